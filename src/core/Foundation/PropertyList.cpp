@@ -1,0 +1,164 @@
+#include "Foundation/PropertyList.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <plist/plist.h>
+
+namespace korvane {
+namespace {
+
+// Seconds between 1970-01-01 and the property-list epoch 2001-01-01.
+constexpr double referenceDateOffset = 978307200.0;
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPtr = std::unique_ptr<void, PlistDeleter>;
+
+std::optional<PropertyValue> fromNode(plist_t node, int depth) {
+    // Nesting this deep only comes from a hostile file; refusing it keeps recursion bounded.
+    if (node == nullptr || depth > 128) {
+        return std::nullopt;
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        std::uint8_t v = 0;
+        plist_get_bool_val(node, &v);
+        return PropertyValue(v != 0);
+    }
+    case PLIST_UINT: {
+        std::uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        return PropertyValue(static_cast<std::int64_t>(v));
+    }
+    case PLIST_REAL: {
+        double v = 0;
+        plist_get_real_val(node, &v);
+        return PropertyValue(v);
+    }
+    case PLIST_STRING: {
+        char* text = nullptr;
+        plist_get_string_val(node, &text);
+        std::string value = text != nullptr ? text : "";
+        std::free(text);
+        return PropertyValue(std::move(value));
+    }
+    case PLIST_DATA: {
+        char* bytes = nullptr;
+        std::uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        Bytes value(reinterpret_cast<std::uint8_t*>(bytes), reinterpret_cast<std::uint8_t*>(bytes) + length);
+        std::free(bytes);
+        return PropertyValue(std::move(value));
+    }
+    case PLIST_DATE: {
+        std::int32_t sec = 0;
+        std::int32_t usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return PropertyValue(Date(referenceDateOffset + sec + usec / 1e6));
+    }
+    case PLIST_ARRAY: {
+        PropertyArray array;
+        const std::uint32_t count = plist_array_get_size(node);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            auto element = fromNode(plist_array_get_item(node, i), depth + 1);
+            if (!element) {
+                return std::nullopt;
+            }
+            array.push_back(std::move(*element));
+        }
+        return PropertyValue(std::move(array));
+    }
+    case PLIST_DICT: {
+        PropertyDictionary dictionary;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        while (true) {
+            char* key = nullptr;
+            plist_t item = nullptr;
+            plist_dict_next_item(node, it, &key, &item);
+            if (key == nullptr) {
+                break;
+            }
+            std::string name = key;
+            std::free(key);
+            auto element = fromNode(item, depth + 1);
+            if (!element) {
+                std::free(it);
+                return std::nullopt;
+            }
+            dictionary.emplace(std::move(name), std::move(*element));
+        }
+        std::free(it);
+        return PropertyValue(std::move(dictionary));
+    }
+    default:
+        // Keys, UIDs and nulls do not occur in the preference files we read.
+        return std::nullopt;
+    }
+}
+
+plist_t toNode(const PropertyValue& value) {
+    return std::visit(
+        [](const auto& v) -> plist_t {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, bool>) {
+                return plist_new_bool(v ? 1 : 0);
+            } else if constexpr (std::is_same_v<V, std::int64_t>) {
+                return plist_new_uint(static_cast<std::uint64_t>(v));
+            } else if constexpr (std::is_same_v<V, double>) {
+                return plist_new_real(v);
+            } else if constexpr (std::is_same_v<V, std::string>) {
+                return plist_new_string(v.c_str());
+            } else if constexpr (std::is_same_v<V, Bytes>) {
+                return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
+            } else if constexpr (std::is_same_v<V, Date>) {
+                const double since = v.timeIntervalSince1970() - referenceDateOffset;
+                const auto sec = static_cast<std::int32_t>(std::floor(since));
+                return plist_new_date(sec, static_cast<std::int32_t>((since - sec) * 1e6));
+            } else if constexpr (std::is_same_v<V, PropertyArray>) {
+                plist_t array = plist_new_array();
+                for (const auto& element : v) {
+                    plist_array_append_item(array, toNode(element));
+                }
+                return array;
+            } else {
+                plist_t dict = plist_new_dict();
+                for (const auto& [key, element] : v) {
+                    plist_dict_set_item(dict, key.c_str(), toNode(element));
+                }
+                return dict;
+            }
+        },
+        value.storage);
+}
+
+} // namespace
+
+std::optional<PropertyValue> readPropertyList(const Bytes& data) {
+    if (data.empty() || data.size() > UINT32_MAX) {
+        return std::nullopt;
+    }
+    plist_t root = nullptr;
+    const auto* bytes = reinterpret_cast<const char*>(data.data());
+    const auto length = static_cast<std::uint32_t>(data.size());
+    if (plist_is_binary(bytes, length)) {
+        plist_from_bin(bytes, length, &root);
+    } else {
+        plist_from_xml(bytes, length, &root);
+    }
+    PlistPtr owner(root);
+    return fromNode(root, 0);
+}
+
+std::string writePropertyListXml(const PropertyValue& value) {
+    PlistPtr root(toNode(value));
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    std::string out(xml != nullptr ? xml : "", length);
+    std::free(xml);
+    return out;
+}
+
+} // namespace korvane

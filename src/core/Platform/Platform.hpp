@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Foundation/Logger.hpp"
+#include "Foundation/NotificationCenter.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Platform/Application.hpp"
+#include "Platform/BundleInfo.hpp"
+#include "Platform/Folders.hpp"
+#include "Platform/HttpClient.hpp"
+#include "Platform/UserDefaults.hpp"
+#include "Platform/Workspace.hpp"
+
+namespace korvane {
+
+// Every platform facility the application uses, gathered in one place. The desktop host and the
+// simulated Mac each implement it; services receive the facilities they need from it.
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    virtual Scheduler& scheduler() = 0;
+    virtual NotificationCenter& notificationCenter() = 0;
+    virtual UserDefaultsSystem& userDefaults() = 0;
+    virtual HttpClient& http() = 0;
+    virtual LogSink& logSink() = 0;
+    virtual BundleInfo& bundle() = 0;
+    virtual Folders& folders() = 0;
+    virtual Workspace& workspace() = 0;
+    virtual Application& application() = 0;
+
+    // Makes `platform` the one the process-wide instances are built from (nullptr uninstalls).
+    // The process-wide instances of the previous platform are dropped.
+    static void install(Platform* platform);
+    static bool isInstalled();
+    // The installed platform; calling it with none installed is a programming error.
+    static Platform& current();
+};
+
+} // namespace korvane

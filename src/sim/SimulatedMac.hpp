@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Foundation/NotificationCenter.hpp"
+#include "ManualScheduler.hpp"
+#include "Platform/Platform.hpp"
+#include "SimApplication.hpp"
+#include "SimBundleInfo.hpp"
+#include "SimFolders.hpp"
+#include "SimHttpClient.hpp"
+#include "SimLogSink.hpp"
+#include "SimUserDefaults.hpp"
+#include "SimWorkspace.hpp"
+
+namespace korvane {
+
+// A whole Mac in memory, on virtual time. Creating one installs it as the platform (dropping the
+// process-wide instances of any earlier one); destroying it uninstalls it.
+class SimulatedMac : public Platform {
+public:
+    SimulatedMac();
+    SimulatedMac(const SimulatedMac&) = delete;
+    SimulatedMac& operator=(const SimulatedMac&) = delete;
+    ~SimulatedMac() override;
+
+    ManualScheduler& scheduler() override { return scheduler_; }
+    NotificationCenter& notificationCenter() override { return notifications_; }
+    SimUserDefaultsSystem& userDefaults() override { return defaults_; }
+    SimHttpClient& http() override { return http_; }
+    SimLogSink& logSink() override { return log_; }
+    SimBundleInfo& bundle() override { return bundle_; }
+    SimFolders& folders() override { return folders_; }
+    SimWorkspace& workspace() override { return workspace_; }
+    SimApplication& application() override { return application_; }
+
+    // Shorthands for tests.
+    ManualScheduler& loop() { return scheduler_; }
+    SimLogSink& log() { return log_; }
+    std::filesystem::path dataFolder() const { return folders_.dataFolder(); }
+
+private:
+    ManualScheduler scheduler_;
+    NotificationCenter notifications_;
+    SimUserDefaultsSystem defaults_;
+    SimHttpClient http_{scheduler_};
+    SimLogSink log_;
+    SimBundleInfo bundle_;
+    SimFolders folders_;
+    SimWorkspace workspace_{scheduler_};
+    SimApplication application_;
+};
+
+} // namespace korvane

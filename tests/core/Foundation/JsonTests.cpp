@@ -1,0 +1,147 @@
+#include "Foundation/Json.hpp"
+#include "Foundation/JsonWriter.hpp"
+
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace korvane;
+
+namespace {
+
+enum class Edge { top, bottom };
+constexpr RawValueTable<Edge, 2> edgeRaw{{{Edge::top, "top"}, {Edge::bottom, "bottom"}}};
+
+} // namespace
+
+TEST(Json, ParserKeepsBooleansIntegersAndRealsApart) {
+    const Json j = parseJson(R"({"b": true, "i": 72, "r": 72.5, "n": null})");
+    EXPECT_TRUE(j["b"].is_boolean());
+    EXPECT_TRUE(j["i"].is_number_integer());
+    EXPECT_TRUE(j["r"].is_number_float());
+    EXPECT_TRUE(j["n"].is_null());
+}
+
+TEST(Json, NestingPastTheLimitIsADecodeFailureNotACrash) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_THROW(parseJson(deep), DecodingError);
+    const std::string fine = std::string(maxJsonDepth - 1, '[') + std::string(maxJsonDepth - 1, ']');
+    EXPECT_NO_THROW(parseJson(fine));
+    EXPECT_THROW(parseJson("{\"a\": "), DecodingError);
+}
+
+TEST(Json, ReaderRequiredOptionalAndDefaultedKeys) {
+    const Json j = parseJson(R"({"name": "Work", "size": 48, "gone": null})");
+    const JsonReader reader(j);
+    EXPECT_EQ(reader.required<std::string>("name"), "Work");
+    EXPECT_EQ(reader.optional<int>("size"), 48);
+    EXPECT_EQ(reader.optional<int>("gone"), std::nullopt); // null reads as absent
+    EXPECT_EQ(reader.optional<int>("missing"), std::nullopt);
+    EXPECT_EQ(reader.defaulted<int>("gone", 7), 7);
+    EXPECT_EQ(reader.defaulted<double>("size", 1.5), 48.0);
+    try {
+        (void)reader.required<std::string>("gone");
+        FAIL() << "a null required key must fail";
+    } catch (const DecodingError& e) {
+        EXPECT_NE(std::string(e.what()).find("\"gone\""), std::string::npos);
+    }
+}
+
+TEST(Json, WrongTypesFailWithTheKeyInTheMessage) {
+    struct Case {
+        const char* json;
+        std::function<void(const JsonReader&)> read;
+    };
+    const std::vector<Case> cases = {
+        {R"({"v": 1})", [](const JsonReader& r) { (void)r.required<bool>("v"); }},
+        {R"({"v": "1"})", [](const JsonReader& r) { (void)r.required<int>("v"); }},
+        {R"({"v": true})", [](const JsonReader& r) { (void)r.required<double>("v"); }},
+        {R"({"v": 2.5})", [](const JsonReader& r) { (void)r.required<int>("v"); }},
+        {R"({"v": 300})", [](const JsonReader& r) { (void)r.required<std::uint8_t>("v"); }},
+        {R"({"v": -1})", [](const JsonReader& r) { (void)r.required<std::uint32_t>("v"); }},
+        {R"({"v": 1e30})", [](const JsonReader& r) { (void)r.required<std::int64_t>("v"); }},
+        {R"({"v": [1, "x"]})", [](const JsonReader& r) { (void)r.required<std::vector<int>>("v"); }},
+        {R"({"v": 1700000000})", [](const JsonReader& r) { (void)r.required<Date>("v"); }},
+        {R"({"v": "2024-01-01T00:00:00.5Z"})", [](const JsonReader& r) { (void)r.required<Date>("v"); }},
+        {R"({"v": "not-a-uuid"})", [](const JsonReader& r) { (void)r.required<Uuid>("v"); }},
+        {R"({"v": "@@@="})", [](const JsonReader& r) { (void)r.required<Bytes>("v"); }},
+    };
+    for (const auto& c : cases) {
+        const Json j = parseJson(c.json);
+        try {
+            c.read(JsonReader(j));
+            ADD_FAILURE() << c.json << " decoded";
+        } catch (const DecodingError& e) {
+            EXPECT_NE(std::string(e.what()).find("\"v"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(decodeJson<int>(parseJson("72.0")), 72); // a whole number with a fraction part
+}
+
+TEST(Json, RawEnumerationsMatchExactly) {
+    EXPECT_EQ(decodeRawEnum(Json("top"), "edge", edgeRaw, "Edge"), Edge::top);
+    EXPECT_THROW(decodeRawEnum(Json("Top"), "edge", edgeRaw, "Edge"), DecodingError);
+    EXPECT_THROW(decodeRawEnum(Json(1), "edge", edgeRaw, "Edge"), DecodingError);
+    EXPECT_EQ(rawValueOf(Edge::bottom, edgeRaw), "bottom");
+}
+
+TEST(Json, PayloadEnumerationsNeedExactlyOneCaseKey) {
+    const Json json = parseJson(R"({"app": {"_0": 1}, "extra": 2})");
+    const auto one = decodePayloadCase(json, "kind", {"app", "file"});
+    EXPECT_EQ(one.name, "app");
+    EXPECT_EQ((*one.payload)["_0"], 1);
+    for (const char* text : {R"({"app": {}, "file": {}})", R"({"other": {}})", "{}"}) {
+        try {
+            decodePayloadCase(parseJson(text), "kind", {"app", "file"});
+            ADD_FAILURE() << text;
+        } catch (const DecodingError& e) {
+            EXPECT_STREQ(e.what(), "Invalid number of keys found, expected one.");
+        }
+    }
+}
+
+TEST(JsonWriter, PrettyFormMatchesRecordFiles) {
+    Json j = Json::object();
+    j["zeta"] = 72.0;
+    j["alpha"] = "a/b";
+    j["mid"] = Json{{"y", true}, {"x", Json::array({1, 0.5})}};
+    j["empty"] = Json::object();
+    j["data"] = Json::binary({1, 2, 3});
+    EXPECT_EQ(writeJsonPretty(j), "{\n"
+                                  "  \"alpha\" : \"a\\/b\",\n"
+                                  "  \"data\" : \"AQID\",\n"
+                                  "  \"empty\" : {},\n"
+                                  "  \"mid\" : {\n"
+                                  "    \"x\" : [\n"
+                                  "      1,\n"
+                                  "      0.5\n"
+                                  "    ],\n"
+                                  "    \"y\" : true\n"
+                                  "  },\n"
+                                  "  \"zeta\" : 72\n"
+                                  "}");
+    EXPECT_EQ(writeJsonCompact(Json{{"b", 1}, {"a", "x\"\n\x01"}}), R"({"a":"x\"\n\u0001","b":1})");
+}
+
+TEST(JsonWriter, NumbersRoundTripInShortestForm) {
+    for (double v : {0.1, 1.0 / 3.0, 1e-7, 123456789.125, -0.0, 1e300, 5e-324}) {
+        const std::string text = writeJsonCompact(Json(v));
+        EXPECT_EQ(parseJson(text).get<double>(), v) << text;
+    }
+    EXPECT_EQ(writeJsonCompact(Json(0.1)), "0.1");
+    EXPECT_EQ(writeJsonCompact(Json(std::int64_t{-5})), "-5");
+}
+
+TEST(JsonWriter, NonFiniteNumbersAreRefused) {
+    EXPECT_THROW(writeJsonPretty(Json{{"x", std::numeric_limits<double>::quiet_NaN()}}), EncodingError);
+    EXPECT_THROW(writeJsonCompact(Json(std::numeric_limits<double>::infinity())), EncodingError);
+}
+
+TEST(Json, BuilderWritesOptionalsOnlyWhenSet) {
+    const Json j = JsonObjectBuilder()
+                       .set("a", 1)
+                       .set("b", std::optional<std::string>{})
+                       .set("c", std::optional<std::string>{"x"})
+                       .set("when", Date(0))
+                       .build();
+    EXPECT_EQ(writeJsonCompact(j), R"({"a":1,"c":"x","when":"1970-01-01T00:00:00Z"})");
+}
