@@ -1,0 +1,159 @@
+#include "Foundation/FileIO.hpp"
+#include "Services/RecordFileStore.hpp"
+#include "SimulatedMac.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+
+using namespace korvane;
+
+namespace {
+
+// A small record with the shapes the real ones have: an identifier, a date and a number.
+struct Note {
+    Uuid id;
+    std::string title;
+    double width = 0;
+    Date modifiedAt;
+};
+
+} // namespace
+
+template <> struct korvane::JsonCoding<Note> {
+    static Note decode(const Json& j, const std::string& path) {
+        const JsonReader r(j, path);
+        return {r.required<Uuid>("id"), r.required<std::string>("title"), r.required<double>("width"),
+                r.required<Date>("modifiedAt")};
+    }
+    static Json encode(const Note& n) {
+        return JsonObjectBuilder()
+            .set("id", n.id)
+            .set("title", n.title)
+            .set("width", n.width)
+            .set("modifiedAt", n.modifiedAt)
+            .build();
+    }
+};
+
+namespace {
+
+class RecordFileStoreTest : public ::testing::Test {
+protected:
+    SimulatedMac mac;
+    RecordFileStore store{*RecordFileStore::dataFolder(mac.folders())};
+    std::filesystem::path docks = mac.dataFolder() / "docks";
+
+    Note note(const std::string& title, double width = 72) { return {Uuid::random(), title, width, Date(1700000000.9)}; }
+    static std::string fileName(const Note& n) { return n.id.uuidString() + ".json"; }
+    void put(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories(docks);
+        std::ofstream(docks / name) << text;
+    }
+    std::vector<std::string> titles() {
+        std::vector<std::string> out;
+        for (const auto& n : store.loadCollection<Note>("docks")) {
+            out.push_back(n.title);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(RecordFileStoreTest, DataFolderIsKorvaneInApplicationSupport) {
+    EXPECT_EQ(store.dataFolder(), mac.folders().homeDirectory() / "Library/Application Support/Korvane");
+    EXPECT_FALSE(std::filesystem::exists(store.dataFolder())); // computing it creates nothing
+    mac.folders().applicationSupportMissing = true;
+    EXPECT_EQ(RecordFileStore::dataFolder(mac.folders()), std::nullopt);
+}
+
+TEST_F(RecordFileStoreTest, FirstWriteCreatesThePrettyFileAndLeavesNoTemporary) {
+    const Note n = note("Work/Play");
+    store.writeJSON(n, fileName(n), "docks");
+    EXPECT_EQ(readFile(docks / fileName(n)), "{\n"
+                                             "  \"id\" : \"" + n.id.uuidString() + "\",\n"
+                                             "  \"modifiedAt\" : \"2023-11-14T22:13:20Z\",\n"
+                                             "  \"title\" : \"Work\\/Play\",\n"
+                                             "  \"width\" : 72\n"
+                                             "}");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(docks), {}), 1);
+    EXPECT_TRUE(mac.log().contains("Saved " + fileName(n) + "."));
+
+    const auto loaded = store.loadCollection<Note>("docks");
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].modifiedAt, Date(1700000000)); // whole seconds
+}
+
+TEST_F(RecordFileStoreTest, LoadSkipsWhatDoesNotDecodeAndKeepsTheRest) {
+    const Note good = note("good");
+    store.writeJSON(good, fileName(good), "docks");
+    put("numeric-date.json", R"({"id":"0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F0","title":"x","width":1,"modifiedAt":3})");
+    put("broken.json", "{ not json");
+    put("UPPER.JSON", R"({"id":"0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F0","title":"upper","width":1,"modifiedAt":"2024-01-01T00:00:00Z"})");
+    put(".left.json.tmp", "{}");
+    std::filesystem::create_directories(docks / "folder.json");
+
+    EXPECT_EQ(titles(), std::vector<std::string>{"good"});
+    EXPECT_EQ(mac.log().countFormat("Failed to decode %s: %s."), 3u);
+    for (const char* name : {"numeric-date.json", "broken.json", "folder.json"}) {
+        const auto& records = mac.log().records();
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&](const LogRecord& r) {
+            return r.message.starts_with(std::string("Failed to decode ") + name + ": ");
+        })) << name;
+    }
+    EXPECT_TRUE(std::filesystem::exists(docks / "broken.json")); // never deleted or repaired
+}
+
+TEST_F(RecordFileStoreTest, AFileUnderAnotherNameLoadsAsItsRecord) {
+    const Note n = note("renamed");
+    store.writeJSON(n, "other-name.json", "docks");
+    store.writeJSON(n, fileName(n), "docks");
+    EXPECT_EQ(titles(), (std::vector<std::string>{"renamed", "renamed"}));
+}
+
+TEST_F(RecordFileStoreTest, FailedWritesLeaveTheTargetAsItWas) {
+    const Note n = note("original");
+    store.writeJSON(n, fileName(n), "docks");
+    const std::string before = readFile(docks / fileName(n));
+
+    // Encoding fails: a non-finite number has no JSON form.
+    store.writeJSON(Note{n.id, "nan", std::numeric_limits<double>::quiet_NaN(), n.modifiedAt}, fileName(n), "docks");
+    EXPECT_EQ(readFile(docks / fileName(n)), before);
+
+    // Writing the temporary file fails: its name is taken by a folder.
+    std::filesystem::create_directories(docks / ("." + fileName(n) + ".tmp") / "blocker");
+    store.writeJSON(Note{n.id, "blocked", 1, n.modifiedAt}, fileName(n), "docks");
+    EXPECT_EQ(readFile(docks / fileName(n)), before);
+    EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 2u);
+}
+
+TEST_F(RecordFileStoreTest, FailedReplaceKeepsTheTemporaryFileAndTheOldTarget) {
+    const Note n = note("new");
+    std::filesystem::create_directories(docks / fileName(n) / "occupied"); // target can't be replaced
+    store.writeJSON(n, fileName(n), "docks");
+    EXPECT_TRUE(std::filesystem::is_directory(docks / fileName(n)));
+    EXPECT_TRUE(std::filesystem::is_regular_file(docks / ("." + fileName(n) + ".tmp")));
+    EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 1u);
+}
+
+TEST_F(RecordFileStoreTest, AnUncreatableFolderFailsLoadingButOnlyLogsWrites) {
+    std::filesystem::create_directories(mac.dataFolder());
+    std::ofstream(mac.dataFolder() / "presets") << "a file where the folder should be";
+    EXPECT_THROW(store.loadCollection<Note>("presets"), std::filesystem::filesystem_error);
+    const Note n = note("p");
+    store.writeJSON(n, fileName(n), "presets");
+    EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 1u);
+}
+
+TEST_F(RecordFileStoreTest, DeleteRemovesOneFileAndIgnoresFailures) {
+    const Note n = note("gone");
+    store.writeJSON(n, fileName(n), "layouts");
+    store.deleteFile(fileName(n), "layouts");
+    store.deleteFile("never-existed.json", "layouts");
+    store.deleteFile("x.json", "no-such-folder");
+    EXPECT_TRUE(store.loadCollection<Note>("layouts").empty());
+    EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 0u);
+    EXPECT_TRUE(std::filesystem::is_directory(mac.dataFolder() / "no-such-folder") == false);
+}
