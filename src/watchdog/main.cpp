@@ -1,0 +1,13 @@
+#include "LinuxEnvironment.hpp"
+#include "Watchdog.hpp"
+
+// One pass per launch. The launch service reads the exit status, and no failure of a pass is the
+// launch service's business, so the status is 0 whatever happened.
+int main() {
+    try {
+        korvane::watchdog::LinuxEnvironment environment;
+        korvane::watchdog::Watchdog(environment).run();
+    } catch (...) {
+    }
+    return 0;
+}
