@@ -8,6 +8,7 @@
 #include "SimFolders.hpp"
 #include "SimHttpClient.hpp"
 #include "SimLogSink.hpp"
+#include "SimScreens.hpp"
 #include "SimUserDefaults.hpp"
 #include "SimWorkspace.hpp"
 
@@ -31,6 +32,7 @@ public:
     SimFolders& folders() override { return folders_; }
     SimWorkspace& workspace() override { return workspace_; }
     SimApplication& application() override { return application_; }
+    SimScreens& screens() { return screens_; }
 
     // Shorthands for tests.
     ManualScheduler& loop() { return scheduler_; }
@@ -47,6 +49,7 @@ private:
     SimFolders folders_;
     SimWorkspace workspace_{scheduler_};
     SimApplication application_;
+    SimScreens screens_{notifications_};
 };
 
 } // namespace korvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Foundation/Geometry.hpp"
+#include "Foundation/PropertyList.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// Posted on the default notification centre after displays are attached, detached, resized or
+// rearranged.
+inline constexpr const char* screenParametersChangedNotification = "NSApplicationDidChangeScreenParametersNotification";
+
+// One display as the platform reports it. Frames are in the global space with a bottom-left
+// origin. The device description keeps the platform's loose typing: "NSScreenNumber" may be
+// missing or hold something other than a display number.
+struct Screen {
+    PropertyDictionary deviceDescription;
+    Rect frame;
+    Rect visibleFrame;
+    double backingScaleFactor = 1;
+    std::string localizedName;
+    // The menu-bar areas left and right of a camera housing; absent on screens without one.
+    std::optional<Rect> auxiliaryTopLeftArea;
+    std::optional<Rect> auxiliaryTopRightArea;
+
+    bool operator==(const Screen&) const = default;
+};
+
+// The connected displays.
+class Screens {
+public:
+    virtual ~Screens() = default;
+    // Every connected screen; the first is the one holding the menu bar.
+    virtual std::vector<Screen> screens() const = 0;
+    // The screen with the keyboard focus; nullopt when there are no screens.
+    virtual std::optional<Screen> mainScreen() const = 0;
+    // The window server's number of the main display.
+    virtual std::uint32_t mainDisplayId() const = 0;
+};
+
+} // namespace korvane
