@@ -3,28 +3,57 @@
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Workspace.hpp"
 
+#include <map>
 #include <vector>
 
 namespace korvane {
 
-// Records what was opened; an open succeeds unless a test sets an error for it.
+// Records what was opened, launched and revealed; an open succeeds unless a test sets an error
+// for it. Bundles and running applications are whatever the test puts there.
 class SimWorkspace : public Workspace {
 public:
     explicit SimWorkspace(Scheduler& scheduler) : scheduler_(scheduler) {}
 
     void openApplication(const Url& url, const OpenConfiguration& configuration,
-                         std::function<void(std::optional<std::string>)> completion) override;
+                         OpenCompletion completion) override;
+    void openUrls(const std::vector<Url>& urls, const Url& applicationUrl,
+                  const OpenConfiguration& configuration, OpenCompletion completion) override;
+    bool openUrl(const Url& url) override;
+    void activateFileViewerSelectingUrls(const std::vector<Url>& urls) override;
+    // A grey 32 x 32 image whose origin is "file-icon:<path>", whether or not the file exists.
+    Image iconForFile(const std::filesystem::path& path) const override;
+    std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const override;
+    std::vector<RunningApplication> runningApplications() const override { return running; }
 
     struct OpenedApplication {
         Url url;
         OpenConfiguration configuration;
     };
+    struct OpenedDocuments {
+        std::vector<Url> urls;
+        Url applicationUrl;
+        OpenConfiguration configuration;
+    };
     const std::vector<OpenedApplication>& openedApplications() const { return opened_; }
+    const std::vector<OpenedDocuments>& openedDocuments() const { return openedDocuments_; }
+    const std::vector<Url>& openedUrls() const { return openedUrls_; }
+    const std::vector<std::vector<Url>>& revealedSelections() const { return revealed_; }
+
     std::optional<std::string> openApplicationError;
+    // openUrl answers false for these.
+    std::vector<Url> unopenableUrls;
+    // Bundle location to the identifier it declares (nullopt: a bundle that declares none).
+    std::map<Url, std::optional<std::string>> bundles;
+    std::vector<RunningApplication> running;
 
 private:
+    void complete(OpenCompletion completion);
+
     Scheduler& scheduler_;
     std::vector<OpenedApplication> opened_;
+    std::vector<OpenedDocuments> openedDocuments_;
+    std::vector<Url> openedUrls_;
+    std::vector<std::vector<Url>> revealed_;
 };
 
 } // namespace korvane

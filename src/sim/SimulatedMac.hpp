@@ -6,9 +6,12 @@
 #include "SimApplication.hpp"
 #include "SimBundleInfo.hpp"
 #include "SimFolders.hpp"
+#include "SimHotKeys.hpp"
 #include "SimHttpClient.hpp"
+#include "SimImages.hpp"
 #include "SimLogSink.hpp"
 #include "SimScreens.hpp"
+#include "SimSystemAppearance.hpp"
 #include "SimUserDefaults.hpp"
 #include "SimWorkspace.hpp"
 
@@ -31,8 +34,11 @@ public:
     SimBundleInfo& bundle() override { return bundle_; }
     SimFolders& folders() override { return folders_; }
     SimWorkspace& workspace() override { return workspace_; }
+    SimImages& images() override { return images_; }
     SimApplication& application() override { return application_; }
+    SimSystemAppearance& systemAppearance() override { return appearance_; }
     SimScreens& screens() { return screens_; }
+    SimHotKeys& hotKeys() { return hotKeys_; }
 
     // Shorthands for tests.
     ManualScheduler& loop() { return scheduler_; }
@@ -48,8 +54,11 @@ private:
     SimBundleInfo bundle_;
     SimFolders folders_;
     SimWorkspace workspace_{scheduler_};
+    SimImages images_;
     SimApplication application_;
+    SimSystemAppearance appearance_;
     SimScreens screens_{notifications_};
+    SimHotKeys hotKeys_;
 };
 
 } // namespace korvane

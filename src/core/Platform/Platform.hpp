@@ -7,6 +7,7 @@
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Folders.hpp"
 #include "Platform/HttpClient.hpp"
+#include "Platform/SystemAppearance.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -26,7 +27,9 @@ public:
     virtual BundleInfo& bundle() = 0;
     virtual Folders& folders() = 0;
     virtual Workspace& workspace() = 0;
+    virtual Images& images() = 0;
     virtual Application& application() = 0;
+    virtual SystemAppearance& systemAppearance() = 0;
 
     // Makes `platform` the one the process-wide instances are built from (nullptr uninstalls).
     // The process-wide instances of the previous platform are dropped.

@@ -1,26 +1,55 @@
 #pragma once
 
 #include "Foundation/Url.hpp"
+#include "Platform/Image.hpp"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
 struct OpenConfiguration {
     // Start another instance even when the application is already running.
     bool createsNewApplicationInstance = false;
+    // Bring the opened application to the front.
+    bool activates = true;
 };
 
-// Opening, launching and activating applications and documents.
+// One running application as the workspace lists it. Its fields are as loose as the platform's:
+// an application need not have a bundle.
+struct RunningApplication {
+    std::optional<Url> bundleUrl;
+};
+
+// Opening, launching and activating applications and documents; what the file manager knows
+// about files and bundles.
 class Workspace {
 public:
+    // Runs later with nullopt on success, else the error's description; it may run after the
+    // caller has gone. An empty completion means the caller does not want to know.
+    using OpenCompletion = std::function<void(std::optional<std::string> error)>;
+
     virtual ~Workspace() = default;
-    // Opens the application at `url`. The completion runs later with nullopt on success, else the
-    // error's description; it may run after the caller has gone.
+    // Opens the application at `url`.
     virtual void openApplication(const Url& url, const OpenConfiguration& configuration,
-                                 std::function<void(std::optional<std::string> error)> completion) = 0;
+                                 OpenCompletion completion) = 0;
+    // Opens `urls` with the application at `applicationUrl`.
+    virtual void openUrls(const std::vector<Url>& urls, const Url& applicationUrl,
+                          const OpenConfiguration& configuration, OpenCompletion completion) = 0;
+    // Opens a document, folder or link with its default handler; false when none would take it.
+    virtual bool openUrl(const Url& url) = 0;
+    // Shows the file manager with these files selected.
+    virtual void activateFileViewerSelectingUrls(const std::vector<Url>& urls) = 0;
+    // The file manager's icon for the file at `path`; a generic icon when there is no such file.
+    virtual Image iconForFile(const std::filesystem::path& path) const = 0;
+    // The identifier the bundle at `bundleUrl` declares; nullopt when it cannot be opened as a
+    // bundle or declares none.
+    virtual std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const = 0;
+    // The applications running now, read at the moment of the call.
+    virtual std::vector<RunningApplication> runningApplications() const = 0;
 };
 
 } // namespace korvane

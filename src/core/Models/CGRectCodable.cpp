@@ -1,0 +1,23 @@
+#include "Models/CGRectCodable.hpp"
+
+namespace korvane {
+
+CGRectCodable JsonCoding<CGRectCodable>::decode(const Json& j, const std::string& path) {
+    const JsonReader reader(j, path);
+    const double x = reader.required<double>("x");
+    const double y = reader.required<double>("y");
+    const double width = reader.required<double>("width");
+    const double height = reader.required<double>("height");
+    return {x, y, width, height};
+}
+
+Json JsonCoding<CGRectCodable>::encode(const CGRectCodable& v) {
+    return JsonObjectBuilder()
+        .set("x", v.x)
+        .set("y", v.y)
+        .set("width", v.width)
+        .set("height", v.height)
+        .build();
+}
+
+} // namespace korvane

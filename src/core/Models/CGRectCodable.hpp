@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Foundation/Geometry.hpp"
+#include "Foundation/Json.hpp"
+
+namespace korvane {
+
+// A rectangle as the record files store it: origin and size, as given (never standardized).
+struct CGRectCodable {
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+
+    CGRectCodable() = default;
+    CGRectCodable(double x, double y, double width, double height)
+        : x(x), y(y), width(width), height(height) {}
+    explicit CGRectCodable(const Rect& rect)
+        : CGRectCodable(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height) {}
+
+    Rect cgRect() const { return {x, y, width, height}; }
+
+    bool operator==(const CGRectCodable&) const = default;
+};
+
+template <> struct JsonCoding<CGRectCodable> {
+    static CGRectCodable decode(const Json& j, const std::string& path);
+    static Json encode(const CGRectCodable& v);
+};
+
+} // namespace korvane

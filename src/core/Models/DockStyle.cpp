@@ -1,0 +1,209 @@
+#include "Models/DockStyle.hpp"
+
+namespace korvane {
+namespace {
+
+using BackgroundStyle = DockStyle::BackgroundStyle;
+using BackgroundMaterial = DockStyle::BackgroundMaterial;
+using LabelMode = DockStyle::LabelMode;
+
+constexpr RawValueTable<BackgroundStyle::Value, 3> backgroundStyleRawValues{{
+    {BackgroundStyle::solid, "solid"},
+    {BackgroundStyle::transparent, "transparent"},
+    {BackgroundStyle::liquidGlass, "liquidGlass"},
+}};
+
+constexpr RawValueTable<BackgroundMaterial::Value, 6> backgroundMaterialRawValues{{
+    {BackgroundMaterial::none, "none"},
+    {BackgroundMaterial::sidebar, "sidebar"},
+    {BackgroundMaterial::menu, "menu"},
+    {BackgroundMaterial::popover, "popover"},
+    {BackgroundMaterial::hudWindow, "hudWindow"},
+    {BackgroundMaterial::ultraThin, "ultraThin"},
+}};
+
+constexpr RawValueTable<LabelMode::Value, 3> labelModeRawValues{{
+    {LabelMode::always, "always"},
+    {LabelMode::hover, "hover"},
+    {LabelMode::never, "never"},
+}};
+
+} // namespace
+
+std::optional<BackgroundStyle> BackgroundStyle::fromRawValue(std::string_view raw) {
+    if (auto value = enumFromRawValue(raw, backgroundStyleRawValues)) {
+        return BackgroundStyle(*value);
+    }
+    return std::nullopt;
+}
+
+const std::vector<BackgroundStyle>& BackgroundStyle::allCases() {
+    static const std::vector<BackgroundStyle> cases{solid, transparent, liquidGlass};
+    return cases;
+}
+
+std::string_view BackgroundStyle::rawValue() const {
+    return rawValueOf(value_, backgroundStyleRawValues);
+}
+
+std::string_view BackgroundStyle::displayName() const {
+    switch (value_) {
+    case solid:
+        return "Solid";
+    case transparent:
+        return "Transparent";
+    case liquidGlass:
+        return "Liquid Glass";
+    }
+    return {};
+}
+
+std::optional<BackgroundMaterial> BackgroundMaterial::fromRawValue(std::string_view raw) {
+    if (auto value = enumFromRawValue(raw, backgroundMaterialRawValues)) {
+        return BackgroundMaterial(*value);
+    }
+    return std::nullopt;
+}
+
+const std::vector<BackgroundMaterial>& BackgroundMaterial::allCases() {
+    static const std::vector<BackgroundMaterial> cases{none, sidebar, menu, popover, hudWindow, ultraThin};
+    return cases;
+}
+
+std::string_view BackgroundMaterial::rawValue() const {
+    return rawValueOf(value_, backgroundMaterialRawValues);
+}
+
+std::string_view BackgroundMaterial::displayName() const {
+    switch (value_) {
+    case none:
+        return "None";
+    case sidebar:
+        return "Sidebar";
+    case menu:
+        return "Menu";
+    case popover:
+        return "Popover";
+    case hudWindow:
+        return "HUD";
+    case ultraThin:
+        return "Ultra Thin";
+    }
+    return {};
+}
+
+VisualEffectMaterial BackgroundMaterial::nsVisualEffectMaterial() const {
+    switch (value_) {
+    case none:
+        return VisualEffectMaterial::underPageBackground;
+    case sidebar:
+        return VisualEffectMaterial::sidebar;
+    case menu:
+        return VisualEffectMaterial::menu;
+    case popover:
+        return VisualEffectMaterial::popover;
+    case hudWindow:
+        return VisualEffectMaterial::hudWindow;
+    case ultraThin:
+        return VisualEffectMaterial::underWindowBackground;
+    }
+    return VisualEffectMaterial::underPageBackground;
+}
+
+std::optional<LabelMode> LabelMode::fromRawValue(std::string_view raw) {
+    if (auto value = enumFromRawValue(raw, labelModeRawValues)) {
+        return LabelMode(*value);
+    }
+    return std::nullopt;
+}
+
+const std::vector<LabelMode>& LabelMode::allCases() {
+    static const std::vector<LabelMode> cases{always, hover, never};
+    return cases;
+}
+
+std::string_view LabelMode::rawValue() const {
+    return rawValueOf(value_, labelModeRawValues);
+}
+
+std::string_view LabelMode::displayName() const {
+    switch (value_) {
+    case always:
+        return "Always";
+    case hover:
+        return "On Hover";
+    case never:
+        return "Never";
+    }
+    return {};
+}
+
+const DockStyle& DockStyle::defaultStyle() {
+    static const DockStyle style{};
+    return style;
+}
+
+DockColorTheme DockStyle::colorTheme() const {
+    if (auto theme = DockColorTheme::builtIn(colorThemeID)) {
+        return *theme;
+    }
+    return DockColorTheme::classicMacOS();
+}
+
+DockPalette DockStyle::palette() const {
+    return colorTheme().palette(tintColorHex);
+}
+
+BackgroundStyle JsonCoding<BackgroundStyle>::decode(const Json& j, const std::string& path) {
+    return decodeRawEnum(j, path, backgroundStyleRawValues, "BackgroundStyle");
+}
+
+BackgroundMaterial JsonCoding<BackgroundMaterial>::decode(const Json& j, const std::string& path) {
+    return decodeRawEnum(j, path, backgroundMaterialRawValues, "BackgroundMaterial");
+}
+
+LabelMode JsonCoding<LabelMode>::decode(const Json& j, const std::string& path) {
+    return decodeRawEnum(j, path, labelModeRawValues, "LabelMode");
+}
+
+DockStyle JsonCoding<DockStyle>::decode(const Json& j, const std::string& path) {
+    const JsonReader reader(j, path);
+    const DockStyle& fallback = DockStyle::defaultStyle();
+    DockStyle style;
+    style.iconSize = reader.defaulted("iconSize", fallback.iconSize);
+    style.iconSpacing = reader.defaulted("iconSpacing", fallback.iconSpacing);
+    style.cornerRadius = reader.defaulted("cornerRadius", fallback.cornerRadius);
+    style.scale = reader.defaulted("scale", fallback.scale);
+    style.shape = reader.defaulted("shape", DockChromeShape(DockChromeShape::custom));
+    style.backgroundStyle = reader.defaulted("backgroundStyle", fallback.backgroundStyle);
+    style.backgroundMaterial = reader.defaulted("backgroundMaterial", fallback.backgroundMaterial);
+    style.backgroundAlpha = reader.defaulted("backgroundAlpha", fallback.backgroundAlpha);
+    style.colorThemeID = reader.defaulted("colorThemeID", fallback.colorThemeID);
+    style.tintColorHex = reader.optional<std::string>("tintColorHex");
+    style.showLabels = reader.defaulted("showLabels", fallback.showLabels);
+    style.magnification = reader.defaulted("magnification", fallback.magnification);
+    style.bounceOnLaunch = reader.defaulted("bounceOnLaunch", fallback.bounceOnLaunch);
+    style.showRunningIndicator = reader.defaulted("showRunningIndicator", fallback.showRunningIndicator);
+    return style;
+}
+
+Json JsonCoding<DockStyle>::encode(const DockStyle& v) {
+    return JsonObjectBuilder()
+        .set("iconSize", v.iconSize)
+        .set("iconSpacing", v.iconSpacing)
+        .set("cornerRadius", v.cornerRadius)
+        .set("scale", v.scale)
+        .set("shape", v.shape)
+        .set("backgroundStyle", v.backgroundStyle)
+        .set("backgroundMaterial", v.backgroundMaterial)
+        .set("backgroundAlpha", v.backgroundAlpha)
+        .set("colorThemeID", v.colorThemeID)
+        .set("tintColorHex", v.tintColorHex)
+        .set("showLabels", v.showLabels)
+        .set("magnification", v.magnification)
+        .set("bounceOnLaunch", v.bounceOnLaunch)
+        .set("showRunningIndicator", v.showRunningIndicator)
+        .build();
+}
+
+} // namespace korvane

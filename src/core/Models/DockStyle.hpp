@@ -1,0 +1,146 @@
+#pragma once
+
+#include "Foundation/Color.hpp"
+#include "Foundation/Json.hpp"
+#include "Models/DockColorTheme.hpp"
+#include "Models/DockPalette.hpp"
+#include "Platform/SystemAppearance.hpp"
+#include "Utilities/DockChromeShape.hpp"
+#include "Utilities/RoundedRectangle.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// How one extra dock looks. A plain value, compared field by field; nothing checks ranges.
+struct DockStyle {
+    // What kind of background the chrome has.
+    class BackgroundStyle {
+    public:
+        enum Value { solid, transparent, liquidGlass };
+        constexpr BackgroundStyle(Value value) : value_(value) {}
+        constexpr operator Value() const { return value_; }
+
+        static std::optional<BackgroundStyle> fromRawValue(std::string_view raw);
+        static const std::vector<BackgroundStyle>& allCases();
+        std::string_view rawValue() const;
+        std::string_view displayName() const;
+
+    private:
+        Value value_;
+    };
+
+    // The platform material of a translucent chrome background.
+    class BackgroundMaterial {
+    public:
+        enum Value { none, sidebar, menu, popover, hudWindow, ultraThin };
+        constexpr BackgroundMaterial(Value value) : value_(value) {}
+        constexpr operator Value() const { return value_; }
+
+        static std::optional<BackgroundMaterial> fromRawValue(std::string_view raw);
+        static const std::vector<BackgroundMaterial>& allCases();
+        std::string_view rawValue() const;
+        std::string_view displayName() const;
+        // `none` still names a material: the plain page background.
+        VisualEffectMaterial nsVisualEffectMaterial() const;
+
+    private:
+        Value value_;
+    };
+
+    // When item names are shown.
+    class LabelMode {
+    public:
+        enum Value { always, hover, never };
+        constexpr LabelMode(Value value) : value_(value) {}
+        constexpr operator Value() const { return value_; }
+
+        static std::optional<LabelMode> fromRawValue(std::string_view raw);
+        static const std::vector<LabelMode>& allCases();
+        std::string_view rawValue() const;
+        std::string_view displayName() const;
+
+    private:
+        Value value_;
+    };
+
+    // The defaults below are those of defaultStyle(); sizes are points.
+    double iconSize = 44;
+    double iconSpacing = 6;
+    // Applies only while `shape` is `custom`.
+    double cornerRadius = 20;
+    // Carried in the record; no size depends on it.
+    double scale = 1.0;
+    DockChromeShape shape = DockChromeShape::rounded;
+    BackgroundStyle backgroundStyle = BackgroundStyle::liquidGlass;
+    BackgroundMaterial backgroundMaterial = BackgroundMaterial::popover;
+    double backgroundAlpha = 0.78;
+    std::string colorThemeID = std::string(DockColorTheme::classicMacOSID);
+    // Hexadecimal colour text that replaces the theme's tint.
+    std::optional<std::string> tintColorHex;
+    LabelMode showLabels = LabelMode::hover;
+    // How much the icon under the pointer grows; 1 means not at all.
+    double magnification = 1.22;
+    bool bounceOnLaunch = true;
+    bool showRunningIndicator = true;
+
+    static const DockStyle& defaultStyle();
+
+    // The built-in theme named by `colorThemeID`, or the classic theme when none has that id.
+    DockColorTheme colorTheme() const;
+    // The colours to draw with: colorTheme() resolved with `tintColorHex` as the tint override.
+    DockPalette palette() const;
+
+    // Layout metrics: pure functions of the style, in points.
+    double resolvedIconSize() const;
+    double resolvedIconSpacing() const;
+    double runningIndicatorHeight() const;
+    double iconCellHeight() const;
+    bool showsLabelRow() const;
+    bool usesHoverTooltip() const;
+    double labelRowHeight() const;
+    double labelRowSpacing() const;
+    double chromeTopPadding() const;
+    double chromeBottomPadding() const;
+    double chromeHorizontalPadding() const;
+    // The bar's extent across the screen edge: icon, running-indicator strip and both paddings.
+    double chromeThickness() const;
+    // Room that the magnified icon needs beyond the bar.
+    double magnificationOverflow() const;
+    double resolvedCornerRadius() const;
+    double chromeCornerRadius() const;
+    RoundedRectangle chromeShape() const;
+    double appleMatchingCornerRadius() const;
+    // The bar's shadow colour: the palette's glow.
+    std::optional<Color> glowColor() const;
+
+    bool operator==(const DockStyle&) const = default;
+};
+
+template <> struct JsonCoding<DockStyle::BackgroundStyle> {
+    static DockStyle::BackgroundStyle decode(const Json& j, const std::string& path);
+    static Json encode(DockStyle::BackgroundStyle v) { return std::string(v.rawValue()); }
+};
+
+template <> struct JsonCoding<DockStyle::BackgroundMaterial> {
+    static DockStyle::BackgroundMaterial decode(const Json& j, const std::string& path);
+    static Json encode(DockStyle::BackgroundMaterial v) { return std::string(v.rawValue()); }
+};
+
+template <> struct JsonCoding<DockStyle::LabelMode> {
+    static DockStyle::LabelMode decode(const Json& j, const std::string& path);
+    static Json encode(DockStyle::LabelMode v) { return std::string(v.rawValue()); }
+};
+
+// Tolerant: every absent or null key takes the default style's value, except "shape", which reads
+// as `custom` so that a style stored before shapes existed keeps its corner radius. A value of the
+// wrong type or an unknown raw value fails the record.
+template <> struct JsonCoding<DockStyle> {
+    static DockStyle decode(const Json& j, const std::string& path);
+    static Json encode(const DockStyle& v);
+};
+
+} // namespace korvane

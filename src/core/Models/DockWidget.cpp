@@ -1,0 +1,267 @@
+#include "Models/DockWidget.hpp"
+
+namespace korvane {
+namespace {
+
+using Format = DockWidget::ClockConfiguration::Format;
+using Species = DockWidget::PetConfiguration::Species;
+
+constexpr RawValueTable<Format::Value, 3> formatRawValues{{
+    {Format::digital24, "digital24"},
+    {Format::digital12, "digital12"},
+    {Format::analog, "analog"},
+}};
+
+constexpr RawValueTable<Species::Value, 4> speciesRawValues{{
+    {Species::cat, "cat"},
+    {Species::dog, "dog"},
+    {Species::bird, "bird"},
+    {Species::blob, "blob"},
+}};
+
+} // namespace
+
+DockWidget::ClockConfiguration DockWidget::ClockConfiguration::defaultConfiguration() {
+    return {Format::digital24, false, true, std::nullopt};
+}
+
+double DockWidget::ClockConfiguration::mainAxisSpan() const {
+    // Room for "00:00", "00:00:00", "0:00 PM" and "0:00:00 PM" beside the date line; the analog
+    // face is square whatever it shows.
+    switch (format) {
+    case Format::digital24:
+        return showsSeconds ? 2.0 : 1.6;
+    case Format::digital12:
+        return showsSeconds ? 2.3 : 1.9;
+    case Format::analog:
+        return 1.0;
+    }
+    return 1.0;
+}
+
+std::string_view DockWidget::ClockConfiguration::timeFormat() const {
+    switch (format) {
+    case Format::digital24:
+        return showsSeconds ? "HH:mm:ss" : "HH:mm";
+    case Format::digital12:
+        return showsSeconds ? "h:mm:ss a" : "h:mm a";
+    case Format::analog:
+        return "";
+    }
+    return "";
+}
+
+TimeZone DockWidget::ClockConfiguration::timeZone() const {
+    if (timeZoneIdentifier) {
+        if (auto zone = TimeZone::named(*timeZoneIdentifier)) {
+            return *zone;
+        }
+    }
+    return TimeZone::current();
+}
+
+DockWidget::PetConfiguration DockWidget::PetConfiguration::defaultConfiguration() {
+    return {Species::cat, "Pimlo"};
+}
+
+DockWidget DockWidget::clock(ClockConfiguration configuration) {
+    return {Tag::clock, std::move(configuration)};
+}
+DockWidget DockWidget::shelf() {
+    return {Tag::shelf, std::monostate{}};
+}
+DockWidget DockWidget::spaceIndicator() {
+    return {Tag::spaceIndicator, std::monostate{}};
+}
+DockWidget DockWidget::liveDock() {
+    return {Tag::liveDock, std::monostate{}};
+}
+DockWidget DockWidget::pet(PetConfiguration configuration) {
+    return {Tag::pet, std::move(configuration)};
+}
+
+std::vector<DockWidget> DockWidget::allInsertable() {
+    return {clock(ClockConfiguration::defaultConfiguration()), shelf(), spaceIndicator(), liveDock(),
+            pet(PetConfiguration::defaultConfiguration())};
+}
+
+std::string DockWidget::displayName() const {
+    switch (tag_) {
+    case Tag::clock:
+        return "Clock";
+    case Tag::shelf:
+        return "Shelf";
+    case Tag::spaceIndicator:
+        return "Space Indicator";
+    case Tag::liveDock:
+        return "Live Dock";
+    case Tag::pet: {
+        // Only a name with no characters at all counts as unnamed; spaces are a name.
+        const std::string& name = petConfiguration()->name;
+        return name.empty() ? "Mochling" : name;
+    }
+    }
+    return {};
+}
+
+std::string_view DockWidget::symbolName() const {
+    switch (tag_) {
+    case Tag::clock:
+        return "clock";
+    case Tag::shelf:
+        return "tray.full";
+    case Tag::spaceIndicator:
+        return "square.on.square";
+    case Tag::liveDock:
+        return "dock.rectangle";
+    case Tag::pet:
+        return "pawprint.fill";
+    }
+    return {};
+}
+
+double DockWidget::mainAxisSpan() const {
+    // Each tile is as long as its content needs: the shelf shows a few file icons side by side,
+    // the Space indicator a row of dots, the pet a face slightly wider than an icon.
+    switch (tag_) {
+    case Tag::clock:
+        return clockConfiguration()->mainAxisSpan();
+    case Tag::shelf:
+        return 2.2;
+    case Tag::spaceIndicator:
+        return 1.5;
+    case Tag::liveDock:
+        return 1.0;
+    case Tag::pet:
+        return 1.2;
+    }
+    return 1.0;
+}
+
+std::string_view Format::rawValue() const {
+    return rawValueOf(value_, formatRawValues);
+}
+
+std::string_view Species::rawValue() const {
+    return rawValueOf(value_, speciesRawValues);
+}
+
+std::array<std::string_view, 3> Species::idleFaces() const {
+    switch (value_) {
+    case Species::cat:
+        return {"≡^·-·^≡", "≡^·o·^≡", "≡^-.-^≡"};
+    case Species::dog:
+        return {"U・ᴥ・U", "U・ω・U", "U・-・U"};
+    case Species::bird:
+        return {"(·>", "(o>", "(-<"};
+    case Species::blob:
+        return {"(°□°)", "(°o°)", "(°-°)"};
+    }
+    return {};
+}
+
+std::string_view Species::happyFace() const {
+    switch (value_) {
+    case Species::cat:
+        return "≡^◕ᴥ◕^≡";
+    case Species::dog:
+        return "U◕ᴥ◕U";
+    case Species::bird:
+        return "(^>";
+    case Species::blob:
+        return "(^□^)";
+    }
+    return {};
+}
+
+std::string_view Species::sleepyFace() const {
+    switch (value_) {
+    case Species::cat:
+        return "≡^-ᴥ-^≡";
+    case Species::dog:
+        return "U-ᴥ-U";
+    case Species::bird:
+        return "(-<";
+    case Species::blob:
+        return "(-□-)";
+    }
+    return {};
+}
+
+// ---- JSON ------------------------------------------------------------------------------------
+
+Format JsonCoding<Format>::decode(const Json& j, const std::string& path) {
+    return decodeRawEnum(j, path, formatRawValues, "Format");
+}
+
+Species JsonCoding<Species>::decode(const Json& j, const std::string& path) {
+    return decodeRawEnum(j, path, speciesRawValues, "Species");
+}
+
+DockWidget::ClockConfiguration JsonCoding<DockWidget::ClockConfiguration>::decode(const Json& j,
+                                                                                  const std::string& path) {
+    const JsonReader reader(j, path);
+    DockWidget::ClockConfiguration clock;
+    clock.format = reader.required<Format>("format");
+    clock.showsSeconds = reader.required<bool>("showsSeconds");
+    clock.showsDate = reader.required<bool>("showsDate");
+    clock.timeZoneIdentifier = reader.optional<std::string>("timeZoneIdentifier");
+    return clock;
+}
+
+Json JsonCoding<DockWidget::ClockConfiguration>::encode(const DockWidget::ClockConfiguration& v) {
+    return JsonObjectBuilder()
+        .set("format", v.format)
+        .set("showsSeconds", v.showsSeconds)
+        .set("showsDate", v.showsDate)
+        .set("timeZoneIdentifier", v.timeZoneIdentifier)
+        .build();
+}
+
+DockWidget::PetConfiguration JsonCoding<DockWidget::PetConfiguration>::decode(const Json& j,
+                                                                              const std::string& path) {
+    const JsonReader reader(j, path);
+    return {reader.required<Species>("species"), reader.required<std::string>("name")};
+}
+
+Json JsonCoding<DockWidget::PetConfiguration>::encode(const DockWidget::PetConfiguration& v) {
+    return JsonObjectBuilder().set("species", v.species).set("name", v.name).build();
+}
+
+DockWidget JsonCoding<DockWidget>::decode(const Json& j, const std::string& path) {
+    const PayloadCase found =
+        decodePayloadCase(j, path, {"clock", "shelf", "spaceIndicator", "liveDock", "pet"});
+    // The member's value must be an object even for the cases that carry nothing.
+    const JsonReader payload(*found.payload, found.path);
+    if (found.name == "clock") {
+        return DockWidget::clock(payload.required<DockWidget::ClockConfiguration>("_0"));
+    }
+    if (found.name == "pet") {
+        return DockWidget::pet(payload.required<DockWidget::PetConfiguration>("_0"));
+    }
+    if (found.name == "shelf") {
+        return DockWidget::shelf();
+    }
+    if (found.name == "spaceIndicator") {
+        return DockWidget::spaceIndicator();
+    }
+    return DockWidget::liveDock();
+}
+
+Json JsonCoding<DockWidget>::encode(const DockWidget& v) {
+    switch (v.tag()) {
+    case DockWidget::Tag::clock:
+        return encodePayloadCase("clock", JsonObjectBuilder().set("_0", *v.clockConfiguration()).build());
+    case DockWidget::Tag::shelf:
+        return encodePayloadCase("shelf");
+    case DockWidget::Tag::spaceIndicator:
+        return encodePayloadCase("spaceIndicator");
+    case DockWidget::Tag::liveDock:
+        return encodePayloadCase("liveDock");
+    case DockWidget::Tag::pet:
+        return encodePayloadCase("pet", JsonObjectBuilder().set("_0", *v.petConfiguration()).build());
+    }
+    return {};
+}
+
+} // namespace korvane

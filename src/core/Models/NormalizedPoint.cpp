@@ -1,0 +1,40 @@
+#include "Models/NormalizedPoint.hpp"
+
+namespace korvane {
+namespace {
+
+double clampedToUnit(double value) {
+    if (value <= 0) {
+        return 0;
+    }
+    return value > 1 ? 1 : value;
+}
+
+} // namespace
+
+NormalizedPoint::NormalizedPoint(double x, double y) : x(clampedToUnit(x)), y(clampedToUnit(y)) {}
+
+NormalizedPoint::NormalizedPoint(Point point, const Rect& rect) {
+    if (rect.size.width > 0 && rect.size.height > 0) {
+        x = clampedToUnit((point.x - rect.minX()) / rect.width());
+        y = clampedToUnit((point.y - rect.minY()) / rect.height());
+    }
+}
+
+Point NormalizedPoint::point(const Rect& rect) const {
+    return {rect.minX() + rect.width() * x, rect.minY() + rect.height() * y};
+}
+
+NormalizedPoint JsonCoding<NormalizedPoint>::decode(const Json& j, const std::string& path) {
+    const JsonReader reader(j, path);
+    NormalizedPoint stored = NormalizedPoint::center();
+    stored.x = reader.required<double>("x");
+    stored.y = reader.required<double>("y");
+    return stored;
+}
+
+Json JsonCoding<NormalizedPoint>::encode(const NormalizedPoint& v) {
+    return JsonObjectBuilder().set("x", v.x).set("y", v.y).build();
+}
+
+} // namespace korvane

@@ -1,0 +1,13 @@
+#include "Models/UrlJsonCoding.hpp"
+
+namespace korvane {
+
+Url JsonCoding<Url>::decode(const Json& j, const std::string& path) {
+    const auto text = decodeJson<std::string>(j, path);
+    if (auto url = Url::parse(text)) {
+        return *url;
+    }
+    throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") + ": Invalid URL string.");
+}
+
+} // namespace korvane

@@ -1,0 +1,159 @@
+#include "Services/AppIconOverrideStore.hpp"
+
+#include "Foundation/FileIO.hpp"
+#include "Foundation/Logger.hpp"
+#include "Foundation/SharedInstance.hpp"
+#include "Platform/Platform.hpp"
+#include "Services/RecordFileStore.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace korvane {
+namespace {
+
+// Non-overlapping, scanning from the start.
+std::string replaceAll(const std::string& text, std::string_view from, char to) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, from.size(), from) == 0) {
+            out.push_back(to);
+            at += from.size();
+        } else {
+            out.push_back(text[at++]);
+        }
+    }
+    return out;
+}
+
+Bytes toBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::string lowercased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+AppIconOverrideStore& AppIconOverrideStore::shared() {
+    return SharedInstance<AppIconOverrideStore>::get();
+}
+
+std::unique_ptr<AppIconOverrideStore> AppIconOverrideStore::makeShared() {
+    Platform& platform = Platform::current();
+    auto dataFolder = RecordFileStore::dataFolder(platform.folders());
+    std::optional<std::filesystem::path> directory;
+    if (dataFolder) {
+        directory = *dataFolder / "icon-overrides";
+    }
+    return std::make_unique<AppIconOverrideStore>(std::move(directory), platform.images());
+}
+
+AppIconOverrideStore::AppIconOverrideStore(std::optional<std::filesystem::path> directory,
+                                           const Images& images)
+    : directory_(std::move(directory)), images_(images) {}
+
+std::optional<std::filesystem::path> AppIconOverrideStore::fileURL(const std::string& bundleID) const {
+    if (!directory_ || bundleID.empty() || bundleID.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string name = replaceAll(replaceAll(bundleID, "/", '_'), "..", '_');
+    return *directory_ / (name + ".png");
+}
+
+std::optional<Image> AppIconOverrideStore::icon(const std::string& bundleID) {
+    if (const auto cached = cache_.find(bundleID); cached != cache_.end()) {
+        return cached->second;
+    }
+    if (knownMissing_.contains(bundleID)) {
+        return std::nullopt;
+    }
+    std::optional<Image> image;
+    if (const auto file = fileURL(bundleID)) {
+        try {
+            image = images_.decode(toBytes(readFile(*file)));
+        } catch (const FileError&) {
+            // A missing or unreadable file is simply no override.
+        }
+    }
+    if (!image) {
+        knownMissing_.insert(bundleID);
+        return std::nullopt;
+    }
+    cache_.insert_or_assign(bundleID, *image);
+    return image;
+}
+
+bool AppIconOverrideStore::setIconData(const Bytes& data, const std::string& bundleID) {
+    const auto image = images_.decode(data);
+    if (!image) {
+        Logger::dock().error("Replacement icon data for %s is not a readable image.", bundleID);
+        return false;
+    }
+    const auto file = fileURL(bundleID);
+    if (!file) {
+        Logger::dock().error("Failed to save icon override for %s: %s.", bundleID,
+                             directory_ ? "the identifier names no file" : "there is no data folder");
+        return false;
+    }
+    try {
+        std::filesystem::create_directories(*directory_);
+        writeFileAtomically(*file, std::string(data.begin(), data.end()));
+    } catch (const std::filesystem::filesystem_error& e) {
+        Logger::dock().error("Failed to save icon override for %s: %s.", bundleID, e.code().message());
+        return false;
+    } catch (const FileError& e) {
+        Logger::dock().error("Failed to save icon override for %s: %s.", bundleID, e.what());
+        return false;
+    }
+    cache_.insert_or_assign(bundleID, *image);
+    knownMissing_.erase(bundleID);
+    revision = *revision + 1;
+    Logger::dock().info("Set icon override for %s.", bundleID);
+    return true;
+}
+
+bool AppIconOverrideStore::setIcon(const Image& image, const std::string& bundleID) {
+    const auto png = pngData(image);
+    if (!png) {
+        Logger::dock().error("Could not convert replacement icon for %s to PNG.", bundleID);
+        return false;
+    }
+    return setIconData(*png, bundleID);
+}
+
+bool AppIconOverrideStore::setIcon(const Url& file, const std::string& bundleID) {
+    std::optional<Bytes> bytes;
+    std::optional<Image> image;
+    try {
+        bytes = toBytes(readFile(file.filePath()));
+        image = images_.decode(*bytes);
+    } catch (const FileError&) {
+        // Reported below together with undecodable files.
+    }
+    if (!image) {
+        Logger::dock().error("Could not read replacement icon at %s.", file.lastPathComponent());
+        return false;
+    }
+    if (lowercased(file.pathExtension()) == "png") {
+        return setIconData(*bytes, bundleID);
+    }
+    return setIcon(*image, bundleID);
+}
+
+void AppIconOverrideStore::removeIcon(const std::string& bundleID) {
+    if (const auto file = fileURL(bundleID)) {
+        std::error_code ignored; // no file to remove is as good as a removed one
+        std::filesystem::remove(*file, ignored);
+    }
+    cache_.erase(bundleID);
+    knownMissing_.insert(bundleID);
+    revision = *revision + 1;
+    Logger::dock().info("Removed icon override for %s.", bundleID);
+}
+
+} // namespace korvane

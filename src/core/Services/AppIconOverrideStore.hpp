@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Foundation/Base64.hpp"
+#include "Foundation/Published.hpp"
+#include "Foundation/Url.hpp"
+#include "Platform/Image.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+namespace korvane {
+
+// Replacement icons the user chose for applications, one PNG file per bundle identifier in the
+// folder "icon-overrides" of the data folder. Lookups are cached, and so are misses, so views can
+// ask on every redraw and the disk is read at most once per identifier per launch. Main loop only.
+class AppIconOverrideStore {
+public:
+    static AppIconOverrideStore& shared();
+    static std::unique_ptr<AppIconOverrideStore> makeShared();
+
+    // `directory` is nullopt when the data folder cannot be determined: then nothing is found and
+    // nothing can be stored.
+    AppIconOverrideStore(std::optional<std::filesystem::path> directory, const Images& images);
+    AppIconOverrideStore(const AppIconOverrideStore&) = delete;
+    AppIconOverrideStore& operator=(const AppIconOverrideStore&) = delete;
+
+    // Raised by one at every successful store and every remove; views resolve their icons again.
+    Published<std::int64_t> revision{0};
+
+    const std::optional<std::filesystem::path>& directory() const { return directory_; }
+
+    std::optional<Image> icon(const std::string& bundleID);
+    bool hasOverride(const std::string& bundleID) { return icon(bundleID).has_value(); }
+
+    // Stores the image in the file at `file`: PNG files byte for byte, anything else the platform
+    // reads re-encoded as PNG. True only when the icon was saved.
+    bool setIcon(const Url& file, const std::string& bundleID);
+    // Stores the image as PNG. True only when it was saved.
+    bool setIcon(const Image& image, const std::string& bundleID);
+    // Stores bytes that must form a readable image, unchanged. True only when they were saved.
+    bool setIconData(const Bytes& data, const std::string& bundleID);
+    // Forgets the override and deletes its file; a missing file is no error.
+    void removeIcon(const std::string& bundleID);
+
+    // The PNG encoding of an image, or nullopt.
+    std::optional<Bytes> pngData(const Image& image) const { return images_.pngData(image); }
+
+private:
+    // Where the identifier's override lives: "/" and ".." become "_", so an identifier can never
+    // leave the folder. nullopt for an identifier that names no file (empty, or holding NUL) or
+    // when there is no folder.
+    std::optional<std::filesystem::path> fileURL(const std::string& bundleID) const;
+
+    std::optional<std::filesystem::path> directory_;
+    const Images& images_;
+    std::map<std::string, Image> cache_;
+    std::set<std::string> knownMissing_;
+};
+
+} // namespace korvane

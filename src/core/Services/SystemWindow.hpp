@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Foundation/Geometry.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+// A window of another application as the window enumerator lists it.
+struct SystemWindow {
+    std::uint32_t windowID = 0;
+    std::int32_t ownerPID = 0;
+    std::optional<std::string> ownerBundleID;
+    std::string ownerName;
+    std::string title;
+    // In the window server's space: origin at the top left of the primary display, y downwards.
+    Rect frame;
+    bool isOnScreen = false;
+
+    std::uint32_t id() const { return windowID; }
+    // The title, or the owner's name for an untitled window.
+    const std::string& displayTitle() const { return title.empty() ? ownerName : title; }
+
+    // Frames compare as rectangles: the same area however its corners are written.
+    bool operator==(const SystemWindow& other) const;
+};
+
+} // namespace korvane

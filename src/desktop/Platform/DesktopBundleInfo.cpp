@@ -1,0 +1,21 @@
+#include "Platform/DesktopBundleInfo.hpp"
+
+#include <QCoreApplication>
+
+namespace korvane {
+
+Url DesktopBundleInfo::bundleUrl() const {
+    return Url::fileUrl(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
+}
+
+std::optional<std::string> DesktopBundleInfo::infoString(const std::string& key) const {
+    if (key == InfoKey::shortVersion) {
+        return KORVANE_VERSION;
+    }
+    if (key == InfoKey::bundleVersion) {
+        return KORVANE_BUILD_NUMBER;
+    }
+    return std::nullopt;
+}
+
+} // namespace korvane

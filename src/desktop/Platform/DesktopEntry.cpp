@@ -1,0 +1,254 @@
+#include "Platform/DesktopEntry.hpp"
+
+#include "Foundation/FileIO.hpp"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+namespace korvane {
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+// The escapes every value may hold. Other backslash sequences stay for the command line's own
+// quoting rules.
+std::string unescapedValue(const std::string& value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != '\\' || i + 1 == value.size()) {
+            out.push_back(value[i]);
+            continue;
+        }
+        switch (const char next = value[++i]) {
+        case 's':
+            out.push_back(' ');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case '\\':
+            out.push_back('\\');
+            break;
+        default:
+            out.push_back('\\');
+            out.push_back(next);
+        }
+    }
+    return out;
+}
+
+// The keys of the "[Desktop Entry]" group; localized variants ("Name[de]") are not needed.
+std::map<std::string, std::string> desktopEntryGroup(const std::string& text) {
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(text);
+    std::string line;
+    bool inGroup = false;
+    while (std::getline(lines, line)) {
+        line = trimmed(line);
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            if (inGroup) {
+                break; // only the first group describes the application
+            }
+            inGroup = line == "[Desktop Entry]";
+            continue;
+        }
+        const auto equals = line.find('=');
+        if (!inGroup || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = trimmed(line.substr(0, equals));
+        if (key.find('[') == std::string::npos) {
+            keys.emplace(key, unescapedValue(trimmed(line.substr(equals + 1))));
+        }
+    }
+    return keys;
+}
+
+// Splits a command line at spaces; double quotes group an argument, inside them a backslash
+// escapes '"', '`', '$' and '\'. nullopt for an unterminated quote.
+std::optional<std::vector<std::string>> splitCommandLine(const std::string& exec) {
+    std::vector<std::string> arguments;
+    std::string current;
+    bool hasArgument = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        const char c = exec[i];
+        if (c == ' ' || c == '\t') {
+            if (hasArgument) {
+                arguments.push_back(current);
+            }
+            current.clear();
+            hasArgument = false;
+            continue;
+        }
+        hasArgument = true;
+        if (c != '"') {
+            current.push_back(c);
+            continue;
+        }
+        bool closed = false;
+        for (++i; i < exec.size(); ++i) {
+            if (exec[i] == '"') {
+                closed = true;
+                break;
+            }
+            if (exec[i] == '\\' && i + 1 < exec.size() &&
+                std::string_view("\"`$\\").find(exec[i + 1]) != std::string_view::npos) {
+                ++i;
+            }
+            current.push_back(exec[i]);
+        }
+        if (!closed) {
+            return std::nullopt;
+        }
+    }
+    if (hasArgument) {
+        arguments.push_back(current);
+    }
+    if (arguments.empty()) {
+        return std::nullopt;
+    }
+    return arguments;
+}
+
+bool mentions(const std::vector<std::string>& exec, std::initializer_list<std::string_view> codes) {
+    return std::any_of(exec.begin(), exec.end(), [&](const std::string& argument) {
+        return std::any_of(codes.begin(), codes.end(),
+                           [&](std::string_view code) { return argument.find(code) != std::string::npos; });
+    });
+}
+
+} // namespace
+
+std::optional<DesktopEntry> DesktopEntry::load(const std::filesystem::path& path) {
+    try {
+        return parse(readFile(path), path);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<DesktopEntry> DesktopEntry::parse(const std::string& text,
+                                                const std::filesystem::path& location) {
+    const auto keys = desktopEntryGroup(text);
+    const auto value = [&](const char* key) {
+        const auto it = keys.find(key);
+        return it == keys.end() ? std::string() : it->second;
+    };
+    if (value("Type") != "Application") {
+        return std::nullopt;
+    }
+    auto exec = splitCommandLine(value("Exec"));
+    if (!exec) {
+        return std::nullopt;
+    }
+    DesktopEntry entry;
+    entry.location_ = location;
+    entry.name_ = value("Name");
+    entry.icon_ = value("Icon");
+    entry.terminal_ = value("Terminal") == "true";
+    entry.exec_ = std::move(*exec);
+    return entry;
+}
+
+std::string DesktopEntry::identifier() const {
+    return location_.stem().string();
+}
+
+std::optional<std::vector<std::vector<std::string>>>
+DesktopEntry::commandLines(const std::vector<Url>& urls) const {
+    const bool takesUrls = mentions(exec_, {"%u", "%U"});
+    const bool takesFiles = mentions(exec_, {"%f", "%F"});
+    const bool oneAtATime = !mentions(exec_, {"%F", "%U"});
+
+    // A program that takes file names gets local paths; links it cannot take are left out.
+    std::vector<std::string> documents;
+    for (const auto& url : urls) {
+        if (takesUrls) {
+            documents.push_back(url.absoluteString());
+        } else if (takesFiles && url.isFileUrl()) {
+            documents.push_back(url.path());
+        }
+    }
+    if (!urls.empty() && documents.empty()) {
+        return std::nullopt;
+    }
+
+    const auto expand = [&](const std::vector<std::string>& given) {
+        std::vector<std::string> line;
+        for (const auto& argument : exec_) {
+            if (argument == "%F" || argument == "%U") {
+                line.insert(line.end(), given.begin(), given.end());
+                continue;
+            }
+            if (argument == "%i") {
+                if (!icon_.empty()) {
+                    line.insert(line.end(), {"--icon", icon_});
+                }
+                continue;
+            }
+            std::string text;
+            bool onlyCodes = true;
+            for (std::size_t i = 0; i < argument.size(); ++i) {
+                if (argument[i] != '%' || i + 1 == argument.size()) {
+                    text.push_back(argument[i]);
+                    onlyCodes = false;
+                    continue;
+                }
+                switch (argument[++i]) {
+                case 'f':
+                case 'u':
+                case 'F':
+                case 'U':
+                    text += given.empty() ? std::string() : given.front();
+                    break;
+                case 'c':
+                    text += name_;
+                    break;
+                case 'k':
+                    text += location_.string();
+                    break;
+                case '%':
+                    text.push_back('%');
+                    onlyCodes = false;
+                    break;
+                default:
+                    break; // deprecated codes expand to nothing
+                }
+            }
+            // A code with nothing to stand for leaves no empty argument behind.
+            if (!(onlyCodes && text.empty())) {
+                line.push_back(std::move(text));
+            }
+        }
+        return line;
+    };
+
+    std::vector<std::vector<std::string>> lines;
+    if (oneAtATime && documents.size() > 1) {
+        for (const auto& document : documents) {
+            lines.push_back(expand({document}));
+        }
+    } else {
+        lines.push_back(expand(documents));
+    }
+    return lines;
+}
+
+} // namespace korvane

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Foundation/Url.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// An application as the Linux desktop names it: a desktop entry file ("org.example.Editor.desktop")
+// with the application's name, icon and command line. Plays the part a bundle plays elsewhere.
+class DesktopEntry {
+public:
+    // The entry in that file; nullopt unless it is a readable entry of type Application whose
+    // command line can be read.
+    static std::optional<DesktopEntry> load(const std::filesystem::path& path);
+    // The same from the file's text; `location` is where the file lives.
+    static std::optional<DesktopEntry> parse(const std::string& text, const std::filesystem::path& location);
+
+    // The desktop file ID: the file's name without ".desktop".
+    std::string identifier() const;
+    const std::string& name() const { return name_; }
+    // An icon theme name or an absolute file path; empty when the entry names none.
+    const std::string& icon() const { return icon_; }
+    bool runsInTerminal() const { return terminal_; }
+
+    // The programs and arguments that start the application with `urls`: one command line, or
+    // one per document when the application takes a single document at a time. nullopt when
+    // the application takes no documents of that kind. Arguments go to the program as they are,
+    // never through a shell.
+    std::optional<std::vector<std::vector<std::string>>> commandLines(const std::vector<Url>& urls) const;
+
+private:
+    DesktopEntry() = default;
+
+    std::filesystem::path location_;
+    std::string name_;
+    std::string icon_;
+    bool terminal_ = false;
+    std::vector<std::string> exec_; // the Exec line split into unquoted arguments
+};
+
+} // namespace korvane

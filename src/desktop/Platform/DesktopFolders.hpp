@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Platform/Folders.hpp"
+
+namespace korvane {
+
+// The XDG data folder (~/.local/share) stands in for Application Support, so the data folder is
+// ~/.local/share/Korvane.
+class DesktopFolders : public Folders {
+public:
+    std::optional<std::filesystem::path> applicationSupportDirectory() const override;
+    std::filesystem::path homeDirectory() const override;
+};
+
+} // namespace korvane

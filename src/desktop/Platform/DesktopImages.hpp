@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/Image.hpp"
+
+#include <QImage>
+
+namespace korvane {
+
+// An image as Qt holds it.
+class QtImage : public Image::Representation {
+public:
+    explicit QtImage(QImage image) : image_(std::move(image)) {}
+
+    Size size() const override {
+        return {static_cast<double>(image_.width()), static_cast<double>(image_.height())};
+    }
+    const QImage& image() const { return image_; }
+
+private:
+    QImage image_;
+};
+
+// Images through Qt's image readers and PNG writer; system symbols come from the desktop's icon
+// theme where it has a counterpart. Needs the QGuiApplication.
+class DesktopImages : public Images {
+public:
+    std::optional<Image> decode(const Bytes& bytes) const override;
+    std::optional<Bytes> pngData(const Image& image) const override;
+    Image systemSymbol(const std::string& name) const override;
+
+    static Image fromQImage(QImage image);
+};
+
+} // namespace korvane

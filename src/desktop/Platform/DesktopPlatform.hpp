@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Platform/DesktopApplication.hpp"
+#include "Platform/DesktopBundleInfo.hpp"
+#include "Platform/DesktopFolders.hpp"
+#include "Platform/DesktopImages.hpp"
+#include "Platform/DesktopSystemAppearance.hpp"
+#include "Platform/DesktopUserDefaultsSystem.hpp"
+#include "Platform/DesktopWorkspace.hpp"
+#include "Platform/JournalLogSink.hpp"
+#include "Platform/Platform.hpp"
+#include "Platform/QtHttpClient.hpp"
+#include "Platform/QtScheduler.hpp"
+
+namespace korvane {
+
+// The real host: every facility on the Qt event loop and the user's XDG folders. Creating it
+// (after the QApplication, on the main thread) installs it as the platform; destroying it
+// uninstalls it.
+class DesktopPlatform final : public Platform {
+public:
+    DesktopPlatform();
+    DesktopPlatform(const DesktopPlatform&) = delete;
+    DesktopPlatform& operator=(const DesktopPlatform&) = delete;
+    ~DesktopPlatform() override;
+
+    QtScheduler& scheduler() override { return scheduler_; }
+    NotificationCenter& notificationCenter() override { return notifications_; }
+    DesktopUserDefaultsSystem& userDefaults() override { return defaults_; }
+    QtHttpClient& http() override { return http_; }
+    JournalLogSink& logSink() override { return log_; }
+    DesktopBundleInfo& bundle() override { return bundle_; }
+    DesktopFolders& folders() override { return folders_; }
+    DesktopWorkspace& workspace() override { return workspace_; }
+    DesktopImages& images() override { return images_; }
+    DesktopApplication& application() override { return application_; }
+    DesktopSystemAppearance& systemAppearance() override { return appearance_; }
+
+private:
+    JournalLogSink log_;
+    QtScheduler scheduler_;
+    NotificationCenter notifications_;
+    DesktopBundleInfo bundle_;
+    DesktopUserDefaultsSystem defaults_{DesktopUserDefaultsSystem::defaultFolder(),
+                                        DesktopBundleInfo::identifier};
+    QtHttpClient http_;
+    DesktopFolders folders_;
+    DesktopWorkspace workspace_{scheduler_};
+    DesktopImages images_;
+    DesktopApplication application_;
+    DesktopSystemAppearance appearance_;
+};
+
+} // namespace korvane

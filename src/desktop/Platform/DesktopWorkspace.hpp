@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Foundation/Scheduler.hpp"
+#include "Platform/Workspace.hpp"
+
+namespace korvane {
+
+// The workspace as Linux has it. An application is a desktop entry file (started by its command
+// line, documents passed as it asks) or an executable file (started with the documents as
+// arguments); either runs as a process of its own, detached, never through a shell, and every
+// start is a new instance. Documents and links open with the desktop's default handlers.
+// Running applications are this user's processes, known by their executable, or by their desktop
+// entry when the launcher recorded it. Needs the QApplication.
+class DesktopWorkspace : public Workspace {
+public:
+    explicit DesktopWorkspace(Scheduler& scheduler) : scheduler_(scheduler) {}
+
+    // Anything but a desktop entry of an application or an executable file reports failure. An
+    // empty completion is not called.
+    void openApplication(const Url& url, const OpenConfiguration& configuration,
+                         OpenCompletion completion) override;
+    // Fails as openApplication does, and for an application that takes no such documents.
+    void openUrls(const std::vector<Url>& urls, const Url& applicationUrl,
+                  const OpenConfiguration& configuration, OpenCompletion completion) override;
+    bool openUrl(const Url& url) override;
+    // Linux file managers have no common way to select files from outside, so this opens the
+    // folders that hold them.
+    void activateFileViewerSelectingUrls(const std::vector<Url>& urls) override;
+    Image iconForFile(const std::filesystem::path& path) const override;
+    // A desktop entry's desktop file ID; nullopt for anything else.
+    std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const override;
+    std::vector<RunningApplication> runningApplications() const override;
+
+private:
+    void complete(std::optional<std::string> error, OpenCompletion completion);
+
+    Scheduler& scheduler_;
+};
+
+} // namespace korvane

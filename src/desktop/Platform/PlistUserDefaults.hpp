@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Platform/UserDefaults.hpp"
+
+#include <filesystem>
+
+namespace korvane {
+
+// One preferences domain kept in a typed XML property-list file. The file is read once, when the
+// domain opens; every change is written at once, so nothing waits in memory to be lost. A file
+// that cannot be read as a dictionary opens as an empty domain (logged) and stays as it is until
+// a change replaces it.
+class PlistUserDefaults : public UserDefaults {
+public:
+    explicit PlistUserDefaults(std::filesystem::path file);
+
+    std::optional<PropertyValue> object(const std::string& key) const override;
+    void set(const std::string& key, PropertyValue value) override;
+    void remove(const std::string& key) override;
+    // Writes the file when a change has not reached it yet (an earlier write failed).
+    bool synchronize() override;
+    PropertyDictionary dictionaryRepresentation() const override { return values_; }
+
+    const std::filesystem::path& file() const { return file_; }
+
+private:
+    bool save();
+
+    std::filesystem::path file_;
+    PropertyDictionary values_;
+    bool unsaved_ = false;
+};
+
+} // namespace korvane

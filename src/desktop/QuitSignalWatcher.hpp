@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <signal.h>
+
+class QSocketNotifier;
+
+namespace korvane {
+
+// Turns SIGTERM and SIGINT into a call on the main loop, so the application quits through its
+// normal path instead of dying where it stands. The handler only writes a byte to a pipe; the
+// loop reads it and runs `onSignal`. One watcher at a time; it restores the previous handlers
+// when it goes away.
+class QuitSignalWatcher {
+public:
+    explicit QuitSignalWatcher(std::function<void()> onSignal);
+    QuitSignalWatcher(const QuitSignalWatcher&) = delete;
+    QuitSignalWatcher& operator=(const QuitSignalWatcher&) = delete;
+    ~QuitSignalWatcher();
+
+private:
+    void drain();
+
+    std::function<void()> onSignal_;
+    int readEnd_ = -1;
+    int writeEnd_ = -1;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    struct sigaction previousTerm_ {};
+    struct sigaction previousInt_ {};
+};
+
+} // namespace korvane

@@ -1,0 +1,43 @@
+#include "SimHotKeys.hpp"
+
+namespace korvane {
+
+std::int32_t SimHotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, EventHotKeyId id,
+                                             HotKeyRef& ref) {
+    if (registerStatus != HotKeyStatus::noErr) {
+        return registerStatus;
+    }
+    ref = nextRef_++;
+    registrations_[ref] = {keyCode, modifiers, id};
+    return HotKeyStatus::noErr;
+}
+
+std::int32_t SimHotKeys::unregisterEventHotKey(HotKeyRef ref) {
+    registrations_.erase(ref);
+    return HotKeyStatus::noErr;
+}
+
+std::int32_t SimHotKeys::installEventHandler(std::function<std::int32_t(const HotKeyEvent*)> handler) {
+    ++installCount_;
+    if (installStatus != HotKeyStatus::noErr) {
+        return installStatus;
+    }
+    handler_ = std::move(handler);
+    return HotKeyStatus::noErr;
+}
+
+std::int32_t SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers) {
+    for (const auto& [ref, registration] : registrations_) {
+        if (registration.keyCode == keyCode && registration.modifiers == modifiers) {
+            const HotKeyEvent event{registration.id};
+            return deliver(&event);
+        }
+    }
+    return HotKeyStatus::eventNotHandledErr;
+}
+
+std::int32_t SimHotKeys::deliver(const HotKeyEvent* event) {
+    return handler_ ? handler_(event) : HotKeyStatus::eventNotHandledErr;
+}
+
+} // namespace korvane

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Platform/Image.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// The simulated Mac's pixels: 8-bit RGBA rows, top row first, plus where the image came from so
+// tests can tell a decoded file from a file icon or a system symbol.
+class SimImage : public Image::Representation {
+public:
+    SimImage(int width, int height, std::vector<std::uint8_t> rgba, std::string origin);
+
+    Size size() const override { return {static_cast<double>(width_), static_cast<double>(height_)}; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<std::uint8_t>& rgba() const { return rgba_; }
+    // "png", "file-icon:<path>", "symbol:<name>".
+    const std::string& origin() const { return origin_; }
+
+private:
+    int width_;
+    int height_;
+    std::vector<std::uint8_t> rgba_;
+    std::string origin_;
+};
+
+// Decodes and encodes real PNG data; every system symbol exists.
+class SimImages : public Images {
+public:
+    std::optional<Image> decode(const Bytes& bytes) const override;
+    std::optional<Bytes> pngData(const Image& image) const override;
+    Image systemSymbol(const std::string& name) const override;
+
+    // A width x height image of one colour (0xRRGGBBAA), for tests.
+    static Image solid(int width, int height, std::uint32_t rgba, std::string origin = "png");
+    // The origin of a simulated image; "empty" for the empty image.
+    static std::string originOf(const Image& image);
+};
+
+} // namespace korvane

@@ -1,0 +1,174 @@
+#include "Foundation/FileIO.hpp"
+#include "Services/AppIconOverrideStore.hpp"
+#include "SimImages.hpp"
+#include "SimulatedMac.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+class AppIconOverrideStoreTest : public ::testing::Test {
+protected:
+    SimulatedMac mac;
+    std::filesystem::path folder = mac.dataFolder() / "icon-overrides";
+    AppIconOverrideStore store{folder, mac.images()};
+
+    Bytes png(int width, int height, std::uint32_t rgba = 0x336699FF) {
+        return *mac.images().pngData(SimImages::solid(width, height, rgba));
+    }
+    static Bytes fileBytes(const std::filesystem::path& path) {
+        const std::string text = readFile(path);
+        return Bytes(text.begin(), text.end());
+    }
+    std::filesystem::path writeSource(const std::string& name, const Bytes& bytes) {
+        const auto path = mac.folders().homeDirectory() / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    std::size_t saveFailures() { return mac.log().countFormat("Failed to save icon override for %s: %s."); }
+};
+
+} // namespace
+
+TEST_F(AppIconOverrideStoreTest, StoredIconIsServedFromMemoryAndFoundOnDiskByANewStore) {
+    const Bytes bytes = png(4, 3, 0x11223344);
+    ASSERT_TRUE(store.setIconData(bytes, "com.example.Tool"));
+    EXPECT_EQ(*store.revision, 1);
+    EXPECT_EQ(fileBytes(folder / "com.example.Tool.png"), bytes); // written unchanged
+    EXPECT_TRUE(mac.log().contains("Set icon override for com.example.Tool.", "dock"));
+
+    std::filesystem::remove(folder / "com.example.Tool.png");
+    const auto cached = store.icon("com.example.Tool");
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->size(), (Size{4, 3}));
+
+    ASSERT_TRUE(store.setIconData(bytes, "com.example.Tool"));
+    AppIconOverrideStore fresh(folder, mac.images());
+    const auto read = fresh.icon("com.example.Tool");
+    ASSERT_TRUE(read);
+    const auto* pixels = dynamic_cast<const SimImage*>(read->representation());
+    ASSERT_NE(pixels, nullptr);
+    std::vector<std::uint8_t> expected;
+    for (int i = 0; i < 4 * 3; ++i) {
+        expected.insert(expected.end(), {0x11, 0x22, 0x33, 0x44});
+    }
+    EXPECT_EQ(pixels->rgba(), expected);
+    EXPECT_TRUE(fresh.hasOverride("com.example.Tool"));
+    EXPECT_EQ(*fresh.revision, 0);
+}
+
+TEST_F(AppIconOverrideStoreTest, AMissIsRememberedUntilAStore) {
+    EXPECT_EQ(store.icon("com.example.None"), std::nullopt);
+    std::filesystem::create_directories(folder);
+    const Bytes bytes = png(2, 2);
+    std::ofstream(folder / "com.example.None.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_FALSE(store.hasOverride("com.example.None")); // the disk is not asked again
+
+    ASSERT_TRUE(store.setIconData(bytes, "com.example.None"));
+    EXPECT_TRUE(store.hasOverride("com.example.None"));
+    EXPECT_EQ(*store.revision, 1);
+}
+
+TEST_F(AppIconOverrideStoreTest, RemovingAlwaysCountsAndForgets) {
+    std::vector<std::int64_t> seen;
+    auto subscription = store.revision.sink([&](std::int64_t r) { seen.push_back(r); });
+
+    store.removeIcon("com.example.Never");
+    EXPECT_TRUE(mac.log().contains("Removed icon override for com.example.Never.", "dock"));
+    EXPECT_EQ(store.icon("com.example.Never"), std::nullopt);
+
+    ASSERT_TRUE(store.setIconData(png(1, 1), "com.example.Tool"));
+    store.removeIcon("com.example.Tool");
+    EXPECT_FALSE(std::filesystem::exists(folder / "com.example.Tool.png"));
+    EXPECT_EQ(store.icon("com.example.Tool"), std::nullopt);
+    EXPECT_EQ(seen, (std::vector<std::int64_t>{0, 1, 2, 3}));
+}
+
+TEST_F(AppIconOverrideStoreTest, IdentifiersBecomeOneFileNameInsideTheFolder) {
+    struct Case {
+        std::string bundleID;
+        std::string fileName;
+    };
+    const Case cases[] = {
+        {"a.b.Tool", "a.b.Tool.png"},
+        {"a/b..c", "a_b_c.png"},
+        {"a_b_c", "a_b_c.png"},
+        {"../../etc/passwd", "____etc_passwd.png"},
+        {"..", "_.png"},
+        {"...", "_..png"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(store.setIconData(png(1, 1), c.bundleID)) << c.bundleID;
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder / c.fileName)) << c.bundleID;
+    }
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 5u); // "a/b..c" and "a_b_c" share one file
+    EXPECT_FALSE(std::filesystem::exists(mac.dataFolder().parent_path() / "etc"));
+}
+
+TEST_F(AppIconOverrideStoreTest, IdentifiersThatNameNoFileAreRefused) {
+    for (const std::string& bundleID : {std::string(), std::string("com.example\0evil", 16)}) {
+        EXPECT_FALSE(store.setIconData(png(1, 1), bundleID));
+        EXPECT_EQ(store.icon(bundleID), std::nullopt);
+    }
+    EXPECT_EQ(saveFailures(), 2u);
+    EXPECT_EQ(*store.revision, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(AppIconOverrideStoreTest, StoringFromAFile) {
+    // Trailing bytes after the image survive only a byte-for-byte copy.
+    Bytes source = png(6, 6);
+    source.insert(source.end(), {'t', 'a', 'i', 'l'});
+
+    EXPECT_TRUE(store.setIcon(Url::fileUrl(writeSource("Icon.PNG", source)), "com.example.Png"));
+    EXPECT_EQ(fileBytes(folder / "com.example.Png.png"), source);
+
+    EXPECT_TRUE(store.setIcon(Url::fileUrl(writeSource("Icon.icns", source)), "com.example.Icns"));
+    EXPECT_EQ(fileBytes(folder / "com.example.Icns.png"), png(6, 6));
+    EXPECT_EQ(*store.revision, 2);
+
+    EXPECT_FALSE(store.setIcon(Url::fileUrl(writeSource("notes.txt", {'h', 'i'})), "com.example.Text"));
+    EXPECT_FALSE(
+        store.setIcon(Url::fileUrl(mac.folders().homeDirectory() / "missing.png"), "com.example.Gone"));
+    EXPECT_TRUE(mac.log().contains("Could not read replacement icon at notes.txt.", "dock"));
+    EXPECT_TRUE(mac.log().contains("Could not read replacement icon at missing.png.", "dock"));
+    EXPECT_EQ(*store.revision, 2);
+}
+
+TEST_F(AppIconOverrideStoreTest, AFailedSaveChangesNothingAndIsReported) {
+    ASSERT_TRUE(store.setIconData(png(2, 2), "com.example.Tool"));
+    const auto before = store.icon("com.example.Tool");
+
+    // The folder's place is taken by a file, so nothing can be written there.
+    std::filesystem::remove_all(folder);
+    std::ofstream(folder) << "in the way";
+    EXPECT_FALSE(store.setIconData(png(7, 7), "com.example.Tool"));
+    EXPECT_FALSE(store.setIcon(Url::fileUrl(writeSource("New.png", png(7, 7))), "com.example.Tool"));
+    EXPECT_EQ(saveFailures(), 2u);
+    EXPECT_EQ(*store.revision, 1);
+    EXPECT_EQ(store.icon("com.example.Tool")->representation(), before->representation());
+}
+
+TEST_F(AppIconOverrideStoreTest, RejectsBytesThatAreNoImage) {
+    EXPECT_FALSE(store.setIconData({'n', 'o', 'p', 'e'}, "com.example.Tool"));
+    EXPECT_TRUE(
+        mac.log().contains("Replacement icon data for com.example.Tool is not a readable image.", "dock"));
+    EXPECT_FALSE(store.setIcon(Image(), "com.example.Tool"));
+    EXPECT_TRUE(
+        mac.log().contains("Could not convert replacement icon for com.example.Tool to PNG.", "dock"));
+    EXPECT_EQ(*store.revision, 0);
+    EXPECT_FALSE(std::filesystem::exists(folder / "com.example.Tool.png"));
+}
+
+TEST_F(AppIconOverrideStoreTest, SharedStoreLivesInTheDataFolder) {
+    EXPECT_EQ(AppIconOverrideStore::shared().directory(), folder);
+}

@@ -1,0 +1,102 @@
+#include "EventLoopWait.hpp"
+#include "Platform/DesktopEntry.hpp"
+#include "Platform/DesktopWorkspace.hpp"
+#include "Platform/QtScheduler.hpp"
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using CommandLines = std::vector<std::vector<std::string>>;
+
+std::optional<DesktopEntry> entryWithExec(const std::string& exec) {
+    return DesktopEntry::parse("[Desktop Entry]\nType=Application\nName=Editor\nIcon=editor\nExec=" + exec +
+                                   "\n",
+                               "/usr/share/applications/org.example.Editor.desktop");
+}
+
+TEST(DesktopEntry, ReadsOnlyApplicationsWithACommandLine) {
+    const auto entry =
+        DesktopEntry::parse("# comment\n[Desktop Entry]\nName[de]=Bearbeiter\nName = Editor\n"
+                            "Type=Application\nExec=editor\nTerminal=true\n[Desktop Action new]\n"
+                            "Exec=other\n",
+                            "/apps/org.example.Editor.desktop");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->identifier(), "org.example.Editor");
+    EXPECT_EQ(entry->name(), "Editor");
+    EXPECT_TRUE(entry->runsInTerminal());
+    EXPECT_EQ(entry->commandLines({}), (CommandLines{{"editor"}}));
+
+    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Link\nExec=x\n", "/a.desktop"));
+    EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Application\n", "/a.desktop"));
+    EXPECT_FALSE(DesktopEntry::parse("[Other]\nType=Application\nExec=x\n", "/a.desktop"));
+    EXPECT_FALSE(entryWithExec(R"(editor "unterminated)"));
+}
+
+TEST(DesktopEntry, DocumentsBecomeWholeArgumentsAsTheCommandLineAsks) {
+    const Url spaced = Url::fileUrl("/home/me/My Notes.txt");
+    const Url other = Url::fileUrl("/home/me/b.txt");
+    const Url web = *Url::parse("https://example.com/a");
+    struct Case {
+        std::string exec;
+        std::vector<Url> urls;
+        std::optional<CommandLines> expected;
+    };
+    const Case cases[] = {
+        {"editor %F", {spaced, other}, CommandLines{{"editor", "/home/me/My Notes.txt", "/home/me/b.txt"}}},
+        {"editor %f",
+         {spaced, other},
+         CommandLines{{"editor", "/home/me/My Notes.txt"}, {"editor", "/home/me/b.txt"}}},
+        {"editor %f", {}, CommandLines{{"editor"}}},
+        {"editor %U",
+         {spaced, web},
+         CommandLines{{"editor", "file:///home/me/My%20Notes.txt", "https://example.com/a"}}},
+        {"editor %F", {web}, std::nullopt},
+        {"editor", {spaced}, std::nullopt},
+        {"editor --file=%f %i %c %%",
+         {other},
+         CommandLines{{"editor", "--file=/home/me/b.txt", "--icon", "editor", "Editor", "%"}}},
+        {R"("/opt/my editor/run" "a \"quoted\" \$HOME" ; %F)",
+         {other},
+         CommandLines{{"/opt/my editor/run", R"(a "quoted" $HOME)", ";", "/home/me/b.txt"}}},
+        {R"(editor\sone %d %F)", {}, CommandLines{{"editor", "one"}}},
+    };
+    for (const auto& c : cases) {
+        const auto entry = entryWithExec(c.exec);
+        ASSERT_TRUE(entry) << c.exec;
+        EXPECT_EQ(entry->commandLines(c.urls), c.expected) << c.exec;
+    }
+}
+
+TEST(DesktopWorkspace, DesktopEntriesAreApplicationsWithAnIdentifier) {
+    QtScheduler scheduler;
+    DesktopWorkspace workspace(scheduler);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path path = folder.filePath("org.example.True.desktop").toStdString();
+    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=True\nExec=true %F\n";
+    const std::filesystem::path terminal = folder.filePath("org.example.Shell.desktop").toStdString();
+    std::ofstream(terminal) << "[Desktop Entry]\nType=Application\nName=Shell\nExec=sh\nTerminal=true\n";
+
+    EXPECT_EQ(workspace.bundleIdentifier(Url::fileUrl(path)), "org.example.True");
+    EXPECT_EQ(workspace.bundleIdentifier(Url::fileUrl("/usr/bin/true")), std::nullopt);
+    EXPECT_FALSE(workspace.iconForFile(path).isEmpty());
+    EXPECT_FALSE(workspace.iconForFile(folder.filePath("missing.txt").toStdString()).isEmpty());
+
+    const auto outcome = [&](const Url& application, const std::vector<Url>& documents) {
+        std::optional<std::optional<std::string>> result;
+        workspace.openUrls(documents, application, {},
+                           [&](std::optional<std::string> error) { result = error; });
+        test::waitUntil([&] { return result.has_value(); });
+        return result.value_or("no completion");
+    };
+    EXPECT_EQ(outcome(Url::fileUrl(path), {Url::fileUrl(path)}), std::nullopt);
+    EXPECT_NE(outcome(Url::fileUrl(path), {*Url::parse("https://example.com")}), std::nullopt);
+    EXPECT_NE(outcome(Url::fileUrl(terminal), {}), std::nullopt);
+}
+
+} // namespace
+} // namespace korvane

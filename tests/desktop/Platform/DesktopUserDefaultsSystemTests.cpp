@@ -1,0 +1,141 @@
+#include "Foundation/FileIO.hpp"
+#include "Foundation/Logger.hpp"
+#include "Platform/DesktopUserDefaultsSystem.hpp"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+constexpr const char* domain = "com.korvane.app";
+
+class RecordingLogSink : public LogSink {
+public:
+    void write(const LogRecord& record) override { records.push_back(record); }
+    std::vector<LogRecord> records;
+};
+
+class DesktopUserDefaultsSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        Logger::setSink(&log);
+    }
+    void TearDown() override { Logger::setSink(nullptr); }
+
+    std::filesystem::path folder() const { return folder_.path().toStdString(); }
+    std::filesystem::path domainFile() const { return folder() / (std::string(domain) + ".plist"); }
+
+    RecordingLogSink log;
+
+private:
+    QTemporaryDir folder_;
+};
+
+TEST_F(DesktopUserDefaultsSystemTest, everyValueKeepsItsTypeInTheFileWithoutSynchronizing) {
+    const PropertyDictionary values{
+        {"flag", true},
+        {"count", std::int64_t{42}},
+        {"negative", std::int64_t{-7}},
+        {"wholeReal", 3.0},
+        {"real", 0.25},
+        {"text", "Café ‘Dock’ — 1"},
+        {"numericText", "1"},
+        {"data", Bytes{0, 1, 254, 255}},
+        {"date", Date(1767225600)},
+        {"array", PropertyArray{false, std::int64_t{1}, "two"}},
+        {"dictionary", PropertyDictionary{{"inner", 1.5}}},
+    };
+    {
+        DesktopUserDefaultsSystem defaults(folder(), domain);
+        for (const auto& [key, value] : values) {
+            defaults.standard().set(key, value);
+        }
+    }
+    DesktopUserDefaultsSystem reopened(folder(), domain);
+    EXPECT_EQ(reopened.standard().dictionaryRepresentation(), values);
+    EXPECT_TRUE(log.records.empty());
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, removingAKeyReachesTheFile) {
+    {
+        DesktopUserDefaultsSystem defaults(folder(), domain);
+        defaults.standard().set("kept", true);
+        defaults.standard().set("removed", true);
+        defaults.standard().remove("removed");
+    }
+    DesktopUserDefaultsSystem reopened(folder(), domain);
+    EXPECT_EQ(reopened.standard().dictionaryRepresentation(), (PropertyDictionary{{"kept", true}}));
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, theSystemDockDomainDoesNotExistAndOtherSuitesHaveTheirOwnFile) {
+    DesktopUserDefaultsSystem defaults(folder(), domain);
+    EXPECT_EQ(defaults.suite("com.apple.dock"), nullptr);
+    EXPECT_EQ(defaults.persistentDomain("com.apple.dock"), std::nullopt);
+    EXPECT_EQ(defaults.persistentDomain("com.apple.spaces"), std::nullopt);
+
+    const auto suite = defaults.suite("com.example.other");
+    ASSERT_NE(suite, nullptr);
+    suite->set("answer", std::int64_t{42});
+    EXPECT_EQ(defaults.suite("com.example.other"), suite);
+    EXPECT_TRUE(std::filesystem::exists(folder() / "com.example.other.plist"));
+    EXPECT_EQ(defaults.standard().object("answer"), std::nullopt);
+    EXPECT_EQ(defaults.persistentDomain("com.example.other"),
+              (PropertyDictionary{{"answer", std::int64_t{42}}}));
+    EXPECT_EQ(defaults.persistentDomain("com.example.never-written"), std::nullopt);
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, aSuiteNamedLikeAPathCannotBeOpened) {
+    DesktopUserDefaultsSystem defaults(folder() / "inner", domain);
+    for (const char* name : {"", ".", "..", "../escape", "a/b"}) {
+        EXPECT_EQ(defaults.suite(name), nullptr) << name;
+    }
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, aDamagedFileReadsAsEmptyIsLoggedOnceAndStaysUntilAValueIsSet) {
+    const std::vector<std::string> damaged{
+        "not a property list",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>",
+        // A property list, but not a dictionary of values.
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>",
+    };
+    for (const auto& content : damaged) {
+        SCOPED_TRACE(content);
+        log.records.clear();
+        writeFileAtomically(domainFile(), content);
+
+        DesktopUserDefaultsSystem defaults(folder(), domain);
+        EXPECT_TRUE(defaults.standard().dictionaryRepresentation().empty());
+        EXPECT_TRUE(defaults.standard().synchronize());
+        defaults.standard().remove("absent");
+        EXPECT_EQ(defaults.standard().object("absent"), std::nullopt);
+        EXPECT_EQ(readFile(domainFile()), content);
+        ASSERT_EQ(log.records.size(), 1u);
+        EXPECT_EQ(log.records[0].level, LogLevel::error);
+
+        defaults.standard().set("fresh", true);
+        DesktopUserDefaultsSystem reopened(folder(), domain);
+        EXPECT_EQ(reopened.standard().dictionaryRepresentation(), (PropertyDictionary{{"fresh", true}}));
+        EXPECT_EQ(log.records.size(), 1u);
+    }
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, aFailedWriteIsLoggedAndRetriedBySynchronize) {
+    // A file where the folder should be makes every write fail.
+    const auto blocked = folder() / "blocked";
+    writeFileAtomically(blocked, "");
+    DesktopUserDefaultsSystem defaults(blocked, domain);
+    defaults.standard().set("value", true);
+    EXPECT_EQ(defaults.standard().object("value"), PropertyValue(true));
+    ASSERT_EQ(log.records.size(), 1u);
+    EXPECT_FALSE(defaults.standard().synchronize());
+
+    std::filesystem::remove(blocked);
+    EXPECT_TRUE(defaults.standard().synchronize());
+    DesktopUserDefaultsSystem reopened(blocked, domain);
+    EXPECT_EQ(reopened.standard().object("value"), PropertyValue(true));
+}
+
+} // namespace
+} // namespace korvane

@@ -1,0 +1,78 @@
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// Whether the process has handlers for both SIGTERM and SIGINT ("SigCgt" in /proc/<pid>/status):
+// from then on a signal quits it through its own path.
+bool catchesQuitSignals(qint64 pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            const auto bit = [](int signal) { return 1ULL << (signal - 1); };
+            return (caught & bit(SIGTERM)) != 0 && (caught & bit(SIGINT)) != 0;
+        }
+    }
+    return false;
+}
+
+bool waitUntilCatchesQuitSignals(const QProcess& process) {
+    QElapsedTimer elapsed;
+    elapsed.start();
+    // Generous, for a loaded machine or a sanitizer build; the wait ends as soon as it is ready.
+    while (!elapsed.hasExpired(60'000)) {
+        if (process.state() != QProcess::Running) {
+            return false;
+        }
+        if (catchesQuitSignals(process.processId())) {
+            return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+class KorvaneExecutable : public ::testing::TestWithParam<int> {};
+
+TEST_P(KorvaneExecutable, quitsCleanlyOnTheSignal) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
+    QProcess korvane;
+    korvane.setProcessEnvironment(environment);
+    korvane.setProcessChannelMode(QProcess::MergedChannels);
+    korvane.start(KORVANE_EXECUTABLE, {});
+    ASSERT_TRUE(korvane.waitForStarted(60'000)) << korvane.errorString().toStdString();
+    ASSERT_TRUE(waitUntilCatchesQuitSignals(korvane)) << korvane.readAll().toStdString();
+
+    ::kill(static_cast<pid_t>(korvane.processId()), GetParam());
+
+    const bool finished = korvane.waitForFinished(60'000);
+    const std::string output = korvane.readAll().toStdString();
+    if (!finished) {
+        korvane.kill();
+        korvane.waitForFinished();
+    }
+    ASSERT_TRUE(finished) << output;
+    EXPECT_EQ(korvane.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(korvane.exitCode(), 0) << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(QuitSignals, KorvaneExecutable, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+
+} // namespace
