@@ -41,6 +41,10 @@ std::string_view Analytics::name(Event event) {
 
 Analytics& Analytics::shared() { return SharedInstance<Analytics>::get(); }
 
+void Analytics::trackSoon(Event event) {
+    Platform::current().scheduler().post([event] { shared().track(event); });
+}
+
 std::unique_ptr<Analytics> Analytics::makeShared() {
     Platform& platform = Platform::current();
     return std::make_unique<Analytics>(platform.scheduler(), platform.userDefaults().standard(), platform.http(),

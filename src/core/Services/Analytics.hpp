@@ -37,6 +37,9 @@ public:
     static constexpr const char* enabledKey = "analyticsEnabled";
 
     static Analytics& shared();
+    // Counts `event` with the shared instance on a later turn of the main loop: features count
+    // their usage without waiting for it.
+    static void trackSoon(Event event);
     static std::unique_ptr<Analytics> makeShared();
 
     Analytics(Scheduler& scheduler, UserDefaults& defaults, HttpClient& http, const BundleInfo& bundle);

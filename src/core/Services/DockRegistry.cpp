@@ -1,0 +1,145 @@
+#include "Services/DockRegistry.hpp"
+
+#include "Foundation/Logger.hpp"
+#include "Platform/Platform.hpp"
+#include "Services/Analytics.hpp"
+#include "Services/MigrationManager.hpp"
+
+#include <algorithm>
+#include <exception>
+
+namespace korvane {
+namespace {
+
+constexpr const char* docksFolder = "docks";
+constexpr const char* presetsFolder = "presets";
+constexpr const char* layoutsFolder = "layouts";
+
+// Replaces the first record with the same id; false when there is none.
+template <class R> bool replaceFirst(std::vector<R>& records, const R& record) {
+    const auto it = std::find_if(records.begin(), records.end(), [&](const R& r) { return r.id() == record.id(); });
+    if (it == records.end()) {
+        return false;
+    }
+    *it = record;
+    return true;
+}
+
+template <class R> std::vector<R> without(std::vector<R> records, const Uuid& id) {
+    std::erase_if(records, [&](const R& r) { return r.id() == id; });
+    return records;
+}
+
+} // namespace
+
+DockRegistry::DockRegistry(ScreenMonitor& screenMonitor, std::filesystem::path dataFolder, const Scheduler& clock,
+                           UserDefaults& defaults)
+    : screenMonitor_(screenMonitor)
+    , files_(std::move(dataFolder))
+    , clock_(clock)
+    , defaults_(defaults) {}
+
+std::filesystem::path DockRegistry::appSupportURL() {
+    if (auto folder = RecordFileStore::dataFolder(Platform::current().folders())) {
+        return *folder;
+    }
+    throw std::runtime_error("The Application Support folder cannot be determined.");
+}
+
+void DockRegistry::loadFromDisk() {
+    // A legacy file that cannot be migrated must not hide the user's docks: the error is still
+    // reported, but only after the record folders have been read.
+    std::exception_ptr migrationError;
+    try {
+        MigrationManager(files_.dataFolder(), clock_).runIfNeeded();
+    } catch (...) {
+        migrationError = std::current_exception();
+    }
+    docks = files_.loadCollection<DockConfiguration>(docksFolder);
+    presets = files_.loadCollection<DockPreset>(presetsFolder);
+    windowLayouts = files_.loadCollection<WindowLayout>(layoutsFolder);
+    Logger::persistence().info("Loaded %ld docks, %ld presets, %ld layouts.", static_cast<long>(docks->size()),
+                               static_cast<long>(presets->size()), static_cast<long>(windowLayouts->size()));
+    if (migrationError) {
+        std::rethrow_exception(migrationError);
+    }
+}
+
+bool DockRegistry::addDock(const DockConfiguration& dock) {
+    auto list = *docks;
+    list.push_back(dock);
+    docks = std::move(list);
+    save(dock, docksFolder);
+    Analytics::trackSoon(Analytics::Event::dockCreated);
+    Logger::dock().info("Dock added: %s (%s).", dock.name, dock.id().uuidString());
+    return true;
+}
+
+void DockRegistry::updateDock(const DockConfiguration& dock) {
+    DockConfiguration stamped = dock;
+    stamped.modifiedAt = clock_.now();
+    auto list = *docks;
+    if (!replaceFirst(list, stamped)) {
+        // Writing it anyway would bring back, at the next start, a dock removed while an edit
+        // of it was still pending.
+        Logger::dock().error("Ignored update of unknown dock %s.", dock.id().uuidString());
+        return;
+    }
+    docks = std::move(list);
+    save(stamped, docksFolder);
+}
+
+void DockRegistry::removeDock(const Uuid& id) {
+    docks = without(*docks, id);
+    deleteRecord(id, docksFolder);
+    Analytics::trackSoon(Analytics::Event::dockDeleted);
+    Logger::dock().info("Dock removed: %s.", id.uuidString());
+}
+
+void DockRegistry::addPreset(const DockPreset& preset) {
+    if (presets->size() >= DockPreset::maxPresets) {
+        Logger::preset().error("Max preset count (%ld) reached.", static_cast<long>(DockPreset::maxPresets));
+        return;
+    }
+    auto list = *presets;
+    list.push_back(preset);
+    presets = std::move(list);
+    save(preset, presetsFolder);
+    Analytics::trackSoon(Analytics::Event::presetCreated);
+}
+
+void DockRegistry::updatePreset(const DockPreset& preset) {
+    DockPreset stamped = preset;
+    stamped.modifiedAt = clock_.now();
+    auto list = *presets;
+    if (!replaceFirst(list, stamped)) {
+        Logger::preset().error("Ignored update of unknown preset %s.", preset.id().uuidString());
+        return;
+    }
+    presets = std::move(list);
+    save(stamped, presetsFolder);
+}
+
+void DockRegistry::removePreset(const Uuid& id) {
+    presets = without(*presets, id);
+    deleteRecord(id, presetsFolder);
+}
+
+void DockRegistry::activatePreset(const Uuid& id) {
+    activePresetID = id;
+    defaults_.set("activePresetID", id.uuidString());
+}
+
+void DockRegistry::addWindowLayout(const WindowLayout& layout) {
+    auto list = *windowLayouts;
+    list.push_back(layout);
+    windowLayouts = std::move(list);
+    save(layout, layoutsFolder);
+}
+
+void DockRegistry::removeWindowLayout(const Uuid& id) {
+    windowLayouts = without(*windowLayouts, id);
+    deleteRecord(id, layoutsFolder);
+}
+
+} // namespace korvane

@@ -1,0 +1,173 @@
+#include "Foundation/FileIO.hpp"
+#include "Services/Analytics.hpp"
+#include "Services/DockRegistry.hpp"
+#include "Services/MigrationManager.hpp"
+#include "SimulatedMac.hpp"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+class DockRegistryTest : public ::testing::Test {
+protected:
+    SimulatedMac mac;
+    ScreenMonitor screens{mac.screens(), mac.notificationCenter()};
+    std::filesystem::path data = DockRegistry::appSupportURL();
+
+    std::unique_ptr<DockRegistry> makeRegistry() {
+        return std::make_unique<DockRegistry>(screens, data, mac.scheduler(), mac.userDefaults().standard());
+    }
+    std::unique_ptr<DockRegistry> registry = makeRegistry();
+
+    static DockConfiguration dock(const std::string& name) { return DockConfiguration({.name = name}); }
+    static DockPreset preset(const std::string& name) { return DockPreset({.name = name}); }
+    bool fileExists(const std::string& folder, const Uuid& id) {
+        return std::filesystem::exists(data / folder / (id.uuidString() + ".json"));
+    }
+    std::unique_ptr<DockRegistry> restart() {
+        auto next = makeRegistry();
+        next->loadFromDisk();
+        return next;
+    }
+    void enableAnalytics() { mac.userDefaults().standard().set("analyticsEnabled", true); }
+    // Counted so far: what batches carried plus what is still held.
+    std::int64_t counted(Analytics::Event event) {
+        mac.loop().runPending();
+        const std::string name(Analytics::name(event));
+        std::int64_t total = 0;
+        for (const auto& request : mac.http().requests()) {
+            total += Json::parse(request.body)["props"].value(name, std::int64_t{0});
+        }
+        const auto& counters = Analytics::shared().counters();
+        const auto it = counters.find(event);
+        return total + (it == counters.end() ? 0 : it->second);
+    }
+};
+
+} // namespace
+
+TEST_F(DockRegistryTest, TheFirstStartCreatesTheFoldersAndLoadsNothing) {
+    registry->loadFromDisk();
+    for (const char* folder : {"backups", "docks", "presets", "layouts"}) {
+        EXPECT_TRUE(std::filesystem::is_directory(data / folder)) << folder;
+    }
+    EXPECT_TRUE(registry->docks->empty());
+    EXPECT_TRUE(mac.log().contains("Loaded 0 docks, 0 presets, 0 layouts.", "persistence"));
+}
+
+TEST_F(DockRegistryTest, EveryChangeIsOnDiskAndSurvivesARestart) {
+    enableAnalytics();
+    const DockConfiguration work = dock("Work");
+    const DockConfiguration play = dock("Play");
+    registry->addDock(work);
+    registry->addDock(play);
+    EXPECT_TRUE(mac.log().contains("Dock added: Work (" + work.id().uuidString() + ").", "dock"));
+
+    mac.loop().advance(10);
+    DockConfiguration renamed = registry->docks->at(0);
+    renamed.name = "Work 2";
+    registry->updateDock(renamed);
+    EXPECT_EQ(registry->docks->at(0).modifiedAt, mac.loop().now()); // stamped by the registry
+    registry->removeDock(play.id());
+    EXPECT_FALSE(fileExists("docks", play.id()));
+    EXPECT_TRUE(mac.log().contains("Dock removed: " + play.id().uuidString() + ".", "dock"));
+
+    const WindowLayout layout("Morning");
+    registry->addWindowLayout(layout);
+    registry->addPreset(preset("Focus"));
+
+    const auto next = restart();
+    ASSERT_EQ(next->docks->size(), 1u);
+    EXPECT_EQ(next->docks->at(0).name, "Work 2");
+    EXPECT_EQ(next->presets->size(), 1u);
+    EXPECT_EQ(next->windowLayouts->size(), 1u);
+    EXPECT_EQ(counted(Analytics::Event::dockCreated), 2);
+    EXPECT_EQ(counted(Analytics::Event::dockDeleted), 1);
+    EXPECT_EQ(counted(Analytics::Event::presetCreated), 1);
+}
+
+TEST_F(DockRegistryTest, ACorruptedFileIsSkippedAndTheRestLoad) {
+    registry->addDock(dock("Good"));
+    std::ofstream(data / "docks" / "ABCDEF.json") << R"({"id": 7})";
+    const auto next = restart();
+    EXPECT_EQ(next->docks->size(), 1u);
+    EXPECT_EQ(mac.log().countFormat("Failed to decode %s: %s."), 1u);
+}
+
+TEST_F(DockRegistryTest, UpdatesOfUnknownRecordsWriteNothing) {
+    const DockConfiguration removed = dock("Removed");
+    registry->addDock(removed);
+    registry->removeDock(removed.id());
+    int announcements = 0;
+    auto handle = registry->docks.sink([&](const auto&) { ++announcements; });
+    registry->updateDock(removed); // an edit that was still pending
+    registry->updatePreset(preset("Ghost"));
+    EXPECT_FALSE(fileExists("docks", removed.id()));
+    EXPECT_FALSE(std::filesystem::exists(data / "presets"));
+    EXPECT_EQ(announcements, 1); // only the initial value
+    EXPECT_TRUE(restart()->docks->empty());
+}
+
+TEST_F(DockRegistryTest, DuplicatesAreKeptAndMatchedById) {
+    const DockConfiguration twin = dock("Twin");
+    registry->addDock(twin);
+    registry->addDock(twin);
+    DockConfiguration changed = twin;
+    changed.name = "Changed";
+    registry->updateDock(changed);
+    EXPECT_EQ(registry->docks->at(0).name, "Changed");
+    EXPECT_EQ(registry->docks->at(1).name, "Twin");
+    registry->removeDock(twin.id());
+    EXPECT_TRUE(registry->docks->empty());
+    registry->removeDock(Uuid::random()); // unknown ids still announce and log
+    EXPECT_EQ(mac.log().countFormat("Dock removed: %s."), 2u);
+}
+
+TEST_F(DockRegistryTest, TwentyPresetsAtMost) {
+    for (int i = 0; i < 20; ++i) {
+        registry->addPreset(preset("P" + std::to_string(i)));
+    }
+    const DockPreset extra = preset("Extra");
+    registry->addPreset(extra);
+    EXPECT_EQ(registry->presets->size(), 20u);
+    EXPECT_FALSE(fileExists("presets", extra.id()));
+    EXPECT_TRUE(mac.log().contains("Max preset count (20) reached.", "preset"));
+    DockPreset first = registry->presets->at(0);
+    first.name = "Renamed";
+    registry->updatePreset(first);
+    EXPECT_EQ(registry->presets->at(0).name, "Renamed");
+    registry->removePreset(first.id());
+    registry->addPreset(extra);
+    EXPECT_EQ(registry->presets->back().id(), extra.id());
+}
+
+TEST_F(DockRegistryTest, ActivationRecordsThePresetWithoutWritingAFile) {
+    enableAnalytics();
+    const DockPreset focus = preset("Focus");
+    registry->addPreset(focus);
+    registry->activatePreset(focus.id());
+    registry->removePreset(focus.id());
+    EXPECT_EQ(*registry->activePresetID, focus.id()); // stays, naming the removed preset
+    EXPECT_EQ(mac.userDefaults().standard().stringForKey("activePresetID"), focus.id().uuidString());
+    EXPECT_EQ(counted(Analytics::Event::presetSwitched), 0); // the preset manager counts the switch
+}
+
+TEST_F(DockRegistryTest, AFailedMigrationStillLoadsTheRecordsAndReportsTheError) {
+    registry->addDock(dock("Kept"));
+    std::ofstream(data / "config.json") << R"({"schemaVersion": 0})";
+    auto next = makeRegistry();
+    EXPECT_THROW(next->loadFromDisk(), MigrationError);
+    EXPECT_EQ(next->docks->size(), 1u);
+}
+
+TEST_F(DockRegistryTest, AnUncreatablePresetsFolderStopsLoadingAfterTheDocks) {
+    registry->addDock(dock("Kept"));
+    std::ofstream(data / "presets") << "not a folder";
+    auto next = makeRegistry();
+    EXPECT_THROW(next->loadFromDisk(), std::filesystem::filesystem_error);
+    EXPECT_EQ(next->docks->size(), 1u);
+    EXPECT_TRUE(next->presets->empty());
+}
