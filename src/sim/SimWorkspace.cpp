@@ -46,4 +46,60 @@ void SimWorkspace::complete(OpenCompletion completion) {
     }
 }
 
+std::optional<RunningApplication> SimWorkspace::find(std::int32_t processIdentifier) const {
+    const auto it = std::find_if(running.begin(), running.end(), [&](const RunningApplication& app) {
+        return app.processIdentifier == processIdentifier;
+    });
+    if (it == running.end()) {
+        return std::nullopt;
+    }
+    return *it;
+}
+
+std::optional<RunningApplication> SimWorkspace::frontmostApplication() const {
+    return frontmost_ ? find(*frontmost_) : std::nullopt;
+}
+
+bool SimWorkspace::terminate(const RunningApplication& application) {
+    terminationRequests_.push_back(application);
+    return true;
+}
+
+Cancellable SimWorkspace::addObserver(const std::string& name, WorkspaceObserver observer) {
+    return notifications_.addObserver(name, std::move(observer));
+}
+
+void SimWorkspace::post(const char* name, std::int32_t processIdentifier) {
+    notifications_.post(name, find(processIdentifier));
+}
+
+void SimWorkspace::launch(RunningApplication application) {
+    const std::int32_t pid = application.processIdentifier;
+    running.push_back(std::move(application));
+    post(WorkspaceNotification::didLaunchApplication, pid);
+}
+
+void SimWorkspace::quit(std::int32_t processIdentifier) {
+    const auto application = find(processIdentifier);
+    std::erase_if(running, [&](const RunningApplication& app) { return app.processIdentifier == processIdentifier; });
+    if (frontmost_ == processIdentifier) {
+        frontmost_.reset();
+    }
+    notifications_.post(WorkspaceNotification::didTerminateApplication, application);
+}
+
+void SimWorkspace::activate(std::int32_t processIdentifier) {
+    if (frontmost_ && *frontmost_ != processIdentifier) {
+        post(WorkspaceNotification::didDeactivateApplication, *frontmost_);
+    }
+    frontmost_ = processIdentifier;
+    post(WorkspaceNotification::didActivateApplication, processIdentifier);
+}
+
+void SimWorkspace::hide(std::int32_t processIdentifier) { post(WorkspaceNotification::didHideApplication, processIdentifier); }
+
+void SimWorkspace::unhide(std::int32_t processIdentifier) {
+    post(WorkspaceNotification::didUnhideApplication, processIdentifier);
+}
+
 } // namespace korvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/PayloadNotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Workspace.hpp"
 
@@ -24,6 +25,19 @@ public:
     Image iconForFile(const std::filesystem::path& path) const override;
     std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const override;
     std::vector<RunningApplication> runningApplications() const override { return running; }
+    std::optional<RunningApplication> frontmostApplication() const override;
+    // Records the request; the application quits only when the test calls quit().
+    bool terminate(const RunningApplication& application) override;
+    Cancellable addObserver(const std::string& name, WorkspaceObserver observer) override;
+
+    // ---- the desktop changing under the test; each posts its workspace notification ----
+    void launch(RunningApplication application);
+    void quit(std::int32_t processIdentifier);
+    // Brings the application to the front (the previous one is deactivated first).
+    void activate(std::int32_t processIdentifier);
+    void hide(std::int32_t processIdentifier);
+    void unhide(std::int32_t processIdentifier);
+    const std::vector<RunningApplication>& terminationRequests() const { return terminationRequests_; }
 
     struct OpenedApplication {
         Url url;
@@ -48,7 +62,12 @@ public:
 
 private:
     void complete(OpenCompletion completion);
+    std::optional<RunningApplication> find(std::int32_t processIdentifier) const;
+    void post(const char* name, std::int32_t processIdentifier);
 
+    PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
+    std::optional<std::int32_t> frontmost_;
+    std::vector<RunningApplication> terminationRequests_;
     Scheduler& scheduler_;
     std::vector<OpenedApplication> opened_;
     std::vector<OpenedDocuments> openedDocuments_;

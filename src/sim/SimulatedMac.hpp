@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/NotificationCenter.hpp"
+#include "SimAccessibility.hpp"
 #include "ManualScheduler.hpp"
 #include "Platform/Platform.hpp"
 #include "SimApplication.hpp"
@@ -28,6 +29,7 @@ public:
 
     ManualScheduler& scheduler() override { return scheduler_; }
     NotificationCenter& notificationCenter() override { return notifications_; }
+    NotificationCenter& distributedNotificationCenter() override { return distributedNotifications_; }
     SimUserDefaultsSystem& userDefaults() override { return defaults_; }
     SimHttpClient& http() override { return http_; }
     SimLogSink& logSink() override { return log_; }
@@ -37,8 +39,9 @@ public:
     SimImages& images() override { return images_; }
     SimApplication& application() override { return application_; }
     SimSystemAppearance& systemAppearance() override { return appearance_; }
-    SimScreens& screens() { return screens_; }
-    SimHotKeys& hotKeys() { return hotKeys_; }
+    SimScreens& screens() override { return screens_; }
+    SimHotKeys& hotKeys() override { return hotKeys_; }
+    SimAccessibility& accessibility() override { return accessibility_; }
 
     // Shorthands for tests.
     ManualScheduler& loop() { return scheduler_; }
@@ -48,6 +51,7 @@ public:
 private:
     ManualScheduler scheduler_;
     NotificationCenter notifications_;
+    NotificationCenter distributedNotifications_;
     SimUserDefaultsSystem defaults_;
     SimHttpClient http_{scheduler_};
     SimLogSink log_;
@@ -59,6 +63,7 @@ private:
     SimSystemAppearance appearance_;
     SimScreens screens_{notifications_};
     SimHotKeys hotKeys_;
+    SimAccessibility accessibility_{scheduler_};
 };
 
 } // namespace korvane

@@ -3,10 +3,13 @@
 #include "Foundation/Logger.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Platform/Accessibility.hpp"
 #include "Platform/Application.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/Folders.hpp"
+#include "Platform/HotKeys.hpp"
 #include "Platform/HttpClient.hpp"
+#include "Platform/Screens.hpp"
 #include "Platform/SystemAppearance.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Platform/Workspace.hpp"
@@ -21,6 +24,8 @@ public:
 
     virtual Scheduler& scheduler() = 0;
     virtual NotificationCenter& notificationCenter() = 0;
+    // Notifications other processes post (the system Dock, Spaces, Show Desktop).
+    virtual NotificationCenter& distributedNotificationCenter() = 0;
     virtual UserDefaultsSystem& userDefaults() = 0;
     virtual HttpClient& http() = 0;
     virtual LogSink& logSink() = 0;
@@ -30,6 +35,9 @@ public:
     virtual Images& images() = 0;
     virtual Application& application() = 0;
     virtual SystemAppearance& systemAppearance() = 0;
+    virtual Screens& screens() = 0;
+    virtual HotKeys& hotKeys() = 0;
+    virtual Accessibility& accessibility() = 0;
 
     // Makes `platform` the one the process-wide instances are built from (nullptr uninstalls).
     // The process-wide instances of the previous platform are dropped.

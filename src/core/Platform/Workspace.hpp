@@ -1,8 +1,10 @@
 #pragma once
 
+#include "Foundation/Cancellable.hpp"
 #include "Foundation/Url.hpp"
 #include "Platform/Image.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -21,8 +23,28 @@ struct OpenConfiguration {
 // One running application as the workspace lists it. Its fields are as loose as the platform's:
 // an application need not have a bundle.
 struct RunningApplication {
+    // How an application takes part in the desktop: regular ones show in the Dock.
+    enum class ActivationPolicy { regular = 0, accessory = 1, prohibited = 2 };
+
     std::optional<Url> bundleUrl;
+    std::optional<std::string> bundleIdentifier;
+    std::int32_t processIdentifier = 0;
+    ActivationPolicy activationPolicy = ActivationPolicy::regular;
+    std::string localizedName;
+
+    bool operator==(const RunningApplication&) const = default;
 };
+
+// The workspace's notifications about applications; each carries the application concerned.
+namespace WorkspaceNotification {
+inline constexpr const char* didLaunchApplication = "NSWorkspaceDidLaunchApplicationNotification";
+inline constexpr const char* didTerminateApplication = "NSWorkspaceDidTerminateApplicationNotification";
+inline constexpr const char* didActivateApplication = "NSWorkspaceDidActivateApplicationNotification";
+inline constexpr const char* didDeactivateApplication = "NSWorkspaceDidDeactivateApplicationNotification";
+inline constexpr const char* didHideApplication = "NSWorkspaceDidHideApplicationNotification";
+inline constexpr const char* didUnhideApplication = "NSWorkspaceDidUnhideApplicationNotification";
+} // namespace WorkspaceNotification
+using WorkspaceObserver = std::function<void(const std::optional<RunningApplication>& application)>;
 
 // Opening, launching and activating applications and documents; what the file manager knows
 // about files and bundles.
@@ -50,6 +72,12 @@ public:
     virtual std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const = 0;
     // The applications running now, read at the moment of the call.
     virtual std::vector<RunningApplication> runningApplications() const = 0;
+    // The application in front; nullopt when none is.
+    virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+    // Asks the application to quit; false when the request could not be made.
+    virtual bool terminate(const RunningApplication& application) = 0;
+    // Observes one of the WorkspaceNotification names, on the main loop; the token removes it.
+    [[nodiscard]] virtual Cancellable addObserver(const std::string& name, WorkspaceObserver observer) = 0;
 };
 
 } // namespace korvane

@@ -8,6 +8,9 @@ namespace korvane {
 class DesktopApplication : public Application {
 public:
     void terminate() override;
+    std::int32_t processIdentifier() const override;
+    // The kernel's release ("6.1.0-18-amd64" reads as 6.1.0).
+    OperatingSystemVersion operatingSystemVersion() const override;
 };
 
 } // namespace korvane

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "Foundation/NotificationCenter.hpp"
+#include "Platform/DesktopAccessibility.hpp"
 #include "Platform/DesktopApplication.hpp"
+#include "Platform/DesktopHotKeys.hpp"
+#include "Platform/DesktopScreens.hpp"
 #include "Platform/DesktopBundleInfo.hpp"
 #include "Platform/DesktopFolders.hpp"
 #include "Platform/DesktopImages.hpp"
@@ -27,6 +30,8 @@ public:
 
     QtScheduler& scheduler() override { return scheduler_; }
     NotificationCenter& notificationCenter() override { return notifications_; }
+    // Nothing on this host posts the other processes' notifications the core listens for.
+    NotificationCenter& distributedNotificationCenter() override { return distributedNotifications_; }
     DesktopUserDefaultsSystem& userDefaults() override { return defaults_; }
     QtHttpClient& http() override { return http_; }
     JournalLogSink& logSink() override { return log_; }
@@ -36,6 +41,9 @@ public:
     DesktopImages& images() override { return images_; }
     DesktopApplication& application() override { return application_; }
     DesktopSystemAppearance& systemAppearance() override { return appearance_; }
+    DesktopScreens& screens() override { return screens_; }
+    DesktopHotKeys& hotKeys() override { return hotKeys_; }
+    DesktopAccessibility& accessibility() override { return accessibility_; }
 
 private:
     JournalLogSink log_;
@@ -50,6 +58,10 @@ private:
     DesktopImages images_;
     DesktopApplication application_;
     DesktopSystemAppearance appearance_;
+    NotificationCenter distributedNotifications_;
+    DesktopScreens screens_{notifications_};
+    DesktopHotKeys hotKeys_;
+    DesktopAccessibility accessibility_;
 };
 
 } // namespace korvane

@@ -1,5 +1,7 @@
 #include "Platform/DesktopWorkspace.hpp"
 
+#include <csignal>
+
 #include "Foundation/FileIO.hpp"
 #include "Platform/DesktopEntry.hpp"
 #include "Platform/DesktopImages.hpp"
@@ -189,9 +191,21 @@ std::vector<RunningApplication> DesktopWorkspace::runningApplications() const {
             continue;
         }
         const auto entry = launchedDesktopEntry(it->path(), pid);
-        running.push_back({Url::fileUrl(entry ? *entry : executable)});
+        RunningApplication application;
+        application.bundleUrl = Url::fileUrl(entry ? *entry : executable);
+        application.processIdentifier = std::stoi(pid);
+        // Only applications started from a desktop entry are ones a dock shows; shells, daemons
+        // and helpers run as background processes.
+        application.activationPolicy = entry ? RunningApplication::ActivationPolicy::regular
+                                             : RunningApplication::ActivationPolicy::prohibited;
+        application.localizedName = (entry ? *entry : executable).stem().string();
+        running.push_back(std::move(application));
     }
     return running;
+}
+
+bool DesktopWorkspace::terminate(const RunningApplication& application) {
+    return application.processIdentifier > 0 && ::kill(application.processIdentifier, SIGTERM) == 0;
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.hpp"
+#include "Foundation/PayloadNotificationCenter.hpp"
 #include "Platform/Workspace.hpp"
 
 namespace korvane {
@@ -30,11 +31,20 @@ public:
     // A desktop entry's desktop file ID; nullopt for anything else.
     std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const override;
     std::vector<RunningApplication> runningApplications() const override;
+    // Which window is in front needs the windowing backend this host does not have yet.
+    std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
+    // Sends the process the polite quit request (SIGTERM).
+    bool terminate(const RunningApplication& application) override;
+    // Nothing posts these yet: launches and activations are not followed on this host.
+    Cancellable addObserver(const std::string& name, WorkspaceObserver observer) override {
+        return notifications_.addObserver(name, std::move(observer));
+    }
 
 private:
     void complete(std::optional<std::string> error, OpenCompletion completion);
 
     Scheduler& scheduler_;
+    PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
 };
 
 } // namespace korvane

@@ -187,9 +187,14 @@ TEST_F(DockItemTest, BundleIdentifierAndRunningStateOnlyForApplications) {
     EXPECT_EQ(item(DockItem::Kind::file(mail)).bundleID(), std::nullopt);
     EXPECT_EQ(item(DockItem::Kind::app(url("file:///Applications/Removed.app"))).bundleID(), std::nullopt);
 
-    mac.workspace().running = {{std::nullopt}, {url("file:///Applications/Mail.app")}};
+    const auto runningAt = [](std::optional<Url> bundle) {
+        RunningApplication application;
+        application.bundleUrl = std::move(bundle);
+        return application;
+    };
+    mac.workspace().running = {runningAt(std::nullopt), runningAt(url("file:///Applications/Mail.app"))};
     EXPECT_FALSE(item(DockItem::Kind::app(mail)).isRunning()); // no trailing slash: another URL
-    mac.workspace().running.push_back({mail});
+    mac.workspace().running.push_back(runningAt(mail));
     EXPECT_TRUE(item(DockItem::Kind::app(mail)).isRunning());
     EXPECT_FALSE(item(DockItem::Kind::file(mail)).isRunning());
 

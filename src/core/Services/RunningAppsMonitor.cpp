@@ -1,0 +1,73 @@
+#include "Services/RunningAppsMonitor.hpp"
+
+#include "Services/ThumbnailCache.hpp"
+#include "Utilities/LocalizedCompare.hpp"
+
+#include <algorithm>
+
+namespace korvane {
+namespace {
+
+// The program's own bundle, recognised by its file name.
+constexpr const char* ownBundleName = "Korvane.app";
+
+std::string displayName(const Url& url) {
+    std::string name = url.lastPathComponent();
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+} // namespace
+
+RunningAppsMonitor::RunningAppsMonitor(Workspace& workspace, Scheduler& loop) : workspace_(workspace) {
+    refresh();
+    std::weak_ptr<RunningAppsMonitor*> weak = self_;
+    for (const char* name : {WorkspaceNotification::didLaunchApplication, WorkspaceNotification::didTerminateApplication,
+                             WorkspaceNotification::didActivateApplication, WorkspaceNotification::didHideApplication,
+                             WorkspaceNotification::didUnhideApplication}) {
+        workspace_.addObserver(name, [weak, &loop](const std::optional<RunningApplication>&) {
+                      // Refresh after the notification has been delivered, reading the list then.
+                      loop.post([weak] {
+                          if (auto self = weak.lock(); self && *self) {
+                              (*self)->refresh();
+                          }
+                      });
+                  })
+            .store(observers_);
+    }
+}
+
+void RunningAppsMonitor::refresh() {
+    std::set<Url> urls;
+    for (const auto& app : workspace_.runningApplications()) {
+        if (app.bundleUrl && app.activationPolicy == RunningApplication::ActivationPolicy::regular &&
+            app.bundleUrl->lastPathComponent() != ownBundleName) {
+            urls.insert(*app.bundleUrl);
+        }
+    }
+    const bool changed = urls != *runningBundleURLs;
+    runningBundleURLs = std::move(urls);
+    if (changed) {
+        ThumbnailCache::shared().invalidateAll();
+    }
+}
+
+std::vector<Url> RunningAppsMonitor::runningApps(const DockConfiguration& dock, const std::set<Url>& alreadyShown) const {
+    if (!dock.showUnpinnedRunningApps) {
+        return {};
+    }
+    std::vector<Url> extras;
+    for (const auto& url : *runningBundleURLs) {
+        if (!alreadyShown.contains(url.standardized())) {
+            extras.push_back(url);
+        }
+    }
+    std::stable_sort(extras.begin(), extras.end(), [](const Url& a, const Url& b) {
+        return localizedCaseInsensitiveCompare(displayName(a), displayName(b)) < 0;
+    });
+    return extras;
+}
+
+} // namespace korvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Foundation/Published.hpp"
+#include "Foundation/Url.hpp"
+#include "Models/DockConfiguration.hpp"
+#include "Platform/Workspace.hpp"
+
+#include <set>
+#include <vector>
+
+namespace korvane {
+
+// The bundle locations of the running regular applications (the program itself excluded),
+// re-published after every launch, quit, activation, hide and unhide.
+class RunningAppsMonitor {
+public:
+    RunningAppsMonitor(Workspace& workspace, Scheduler& loop);
+    RunningAppsMonitor(const RunningAppsMonitor&) = delete;
+    RunningAppsMonitor& operator=(const RunningAppsMonitor&) = delete;
+
+    void refresh();
+    // The running applications a dock shows beside its items: those not already shown, by name.
+    std::vector<Url> runningApps(const DockConfiguration& dock, const std::set<Url>& alreadyShown) const;
+
+    // Announced at every refresh, changed or not.
+    Published<std::set<Url>> runningBundleURLs;
+
+private:
+    Workspace& workspace_;
+    std::vector<Cancellable> observers_;
+    // Lets refreshes queued by observers find out that the monitor has gone.
+    std::shared_ptr<RunningAppsMonitor*> self_ = std::make_shared<RunningAppsMonitor*>(this);
+};
+
+} // namespace korvane

@@ -1,0 +1,42 @@
+#include "Utilities/LocalizedCompare.hpp"
+
+#include <memory>
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/stringpiece.h>
+
+namespace korvane {
+namespace {
+
+std::unique_ptr<icu::Collator> makeCollator() {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    if (U_FAILURE(status) || !collator) {
+        status = U_ZERO_ERROR;
+        collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
+    }
+    if (collator) {
+        // Secondary strength: accents still count, letter case does not.
+        collator->setStrength(icu::Collator::SECONDARY);
+    }
+    return collator;
+}
+
+} // namespace
+
+int localizedCaseInsensitiveCompare(std::string_view a, std::string_view b) {
+    static const std::unique_ptr<icu::Collator> collator = makeCollator();
+    if (!collator) {
+        return a.compare(b);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const UCollationResult result =
+        collator->compareUTF8(icu::StringPiece(a.data(), static_cast<std::int32_t>(a.size())),
+                              icu::StringPiece(b.data(), static_cast<std::int32_t>(b.size())), status);
+    if (U_FAILURE(status)) {
+        return a.compare(b);
+    }
+    return result == UCOL_LESS ? -1 : (result == UCOL_GREATER ? 1 : 0);
+}
+
+} // namespace korvane
