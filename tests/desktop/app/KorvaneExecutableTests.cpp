@@ -41,21 +41,53 @@ bool waitUntilCatchesQuitSignals(const QProcess& process) {
     return false;
 }
 
-class KorvaneExecutable : public ::testing::TestWithParam<int> {};
-
-TEST_P(KorvaneExecutable, quitsCleanlyOnTheSignal) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
+// Starts korvane offscreen with its own home, XDG folders and runtime folder (so parallel runs
+// don't share the single-instance lock).
+void startKorvane(QProcess& korvane, const QTemporaryDir& home) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("HOME", home.path());
     environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
     environment.insert("XDG_DATA_HOME", home.filePath("data"));
     environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    QProcess korvane;
+    environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
     korvane.setProcessEnvironment(environment);
     korvane.setProcessChannelMode(QProcess::MergedChannels);
     korvane.start(KORVANE_EXECUTABLE, {});
+}
+
+void stop(QProcess& korvane) {
+    if (korvane.state() != QProcess::NotRunning) {
+        korvane.kill();
+        korvane.waitForFinished();
+    }
+}
+
+TEST(KorvaneInstance, ASecondInstanceGivesWayToTheRunningOne) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess first;
+    startKorvane(first, home);
+    ASSERT_TRUE(first.waitForStarted(60'000));
+    ASSERT_TRUE(waitUntilCatchesQuitSignals(first)) << first.readAll().toStdString();
+    QProcess second;
+    startKorvane(second, home);
+    const bool finished = second.waitForFinished(60'000);
+    const std::string output = second.readAll().toStdString();
+    stop(second);
+    stop(first);
+    ASSERT_TRUE(finished);
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_NE(output.find("another instance is already running"), std::string::npos) << output;
+}
+
+class KorvaneExecutable : public ::testing::TestWithParam<int> {};
+
+TEST_P(KorvaneExecutable, quitsCleanlyOnTheSignal) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess korvane;
+    startKorvane(korvane, home);
     ASSERT_TRUE(korvane.waitForStarted(60'000)) << korvane.errorString().toStdString();
     ASSERT_TRUE(waitUntilCatchesQuitSignals(korvane)) << korvane.readAll().toStdString();
 
