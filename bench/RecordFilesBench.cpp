@@ -1,5 +1,6 @@
-// Writing and loading record files: N dock-sized records through the record-file layer, and the
-// JSON encode/decode of one record. Reports records per second.
+// Writing and loading record files: N dock files through the record-file layer, and the JSON
+// encode/decode of one dock. Reports records per second.
+#include "BenchDocks.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Services/RecordFileStore.hpp"
 #include "SimulatedMac.hpp"
@@ -8,79 +9,44 @@
 
 using namespace korvane;
 
-namespace {
-
-// A record with the size and shape of a dock file: a style, a behaviour and a dozen items.
-struct DockSizedRecord {
-    Json body;
-};
-
-Json makeDockJson() {
-    Json items = Json::array();
-    for (int i = 0; i < 12; ++i) {
-        items.push_back({{"id", Uuid::random().uuidString()},
-                         {"kind", {{"application", {"bundleURL", "file:///Applications/App" + std::to_string(i) + ".app/"},
-                                                    {"bundleID", "com.example.app" + std::to_string(i)}}}},
-                         {"customLabel", "App " + std::to_string(i)}});
-    }
-    return {{"id", Uuid::random().uuidString()},
-            {"name", "Work"},
-            {"edge", "bottom"},
-            {"schemaVersion", 4},
-            {"createdAt", Date(1700000000).iso8601()},
-            {"modifiedAt", Date(1700000500).iso8601()},
-            {"frame", {{"x", 120.5}, {"y", 0}, {"width", 640}, {"height", 72}}},
-            {"behavior", {{"autoHide", false}, {"revealZoneDepth", 4}, {"hideDelay", 0.6}}},
-            {"style",
-             {{"iconSize", 48}, {"spacing", 6}, {"cornerRadius", 16}, {"backgroundOpacity", 0.85},
-              {"colorThemeID", "classicMacOS"}, {"magnificationEnabled", true}, {"magnificationScale", 1.6}}},
-            {"items", items}};
-}
-
-} // namespace
-
-template <> struct korvane::JsonCoding<DockSizedRecord> {
-    static DockSizedRecord decode(const Json& j, const std::string&) { return {j}; }
-    static Json encode(const DockSizedRecord& r) { return r.body; }
-};
-
 static void BM_WriteThenLoadRecords(benchmark::State& state) {
     SimulatedMac mac;
     const RecordFileStore store(*RecordFileStore::dataFolder(mac.folders()));
     const auto count = static_cast<int>(state.range(0));
-    std::vector<std::pair<std::string, DockSizedRecord>> records;
+    std::vector<DockConfiguration> docks;
     for (int i = 0; i < count; ++i) {
-        records.emplace_back(Uuid::random().uuidString() + ".json", DockSizedRecord{makeDockJson()});
+        docks.push_back(benchDock(i));
     }
     for (auto _ : state) {
-        for (const auto& [name, record] : records) {
-            store.writeJSON(record, name, "docks");
+        for (const auto& dock : docks) {
+            store.writeJSON(dock, dock.id().uuidString() + ".json", "docks");
         }
-        const auto loaded = store.loadCollection<DockSizedRecord>("docks");
+        const auto loaded = store.loadCollection<DockConfiguration>("docks");
         benchmark::DoNotOptimize(loaded.data());
     }
-    state.SetItemsProcessed(state.iterations() * count);
     state.counters["records_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WriteThenLoadRecords)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-static void BM_EncodeRecord(benchmark::State& state) {
-    const Json record = makeDockJson();
+static void BM_EncodeDock(benchmark::State& state) {
+    SimulatedMac mac;
+    const DockConfiguration dock = benchDock(0);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(writeJsonPretty(record));
+        benchmark::DoNotOptimize(writeJsonPretty(encodeJson(dock)));
     }
     state.counters["records_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EncodeRecord);
+BENCHMARK(BM_EncodeDock);
 
-static void BM_DecodeRecord(benchmark::State& state) {
-    const std::string text = writeJsonPretty(makeDockJson());
+static void BM_DecodeDock(benchmark::State& state) {
+    SimulatedMac mac;
+    const std::string text = writeJsonPretty(encodeJson(benchDock(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(parseJson(text));
+        benchmark::DoNotOptimize(decodeJson<DockConfiguration>(parseJson(text)));
     }
     state.counters["records_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeRecord);
+BENCHMARK(BM_DecodeDock);
