@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Json.hpp"
+#include "Foundation/RawEnum.hpp"
 
 #include <optional>
 #include <string_view>
@@ -11,51 +12,45 @@ namespace korvane {
 // How one extra dock hides and shows itself. A plain value, compared field by field.
 struct DockBehavior {
     // Whether the dock is drawn as a single button until it is expanded.
-    class CollapseMode {
-    public:
+    struct CollapseModeCases {
         enum Value { off, collapsed };
-        constexpr CollapseMode(Value value) : value_(value) {}
-        constexpr operator Value() const { return value_; }
-
-        static std::optional<CollapseMode> fromRawValue(std::string_view raw);
-        static const std::vector<CollapseMode>& allCases();
-        std::string_view rawValue() const;
+    };
+    class CollapseMode : public RawEnum<CollapseMode, CollapseModeCases> {
+    public:
+        using RawEnum::RawEnum;
+        static constexpr RawValueTable<Value, 2> rawValues{{
+            {off, "off"},
+            {collapsed, "collapsed"},
+        }};
         std::string_view displayName() const;
-
-    private:
-        Value value_;
     };
 
     // What expands a collapsed dock.
-    class ExpandTrigger {
-    public:
+    struct ExpandTriggerCases {
         enum Value { hover, click };
-        constexpr ExpandTrigger(Value value) : value_(value) {}
-        constexpr operator Value() const { return value_; }
-
-        static std::optional<ExpandTrigger> fromRawValue(std::string_view raw);
-        static const std::vector<ExpandTrigger>& allCases();
-        std::string_view rawValue() const;
+    };
+    class ExpandTrigger : public RawEnum<ExpandTrigger, ExpandTriggerCases> {
+    public:
+        using RawEnum::RawEnum;
+        static constexpr RawValueTable<Value, 2> rawValues{{
+            {hover, "hover"},
+            {click, "click"},
+        }};
         std::string_view displayName() const;
-
-    private:
-        Value value_;
     };
 
     // Whether the dock hides while a full-screen window is on its screen.
-    class FullScreenVisibility {
-    public:
+    struct FullScreenVisibilityCases {
         enum Value { hide, alwaysVisible };
-        constexpr FullScreenVisibility(Value value) : value_(value) {}
-        constexpr operator Value() const { return value_; }
-
-        static std::optional<FullScreenVisibility> fromRawValue(std::string_view raw);
-        static const std::vector<FullScreenVisibility>& allCases();
-        std::string_view rawValue() const;
+    };
+    class FullScreenVisibility : public RawEnum<FullScreenVisibility, FullScreenVisibilityCases> {
+    public:
+        using RawEnum::RawEnum;
+        static constexpr RawValueTable<Value, 2> rawValues{{
+            {hide, "hide"},
+            {alwaysVisible, "alwaysVisible"},
+        }};
         std::string_view displayName() const;
-
-    private:
-        Value value_;
     };
 
     // The defaults below are those of defaultBehavior().
@@ -79,21 +74,6 @@ struct DockBehavior {
     bool isCollapsed(bool isExpanded) const { return collapsesToButton() && !isExpanded; }
 
     bool operator==(const DockBehavior&) const = default;
-};
-
-template <> struct JsonCoding<DockBehavior::CollapseMode> {
-    static DockBehavior::CollapseMode decode(const Json& j, const std::string& path);
-    static Json encode(DockBehavior::CollapseMode v) { return std::string(v.rawValue()); }
-};
-
-template <> struct JsonCoding<DockBehavior::ExpandTrigger> {
-    static DockBehavior::ExpandTrigger decode(const Json& j, const std::string& path);
-    static Json encode(DockBehavior::ExpandTrigger v) { return std::string(v.rawValue()); }
-};
-
-template <> struct JsonCoding<DockBehavior::FullScreenVisibility> {
-    static DockBehavior::FullScreenVisibility decode(const Json& j, const std::string& path);
-    static Json encode(DockBehavior::FullScreenVisibility v) { return std::string(v.rawValue()); }
 };
 
 // Tolerant: every absent or null key takes the default. A value of the wrong type or an unknown

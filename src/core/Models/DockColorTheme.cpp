@@ -5,14 +5,6 @@ namespace {
 
 using Family = DockColorTheme::Family;
 
-constexpr RawValueTable<Family::Value, 5> familyRawValues{{
-    {Family::system, "system"},
-    {Family::light, "light"},
-    {Family::dark, "dark"},
-    {Family::vibrant, "vibrant"},
-    {Family::neon, "neon"},
-}};
-
 // Separators are drawn this faint over the chrome so they divide without drawing the eye.
 constexpr double separatorOpacity = 0.45;
 
@@ -58,24 +50,8 @@ std::vector<DockColorTheme> makeBuiltInThemes() {
 
 } // namespace
 
-std::optional<Family> Family::fromRawValue(std::string_view raw) {
-    if (auto value = enumFromRawValue(raw, familyRawValues)) {
-        return Family(*value);
-    }
-    return std::nullopt;
-}
-
-const std::vector<Family>& Family::allCases() {
-    static const std::vector<Family> cases{system, light, dark, vibrant, neon};
-    return cases;
-}
-
-std::string_view Family::rawValue() const {
-    return rawValueOf(value_, familyRawValues);
-}
-
 std::string_view Family::displayName() const {
-    switch (value_) {
+    switch (Value(*this)) {
     case system:
         return "System";
     case light:
@@ -131,10 +107,6 @@ DockPalette DockColorTheme::palette(const std::optional<std::string>& tintOverri
     palette.separator = separator ? separator->withAlphaComponent(separatorOpacity) : system().separator;
     palette.prefersDarkContent = prefersDarkContent;
     return palette;
-}
-
-Family JsonCoding<Family>::decode(const Json& j, const std::string& path) {
-    return decodeRawEnum(j, path, familyRawValues, "Family");
 }
 
 DockColorTheme JsonCoding<DockColorTheme>::decode(const Json& j, const std::string& path) {

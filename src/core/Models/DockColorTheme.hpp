@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Json.hpp"
+#include "Foundation/RawEnum.hpp"
 #include "Models/DockPalette.hpp"
 
 #include <optional>
@@ -13,19 +14,20 @@ namespace korvane {
 // One built-in colour theme: its colours as hexadecimal text, resolved into a DockPalette.
 struct DockColorTheme {
     // The group a theme is listed under in the theme picker.
-    class Family {
-    public:
+    struct FamilyCases {
         enum Value { system, light, dark, vibrant, neon };
-        constexpr Family(Value value) : value_(value) {}
-        constexpr operator Value() const { return value_; }
-
-        static std::optional<Family> fromRawValue(std::string_view raw);
-        static const std::vector<Family>& allCases();
-        std::string_view rawValue() const;
+    };
+    class Family : public RawEnum<Family, FamilyCases> {
+    public:
+        using RawEnum::RawEnum;
+        static constexpr RawValueTable<Value, 5> rawValues{{
+            {system, "system"},
+            {light, "light"},
+            {dark, "dark"},
+            {vibrant, "vibrant"},
+            {neon, "neon"},
+        }};
         std::string_view displayName() const;
-
-    private:
-        Value value_;
     };
 
     std::string id;
@@ -56,11 +58,6 @@ struct DockColorTheme {
     DockPalette palette(const std::optional<std::string>& tintOverride) const;
 
     bool operator==(const DockColorTheme&) const = default;
-};
-
-template <> struct JsonCoding<DockColorTheme::Family> {
-    static DockColorTheme::Family decode(const Json& j, const std::string& path);
-    static Json encode(DockColorTheme::Family v) { return std::string(v.rawValue()); }
 };
 
 template <> struct JsonCoding<DockColorTheme> {

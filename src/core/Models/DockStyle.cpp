@@ -7,47 +7,10 @@ using BackgroundStyle = DockStyle::BackgroundStyle;
 using BackgroundMaterial = DockStyle::BackgroundMaterial;
 using LabelMode = DockStyle::LabelMode;
 
-constexpr RawValueTable<BackgroundStyle::Value, 3> backgroundStyleRawValues{{
-    {BackgroundStyle::solid, "solid"},
-    {BackgroundStyle::transparent, "transparent"},
-    {BackgroundStyle::liquidGlass, "liquidGlass"},
-}};
-
-constexpr RawValueTable<BackgroundMaterial::Value, 6> backgroundMaterialRawValues{{
-    {BackgroundMaterial::none, "none"},
-    {BackgroundMaterial::sidebar, "sidebar"},
-    {BackgroundMaterial::menu, "menu"},
-    {BackgroundMaterial::popover, "popover"},
-    {BackgroundMaterial::hudWindow, "hudWindow"},
-    {BackgroundMaterial::ultraThin, "ultraThin"},
-}};
-
-constexpr RawValueTable<LabelMode::Value, 3> labelModeRawValues{{
-    {LabelMode::always, "always"},
-    {LabelMode::hover, "hover"},
-    {LabelMode::never, "never"},
-}};
-
 } // namespace
 
-std::optional<BackgroundStyle> BackgroundStyle::fromRawValue(std::string_view raw) {
-    if (auto value = enumFromRawValue(raw, backgroundStyleRawValues)) {
-        return BackgroundStyle(*value);
-    }
-    return std::nullopt;
-}
-
-const std::vector<BackgroundStyle>& BackgroundStyle::allCases() {
-    static const std::vector<BackgroundStyle> cases{solid, transparent, liquidGlass};
-    return cases;
-}
-
-std::string_view BackgroundStyle::rawValue() const {
-    return rawValueOf(value_, backgroundStyleRawValues);
-}
-
 std::string_view BackgroundStyle::displayName() const {
-    switch (value_) {
+    switch (Value(*this)) {
     case solid:
         return "Solid";
     case transparent:
@@ -58,24 +21,8 @@ std::string_view BackgroundStyle::displayName() const {
     return {};
 }
 
-std::optional<BackgroundMaterial> BackgroundMaterial::fromRawValue(std::string_view raw) {
-    if (auto value = enumFromRawValue(raw, backgroundMaterialRawValues)) {
-        return BackgroundMaterial(*value);
-    }
-    return std::nullopt;
-}
-
-const std::vector<BackgroundMaterial>& BackgroundMaterial::allCases() {
-    static const std::vector<BackgroundMaterial> cases{none, sidebar, menu, popover, hudWindow, ultraThin};
-    return cases;
-}
-
-std::string_view BackgroundMaterial::rawValue() const {
-    return rawValueOf(value_, backgroundMaterialRawValues);
-}
-
 std::string_view BackgroundMaterial::displayName() const {
-    switch (value_) {
+    switch (Value(*this)) {
     case none:
         return "None";
     case sidebar:
@@ -93,7 +40,7 @@ std::string_view BackgroundMaterial::displayName() const {
 }
 
 VisualEffectMaterial BackgroundMaterial::nsVisualEffectMaterial() const {
-    switch (value_) {
+    switch (Value(*this)) {
     case none:
         return VisualEffectMaterial::underPageBackground;
     case sidebar:
@@ -110,24 +57,8 @@ VisualEffectMaterial BackgroundMaterial::nsVisualEffectMaterial() const {
     return VisualEffectMaterial::underPageBackground;
 }
 
-std::optional<LabelMode> LabelMode::fromRawValue(std::string_view raw) {
-    if (auto value = enumFromRawValue(raw, labelModeRawValues)) {
-        return LabelMode(*value);
-    }
-    return std::nullopt;
-}
-
-const std::vector<LabelMode>& LabelMode::allCases() {
-    static const std::vector<LabelMode> cases{always, hover, never};
-    return cases;
-}
-
-std::string_view LabelMode::rawValue() const {
-    return rawValueOf(value_, labelModeRawValues);
-}
-
 std::string_view LabelMode::displayName() const {
-    switch (value_) {
+    switch (Value(*this)) {
     case always:
         return "Always";
     case hover:
@@ -152,18 +83,6 @@ DockColorTheme DockStyle::colorTheme() const {
 
 DockPalette DockStyle::palette() const {
     return colorTheme().palette(tintColorHex);
-}
-
-BackgroundStyle JsonCoding<BackgroundStyle>::decode(const Json& j, const std::string& path) {
-    return decodeRawEnum(j, path, backgroundStyleRawValues, "BackgroundStyle");
-}
-
-BackgroundMaterial JsonCoding<BackgroundMaterial>::decode(const Json& j, const std::string& path) {
-    return decodeRawEnum(j, path, backgroundMaterialRawValues, "BackgroundMaterial");
-}
-
-LabelMode JsonCoding<LabelMode>::decode(const Json& j, const std::string& path) {
-    return decodeRawEnum(j, path, labelModeRawValues, "LabelMode");
 }
 
 DockStyle JsonCoding<DockStyle>::decode(const Json& j, const std::string& path) {

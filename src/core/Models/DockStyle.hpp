@@ -2,6 +2,7 @@
 
 #include "Foundation/Color.hpp"
 #include "Foundation/Json.hpp"
+#include "Foundation/RawEnum.hpp"
 #include "Models/DockColorTheme.hpp"
 #include "Models/DockPalette.hpp"
 #include "Platform/SystemAppearance.hpp"
@@ -18,53 +19,53 @@ namespace korvane {
 // How one extra dock looks. A plain value, compared field by field; nothing checks ranges.
 struct DockStyle {
     // What kind of background the chrome has.
-    class BackgroundStyle {
-    public:
+    struct BackgroundStyleCases {
         enum Value { solid, transparent, liquidGlass };
-        constexpr BackgroundStyle(Value value) : value_(value) {}
-        constexpr operator Value() const { return value_; }
-
-        static std::optional<BackgroundStyle> fromRawValue(std::string_view raw);
-        static const std::vector<BackgroundStyle>& allCases();
-        std::string_view rawValue() const;
+    };
+    class BackgroundStyle : public RawEnum<BackgroundStyle, BackgroundStyleCases> {
+    public:
+        using RawEnum::RawEnum;
+        static constexpr RawValueTable<Value, 3> rawValues{{
+            {solid, "solid"},
+            {transparent, "transparent"},
+            {liquidGlass, "liquidGlass"},
+        }};
         std::string_view displayName() const;
-
-    private:
-        Value value_;
     };
 
     // The platform material of a translucent chrome background.
-    class BackgroundMaterial {
-    public:
+    struct BackgroundMaterialCases {
         enum Value { none, sidebar, menu, popover, hudWindow, ultraThin };
-        constexpr BackgroundMaterial(Value value) : value_(value) {}
-        constexpr operator Value() const { return value_; }
-
-        static std::optional<BackgroundMaterial> fromRawValue(std::string_view raw);
-        static const std::vector<BackgroundMaterial>& allCases();
-        std::string_view rawValue() const;
+    };
+    class BackgroundMaterial : public RawEnum<BackgroundMaterial, BackgroundMaterialCases> {
+    public:
+        using RawEnum::RawEnum;
+        static constexpr RawValueTable<Value, 6> rawValues{{
+            {none, "none"},
+            {sidebar, "sidebar"},
+            {menu, "menu"},
+            {popover, "popover"},
+            {hudWindow, "hudWindow"},
+            {ultraThin, "ultraThin"},
+        }};
         std::string_view displayName() const;
         // `none` still names a material: the plain page background.
         VisualEffectMaterial nsVisualEffectMaterial() const;
-
-    private:
-        Value value_;
     };
 
     // When item names are shown.
-    class LabelMode {
-    public:
+    struct LabelModeCases {
         enum Value { always, hover, never };
-        constexpr LabelMode(Value value) : value_(value) {}
-        constexpr operator Value() const { return value_; }
-
-        static std::optional<LabelMode> fromRawValue(std::string_view raw);
-        static const std::vector<LabelMode>& allCases();
-        std::string_view rawValue() const;
+    };
+    class LabelMode : public RawEnum<LabelMode, LabelModeCases> {
+    public:
+        using RawEnum::RawEnum;
+        static constexpr RawValueTable<Value, 3> rawValues{{
+            {always, "always"},
+            {hover, "hover"},
+            {never, "never"},
+        }};
         std::string_view displayName() const;
-
-    private:
-        Value value_;
     };
 
     // The defaults below are those of defaultStyle(); sizes are points.
@@ -118,21 +119,6 @@ struct DockStyle {
     std::optional<Color> glowColor() const;
 
     bool operator==(const DockStyle&) const = default;
-};
-
-template <> struct JsonCoding<DockStyle::BackgroundStyle> {
-    static DockStyle::BackgroundStyle decode(const Json& j, const std::string& path);
-    static Json encode(DockStyle::BackgroundStyle v) { return std::string(v.rawValue()); }
-};
-
-template <> struct JsonCoding<DockStyle::BackgroundMaterial> {
-    static DockStyle::BackgroundMaterial decode(const Json& j, const std::string& path);
-    static Json encode(DockStyle::BackgroundMaterial v) { return std::string(v.rawValue()); }
-};
-
-template <> struct JsonCoding<DockStyle::LabelMode> {
-    static DockStyle::LabelMode decode(const Json& j, const std::string& path);
-    static Json encode(DockStyle::LabelMode v) { return std::string(v.rawValue()); }
 };
 
 // Tolerant: every absent or null key takes the default style's value, except "shape", which reads

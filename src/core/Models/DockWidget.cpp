@@ -6,19 +6,6 @@ namespace {
 using Format = DockWidget::ClockConfiguration::Format;
 using Species = DockWidget::PetConfiguration::Species;
 
-constexpr RawValueTable<Format::Value, 3> formatRawValues{{
-    {Format::digital24, "digital24"},
-    {Format::digital12, "digital12"},
-    {Format::analog, "analog"},
-}};
-
-constexpr RawValueTable<Species::Value, 4> speciesRawValues{{
-    {Species::cat, "cat"},
-    {Species::dog, "dog"},
-    {Species::bird, "bird"},
-    {Species::blob, "blob"},
-}};
-
 } // namespace
 
 DockWidget::ClockConfiguration DockWidget::ClockConfiguration::defaultConfiguration() {
@@ -138,16 +125,8 @@ double DockWidget::mainAxisSpan() const {
     return 1.0;
 }
 
-std::string_view Format::rawValue() const {
-    return rawValueOf(value_, formatRawValues);
-}
-
-std::string_view Species::rawValue() const {
-    return rawValueOf(value_, speciesRawValues);
-}
-
 std::array<std::string_view, 3> Species::idleFaces() const {
-    switch (value_) {
+    switch (Value(*this)) {
     case Species::cat:
         return {"≡^·-·^≡", "≡^·o·^≡", "≡^-.-^≡"};
     case Species::dog:
@@ -161,7 +140,7 @@ std::array<std::string_view, 3> Species::idleFaces() const {
 }
 
 std::string_view Species::happyFace() const {
-    switch (value_) {
+    switch (Value(*this)) {
     case Species::cat:
         return "≡^◕ᴥ◕^≡";
     case Species::dog:
@@ -175,7 +154,7 @@ std::string_view Species::happyFace() const {
 }
 
 std::string_view Species::sleepyFace() const {
-    switch (value_) {
+    switch (Value(*this)) {
     case Species::cat:
         return "≡^-ᴥ-^≡";
     case Species::dog:
@@ -189,14 +168,6 @@ std::string_view Species::sleepyFace() const {
 }
 
 // ---- JSON ------------------------------------------------------------------------------------
-
-Format JsonCoding<Format>::decode(const Json& j, const std::string& path) {
-    return decodeRawEnum(j, path, formatRawValues, "Format");
-}
-
-Species JsonCoding<Species>::decode(const Json& j, const std::string& path) {
-    return decodeRawEnum(j, path, speciesRawValues, "Species");
-}
 
 DockWidget::ClockConfiguration JsonCoding<DockWidget::ClockConfiguration>::decode(const Json& j,
                                                                                   const std::string& path) {

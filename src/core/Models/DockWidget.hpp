@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Json.hpp"
+#include "Foundation/RawEnum.hpp"
 #include "Utilities/TimeZone.hpp"
 
 #include <array>
@@ -17,16 +18,17 @@ namespace korvane {
 class DockWidget {
 public:
     struct ClockConfiguration {
-        class Format {
-        public:
+        struct FormatCases {
             enum Value { digital24, digital12, analog };
-            constexpr Format(Value value) : value_(value) {}
-            constexpr operator Value() const { return value_; }
-
-            std::string_view rawValue() const;
-
-        private:
-            Value value_;
+        };
+        class Format : public RawEnum<Format, FormatCases> {
+        public:
+            using RawEnum::RawEnum;
+            static constexpr RawValueTable<Value, 3> rawValues{{
+                {digital24, "digital24"},
+                {digital12, "digital12"},
+                {analog, "analog"},
+            }};
         };
 
         Format format = Format::digital24;
@@ -49,21 +51,23 @@ public:
     };
 
     struct PetConfiguration {
-        class Species {
-        public:
+        struct SpeciesCases {
             enum Value { cat, dog, bird, blob };
-            constexpr Species(Value value) : value_(value) {}
-            constexpr operator Value() const { return value_; }
-
-            std::string_view rawValue() const;
+        };
+        class Species : public RawEnum<Species, SpeciesCases> {
+        public:
+            using RawEnum::RawEnum;
+            static constexpr RawValueTable<Value, 4> rawValues{{
+                {cat, "cat"},
+                {dog, "dog"},
+                {bird, "bird"},
+                {blob, "blob"},
+            }};
             // Three faces the pet cycles through while idle, one just after it was petted, one
             // when its energy is low.
             std::array<std::string_view, 3> idleFaces() const;
             std::string_view happyFace() const;
             std::string_view sleepyFace() const;
-
-        private:
-            Value value_;
         };
 
         Species species = Species::cat;
@@ -108,16 +112,6 @@ private:
 
     Tag tag_;
     std::variant<std::monostate, ClockConfiguration, PetConfiguration> payload_;
-};
-
-template <> struct JsonCoding<DockWidget::ClockConfiguration::Format> {
-    static DockWidget::ClockConfiguration::Format decode(const Json& j, const std::string& path);
-    static Json encode(DockWidget::ClockConfiguration::Format v) { return std::string(v.rawValue()); }
-};
-
-template <> struct JsonCoding<DockWidget::PetConfiguration::Species> {
-    static DockWidget::PetConfiguration::Species decode(const Json& j, const std::string& path);
-    static Json encode(DockWidget::PetConfiguration::Species v) { return std::string(v.rawValue()); }
 };
 
 template <> struct JsonCoding<DockWidget::ClockConfiguration> {

@@ -8,13 +8,6 @@
 namespace korvane {
 namespace {
 
-constexpr RawValueTable<DockChromeShape::Value, 4> chromeShapeRawValues{{
-    {DockChromeShape::rounded, "rounded"},
-    {DockChromeShape::capsule, "capsule"},
-    {DockChromeShape::square, "square"},
-    {DockChromeShape::custom, "custom"},
-}};
-
 // Half the thickness, never negative (a NaN thickness counts as 0).
 double halfThickness(double thickness) {
     return thickness / 2 > 0 ? thickness / 2 : 0.0;
@@ -22,24 +15,8 @@ double halfThickness(double thickness) {
 
 } // namespace
 
-std::optional<DockChromeShape> DockChromeShape::fromRawValue(std::string_view raw) {
-    if (auto value = enumFromRawValue(raw, chromeShapeRawValues)) {
-        return DockChromeShape(*value);
-    }
-    return std::nullopt;
-}
-
-const std::vector<DockChromeShape>& DockChromeShape::allCases() {
-    static const std::vector<DockChromeShape> cases{rounded, capsule, square, custom};
-    return cases;
-}
-
-std::string_view DockChromeShape::rawValue() const {
-    return rawValueOf(value_, chromeShapeRawValues);
-}
-
 std::string_view DockChromeShape::displayName() const {
-    switch (value_) {
+    switch (Value(*this)) {
     case rounded:
         return "Rounded (macOS)";
     case capsule:
@@ -58,7 +35,7 @@ double DockChromeShape::appleCornerRadius(double thickness) {
 
 double DockChromeShape::cornerRadius(double thickness, double configured) const {
     const double half = halfThickness(thickness);
-    switch (value_) {
+    switch (Value(*this)) {
     case rounded:
         return std::min(half, appleCornerRadius(thickness));
     case capsule:
@@ -69,10 +46,6 @@ double DockChromeShape::cornerRadius(double thickness, double configured) const 
         return std::min(half, std::isnan(configured) ? 0.0 : std::max(0.0, configured));
     }
     return 0;
-}
-
-DockChromeShape JsonCoding<DockChromeShape>::decode(const Json& j, const std::string& path) {
-    return decodeRawEnum(j, path, chromeShapeRawValues, "DockChromeShape");
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Json.hpp"
+#include "Foundation/RawEnum.hpp"
 #include "Utilities/RoundedRectangle.hpp"
 
 #include <optional>
@@ -10,19 +11,22 @@
 namespace korvane {
 
 // The outline of a dock's bar (its chrome) and the corner radius it takes at a given thickness.
-class DockChromeShape {
-public:
+struct DockChromeShapeCases {
     enum Value { rounded, capsule, square, custom };
-    constexpr DockChromeShape(Value value) : value_(value) {}
-    constexpr operator Value() const { return value_; }
-
-    static std::optional<DockChromeShape> fromRawValue(std::string_view raw);
-    static const std::vector<DockChromeShape>& allCases();
-    std::string_view rawValue() const;
+};
+class DockChromeShape : public RawEnum<DockChromeShape, DockChromeShapeCases> {
+public:
+    using RawEnum::RawEnum;
+    static constexpr RawValueTable<Value, 4> rawValues{{
+        {rounded, "rounded"},
+        {capsule, "capsule"},
+        {square, "square"},
+        {custom, "custom"},
+    }};
     std::string_view displayName() const;
 
     // Only a custom outline takes the radius the user configured.
-    bool usesConfiguredRadius() const { return value_ == custom; }
+    bool usesConfiguredRadius() const { return *this == custom; }
 
     // The system Dock's corner radius relative to its thickness.
     static constexpr double appleRadiusRatio = 0.27;
@@ -34,14 +38,6 @@ public:
     RoundedRectangle shape(double thickness, double configured) const {
         return {cornerRadius(thickness, configured)};
     }
-
-private:
-    Value value_;
-};
-
-template <> struct JsonCoding<DockChromeShape> {
-    static DockChromeShape decode(const Json& j, const std::string& path);
-    static Json encode(DockChromeShape v) { return std::string(v.rawValue()); }
 };
 
 } // namespace korvane
