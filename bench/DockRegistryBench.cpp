@@ -13,13 +13,15 @@ static void BM_RegistryLoad(benchmark::State& state) {
     ScreenMonitor screens(mac.screens(), mac.notificationCenter());
     const auto count = static_cast<int>(state.range(0));
     {
-        DockRegistry writer(screens, DockRegistry::appSupportURL(), mac.scheduler(), mac.userDefaults().standard());
+        DockRegistry writer(screens, DockRegistry::appSupportURL(), mac.scheduler(),
+                            mac.userDefaults().standard());
         for (int i = 0; i < count; ++i) {
             writer.addDock(benchDock(i));
         }
     }
     for (auto _ : state) {
-        DockRegistry registry(screens, DockRegistry::appSupportURL(), mac.scheduler(), mac.userDefaults().standard());
+        DockRegistry registry(screens, DockRegistry::appSupportURL(), mac.scheduler(),
+                              mac.userDefaults().standard());
         registry.loadFromDisk();
         benchmark::DoNotOptimize(registry.docks->size());
     }

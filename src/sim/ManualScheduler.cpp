@@ -7,11 +7,17 @@ namespace korvane {
 
 ManualScheduler::ManualScheduler(Date start) : wallOffset_(start.timeIntervalSince1970()) {}
 
-Date ManualScheduler::now() const { return Date(wallOffset_ + uptime_); }
+Date ManualScheduler::now() const {
+    return Date(wallOffset_ + uptime_);
+}
 
-double ManualScheduler::uptime() const { return uptime_; }
+double ManualScheduler::uptime() const {
+    return uptime_;
+}
 
-void ManualScheduler::post(std::function<void()> work) { state_->posted.push_back(std::move(work)); }
+void ManualScheduler::post(std::function<void()> work) {
+    state_->posted.push_back(std::move(work));
+}
 
 Cancellable ManualScheduler::after(double seconds, std::function<void()> work) {
     return schedule(std::max(0.0, seconds), 0, std::move(work));
@@ -26,7 +32,8 @@ Cancellable ManualScheduler::every(double seconds, std::function<void()> work) {
 
 Cancellable ManualScheduler::schedule(double delay, double interval, std::function<void()> work) {
     const std::uint64_t id = state_->nextId++;
-    state_->timers.push_back({id, uptime_ + delay, interval, std::make_shared<std::function<void()>>(std::move(work))});
+    state_->timers.push_back(
+        {id, uptime_ + delay, interval, std::make_shared<std::function<void()>>(std::move(work))});
     std::weak_ptr<State> weak = state_;
     return Cancellable([weak, id] {
         if (auto state = weak.lock()) {
@@ -72,10 +79,16 @@ void ManualScheduler::advance(double seconds) {
     uptime_ = target;
 }
 
-void ManualScheduler::setWallClock(Date date) { wallOffset_ = date.timeIntervalSince1970() - uptime_; }
+void ManualScheduler::setWallClock(Date date) {
+    wallOffset_ = date.timeIntervalSince1970() - uptime_;
+}
 
-std::size_t ManualScheduler::pendingTimerCount() const { return state_->timers.size(); }
+std::size_t ManualScheduler::pendingTimerCount() const {
+    return state_->timers.size();
+}
 
-std::size_t ManualScheduler::pendingPostCount() const { return state_->posted.size(); }
+std::size_t ManualScheduler::pendingPostCount() const {
+    return state_->posted.size();
+}
 
 } // namespace korvane

@@ -73,7 +73,8 @@ AXError SimAccessibility::createObserver(std::int32_t processIdentifier, AXObser
         return AXErrorCode::apiDisabled;
     }
     observer = nextObserver_++;
-    observers_[observer] = Observer{processIdentifier, std::make_shared<AXObserverCallback>(std::move(callback)), {}};
+    observers_[observer] =
+        Observer{processIdentifier, std::make_shared<AXObserverCallback>(std::move(callback)), {}};
     return AXErrorCode::success;
 }
 
@@ -104,7 +105,9 @@ AXError SimAccessibility::removeNotification(AXObserverRef observer, AXUIElement
     return AXErrorCode::success;
 }
 
-void SimAccessibility::releaseObserver(AXObserverRef observer) { observers_.erase(observer); }
+void SimAccessibility::releaseObserver(AXObserverRef observer) {
+    observers_.erase(observer);
+}
 
 void SimAccessibility::setAttribute(AXUIElement element, const std::string& attribute, AXValue value) {
     elements_.at(element.handle).attributes[attribute] = std::move(value);
@@ -114,7 +117,9 @@ void SimAccessibility::removeAttribute(AXUIElement element, const std::string& a
     elements_.at(element.handle).attributes.erase(attribute);
 }
 
-void SimAccessibility::invalidate(AXUIElement element) { elements_.at(element.handle).invalid = true; }
+void SimAccessibility::invalidate(AXUIElement element) {
+    elements_.at(element.handle).invalid = true;
+}
 
 void SimAccessibility::postNotification(AXUIElement element, const std::string& notification) {
     for (const auto& [ref, observer] : observers_) {

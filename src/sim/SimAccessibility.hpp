@@ -18,13 +18,17 @@ public:
     bool isProcessTrusted() const override { return trusted; }
     bool isProcessTrustedWithPrompt() override;
     AXUIElement createApplication(std::int32_t processIdentifier) override;
-    AXError copyAttributeValue(AXUIElement element, const std::string& attribute, AXValue& value) const override;
-    AXError setAttributeValue(AXUIElement element, const std::string& attribute, const AXValue& value) override;
+    AXError copyAttributeValue(AXUIElement element, const std::string& attribute,
+                               AXValue& value) const override;
+    AXError setAttributeValue(AXUIElement element, const std::string& attribute,
+                              const AXValue& value) override;
     AXError performAction(AXUIElement element, const std::string& action) override;
     AXError createObserver(std::int32_t processIdentifier, AXObserverCallback callback,
                            AXObserverRef& observer) override;
-    AXError addNotification(AXObserverRef observer, AXUIElement element, const std::string& notification) override;
-    AXError removeNotification(AXObserverRef observer, AXUIElement element, const std::string& notification) override;
+    AXError addNotification(AXObserverRef observer, AXUIElement element,
+                            const std::string& notification) override;
+    AXError removeNotification(AXObserverRef observer, AXUIElement element,
+                               const std::string& notification) override;
     void releaseObserver(AXObserverRef observer) override;
 
     // ---- for tests ----

@@ -17,7 +17,9 @@ void SimHttpClient::enqueueStatus(int status, std::string body) {
     script_.push_back(HttpResult{HttpResponse{status, std::move(body)}, {}});
 }
 
-void SimHttpClient::enqueueNonHttpResponse() { script_.push_back(HttpResult{HttpResponse{std::nullopt, {}}, {}}); }
+void SimHttpClient::enqueueNonHttpResponse() {
+    script_.push_back(HttpResult{HttpResponse{std::nullopt, {}}, {}});
+}
 
 void SimHttpClient::enqueueFailure(std::string description) {
     script_.push_back(HttpResult{std::nullopt, std::move(description)});

@@ -10,9 +10,13 @@ std::optional<PropertyValue> SimUserDefaults::object(const std::string& key) con
     return it->second;
 }
 
-void SimUserDefaults::set(const std::string& key, PropertyValue value) { values_[key] = std::move(value); }
+void SimUserDefaults::set(const std::string& key, PropertyValue value) {
+    values_[key] = std::move(value);
+}
 
-void SimUserDefaults::remove(const std::string& key) { values_.erase(key); }
+void SimUserDefaults::remove(const std::string& key) {
+    values_.erase(key);
+}
 
 bool SimUserDefaults::synchronize() {
     ++synchronizeCount_;

@@ -81,7 +81,8 @@ void SimWorkspace::launch(RunningApplication application) {
 
 void SimWorkspace::quit(std::int32_t processIdentifier) {
     const auto application = find(processIdentifier);
-    std::erase_if(running, [&](const RunningApplication& app) { return app.processIdentifier == processIdentifier; });
+    std::erase_if(running,
+                  [&](const RunningApplication& app) { return app.processIdentifier == processIdentifier; });
     if (frontmost_ == processIdentifier) {
         frontmost_.reset();
     }
@@ -96,7 +97,9 @@ void SimWorkspace::activate(std::int32_t processIdentifier) {
     post(WorkspaceNotification::didActivateApplication, processIdentifier);
 }
 
-void SimWorkspace::hide(std::int32_t processIdentifier) { post(WorkspaceNotification::didHideApplication, processIdentifier); }
+void SimWorkspace::hide(std::int32_t processIdentifier) {
+    post(WorkspaceNotification::didHideApplication, processIdentifier);
+}
 
 void SimWorkspace::unhide(std::int32_t processIdentifier) {
     post(WorkspaceNotification::didUnhideApplication, processIdentifier);

@@ -2,7 +2,9 @@
 
 namespace korvane {
 
-SimulatedMac::SimulatedMac() { Platform::install(this); }
+SimulatedMac::SimulatedMac() {
+    Platform::install(this);
+}
 
 SimulatedMac::~SimulatedMac() {
     if (Platform::isInstalled() && &Platform::current() == this) {

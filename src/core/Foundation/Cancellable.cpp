@@ -16,6 +16,8 @@ void Cancellable::cancel() {
     }
 }
 
-void Cancellable::store(std::vector<Cancellable>& set) && { set.push_back(std::move(*this)); }
+void Cancellable::store(std::vector<Cancellable>& set) && {
+    set.push_back(std::move(*this));
+}
 
 } // namespace korvane

@@ -3,7 +3,8 @@
 namespace korvane {
 
 bool Rect::contains(const Rect& r) const {
-    return !r.isEmpty() && r.minX() >= minX() && r.maxX() <= maxX() && r.minY() >= minY() && r.maxY() <= maxY();
+    return !r.isEmpty() && r.minX() >= minX() && r.maxX() <= maxX() && r.minY() >= minY() &&
+           r.maxY() <= maxY();
 }
 
 bool Rect::intersects(const Rect& r) const {

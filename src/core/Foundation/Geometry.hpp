@@ -49,8 +49,12 @@ struct Rect {
     // The overlap; an empty rectangle at the origin when there is none.
     Rect intersection(const Rect& r) const;
     Rect unionWith(const Rect& r) const;
-    Rect insetBy(double dx, double dy) const { return {minX() + dx, minY() + dy, width() - 2 * dx, height() - 2 * dy}; }
-    Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
+    Rect insetBy(double dx, double dy) const {
+        return {minX() + dx, minY() + dy, width() - 2 * dx, height() - 2 * dy};
+    }
+    Rect offsetBy(double dx, double dy) const {
+        return {origin.x + dx, origin.y + dy, size.width, size.height};
+    }
 
     bool operator==(const Rect&) const = default;
 };

@@ -6,7 +6,8 @@ Json parseJson(std::string_view text) {
     const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
         if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
             depth >= maxJsonDepth) {
-            throw DecodingError("The data is nested more than " + std::to_string(maxJsonDepth) + " levels deep.");
+            throw DecodingError("The data is nested more than " + std::to_string(maxJsonDepth) +
+                                " levels deep.");
         }
         return true;
     };
@@ -48,9 +49,7 @@ void throwTypeMismatch(const std::string& path, std::string_view expected, const
                         std::string(expected) + " but found " + describeJsonType(found) + " instead.");
 }
 
-JsonReader::JsonReader(const Json& object, std::string path)
-    : object_(object)
-    , path_(std::move(path)) {
+JsonReader::JsonReader(const Json& object, std::string path) : object_(object), path_(std::move(path)) {
     if (!object.is_object()) {
         throwTypeMismatch(path_, "a Dictionary", object);
     }
@@ -94,7 +93,8 @@ Uuid JsonCoding<Uuid>::decode(const Json& j, const std::string& path) {
                         ": attempted to decode UUID from invalid UUID string.");
 }
 
-PayloadCase decodePayloadCase(const Json& j, const std::string& path, std::initializer_list<std::string_view> cases) {
+PayloadCase decodePayloadCase(const Json& j, const std::string& path,
+                              std::initializer_list<std::string_view> cases) {
     if (!j.is_object()) {
         throwTypeMismatch(path, "a Dictionary", j);
     }

@@ -51,7 +51,9 @@ template <class T> struct JsonCoding;
 template <class T> T decodeJson(const Json& value, const std::string& path = {}) {
     return JsonCoding<T>::decode(value, path);
 }
-template <class T> Json encodeJson(const T& value) { return JsonCoding<T>::encode(value); }
+template <class T> Json encodeJson(const T& value) {
+    return JsonCoding<T>::encode(value);
+}
 
 // Reads the members of one JSON object. A member that is null reads like a missing one.
 class JsonReader {
@@ -127,8 +129,7 @@ template <> struct JsonCoding<bool> {
 };
 
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-struct JsonCoding<T> {
+requires(!std::same_as<T, bool>) struct JsonCoding<T> {
     static T decode(const Json& j, const std::string& path) {
         if (j.is_number_unsigned()) {
             const auto v = j.get<std::uint64_t>();
@@ -143,15 +144,16 @@ struct JsonCoding<T> {
         } else if (j.is_number_float()) {
             // A whole number written with a fraction part ("72.0") still reads as an integer.
             const double v = j.get<double>();
-            if (std::isfinite(v) && std::trunc(v) == v && v >= static_cast<double>(std::numeric_limits<T>::min()) &&
+            if (std::isfinite(v) && std::trunc(v) == v &&
+                v >= static_cast<double>(std::numeric_limits<T>::min()) &&
                 v < static_cast<double>(std::numeric_limits<T>::max())) {
                 return static_cast<T>(v);
             }
         } else {
             throwTypeMismatch(path, "an integer", j);
         }
-        throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") + ": number " + j.dump() +
-                            " does not fit the integer type.");
+        throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") + ": number " +
+                            j.dump() + " does not fit the integer type.");
     }
     static Json encode(T v) { return v; }
 };
@@ -259,7 +261,8 @@ std::optional<E> enumFromRawValue(std::string_view raw, const RawValueTable<E, N
 }
 
 template <class E, std::size_t N>
-E decodeRawEnum(const Json& j, const std::string& path, const RawValueTable<E, N>& table, std::string_view typeName) {
+E decodeRawEnum(const Json& j, const std::string& path, const RawValueTable<E, N>& table,
+                std::string_view typeName) {
     const auto raw = decodeJson<std::string>(j, path);
     if (auto value = enumFromRawValue(raw, table)) {
         return *value;
@@ -275,7 +278,8 @@ struct PayloadCase {
     const Json* payload;
     std::string path;
 };
-PayloadCase decodePayloadCase(const Json& j, const std::string& path, std::initializer_list<std::string_view> cases);
+PayloadCase decodePayloadCase(const Json& j, const std::string& path,
+                              std::initializer_list<std::string_view> cases);
 Json encodePayloadCase(const std::string& name, Json payload = Json::object());
 
 } // namespace korvane

@@ -37,9 +37,10 @@ std::string argumentText(const LogArg& arg, char conversion, bool asBoolWord, co
                 return asBoolWord || conversion == 's' ? (v ? "true" : "false") : (v ? "1" : "0");
             } else if constexpr (std::is_same_v<V, double>) {
                 char buffer[64];
-                std::snprintf(buffer, sizeof buffer, conversion == 'f' || conversion == 'g' || conversion == 'e'
-                                                         ? ("%" + spec + conversion).c_str()
-                                                         : "%g",
+                std::snprintf(buffer, sizeof buffer,
+                              conversion == 'f' || conversion == 'g' || conversion == 'e'
+                                  ? ("%" + spec + conversion).c_str()
+                                  : "%g",
                               v);
                 return buffer;
             } else {
@@ -93,7 +94,8 @@ std::string formatLogMessage(std::string_view format, const std::vector<LogArg>&
             j = close + 1;
         }
         std::string spec; // flags, width and precision, kept for floating-point values
-        while (j < format.size() && std::string_view("-+ #0123456789.").find(format[j]) != std::string_view::npos) {
+        while (j < format.size() &&
+               std::string_view("-+ #0123456789.").find(format[j]) != std::string_view::npos) {
             spec.push_back(format[j++]);
         }
         while (j < format.size() && std::string_view("hlqjzt").find(format[j]) != std::string_view::npos) {
@@ -123,29 +125,52 @@ std::string formatLogMessage(std::string_view format, const std::vector<LogArg>&
 }
 
 Logger::Logger(std::string subsystem, std::string category)
-    : subsystem_(std::move(subsystem))
-    , category_(std::move(category)) {}
+    : subsystem_(std::move(subsystem)), category_(std::move(category)) {}
 
-const Logger& Logger::dock() { return categoryLogger("dock"); }
-const Logger& Logger::screen() { return categoryLogger("screen"); }
-const Logger& Logger::preview() { return categoryLogger("preview"); }
-const Logger& Logger::preset() { return categoryLogger("preset"); }
-const Logger& Logger::persistence() { return categoryLogger("persistence"); }
-const Logger& Logger::crash() { return categoryLogger("crash"); }
-const Logger& Logger::snap() { return categoryLogger("snap"); }
-const Logger& Logger::analytics() { return categoryLogger("analytics"); }
+const Logger& Logger::dock() {
+    return categoryLogger("dock");
+}
+const Logger& Logger::screen() {
+    return categoryLogger("screen");
+}
+const Logger& Logger::preview() {
+    return categoryLogger("preview");
+}
+const Logger& Logger::preset() {
+    return categoryLogger("preset");
+}
+const Logger& Logger::persistence() {
+    return categoryLogger("persistence");
+}
+const Logger& Logger::crash() {
+    return categoryLogger("crash");
+}
+const Logger& Logger::snap() {
+    return categoryLogger("snap");
+}
+const Logger& Logger::analytics() {
+    return categoryLogger("analytics");
+}
 
 const std::string& Logger::subsystem() {
     static const std::string value = bundleIdentifier().empty() ? "com.korvane.app" : bundleIdentifier();
     return value;
 }
 
-void Logger::setSink(LogSink* sink) { installedSink = sink; }
+void Logger::setSink(LogSink* sink) {
+    installedSink = sink;
+}
 
-void Logger::setBundleIdentifier(std::string identifier) { bundleIdentifier() = std::move(identifier); }
+void Logger::setBundleIdentifier(std::string identifier) {
+    bundleIdentifier() = std::move(identifier);
+}
 
 void Logger::log(LogLevel level, std::string_view format, const std::vector<LogArg>& args) const {
-    LogRecord record{subsystem_, category_, level, std::string(format), formatLogMessage(format, args, false),
+    LogRecord record{subsystem_,
+                     category_,
+                     level,
+                     std::string(format),
+                     formatLogMessage(format, args, false),
                      formatLogMessage(format, args, true)};
     if (installedSink != nullptr) {
         installedSink->write(record);

@@ -6,7 +6,8 @@ namespace korvane {
 
 Cancellable NotificationCenter::addObserver(std::string name, std::function<void()> block) {
     const std::uint64_t id = state_->nextId++;
-    state_->observers.push_back({id, std::move(name), std::make_shared<std::function<void()>>(std::move(block))});
+    state_->observers.push_back(
+        {id, std::move(name), std::make_shared<std::function<void()>>(std::move(block))});
     std::weak_ptr<State> weak = state_;
     return Cancellable([weak, id] {
         if (auto state = weak.lock()) {

@@ -20,7 +20,8 @@ using PropertyDictionary = std::map<std::string, PropertyValue>;
 // One property-list value, typed as the platform keeps it: Booleans, integers and reals stay
 // apart, as do text, bytes and dates.
 struct PropertyValue {
-    using Storage = std::variant<bool, std::int64_t, double, std::string, Bytes, Date, PropertyArray, PropertyDictionary>;
+    using Storage =
+        std::variant<bool, std::int64_t, double, std::string, Bytes, Date, PropertyArray, PropertyDictionary>;
     Storage storage;
 
     PropertyValue() : storage(false) {}

@@ -7,10 +7,13 @@
 namespace korvane {
 namespace {
 
-bool isSchemeChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }
+bool isSchemeChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
 
 bool isPathSafe(unsigned char c) {
-    return std::isalnum(c) || std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
+    return std::isalnum(c) ||
+           std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 int hexValue(char c) {
@@ -80,9 +83,8 @@ std::optional<Url> Url::parse(std::string_view text) {
     if (!std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeChar)) {
         return std::nullopt;
     }
-    if (std::any_of(text.begin(), text.end(), [](char c) {
-            return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F;
-        })) {
+    if (std::any_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
         return std::nullopt;
     }
     return Url(std::string(text));
@@ -139,7 +141,8 @@ Url Url::join(const Parts& parts) {
 
 std::string Url::scheme() const {
     std::string s = split().scheme;
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return s;
 }
 
@@ -160,9 +163,13 @@ std::string Url::host() const {
     return percentDecode(host);
 }
 
-std::string Url::path() const { return percentDecode(split().path); }
+std::string Url::path() const {
+    return percentDecode(split().path);
+}
 
-std::string Url::query() const { return split().query.value_or(""); }
+std::string Url::query() const {
+    return split().query.value_or("");
+}
 
 bool Url::hasDirectoryPath() const {
     const std::string p = split().path;
@@ -200,7 +207,8 @@ Url Url::standardized() const {
         return *this;
     }
     const bool absolute = parts.path.front() == '/';
-    const bool trailing = parts.path.back() == '/' || parts.path.ends_with("/.") || parts.path.ends_with("/..");
+    const bool trailing =
+        parts.path.back() == '/' || parts.path.ends_with("/.") || parts.path.ends_with("/..");
     std::vector<std::string> kept;
     for (auto& segment : segments(parts.path)) {
         if (segment.empty() || segment == ".") {

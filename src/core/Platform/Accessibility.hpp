@@ -49,8 +49,7 @@ struct AXValue {
 
     AXValue() = default;
     template <class T>
-        requires std::is_constructible_v<Storage, T>
-    AXValue(T value) : storage(std::move(value)) {}
+    requires std::is_constructible_v<Storage, T> AXValue(T value) : storage(std::move(value)) {}
     AXValue(int value) : storage(static_cast<std::int64_t>(value)) {}
     AXValue(const char* value) : storage(std::string(value)) {}
 
@@ -76,15 +75,18 @@ public:
 
     // The element of the application with this process identifier (no check that it exists).
     virtual AXUIElement createApplication(std::int32_t processIdentifier) = 0;
-    virtual AXError copyAttributeValue(AXUIElement element, const std::string& attribute, AXValue& value) const = 0;
-    virtual AXError setAttributeValue(AXUIElement element, const std::string& attribute, const AXValue& value) = 0;
+    virtual AXError copyAttributeValue(AXUIElement element, const std::string& attribute,
+                                       AXValue& value) const = 0;
+    virtual AXError setAttributeValue(AXUIElement element, const std::string& attribute,
+                                      const AXValue& value) = 0;
     virtual AXError performAction(AXUIElement element, const std::string& action) = 0;
 
     // Creates an observer of one application's notifications. The callback runs on the main loop
     // until the observer is released.
     virtual AXError createObserver(std::int32_t processIdentifier, AXObserverCallback callback,
                                    AXObserverRef& observer) = 0;
-    virtual AXError addNotification(AXObserverRef observer, AXUIElement element, const std::string& notification) = 0;
+    virtual AXError addNotification(AXObserverRef observer, AXUIElement element,
+                                    const std::string& notification) = 0;
     virtual AXError removeNotification(AXObserverRef observer, AXUIElement element,
                                        const std::string& notification) = 0;
     // Stops the observer's callbacks and frees it.

@@ -23,7 +23,9 @@ void Platform::install(Platform* platform) {
     }
 }
 
-bool Platform::isInstalled() { return installed != nullptr; }
+bool Platform::isInstalled() {
+    return installed != nullptr;
+}
 
 Platform& Platform::current() {
     if (installed == nullptr) {

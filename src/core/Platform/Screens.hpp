@@ -12,7 +12,8 @@ namespace korvane {
 
 // Posted on the default notification centre after displays are attached, detached, resized or
 // rearranged.
-inline constexpr const char* screenParametersChangedNotification = "NSApplicationDidChangeScreenParametersNotification";
+inline constexpr const char* screenParametersChangedNotification =
+    "NSApplicationDidChangeScreenParametersNotification";
 
 // One display as the platform reports it. Frames are in the global space with a bottom-left
 // origin. The device description keeps the platform's loose typing: "NSScreenNumber" may be

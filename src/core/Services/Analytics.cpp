@@ -39,7 +39,9 @@ std::string_view Analytics::name(Event event) {
     return {};
 }
 
-Analytics& Analytics::shared() { return SharedInstance<Analytics>::get(); }
+Analytics& Analytics::shared() {
+    return SharedInstance<Analytics>::get();
+}
 
 void Analytics::trackSoon(Event event) {
     Platform::current().scheduler().post([event] { shared().track(event); });
@@ -47,8 +49,8 @@ void Analytics::trackSoon(Event event) {
 
 std::unique_ptr<Analytics> Analytics::makeShared() {
     Platform& platform = Platform::current();
-    return std::make_unique<Analytics>(platform.scheduler(), platform.userDefaults().standard(), platform.http(),
-                                       platform.bundle());
+    return std::make_unique<Analytics>(platform.scheduler(), platform.userDefaults().standard(),
+                                       platform.http(), platform.bundle());
 }
 
 Analytics::Analytics(Scheduler& scheduler, UserDefaults& defaults, HttpClient& http, const BundleInfo& bundle)
@@ -60,7 +62,9 @@ Analytics::Analytics(Scheduler& scheduler, UserDefaults& defaults, HttpClient& h
     , domain_(bundle.infoString(InfoKey::analyticsDomain).value_or(defaultDomain))
     , self_(std::make_shared<Analytics*>(this)) {}
 
-Analytics::~Analytics() { *self_ = nullptr; }
+Analytics::~Analytics() {
+    *self_ = nullptr;
+}
 
 void Analytics::track(Event event) {
     if (!defaults_.boolForKey(enabledKey)) {
@@ -99,7 +103,8 @@ void Analytics::flush() {
         for (const auto& [event, count] : batch) {
             props[std::string(name(event))] = count;
         }
-        body = writeJsonCompact(Json{{"name", "batch"}, {"url", appUrl_}, {"domain", domain_}, {"props", props}});
+        body = writeJsonCompact(
+            Json{{"name", "batch"}, {"url", appUrl_}, {"domain", domain_}, {"props", props}});
     } catch (const std::exception& e) {
         Logger::analytics().error("Analytics flush failed: %s.", e.what());
         putBack(batch);

@@ -17,7 +17,8 @@ constexpr const char* layoutsFolder = "layouts";
 
 // Replaces the first record with the same id; false when there is none.
 template <class R> bool replaceFirst(std::vector<R>& records, const R& record) {
-    const auto it = std::find_if(records.begin(), records.end(), [&](const R& r) { return r.id() == record.id(); });
+    const auto it =
+        std::find_if(records.begin(), records.end(), [&](const R& r) { return r.id() == record.id(); });
     if (it == records.end()) {
         return false;
     }
@@ -32,12 +33,9 @@ template <class R> std::vector<R> without(std::vector<R> records, const Uuid& id
 
 } // namespace
 
-DockRegistry::DockRegistry(ScreenMonitor& screenMonitor, std::filesystem::path dataFolder, const Scheduler& clock,
-                           UserDefaults& defaults)
-    : screenMonitor_(screenMonitor)
-    , files_(std::move(dataFolder))
-    , clock_(clock)
-    , defaults_(defaults) {}
+DockRegistry::DockRegistry(ScreenMonitor& screenMonitor, std::filesystem::path dataFolder,
+                           const Scheduler& clock, UserDefaults& defaults)
+    : screenMonitor_(screenMonitor), files_(std::move(dataFolder)), clock_(clock), defaults_(defaults) {}
 
 std::filesystem::path DockRegistry::appSupportURL() {
     if (auto folder = RecordFileStore::dataFolder(Platform::current().folders())) {
@@ -58,8 +56,9 @@ void DockRegistry::loadFromDisk() {
     docks = files_.loadCollection<DockConfiguration>(docksFolder);
     presets = files_.loadCollection<DockPreset>(presetsFolder);
     windowLayouts = files_.loadCollection<WindowLayout>(layoutsFolder);
-    Logger::persistence().info("Loaded %ld docks, %ld presets, %ld layouts.", static_cast<long>(docks->size()),
-                               static_cast<long>(presets->size()), static_cast<long>(windowLayouts->size()));
+    Logger::persistence().info("Loaded %ld docks, %ld presets, %ld layouts.",
+                               static_cast<long>(docks->size()), static_cast<long>(presets->size()),
+                               static_cast<long>(windowLayouts->size()));
     if (migrationError) {
         std::rethrow_exception(migrationError);
     }

@@ -36,13 +36,13 @@ std::uint32_t HotkeyEngine::fourCC(std::string_view text) {
     return value;
 }
 
-HotkeyEngine::HotkeyEngine(HotKeys& hotKeys, Scheduler& loop)
-    : hotKeys_(hotKeys)
-    , loop_(loop) {
+HotkeyEngine::HotkeyEngine(HotKeys& hotKeys, Scheduler& loop) : hotKeys_(hotKeys), loop_(loop) {
     HotKeyDispatch::instance().shared = this;
 }
 
-HotkeyEngine* HotkeyEngine::shared() { return HotKeyDispatch::instance().shared; }
+HotkeyEngine* HotkeyEngine::shared() {
+    return HotKeyDispatch::instance().shared;
+}
 
 bool HotkeyEngine::registerHotKey(const Uuid& id, std::uint32_t keyCode, std::uint32_t modifiers,
                                   std::function<void()> handler) {
@@ -55,8 +55,8 @@ bool HotkeyEngine::registerHotKey(const Uuid& id, std::uint32_t keyCode, std::ui
     HotKeyRef ref = 0;
     const std::int32_t status = hotKeys_.registerEventHotKey(keyCode, modifiers, eventID, ref);
     if (status != HotKeyStatus::noErr || ref == 0) {
-        Logger::preset().error("Failed to register hotkey (keyCode: %u, modifiers: %u): OSStatus %d.", keyCode,
-                               modifiers, status);
+        Logger::preset().error("Failed to register hotkey (keyCode: %u, modifiers: %u): OSStatus %d.",
+                               keyCode, modifiers, status);
         return false;
     }
     HotKeyDispatch::instance().handlers[carbonID] = std::make_shared<std::function<void()>>(handler);
@@ -110,18 +110,19 @@ void HotkeyEngine::installHotKeyHandlerIfNeeded() {
     }
     dispatch.isHandlerInstalled = true;
     Scheduler& loop = loop_;
-    const std::int32_t status = hotKeys_.installEventHandler([&loop](const HotKeyEvent* event) -> std::int32_t {
-        if (event == nullptr || !event->hotKeyId) {
-            return HotKeyStatus::eventNotHandledErr;
-        }
-        const auto& handlers = HotKeyDispatch::instance().handlers;
-        const auto it = handlers.find(event->hotKeyId->id);
-        if (it == handlers.end()) {
-            return HotKeyStatus::eventNotHandledErr;
-        }
-        loop.post([handler = it->second] { (*handler)(); });
-        return HotKeyStatus::noErr;
-    });
+    const std::int32_t status =
+        hotKeys_.installEventHandler([&loop](const HotKeyEvent* event) -> std::int32_t {
+            if (event == nullptr || !event->hotKeyId) {
+                return HotKeyStatus::eventNotHandledErr;
+            }
+            const auto& handlers = HotKeyDispatch::instance().handlers;
+            const auto it = handlers.find(event->hotKeyId->id);
+            if (it == handlers.end()) {
+                return HotKeyStatus::eventNotHandledErr;
+            }
+            loop.post([handler = it->second] { (*handler)(); });
+            return HotKeyStatus::noErr;
+        });
     if (status != HotKeyStatus::noErr) {
         Logger::preset().error("InstallEventHandler failed: OSStatus %d.", status);
     }

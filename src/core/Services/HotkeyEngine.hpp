@@ -26,7 +26,8 @@ public:
     static HotkeyEngine* shared();
 
     // True when the shortcut is bound. Key code 0 or an empty modifier mask is refused at once.
-    bool registerHotKey(const Uuid& id, std::uint32_t keyCode, std::uint32_t modifiers, std::function<void()> handler);
+    bool registerHotKey(const Uuid& id, std::uint32_t keyCode, std::uint32_t modifiers,
+                        std::function<void()> handler);
     void unregister(const Uuid& id);
     void unregisterAll();
     void tearDown();

@@ -19,9 +19,7 @@ VersionProbe VersionProbe::read(const std::string& bytes) {
 }
 
 MigrationManager::MigrationManager(std::filesystem::path appSupportUrl, const Scheduler& clock)
-    : appSupportUrl_(std::move(appSupportUrl))
-    , backupsUrl_(appSupportUrl_ / "backups")
-    , clock_(clock) {}
+    : appSupportUrl_(std::move(appSupportUrl)), backupsUrl_(appSupportUrl_ / "backups"), clock_(clock) {}
 
 void MigrationManager::runIfNeeded() {
     const Logger& log = Logger::persistence();
@@ -54,7 +52,8 @@ void MigrationManager::runIfNeeded() {
 }
 
 void MigrationManager::backupConfig(const std::string& bytes, std::int64_t fromVersion) {
-    const std::string name = "config_v" + std::to_string(fromVersion) + "_" + clock_.now().localStamp() + ".json";
+    const std::string name =
+        "config_v" + std::to_string(fromVersion) + "_" + clock_.now().localStamp() + ".json";
     writeFileAtomically(backupsUrl_ / name, bytes);
     Logger::persistence().info("Backed up config to %s.", name);
 }
@@ -63,8 +62,9 @@ std::string MigrationManager::migrateV1toV2(const std::string& bytes) {
     Json root = parseJson(bytes);
     root["schemaVersion"] = 2;
     const auto docks = root.find("docks");
-    const bool docksAreObjects = docks != root.end() && docks->is_array() &&
-                                 std::all_of(docks->begin(), docks->end(), [](const Json& d) { return d.is_object(); });
+    const bool docksAreObjects =
+        docks != root.end() && docks->is_array() &&
+        std::all_of(docks->begin(), docks->end(), [](const Json& d) { return d.is_object(); });
     if (docksAreObjects) {
         for (Json& dock : *docks) {
             if (!dock.contains("showOnAllSpaces")) {

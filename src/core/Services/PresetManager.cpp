@@ -20,13 +20,11 @@ template <class F> auto guarded(const std::shared_ptr<PresetManager*>& self, F w
 
 PresetManager::PresetManager(DockRegistry& registry, HotkeyEngine& hotkeyEngine, Workspace& workspace,
                              Scheduler& loop)
-    : registry_(registry)
-    , hotkeyEngine_(hotkeyEngine)
-    , workspace_(workspace) {
+    : registry_(registry), hotkeyEngine_(hotkeyEngine), workspace_(workspace) {
     registry_.presets
-        .sink(loop, guarded(self_, [](PresetManager& self, const std::vector<DockPreset>& presets) {
-                  self.rebindHotkeys(presets);
-              }))
+        .sink(loop,
+              guarded(self_, [](PresetManager& self,
+                                const std::vector<DockPreset>& presets) { self.rebindHotkeys(presets); }))
         .store(cancellables_);
     focusModeObserver_ = workspace_.addObserver(
         WorkspaceNotification::didActivateApplication,
@@ -39,7 +37,8 @@ PresetManager::PresetManager(DockRegistry& registry, HotkeyEngine& hotkeyEngine,
 
 void PresetManager::activate(const Uuid& presetID) {
     const auto& presets = *registry_.presets;
-    const auto it = std::find_if(presets.begin(), presets.end(), [&](const DockPreset& p) { return p.id() == presetID; });
+    const auto it =
+        std::find_if(presets.begin(), presets.end(), [&](const DockPreset& p) { return p.id() == presetID; });
     if (it == presets.end()) {
         Logger::preset().error("Preset %s not found.", presetID.uuidString());
         return;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Platform/Workspace.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/HotkeyEngine.hpp"
-#include "Platform/Workspace.hpp"
 
 #include <memory>
 #include <vector>

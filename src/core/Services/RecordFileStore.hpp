@@ -26,7 +26,8 @@ public:
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
     // Never throws: a failure is logged and leaves the target as it was.
-    template <class R> void writeJSON(const R& record, const std::string& name, const std::string& folder) const {
+    template <class R>
+    void writeJSON(const R& record, const std::string& name, const std::string& folder) const {
         writeEncoded([&] { return writeJsonPretty(encodeJson(record)); }, name, folder);
     }
 
@@ -36,14 +37,16 @@ public:
     // Throws only when the folder cannot be created.
     template <class R> std::vector<R> loadCollection(const std::string& folder) const {
         std::vector<R> records;
-        forEachRecordFile(folder, [&](const std::string& text) { records.push_back(decodeJson<R>(parseJson(text))); });
+        forEachRecordFile(
+            folder, [&](const std::string& text) { records.push_back(decodeJson<R>(parseJson(text))); });
         return records;
     }
 
 private:
     void writeEncoded(const std::function<std::string()>& encode, const std::string& name,
                       const std::string& folder) const;
-    void forEachRecordFile(const std::string& folder, const std::function<void(const std::string&)>& decode) const;
+    void forEachRecordFile(const std::string& folder,
+                           const std::function<void(const std::string&)>& decode) const;
 
     std::filesystem::path dataFolder_;
 };

@@ -24,17 +24,20 @@ std::string displayName(const Url& url) {
 RunningAppsMonitor::RunningAppsMonitor(Workspace& workspace, Scheduler& loop) : workspace_(workspace) {
     refresh();
     std::weak_ptr<RunningAppsMonitor*> weak = self_;
-    for (const char* name : {WorkspaceNotification::didLaunchApplication, WorkspaceNotification::didTerminateApplication,
-                             WorkspaceNotification::didActivateApplication, WorkspaceNotification::didHideApplication,
-                             WorkspaceNotification::didUnhideApplication}) {
-        workspace_.addObserver(name, [weak, &loop](const std::optional<RunningApplication>&) {
-                      // Refresh after the notification has been delivered, reading the list then.
-                      loop.post([weak] {
-                          if (auto self = weak.lock(); self && *self) {
-                              (*self)->refresh();
-                          }
-                      });
-                  })
+    for (const char* name :
+         {WorkspaceNotification::didLaunchApplication, WorkspaceNotification::didTerminateApplication,
+          WorkspaceNotification::didActivateApplication, WorkspaceNotification::didHideApplication,
+          WorkspaceNotification::didUnhideApplication}) {
+        workspace_
+            .addObserver(name,
+                         [weak, &loop](const std::optional<RunningApplication>&) {
+                             // Refresh after the notification has been delivered, reading the list then.
+                             loop.post([weak] {
+                                 if (auto self = weak.lock(); self && *self) {
+                                     (*self)->refresh();
+                                 }
+                             });
+                         })
             .store(observers_);
     }
 }
@@ -54,7 +57,8 @@ void RunningAppsMonitor::refresh() {
     }
 }
 
-std::vector<Url> RunningAppsMonitor::runningApps(const DockConfiguration& dock, const std::set<Url>& alreadyShown) const {
+std::vector<Url> RunningAppsMonitor::runningApps(const DockConfiguration& dock,
+                                                 const std::set<Url>& alreadyShown) const {
     if (!dock.showUnpinnedRunningApps) {
         return {};
     }

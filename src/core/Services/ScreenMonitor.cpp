@@ -33,7 +33,8 @@ std::optional<std::uint32_t> displayNumber(const Screen& screen) {
 
 ScreenMonitor::ScreenMonitor(const Screens& screens, NotificationCenter& notifications) : screens_(screens) {
     refresh();
-    observer_ = notifications.addObserver(screenParametersChangedNotification, [this] { handleScreenChange(); });
+    observer_ =
+        notifications.addObserver(screenParametersChangedNotification, [this] { handleScreenChange(); });
 }
 
 std::string ScreenMonitor::uuid(const Screen& screen, std::uint32_t mainDisplayId) {
@@ -67,10 +68,10 @@ void ScreenMonitor::handleScreenChange() {
     refresh();
     std::vector<std::string> connected;
     std::vector<std::string> disconnected;
-    std::set_difference(connectedScreenUUIDs->begin(), connectedScreenUUIDs->end(), previous.begin(), previous.end(),
-                        std::back_inserter(connected));
-    std::set_difference(previous.begin(), previous.end(), connectedScreenUUIDs->begin(), connectedScreenUUIDs->end(),
-                        std::back_inserter(disconnected));
+    std::set_difference(connectedScreenUUIDs->begin(), connectedScreenUUIDs->end(), previous.begin(),
+                        previous.end(), std::back_inserter(connected));
+    std::set_difference(previous.begin(), previous.end(), connectedScreenUUIDs->begin(),
+                        connectedScreenUUIDs->end(), std::back_inserter(disconnected));
     if (!connected.empty()) {
         Logger::screen().notice("Screens connected: %s.", joined(connected));
     }

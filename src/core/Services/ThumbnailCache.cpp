@@ -5,9 +5,13 @@
 
 namespace korvane {
 
-ThumbnailCache& ThumbnailCache::shared() { return SharedInstance<ThumbnailCache>::get(); }
+ThumbnailCache& ThumbnailCache::shared() {
+    return SharedInstance<ThumbnailCache>::get();
+}
 
-std::unique_ptr<ThumbnailCache> ThumbnailCache::makeShared() { return std::make_unique<ThumbnailCache>(); }
+std::unique_ptr<ThumbnailCache> ThumbnailCache::makeShared() {
+    return std::make_unique<ThumbnailCache>();
+}
 
 void ThumbnailCache::store(std::uint32_t windowID, Image image, Date capturedAt) {
     while (cache_.count() >= maxEntries) {

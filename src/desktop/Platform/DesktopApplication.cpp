@@ -13,13 +13,16 @@ void DesktopApplication::terminate() {
         QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
 }
 
-std::int32_t DesktopApplication::processIdentifier() const { return static_cast<std::int32_t>(::getpid()); }
+std::int32_t DesktopApplication::processIdentifier() const {
+    return static_cast<std::int32_t>(::getpid());
+}
 
 OperatingSystemVersion DesktopApplication::operatingSystemVersion() const {
     OperatingSystemVersion version;
     utsname name{};
     if (::uname(&name) == 0) {
-        std::sscanf(name.release, "%d.%d.%d", &version.majorVersion, &version.minorVersion, &version.patchVersion);
+        std::sscanf(name.release, "%d.%d.%d", &version.majorVersion, &version.minorVersion,
+                    &version.patchVersion);
     }
     return version;
 }

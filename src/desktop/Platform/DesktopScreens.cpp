@@ -10,7 +10,8 @@ namespace {
 
 Screen describe(const QScreen& screen, double primaryHeight) {
     Screen out;
-    out.deviceDescription["NSScreenNumber"] = static_cast<std::int64_t>(DesktopScreens::displayNumber(screen));
+    out.deviceDescription["NSScreenNumber"] =
+        static_cast<std::int64_t>(DesktopScreens::displayNumber(screen));
     out.frame = ScreenSpace::fromQt(QRectF(screen.geometry()), primaryHeight);
     out.visibleFrame = ScreenSpace::fromQt(QRectF(screen.availableGeometry()), primaryHeight);
     out.backingScaleFactor = screen.devicePixelRatio();
@@ -21,8 +22,7 @@ Screen describe(const QScreen& screen, double primaryHeight) {
 } // namespace
 
 DesktopScreens::DesktopScreens(NotificationCenter& notifications)
-    : notifications_(notifications)
-    , context_(std::make_unique<QObject>()) {
+    : notifications_(notifications), context_(std::make_unique<QObject>()) {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr) {
         return; // no GUI application: no screens to follow

@@ -1,7 +1,5 @@
 #include "Platform/DesktopWorkspace.hpp"
 
-#include <csignal>
-
 #include "Foundation/FileIO.hpp"
 #include "Platform/DesktopEntry.hpp"
 #include "Platform/DesktopImages.hpp"
@@ -14,6 +12,7 @@
 #include <QProcess>
 #include <QStyle>
 #include <QUrl>
+#include <csignal>
 #include <set>
 
 namespace korvane {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Foundation/Scheduler.hpp"
 #include "Foundation/PayloadNotificationCenter.hpp"
+#include "Foundation/Scheduler.hpp"
 #include "Platform/Workspace.hpp"
 
 namespace korvane {

@@ -13,13 +13,19 @@ TEST(Logger, FormatsEachSpecifierAndRedactsPrivateArguments) {
         const char* redacted;
     };
     const std::vector<Case> cases = {
-        {"Failed to save %s: %s.", {"A.json", "disk full"}, "Failed to save A.json: disk full.",
+        {"Failed to save %s: %s.",
+         {"A.json", "disk full"},
+         "Failed to save A.json: disk full.",
          "Failed to save <private>: <private>."},
         {"Opened %{public}s.", {"Finder"}, "Opened Finder.", "Opened Finder."},
         {"Hidden %{private}ld.", {42L}, "Hidden 42.", "Hidden <private>."},
-        {"Analytics flush returned HTTP %ld.", {500L}, "Analytics flush returned HTTP 500.",
+        {"Analytics flush returned HTTP %ld.",
+         {500L},
+         "Analytics flush returned HTTP 500.",
          "Analytics flush returned HTTP 500."},
-        {"Window %u at %f; ok %{bool}d; 100%%", {7u, 0.5, true}, "Window 7 at 0.500000; ok true; 100%",
+        {"Window %u at %f; ok %{bool}d; 100%%",
+         {7u, 0.5, true},
+         "Window 7 at 0.500000; ok true; 100%",
          "Window 7 at 0.500000; ok true; 100%"},
         {"Missing %s", {}, "Missing <missing>", "Missing <missing>"},
     };

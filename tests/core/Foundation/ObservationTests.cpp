@@ -110,7 +110,9 @@ TEST(ManualScheduler, CancelledAndDestroyedTimersNeverFire) {
     int fired = 0;
     auto cancelled = loop.after(1, [&] { ++fired; });
     cancelled.cancel();
-    { auto dropped = loop.every(1, [&] { ++fired; }); }
+    {
+        auto dropped = loop.every(1, [&] { ++fired; });
+    }
     Cancellable selfStopping;
     selfStopping = loop.every(1, [&] {
         ++fired;

@@ -7,7 +7,9 @@ using namespace korvane;
 
 namespace {
 
-Bytes bytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes bytesOf(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 // A binary list holding the single value `true`: header, one object, offset table, trailer.
 Bytes binaryTrue() {

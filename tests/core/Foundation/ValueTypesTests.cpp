@@ -29,8 +29,9 @@ TEST(Date, Iso8601WritesUtcWholeSecondsAndReadsItBack) {
 TEST(Date, Iso8601ReaderAcceptsOffsetsAndRejectsOtherForms) {
     EXPECT_EQ(Date::fromIso8601("2024-03-05T08:08:09+01:00"), Date::fromIso8601("2024-03-05T07:08:09Z"));
     EXPECT_EQ(Date::fromIso8601("2024-03-05T06:08:09-0100"), Date::fromIso8601("2024-03-05T07:08:09Z"));
-    for (const char* bad : {"2024-03-05 07:08:09Z", "2024-03-05T07:08:09", "2024-03-05T07:08:09.5Z",
-                            "2023-02-29T00:00:00Z", "2024-13-01T00:00:00Z", "1709622489", "", "2024-03-05T24:00:00Z"}) {
+    for (const char* bad :
+         {"2024-03-05 07:08:09Z", "2024-03-05T07:08:09", "2024-03-05T07:08:09.5Z", "2023-02-29T00:00:00Z",
+          "2024-13-01T00:00:00Z", "1709622489", "", "2024-03-05T24:00:00Z"}) {
         EXPECT_EQ(Date::fromIso8601(bad), std::nullopt) << bad;
     }
 }
@@ -99,8 +100,9 @@ TEST(Url, FileUrlsStandardizeAndCompose) {
         const char* in;
         const char* out;
     };
-    for (const auto& c : {Case{"file:///a/./b/../c", "file:///a/c"}, Case{"file:///a/b/..", "file:///a/"},
-                          Case{"file:///../x", "file:///x"}, Case{"https://h/a/../b?x=1", "https://h/b?x=1"}}) {
+    for (const auto& c :
+         {Case{"file:///a/./b/../c", "file:///a/c"}, Case{"file:///a/b/..", "file:///a/"},
+          Case{"file:///../x", "file:///x"}, Case{"https://h/a/../b?x=1", "https://h/b?x=1"}}) {
         EXPECT_EQ(Url::parse(c.in)->standardized().absoluteString(), c.out) << c.in;
     }
     EXPECT_EQ(Url::parse("file:///a/b/")->deletingLastPathComponent().absoluteString(), "file:///a/");

@@ -66,7 +66,8 @@ TEST_F(HotkeyEngineTest, ReRegisteringReplacesAndARefusalLeavesNothing) {
 
     keys.registerStatus = -9878;
     EXPECT_FALSE(engine.registerHotKey(id, keyP, commandOption, record("refused")));
-    EXPECT_TRUE(mac.log().contains("Failed to register hotkey (keyCode: 35, modifiers: 2304): OSStatus -9878.", "preset"));
+    EXPECT_TRUE(mac.log().contains(
+        "Failed to register hotkey (keyCode: 35, modifiers: 2304): OSStatus -9878.", "preset"));
     EXPECT_FALSE(engine.isRegistered(id));
     EXPECT_TRUE(keys.registrations().empty());
 }

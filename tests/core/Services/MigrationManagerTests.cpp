@@ -61,8 +61,9 @@ TEST_F(MigrationManagerTest, VersionOneIsBackedUpThenUpgraded) {
     EXPECT_TRUE(upgraded["extra"]["ratio"].is_number_float());
     EXPECT_TRUE(upgraded["extra"]["count"].is_number_integer());
     EXPECT_TRUE(upgraded["extra"]["flag"].is_boolean());
-    for (const char* line : {"Migrating config from schema v1 → v2.", "Backed up config to config_v1_20260304_050607.json.",
-                             "Migration to v2 succeeded.", "Migration complete. Config is now v2."}) {
+    for (const char* line :
+         {"Migrating config from schema v1 → v2.", "Backed up config to config_v1_20260304_050607.json.",
+          "Migration to v2 succeeded.", "Migration complete. Config is now v2."}) {
         EXPECT_TRUE(mac.log().contains(line, "persistence")) << line;
     }
 
@@ -94,13 +95,16 @@ TEST_F(MigrationManagerTest, VersionsWithoutAStepFailAfterTheBackup) {
                       "No migration path defined from schema version " + std::to_string(version) + ".");
         }
         EXPECT_EQ(config(), original);
-        EXPECT_TRUE(std::filesystem::exists(data / ("backups/config_v" + std::to_string(version) + "_20260304_050607.json")));
-        EXPECT_TRUE(mac.log().contains("No migration defined from v" + std::to_string(version) + ".", "persistence"));
+        EXPECT_TRUE(std::filesystem::exists(
+            data / ("backups/config_v" + std::to_string(version) + "_20260304_050607.json")));
+        EXPECT_TRUE(
+            mac.log().contains("No migration defined from v" + std::to_string(version) + ".", "persistence"));
     }
 }
 
 TEST_F(MigrationManagerTest, UndecodableFilesFailWithoutABackup) {
-    for (const char* text : {R"({"schemaVersion": "1"})", R"({"docks": []})", "[1]", "not json", R"({"schemaVersion": 1.5})"}) {
+    for (const char* text :
+         {R"({"schemaVersion": "1"})", R"({"docks": []})", "[1]", "not json", R"({"schemaVersion": 1.5})"}) {
         writeConfig(text);
         EXPECT_THROW(migration.runIfNeeded(), DecodingError) << text;
         EXPECT_EQ(config(), text);

@@ -23,7 +23,8 @@ class PresetManagerTest : public ::testing::Test {
 protected:
     SimulatedMac mac;
     ScreenMonitor screens{mac.screens(), mac.notificationCenter()};
-    DockRegistry registry{screens, DockRegistry::appSupportURL(), mac.scheduler(), mac.userDefaults().standard()};
+    DockRegistry registry{screens, DockRegistry::appSupportURL(), mac.scheduler(),
+                          mac.userDefaults().standard()};
     HotkeyEngine engine{mac.hotKeys(), mac.scheduler()};
     PresetManager manager{registry, engine, mac.workspace(), mac.scheduler()};
     const Url mail = Url::fileUrl("/Applications/Mail.app", true);
@@ -88,8 +89,10 @@ TEST_F(PresetManagerTest, UnknownPresetsAndFailedLaunchesAreLogged) {
 }
 
 TEST_F(PresetManagerTest, HotKeysFollowThePresetList) {
-    const DockPreset first = add({.name = "First", .hotkeyModifiers = DockPreset::commandKey, .hotkeyKeyCode = keyF});
-    const DockPreset second = add({.name = "Second", .hotkeyModifiers = DockPreset::commandKey, .hotkeyKeyCode = keyG});
+    const DockPreset first =
+        add({.name = "First", .hotkeyModifiers = DockPreset::commandKey, .hotkeyKeyCode = keyF});
+    const DockPreset second =
+        add({.name = "Second", .hotkeyModifiers = DockPreset::commandKey, .hotkeyKeyCode = keyG});
     add({.name = "No key"});
     EXPECT_TRUE(mac.log().contains("Hotkeys rebound for 2 presets.", "preset"));
     EXPECT_EQ(engine.carbonId(first.id()), 1u);

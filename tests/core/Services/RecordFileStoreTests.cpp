@@ -44,7 +44,9 @@ protected:
     RecordFileStore store{*RecordFileStore::dataFolder(mac.folders())};
     std::filesystem::path docks = mac.dataFolder() / "docks";
 
-    Note note(const std::string& title, double width = 72) { return {Uuid::random(), title, width, Date(1700000000.9)}; }
+    Note note(const std::string& title, double width = 72) {
+        return {Uuid::random(), title, width, Date(1700000000.9)};
+    }
     static std::string fileName(const Note& n) { return n.id.uuidString() + ".json"; }
     void put(const std::string& name, const std::string& text) {
         std::filesystem::create_directories(docks);
@@ -73,11 +75,13 @@ TEST_F(RecordFileStoreTest, FirstWriteCreatesThePrettyFileAndLeavesNoTemporary) 
     const Note n = note("Work/Play");
     store.writeJSON(n, fileName(n), "docks");
     EXPECT_EQ(readFile(docks / fileName(n)), "{\n"
-                                             "  \"id\" : \"" + n.id.uuidString() + "\",\n"
-                                             "  \"modifiedAt\" : \"2023-11-14T22:13:20Z\",\n"
-                                             "  \"title\" : \"Work\\/Play\",\n"
-                                             "  \"width\" : 72\n"
-                                             "}");
+                                             "  \"id\" : \"" +
+                                                 n.id.uuidString() +
+                                                 "\",\n"
+                                                 "  \"modifiedAt\" : \"2023-11-14T22:13:20Z\",\n"
+                                                 "  \"title\" : \"Work\\/Play\",\n"
+                                                 "  \"width\" : 72\n"
+                                                 "}");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(docks), {}), 1);
     EXPECT_TRUE(mac.log().contains("Saved " + fileName(n) + "."));
 
@@ -89,9 +93,11 @@ TEST_F(RecordFileStoreTest, FirstWriteCreatesThePrettyFileAndLeavesNoTemporary) 
 TEST_F(RecordFileStoreTest, LoadSkipsWhatDoesNotDecodeAndKeepsTheRest) {
     const Note good = note("good");
     store.writeJSON(good, fileName(good), "docks");
-    put("numeric-date.json", R"({"id":"0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F0","title":"x","width":1,"modifiedAt":3})");
+    put("numeric-date.json",
+        R"({"id":"0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F0","title":"x","width":1,"modifiedAt":3})");
     put("broken.json", "{ not json");
-    put("UPPER.JSON", R"({"id":"0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F0","title":"upper","width":1,"modifiedAt":"2024-01-01T00:00:00Z"})");
+    put("UPPER.JSON",
+        R"({"id":"0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F0","title":"upper","width":1,"modifiedAt":"2024-01-01T00:00:00Z"})");
     put(".left.json.tmp", "{}");
     std::filesystem::create_directories(docks / "folder.json");
 
@@ -119,7 +125,8 @@ TEST_F(RecordFileStoreTest, FailedWritesLeaveTheTargetAsItWas) {
     const std::string before = readFile(docks / fileName(n));
 
     // Encoding fails: a non-finite number has no JSON form.
-    store.writeJSON(Note{n.id, "nan", std::numeric_limits<double>::quiet_NaN(), n.modifiedAt}, fileName(n), "docks");
+    store.writeJSON(Note{n.id, "nan", std::numeric_limits<double>::quiet_NaN(), n.modifiedAt}, fileName(n),
+                    "docks");
     EXPECT_EQ(readFile(docks / fileName(n)), before);
 
     // Writing the temporary file fails: its name is taken by a folder.

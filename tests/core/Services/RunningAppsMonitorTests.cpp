@@ -59,7 +59,7 @@ TEST_F(RunningAppsMonitorTest, EveryWorkspaceEventRepublishesOnALaterTurn) {
     workspace.unhide(10);
     EXPECT_EQ(announcements, 1); // nothing inside the notification
     mac.loop().runPending();
-    EXPECT_EQ(announcements, 4); // equal sets are announced too
+    EXPECT_EQ(announcements, 4);                     // equal sets are announced too
     EXPECT_EQ(ThumbnailCache::shared().count(), 1u); // but the thumbnails stay
 
     workspace.launch(app(20, "/Applications/Notes.app"));
@@ -86,11 +86,13 @@ TEST_F(RunningAppsMonitorTest, APendingRefreshOfAGoneMonitorDoesNothing) {
 
 TEST_F(RunningAppsMonitorTest, ExtrasAreTheUnshownOnesSortedByNameIgnoringCase) {
     workspace.running = {app(1, "/Applications/safari.app"), app(2, "/Applications/Mail.app"),
-                         app(3, "/Applications/calendar.app"), app(4, "/Applications/Utilities/../Notes.app")};
+                         app(3, "/Applications/calendar.app"),
+                         app(4, "/Applications/Utilities/../Notes.app")};
     RunningAppsMonitor monitor(workspace, mac.scheduler());
     DockConfiguration dock({.name = "Work"});
     const std::set<Url> shown{Url::fileUrl("/Applications/Notes.app", true)};
-    EXPECT_EQ(names(monitor.runningApps(dock, shown)), (std::vector<std::string>{"calendar.app", "Mail.app", "safari.app"}));
+    EXPECT_EQ(names(monitor.runningApps(dock, shown)),
+              (std::vector<std::string>{"calendar.app", "Mail.app", "safari.app"}));
     EXPECT_EQ(monitor.runningApps(dock, {}).size(), 4u);
     dock.showUnpinnedRunningApps = false;
     EXPECT_TRUE(monitor.runningApps(dock, {}).empty());

@@ -61,7 +61,7 @@ TEST_F(ScreenMonitorTest, ChangesAreLoggedAndToldToTheListenerEveryTime) {
     screens.setScreens({builtIn, external});            // one unplugged
     Screen resized = external;
     resized.frame = Rect(1440, 0, 1920, 1080);
-    screens.setScreens({builtIn, resized});     // resolution only
+    screens.setScreens({builtIn, resized});            // resolution only
     screens.setScreens({builtIn, resized, projector}); // the same number comes back
 
     EXPECT_EQ(told, (std::vector<std::size_t>{3, 2, 2, 3}));
