@@ -1,19 +1,25 @@
 #pragma once
 
 #include "Foundation/NotificationCenter.hpp"
-#include "SimAccessibility.hpp"
 #include "ManualScheduler.hpp"
 #include "Platform/Platform.hpp"
+#include "SimAccessibility.hpp"
+#include "SimAccessibilityDisplay.hpp"
 #include "SimApplication.hpp"
 #include "SimBundleInfo.hpp"
+#include "SimChildProcesses.hpp"
 #include "SimFolders.hpp"
 #include "SimHotKeys.hpp"
 #include "SimHttpClient.hpp"
 #include "SimImages.hpp"
 #include "SimLogSink.hpp"
+#include "SimLoginItems.hpp"
+#include "SimPointer.hpp"
+#include "SimScreenCapture.hpp"
 #include "SimScreens.hpp"
 #include "SimSystemAppearance.hpp"
 #include "SimUserDefaults.hpp"
+#include "SimWindowList.hpp"
 #include "SimWorkspace.hpp"
 
 namespace korvane {
@@ -42,6 +48,12 @@ public:
     SimScreens& screens() override { return screens_; }
     SimHotKeys& hotKeys() override { return hotKeys_; }
     SimAccessibility& accessibility() override { return accessibility_; }
+    SimChildProcesses& childProcesses() override { return childProcesses_; }
+    SimLoginItems& loginItems() override { return loginItems_; }
+    SimWindowList& windowList() override { return windowList_; }
+    SimScreenCapture& screenCapture() override { return screenCapture_; }
+    SimPointer& pointer() override { return pointer_; }
+    SimAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
 
     // Shorthands for tests.
     ManualScheduler& loop() { return scheduler_; }
@@ -64,6 +76,12 @@ private:
     SimScreens screens_{notifications_};
     SimHotKeys hotKeys_;
     SimAccessibility accessibility_{scheduler_};
+    SimChildProcesses childProcesses_;
+    SimLoginItems loginItems_;
+    SimWindowList windowList_;
+    SimScreenCapture screenCapture_{scheduler_};
+    SimPointer pointer_;
+    SimAccessibilityDisplay accessibilityDisplay_;
 };
 
 } // namespace korvane

@@ -4,14 +4,20 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Accessibility.hpp"
+#include "Platform/AccessibilityDisplay.hpp"
 #include "Platform/Application.hpp"
 #include "Platform/BundleInfo.hpp"
+#include "Platform/ChildProcesses.hpp"
 #include "Platform/Folders.hpp"
 #include "Platform/HotKeys.hpp"
 #include "Platform/HttpClient.hpp"
+#include "Platform/LoginItems.hpp"
+#include "Platform/Pointer.hpp"
+#include "Platform/ScreenCapture.hpp"
 #include "Platform/Screens.hpp"
 #include "Platform/SystemAppearance.hpp"
 #include "Platform/UserDefaults.hpp"
+#include "Platform/WindowList.hpp"
 #include "Platform/Workspace.hpp"
 
 namespace korvane {
@@ -38,6 +44,12 @@ public:
     virtual Screens& screens() = 0;
     virtual HotKeys& hotKeys() = 0;
     virtual Accessibility& accessibility() = 0;
+    virtual ChildProcesses& childProcesses() = 0;
+    virtual LoginItems& loginItems() = 0;
+    virtual WindowList& windowList() = 0;
+    virtual ScreenCapture& screenCapture() = 0;
+    virtual Pointer& pointer() = 0;
+    virtual AccessibilityDisplay& accessibilityDisplay() = 0;
 
     // Makes `platform` the one the process-wide instances are built from (nullptr uninstalls).
     // The process-wide instances of the previous platform are dropped.

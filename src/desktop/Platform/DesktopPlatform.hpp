@@ -2,14 +2,20 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/DesktopAccessibility.hpp"
+#include "Platform/DesktopAccessibilityDisplay.hpp"
 #include "Platform/DesktopApplication.hpp"
-#include "Platform/DesktopHotKeys.hpp"
-#include "Platform/DesktopScreens.hpp"
 #include "Platform/DesktopBundleInfo.hpp"
+#include "Platform/DesktopChildProcesses.hpp"
 #include "Platform/DesktopFolders.hpp"
+#include "Platform/DesktopHotKeys.hpp"
 #include "Platform/DesktopImages.hpp"
+#include "Platform/DesktopLoginItems.hpp"
+#include "Platform/DesktopPointer.hpp"
+#include "Platform/DesktopScreenCapture.hpp"
+#include "Platform/DesktopScreens.hpp"
 #include "Platform/DesktopSystemAppearance.hpp"
 #include "Platform/DesktopUserDefaultsSystem.hpp"
+#include "Platform/DesktopWindowList.hpp"
 #include "Platform/DesktopWorkspace.hpp"
 #include "Platform/JournalLogSink.hpp"
 #include "Platform/Platform.hpp"
@@ -44,6 +50,12 @@ public:
     DesktopScreens& screens() override { return screens_; }
     DesktopHotKeys& hotKeys() override { return hotKeys_; }
     DesktopAccessibility& accessibility() override { return accessibility_; }
+    DesktopChildProcesses& childProcesses() override { return childProcesses_; }
+    DesktopLoginItems& loginItems() override { return loginItems_; }
+    DesktopWindowList& windowList() override { return windowList_; }
+    DesktopScreenCapture& screenCapture() override { return screenCapture_; }
+    DesktopPointer& pointer() override { return pointer_; }
+    DesktopAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
 
 private:
     JournalLogSink log_;
@@ -62,6 +74,12 @@ private:
     DesktopScreens screens_{notifications_};
     DesktopHotKeys hotKeys_;
     DesktopAccessibility accessibility_;
+    DesktopChildProcesses childProcesses_;
+    DesktopLoginItems loginItems_;
+    DesktopWindowList windowList_;
+    DesktopScreenCapture screenCapture_{scheduler_};
+    DesktopPointer pointer_;
+    DesktopAccessibilityDisplay accessibilityDisplay_;
 };
 
 } // namespace korvane

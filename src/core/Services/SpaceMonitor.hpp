@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Foundation/NotificationCenter.hpp"
+#include "Foundation/PropertyList.hpp"
+#include "Foundation/Published.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Platform/Folders.hpp"
+#include "Platform/UserDefaults.hpp"
+
+#include <memory>
+#include <optional>
+
+namespace korvane {
+
+// How many Spaces the user has and which of them is active, read from the system's Spaces
+// preferences at creation, on request and after every Space change.
+class SpaceMonitor {
+public:
+    static SpaceMonitor& shared();
+    static std::unique_ptr<SpaceMonitor> makeShared();
+
+    SpaceMonitor(const SpaceMonitor&) = delete;
+    SpaceMonitor& operator=(const SpaceMonitor&) = delete;
+
+    // Re-reads the preferences and assigns only the values that changed.
+    void refresh();
+
+    // 1-based position of the current Space among the counted ones.
+    Published<int> activeSpaceNumber{1};
+    Published<int> spaceCount{1};
+    // Space changes handled since creation.
+    Published<int> changeCount{0};
+
+private:
+    struct Snapshot {
+        int count = 1;
+        int activeNumber = 1;
+    };
+
+    SpaceMonitor(NotificationCenter& distributedCenter, Scheduler& loop, const Folders& folders,
+                 const UserDefaultsSystem& defaults);
+
+    void handleSpaceChange();
+    std::optional<PropertyDictionary> loadPreferences() const;
+    Snapshot readSnapshot() const;
+
+    Scheduler& loop_;
+    const Folders& folders_;
+    const UserDefaultsSystem& defaults_;
+    Cancellable observer_;
+    Cancellable settleTask_;
+    // Lets deliveries queued by the observer find out that the monitor has gone.
+    std::shared_ptr<SpaceMonitor*> self_ = std::make_shared<SpaceMonitor*>(this);
+};
+
+} // namespace korvane

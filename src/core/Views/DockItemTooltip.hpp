@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Foundation/Color.hpp"
+#include "Foundation/Geometry.hpp"
+#include "Utilities/DockEdgeLayout.hpp"
+
+#include <string>
+
+namespace korvane {
+
+// The dark capsule with an item's name shown beside a hovered icon, on the side facing away from
+// the dock's screen edge. View coordinates: y grows downward.
+class DockItemTooltip {
+public:
+    // Where the tooltip is attached to the icon's frame: the tooltip's edge of that name lies on
+    // the frame's edge of that name, centred along the other axis.
+    enum class Alignment { top, bottom, leading, trailing };
+
+    // The look: one line of text, never wrapped or truncated, on a capsule with continuous corners.
+    static constexpr double fontSize = 11; // medium weight
+    static constexpr Color textColor{1, 1, 1, 0.96};
+    static constexpr double horizontalPadding = 10;
+    static constexpr double verticalPadding = 4;
+    static constexpr Color capsuleColor{0, 0, 0, 0.78};
+    static constexpr Color shadowColor{0, 0, 0, 0.22};
+    static constexpr double shadowRadius = 6;
+    static constexpr Size shadowOffset{0, 2};
+
+    explicit DockItemTooltip(std::string text) : text(std::move(text)) {}
+
+    // Shown verbatim; hidden from accessibility, since the icon already carries the name.
+    std::string text;
+
+    static Alignment overlayAlignment(DockEdge edge);
+    // The move applied after attaching, away from the screen edge.
+    static Size offset(DockEdge edge);
+    // The tooltip's frame for an icon frame and the tooltip's own size: attached, then moved.
+    static Rect frame(const Rect& iconFrame, Size tooltipSize, DockEdge edge);
+};
+
+} // namespace korvane

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Platform/LoginItems.hpp"
+
+namespace korvane {
+
+// Linux has no launch-agent service to register with: no agent is ever registered, and asking to
+// unregister one fails with that reason rather than pretending to succeed.
+class DesktopLoginItems : public LoginItems {
+public:
+    ServiceStatus agentStatus(const std::string&) const override { return ServiceStatus::notRegistered; }
+    std::optional<std::string> unregisterAgent(const std::string&) override {
+        return "This system has no launch-agent service.";
+    }
+};
+
+} // namespace korvane

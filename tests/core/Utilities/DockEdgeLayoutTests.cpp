@@ -1,0 +1,199 @@
+#include "Models/DockConfiguration.hpp"
+#include "SimulatedMac.hpp"
+#include "Utilities/DockDisplayItems.hpp"
+#include "Utilities/DockEdgeLayout.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+DockItem app(int n) {
+    return DockItem(
+        DockItem::Kind::app(*Url::parse("file:///Applications/App" + std::to_string(n) + ".app/")),
+        std::nullopt, std::nullopt);
+}
+
+std::vector<DockItem> apps(int count) {
+    std::vector<DockItem> out;
+    for (int i = 0; i < count; ++i) {
+        out.push_back(app(i));
+    }
+    return out;
+}
+
+// A 1440 × 900 display with a 25-point menu bar on top.
+const Rect screenFrame(0, 0, 1440, 900);
+const Rect visibleFrame(0, 0, 1440, 875);
+
+class DockEdgeLayoutTest : public ::testing::Test {
+protected:
+    DockConfiguration dock(std::vector<DockItem> items, DockEdge edge = DockEdge::bottom,
+                           void (*change)(DockConfiguration&) = nullptr) {
+        DockConfiguration::Parameters p;
+        p.items = std::move(items);
+        p.dockEdge = edge;
+        DockConfiguration config(std::move(p));
+        if (change != nullptr) {
+            change(config);
+        }
+        return config;
+    }
+
+    SimulatedMac mac;
+};
+
+TEST_F(DockEdgeLayoutTest, PanelSizeFollowsTheItemsAndTheStyle) {
+    struct Case {
+        const char* name;
+        DockConfiguration config;
+        Size expected;
+    };
+    const std::vector<Case> cases = {
+        // 3 × 44 + 2 × 6 + 28 wide; 66 chrome + 8 magnification overflow high.
+        {"three apps at the bottom", dock(apps(3)), {172, 74}},
+        {"empty at the bottom is one icon long", dock({}), {44 + 28, 74}},
+        {"empty on the left is one cell long", dock({}, DockEdge::left), {74, 57 + 28}},
+        {"three apps on the right", dock(apps(3), DockEdge::right), {74, 3 * 57 + 2 * 6 + 28}},
+        {"labels always add a band under a horizontal dock",
+         dock(apps(3), DockEdge::top,
+              [](DockConfiguration& c) { c.style.showLabels = DockStyle::LabelMode::always; }),
+         {172, 74 + 6 + 14}},
+        {"labels always add a column beside a vertical dock",
+         dock(apps(3), DockEdge::left,
+              [](DockConfiguration& c) { c.style.showLabels = DockStyle::LabelMode::always; }),
+         {74 + 6 + 44 + 12, 3 * 57 + 2 * 6 + 28}},
+        {"a widget removes the label band",
+         dock({app(0),
+               DockItem(DockItem::Kind::widget(DockWidget::spaceIndicator()), std::nullopt, std::nullopt)},
+              DockEdge::bottom,
+              [](DockConfiguration& c) { c.style.showLabels = DockStyle::LabelMode::always; }),
+         {44 + 1.5 * 44 + 6 + 28, 74}},
+        {"a horizontal dock stops at 1400 wide", dock(apps(40)), {1400, 74}},
+        {"a vertical dock has no limit", dock(apps(40), DockEdge::left), {74, 40 * 57 + 39 * 6 + 28}},
+        {"a floating dock follows its own orientation",
+         dock(apps(3), DockEdge::bottom,
+              [](DockConfiguration& c) {
+                  c.isFloating = true;
+                  c.orientation = Orientation::vertical;
+              }),
+         {74, 3 * 57 + 2 * 6 + 28}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DockEdgeLayout::panelSize(c.config, std::nullopt), c.expected) << c.name;
+    }
+}
+
+TEST_F(DockEdgeLayoutTest, PanelSizeWithoutMetricsCountsOnlyThePinnedItems) {
+    const auto config =
+        dock({app(0), DockItem(DockItem::Kind::widget(DockWidget::liveDock()), std::nullopt, std::nullopt)});
+    std::vector<Url> mirrored;
+    for (int i = 0; i < 12; ++i) {
+        mirrored.push_back(*Url::parse("file:///Applications/Mirrored" + std::to_string(i) + ".app/"));
+    }
+    const std::vector<Url> running{*Url::parse("file:///Applications/Extra.app/")};
+
+    // The live-Dock widget counts its own single cell and no running extra is added.
+    EXPECT_EQ(DockEdgeLayout::panelSize(config, std::nullopt).width, 44 + 44 + 6 + 28);
+    const auto metrics = DockDisplayItems::metrics(config, mirrored, running);
+    EXPECT_EQ(DockEdgeLayout::panelSize(config, metrics).width, 44 + 12 * 44 + 10 + 44 + 3 * 6 + 28);
+}
+
+TEST_F(DockEdgeLayoutTest, CollapsedPanelIsASquareAsThickAsTheBar) {
+    EXPECT_EQ(DockEdgeLayout::collapsedSize(dock(apps(5))), (Size{66, 66}));
+}
+
+TEST_F(DockEdgeLayoutTest, EdgeHiddenAndRevealFramesForEachEdge) {
+    const Rect visible(100, 50, 1000, 800); // maxX 1100, maxY 850, mid (600, 450)
+    const Rect screen(100, 0, 1000, 880);
+    const Size size{200, 60};
+    struct Case {
+        DockEdge edge;
+        Rect pinned, hidden, zone, zoneWithoutRest;
+    };
+    const std::vector<Case> cases = {
+        {DockEdge::top, {500, 782, 200, 60}, {500, 884, 200, 60}, {500, 830, 200, 20}, {100, 830, 1000, 20}},
+        {DockEdge::bottom, {500, 58, 200, 60}, {500, -64, 200, 60}, {500, 50, 200, 20}, {100, 50, 1000, 20}},
+        {DockEdge::left, {108, 420, 200, 60}, {-104, 420, 200, 60}, {100, 420, 20, 60}, {100, 50, 20, 800}},
+        {DockEdge::right,
+         {892, 420, 200, 60},
+         {1104, 420, 200, 60},
+         {1080, 420, 20, 60},
+         {1080, 50, 20, 800}},
+    };
+    for (const auto& c : cases) {
+        const Rect pinned = DockEdgeLayout::edgePinnedFrame(c.edge, size, visible);
+        EXPECT_EQ(pinned, c.pinned) << c.edge.rawValue();
+        EXPECT_EQ(DockEdgeLayout::hiddenFrame(pinned, c.edge, screen), c.hidden) << c.edge.rawValue();
+        EXPECT_EQ(DockEdgeLayout::revealZone(c.edge, visible, 20, pinned), c.zone) << c.edge.rawValue();
+        EXPECT_EQ(DockEdgeLayout::revealZone(c.edge, visible), c.zoneWithoutRest) << c.edge.rawValue();
+    }
+}
+
+TEST_F(DockEdgeLayoutTest, APanelLargerThanTheVisibleFrameIsNotClampedWhenPinned) {
+    const Rect pinned = DockEdgeLayout::edgePinnedFrame(DockEdge::left, {74, 2000}, visibleFrame);
+    EXPECT_EQ(pinned, Rect(8, 437.5 - 1000, 74, 2000));
+}
+
+TEST_F(DockEdgeLayoutTest, ClampMovesJustFarEnoughAndPlacesOversizedRectanglesAtTheMinimum) {
+    const Rect bounds(0, 0, 1000, 800);
+    struct Case {
+        Rect rect, expected;
+    };
+    for (const auto& [rect, expected] : std::vector<Case>{
+             {{100, 100, 200, 100}, {100, 100, 200, 100}}, // fits: unchanged
+             {{900, -50, 200, 100}, {800, 0, 200, 100}},   // past the right and the bottom
+             {{-30, 750, 200, 100}, {0, 700, 200, 100}},   // past the left and the top
+             {{300, 200, 1200, 900}, {0, 0, 1200, 900}},   // larger than the bounds
+         }) {
+        EXPECT_EQ(DockEdgeLayout::clamp(rect, bounds), expected);
+    }
+}
+
+TEST_F(DockEdgeLayoutTest, FloatingDocksSitAtTheirAnchorInsideTheVisibleFrame) {
+    const Size size{172, 74};
+    EXPECT_EQ(DockEdgeLayout::floatingFrame(NormalizedPoint(0.25, 0.5), size, visibleFrame),
+              Rect(360 - 86, 437.5 - 37, 172, 74));
+    EXPECT_EQ(DockEdgeLayout::floatingFrame(NormalizedPoint(1, 0), size, visibleFrame),
+              Rect(1440 - 172, 0, 172, 74));
+
+    const auto screen = SimScreens::makeScreen(1, screenFrame);
+    auto floating = dock(apps(3), DockEdge::bottom, [](DockConfiguration& c) { c.isFloating = true; });
+    EXPECT_EQ(DockEdgeLayout::frame(floating, screen, std::nullopt), Rect(720 - 86, 437.5 - 37, 172, 74))
+        << "no anchor: centred";
+    floating.floatingAnchor = NormalizedPoint(0.5, 1);
+    EXPECT_EQ(DockEdgeLayout::frame(floating, screen, std::nullopt, true), Rect(720 - 33, 875 - 66, 66, 66));
+    EXPECT_EQ(DockEdgeLayout::frame(dock(apps(3), DockEdge::top), screen, std::nullopt),
+              Rect(720 - 86, 875 - 74 - 8, 172, 74));
+}
+
+TEST_F(DockEdgeLayoutTest, AnchorIsTheFrameCentreInUnitsOfTheBounds) {
+    EXPECT_EQ(DockEdgeLayout::anchor(Rect(100, 100, 200, 100), Rect(0, 0, 1000, 500)),
+              NormalizedPoint(0.2, 0.3));
+    EXPECT_EQ(DockEdgeLayout::anchor(Rect(-500, 900, 100, 100), Rect(0, 0, 1000, 500)),
+              NormalizedPoint(0, 1));
+    EXPECT_EQ(DockEdgeLayout::anchor(Rect(10, 10, 10, 10), Rect(0, 0, 0, 500)), NormalizedPoint::center());
+}
+
+TEST_F(DockEdgeLayoutTest, NearestEdgeBySignedDistanceWithTiesInOrder) {
+    const Rect square(0, 0, 100, 100);
+    const Rect wide(0, 0, 400, 100);
+    struct Case {
+        Point point;
+        const Rect& rect;
+        DockEdge expected;
+    };
+    for (const auto& [point, rect, expected] : std::vector<Case>{
+             {{50, 50}, square, DockEdge::left},  // all four tie
+             {{200, 50}, wide, DockEdge::bottom}, // bottom and top tie, nearer than the sides
+             {{390, 50}, wide, DockEdge::right},
+             {{200, 95}, wide, DockEdge::top},
+             {{50, -30}, square, DockEdge::bottom}, // outside: the edge it has passed
+             {{130, 140}, square, DockEdge::top},   // outside two edges: the most negative wins
+         }) {
+        EXPECT_EQ(DockEdge::nearest(point, rect), expected) << point.x << "," << point.y;
+    }
+}
+
+} // namespace
