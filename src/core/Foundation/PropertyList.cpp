@@ -135,6 +135,19 @@ plist_t toNode(const PropertyValue& value) {
 
 } // namespace
 
+std::optional<bool> truthValue(const PropertyValue& value) {
+    if (const auto* b = value.get<bool>()) {
+        return *b;
+    }
+    if (const auto* i = value.get<std::int64_t>()) {
+        return *i != 0;
+    }
+    if (const auto* d = value.get<double>()) {
+        return *d != 0;
+    }
+    return std::nullopt;
+}
+
 std::optional<PropertyValue> readPropertyList(const Bytes& data) {
     if (data.empty() || data.size() > UINT32_MAX) {
         return std::nullopt;

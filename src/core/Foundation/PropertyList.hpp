@@ -42,6 +42,9 @@ struct PropertyValue {
     bool operator==(const PropertyValue&) const = default;
 };
 
+// A Bool as it is, a number as "not zero"; nullopt for anything else.
+std::optional<bool> truthValue(const PropertyValue& value);
+
 // Reads a binary or XML property list; nullopt for anything damaged, truncated or not a list.
 std::optional<PropertyValue> readPropertyList(const Bytes& data);
 // Writes an XML property list.

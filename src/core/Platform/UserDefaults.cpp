@@ -33,14 +33,8 @@ bool UserDefaults::boolForKey(const std::string& key) const {
     if (!value) {
         return false;
     }
-    if (const auto* b = value->get<bool>()) {
-        return *b;
-    }
-    if (const auto* i = value->get<std::int64_t>()) {
-        return *i != 0;
-    }
-    if (const auto* d = value->get<double>()) {
-        return *d != 0;
+    if (const auto truth = truthValue(*value)) {
+        return *truth;
     }
     if (const auto* s = value->get<std::string>()) {
         const std::string lower = lowercased(*s);

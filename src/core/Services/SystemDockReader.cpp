@@ -35,19 +35,7 @@ DockEdge parseEdge(const PropertyValue* value) {
 }
 
 bool parseBool(const PropertyValue* value) {
-    if (value == nullptr) {
-        return false;
-    }
-    if (const auto* b = value->get<bool>()) {
-        return *b;
-    }
-    if (const auto* i = value->get<std::int64_t>()) {
-        return *i != 0;
-    }
-    if (const auto* d = value->get<double>()) {
-        return *d != 0;
-    }
-    return false;
+    return value != nullptr && truthValue(*value).value_or(false);
 }
 
 std::optional<std::int64_t> parseNumber(const PropertyValue* value) {
