@@ -144,9 +144,12 @@ requires(!std::same_as<T, bool>) struct JsonCoding<T> {
         } else if (j.is_number_float()) {
             // A whole number written with a fraction part ("72.0") still reads as an integer.
             const double v = j.get<double>();
+            // A 64-bit maximum rounds up to a power of two as a double, so it is excluded; smaller
+            // types' maximums are exact and included.
+            const double max = static_cast<double>(std::numeric_limits<T>::max());
+            const bool withinMax = std::numeric_limits<T>::digits <= 53 ? v <= max : v < max;
             if (std::isfinite(v) && std::trunc(v) == v &&
-                v >= static_cast<double>(std::numeric_limits<T>::min()) &&
-                v < static_cast<double>(std::numeric_limits<T>::max())) {
+                v >= static_cast<double>(std::numeric_limits<T>::min()) && withinMax) {
                 return static_cast<T>(v);
             }
         } else {

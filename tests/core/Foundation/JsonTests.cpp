@@ -75,6 +75,9 @@ TEST(Json, WrongTypesFailWithTheKeyInTheMessage) {
         }
     }
     EXPECT_EQ(decodeJson<int>(parseJson("72.0")), 72); // a whole number with a fraction part
+    EXPECT_EQ(decodeJson<std::uint32_t>(parseJson("4294967295.0")), 4294967295u);
+    EXPECT_EQ(decodeJson<std::int32_t>(parseJson("-2147483648.0")), -2147483647 - 1);
+    EXPECT_THROW(decodeJson<std::int64_t>(parseJson("9223372036854775808.0")), DecodingError);
 }
 
 TEST(Json, RawEnumerationsMatchExactly) {
