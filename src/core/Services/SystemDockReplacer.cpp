@@ -3,6 +3,7 @@
 #include "Foundation/FileIO.hpp"
 #include "Foundation/Json.hpp"
 #include "Foundation/Logger.hpp"
+#include "Foundation/PropertyList.hpp"
 #include "Foundation/Uuid.hpp"
 
 #include <map>
@@ -103,7 +104,9 @@ SystemDockReplacer::SystemDockReplacer(std::filesystem::path appSupportURL, std:
     , application_(application) {}
 
 bool SystemDockReplacer::isEnabled() const {
-    return standardDefaults.boolForKey(preferenceKey);
+    // Only a stored Bool or number counts; text such as "YES" does not turn the option on.
+    const auto value = standardDefaults.object(preferenceKey);
+    return value && truthValue(*value).value_or(false);
 }
 
 bool SystemDockReplacer::isDockStuckHiddenByKorvane() const {

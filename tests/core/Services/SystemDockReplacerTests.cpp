@@ -200,6 +200,8 @@ TEST_F(SystemDockReplacerTest, TheAgentIsUnregisteredOnlyWhenRegisteredAndTheRet
     EXPECT_FALSE(mac.log().contains("Watchdog agent unregistered."));
 
     mac.loginItems().agents[watchdogPlist] = ServiceStatus::enabled;
+    standard.set(SystemDockReplacer::preferenceKey, std::string("YES"));
+    EXPECT_FALSE(replacer.isEnabled()) << "text is no Bool";
     standard.set(SystemDockReplacer::preferenceKey, std::int64_t{1});
     EXPECT_TRUE(replacer.isEnabled());
     replacer.restoreSystemDock(true);
