@@ -1,6 +1,7 @@
 #include "Foundation/Color.hpp"
 
 #include "Foundation/Rounding.hpp"
+#include "Foundation/Text.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,19 +10,6 @@
 
 namespace korvane {
 namespace {
-
-std::optional<unsigned> hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return static_cast<unsigned>(c - '0');
-    }
-    if (c >= 'a' && c <= 'f') {
-        return static_cast<unsigned>(c - 'a' + 10);
-    }
-    if (c >= 'A' && c <= 'F') {
-        return static_cast<unsigned>(c - 'A' + 10);
-    }
-    return std::nullopt;
-}
 
 double componentOf(std::uint32_t value, int shift) {
     return static_cast<double>((value >> shift) & 0xFF) / 255.0;

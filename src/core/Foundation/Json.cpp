@@ -44,9 +44,13 @@ std::string joinCodingPath(const std::string& path, std::string_view key) {
     return path.empty() ? std::string(key) : path + "." + std::string(key);
 }
 
+std::string codingPlace(const std::string& path) {
+    return path.empty() ? "value" : "\"" + path + "\"";
+}
+
 void throwTypeMismatch(const std::string& path, std::string_view expected, const Json& found) {
-    throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") + ": expected to decode " +
-                        std::string(expected) + " but found " + describeJsonType(found) + " instead.");
+    throw DecodingError(codingPlace(path) + ": expected to decode " + std::string(expected) + " but found " +
+                        describeJsonType(found) + " instead.");
 }
 
 JsonReader::JsonReader(const Json& object, std::string path) : object_(object), path_(std::move(path)) {
@@ -68,8 +72,7 @@ Date JsonCoding<Date>::decode(const Json& j, const std::string& path) {
     if (auto date = Date::fromIso8601(text)) {
         return *date;
     }
-    throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") +
-                        ": expected date string to be ISO8601-formatted.");
+    throw DecodingError(codingPlace(path) + ": expected date string to be ISO8601-formatted.");
 }
 
 Bytes JsonCoding<Bytes>::decode(const Json& j, const std::string& path) {
@@ -80,8 +83,7 @@ Bytes JsonCoding<Bytes>::decode(const Json& j, const std::string& path) {
     if (auto bytes = base64Decode(text)) {
         return *bytes;
     }
-    throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") +
-                        ": encountered Data is not valid Base64.");
+    throw DecodingError(codingPlace(path) + ": encountered Data is not valid Base64.");
 }
 
 Uuid JsonCoding<Uuid>::decode(const Json& j, const std::string& path) {
@@ -89,8 +91,7 @@ Uuid JsonCoding<Uuid>::decode(const Json& j, const std::string& path) {
     if (auto id = Uuid::parse(text)) {
         return *id;
     }
-    throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") +
-                        ": attempted to decode UUID from invalid UUID string.");
+    throw DecodingError(codingPlace(path) + ": attempted to decode UUID from invalid UUID string.");
 }
 
 PayloadCase decodePayloadCase(const Json& j, const std::string& path,

@@ -43,6 +43,8 @@ Json parseJson(std::string_view text);
 // "a JSON string", "a number", ... for error messages.
 std::string describeJsonType(const Json& value);
 std::string joinCodingPath(const std::string& path, std::string_view key);
+// How an error message names the place of a value: its quoted path, or "value" at the top.
+std::string codingPlace(const std::string& path);
 [[noreturn]] void throwTypeMismatch(const std::string& path, std::string_view expected, const Json& found);
 
 // How a type reads and writes its JSON form. Records specialise it.
@@ -155,8 +157,7 @@ requires(!std::same_as<T, bool>) struct JsonCoding<T> {
         } else {
             throwTypeMismatch(path, "an integer", j);
         }
-        throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") + ": number " +
-                            j.dump() + " does not fit the integer type.");
+        throw DecodingError(codingPlace(path) + ": number " + j.dump() + " does not fit the integer type.");
     }
     static Json encode(T v) { return v; }
 };
@@ -270,8 +271,8 @@ E decodeRawEnum(const Json& j, const std::string& path, const RawValueTable<E, N
     if (auto value = enumFromRawValue(raw, table)) {
         return *value;
     }
-    throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") + ": cannot initialize " +
-                        std::string(typeName) + " from invalid String value " + raw + ".");
+    throw DecodingError(codingPlace(path) + ": cannot initialize " + std::string(typeName) +
+                        " from invalid String value " + raw + ".");
 }
 
 // An enumeration with payload: an object with exactly one member named after its case. Members

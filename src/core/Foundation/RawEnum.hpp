@@ -54,8 +54,7 @@ struct JsonCoding<T> {
         if (auto value = T::fromRawValue(raw)) {
             return *value;
         }
-        throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") +
-                            ": cannot initialize from invalid String value " + raw + ".");
+        throw DecodingError(codingPlace(path) + ": cannot initialize from invalid String value " + raw + ".");
     }
     static Json encode(const T& value) { return std::string(value.rawValue()); }
 };

@@ -1,5 +1,7 @@
 #include "Foundation/Url.hpp"
 
+#include "Foundation/Text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <vector>
@@ -14,14 +16,6 @@ bool isSchemeChar(char c) {
 bool isPathSafe(unsigned char c) {
     return std::isalnum(c) ||
            std::string_view("-._~/!$&'()*+,;=:@").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
 std::vector<std::string> segments(std::string_view path) {
@@ -46,10 +40,10 @@ std::string percentDecode(std::string_view text) {
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
+            const auto high = hexDigitValue(text[i + 1]);
+            const auto low = hexDigitValue(text[i + 2]);
+            if (high && low) {
+                out.push_back(static_cast<char>(*high * 16 + *low));
                 i += 2;
                 continue;
             }
@@ -140,10 +134,7 @@ Url Url::join(const Parts& parts) {
 }
 
 std::string Url::scheme() const {
-    std::string s = split().scheme;
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
+    return asciiLowercased(split().scheme);
 }
 
 std::string Url::host() const {

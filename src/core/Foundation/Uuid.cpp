@@ -1,22 +1,11 @@
 #include "Foundation/Uuid.hpp"
 
+#include "Foundation/Text.hpp"
+
 #include <random>
 
 namespace korvane {
 namespace {
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool isHyphenPosition(std::size_t i) {
     return i == 8 || i == 13 || i == 18 || i == 23;
@@ -56,12 +45,12 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
             ++i;
             continue;
         }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
-        if (high < 0 || low < 0 || isHyphenPosition(i + 1)) {
+        const auto high = hexDigitValue(text[i]);
+        const auto low = hexDigitValue(text[i + 1]);
+        if (!high || !low || isHyphenPosition(i + 1)) {
             return std::nullopt;
         }
-        id.bytes_[byte++] = static_cast<std::uint8_t>(high * 16 + low);
+        id.bytes_[byte++] = static_cast<std::uint8_t>(*high * 16 + *low);
         i += 2;
     }
     return id;

@@ -7,7 +7,7 @@ Url JsonCoding<Url>::decode(const Json& j, const std::string& path) {
     if (auto url = Url::parse(text)) {
         return *url;
     }
-    throw DecodingError((path.empty() ? std::string("value") : "\"" + path + "\"") + ": Invalid URL string.");
+    throw DecodingError(codingPlace(path) + ": Invalid URL string.");
 }
 
 } // namespace korvane

@@ -1,5 +1,7 @@
 #include "Platform/UserDefaults.hpp"
 
+#include "Foundation/Text.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -7,12 +9,6 @@
 
 namespace korvane {
 namespace {
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 std::optional<double> parseNumber(const std::string& text) {
     if (text.empty()) {
@@ -37,7 +33,7 @@ bool UserDefaults::boolForKey(const std::string& key) const {
         return *truth;
     }
     if (const auto* s = value->get<std::string>()) {
-        const std::string lower = lowercased(*s);
+        const std::string lower = asciiLowercased(*s);
         return lower == "yes" || lower == "true" || lower == "1";
     }
     return false;

@@ -3,6 +3,7 @@
 #include "Foundation/FileIO.hpp"
 #include "Foundation/Logger.hpp"
 #include "Foundation/SharedInstance.hpp"
+#include "Foundation/Text.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/RecordFileStore.hpp"
 
@@ -29,12 +30,6 @@ std::string replaceAll(const std::string& text, std::string_view from, char to) 
 
 Bytes toBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 } // namespace
@@ -139,7 +134,7 @@ bool AppIconOverrideStore::setIcon(const Url& file, const std::string& bundleID)
         Logger::dock().error("Could not read replacement icon at %s.", file.lastPathComponent());
         return false;
     }
-    if (lowercased(file.pathExtension()) == "png") {
+    if (asciiLowercased(file.pathExtension()) == "png") {
         return setIconData(*bytes, bundleID);
     }
     return setIcon(*image, bundleID);

@@ -2,6 +2,7 @@
 
 #include "Foundation/FileIO.hpp"
 #include "Foundation/Logger.hpp"
+#include "Foundation/Text.hpp"
 #include "Models/DockStyle.hpp"
 #include "Platform/Platform.hpp"
 
@@ -58,12 +59,6 @@ std::optional<std::int64_t> parseNumber(const PropertyValue* value) {
     return std::nullopt;
 }
 
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::optional<Url> tileUrl(const PropertyDictionary& tile) {
     const auto* tileData = member(tile, "tile-data");
     const auto* tileDict = tileData != nullptr ? tileData->get<PropertyDictionary>() : nullptr;
@@ -101,7 +96,7 @@ std::optional<DockItem> parseDockItem(const PropertyDictionary& tile) {
     if (*type == "directory-tile") {
         return DockItem(DockItem::Kind::file(std::move(*url)), folderLabel(tile), std::nullopt);
     }
-    if (lowercased(url->pathExtension()) == "app") {
+    if (asciiLowercased(url->pathExtension()) == "app") {
         return DockItem(DockItem::Kind::app(std::move(*url)), std::nullopt, std::nullopt);
     }
     if (*type == "url-tile" || url->scheme().starts_with("http")) {
