@@ -59,12 +59,7 @@ Analytics::Analytics(Scheduler& scheduler, UserDefaults& defaults, HttpClient& h
     , http_(http)
     , endpoint_(bundle.infoString(InfoKey::analyticsEndpoint).value_or(defaultEndpoint))
     , appUrl_(bundle.infoString(InfoKey::analyticsAppUrl).value_or(defaultAppUrl))
-    , domain_(bundle.infoString(InfoKey::analyticsDomain).value_or(defaultDomain))
-    , self_(std::make_shared<Analytics*>(this)) {}
-
-Analytics::~Analytics() {
-    *self_ = nullptr;
-}
+    , domain_(bundle.infoString(InfoKey::analyticsDomain).value_or(defaultDomain)) {}
 
 void Analytics::track(Event event) {
     if (!defaults_.boolForKey(enabledKey)) {
@@ -72,12 +67,7 @@ void Analytics::track(Event event) {
     }
     counters_[event] += 1;
     Logger::analytics().debug("Tracked: %s", name(event));
-    std::weak_ptr<Analytics*> weak = self_;
-    scheduler_.post([weak] {
-        if (auto self = weak.lock(); self && *self) {
-            (*self)->flushIfNeeded();
-        }
-    });
+    scheduler_.post(lifetime_.guard([](Analytics& self) { self.flushIfNeeded(); }));
 }
 
 void Analytics::flushIfNeeded() {
@@ -112,15 +102,10 @@ void Analytics::flush() {
     }
 
     HttpRequest request{"POST", *url, 60, {{"Content-Type", "application/json"}}, std::move(body)};
-    std::weak_ptr<Analytics*> weak = self_;
-    http_.send(request, [weak, batch](HttpResult result) {
-        const auto self = weak.lock();
-        if (!self || !*self) {
-            return;
-        }
+    http_.send(request, lifetime_.guard([batch](Analytics& self, const HttpResult& result) {
         if (!result.response) {
             Logger::analytics().error("Analytics flush failed: %s.", result.errorDescription);
-            (*self)->putBack(batch);
+            self.putBack(batch);
             return;
         }
         const auto status = result.response->statusCode;
@@ -129,7 +114,7 @@ void Analytics::flush() {
             return;
         }
         Logger::analytics().info("Analytics flushed: %ld events.", static_cast<long>(batch.size()));
-    });
+    }));
 }
 
 void Analytics::putBack(const std::map<Event, std::int64_t>& batch) {

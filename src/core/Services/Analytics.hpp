@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Date.hpp"
+#include "Foundation/LifetimeToken.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/HttpClient.hpp"
@@ -45,7 +46,6 @@ public:
     Analytics(Scheduler& scheduler, UserDefaults& defaults, HttpClient& http, const BundleInfo& bundle);
     Analytics(const Analytics&) = delete;
     Analytics& operator=(const Analytics&) = delete;
-    ~Analytics();
 
     // Counts one event (only while enabled) and checks, on a later turn, whether to flush.
     void track(Event event);
@@ -68,8 +68,8 @@ private:
     std::string domain_;
     std::map<Event, std::int64_t> counters_;
     Date lastFlush_ = Date::distantPast();
-    // Lets completions that arrive after this object is gone do nothing.
-    std::shared_ptr<Analytics*> self_;
+    // Completions that arrive after this object is gone do nothing.
+    LifetimeToken<Analytics> lifetime_{this};
 };
 
 } // namespace korvane

@@ -89,20 +89,10 @@ void NativeDockObserver::setupObserver() {
     }
     dockListElement = list;
 
-    std::weak_ptr<NativeDockObserver*> context = self_;
     AXObserverRef observer = 0;
     const AXError error = accessibility_.createObserver(
         currentDockPID,
-        [context, &loop = loop_](AXUIElement, const std::string&) {
-            if (context.expired()) {
-                return;
-            }
-            loop.post([context] {
-                if (auto self = context.lock(); self && *self) {
-                    (*self)->handleSelectionChanged();
-                }
-            });
-        },
+        lifetime_.guardLater(loop_, [](NativeDockObserver& self) { self.handleSelectionChanged(); }),
         observer);
     if (error != AXErrorCode::success || observer == 0) {
         Logger::preview().error("AXObserverCreate failed for Dock (%d).", error);

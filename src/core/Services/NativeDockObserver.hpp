@@ -2,6 +2,7 @@
 
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Geometry.hpp"
+#include "Foundation/LifetimeToken.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Accessibility.hpp"
 #include "Platform/Workspace.hpp"
@@ -53,8 +54,8 @@ private:
     std::int32_t currentDockPID = 0;
     Cancellable healthCheckTimer;
     bool isRunning_ = false;
-    // The subscription's context: announcements queued when the observer goes away find it empty.
-    std::shared_ptr<NativeDockObserver*> self_ = std::make_shared<NativeDockObserver*>(this);
+    // The subscription's context: announcements queued when the observer goes away reach no one.
+    LifetimeToken<NativeDockObserver> lifetime_{this};
 };
 
 } // namespace korvane

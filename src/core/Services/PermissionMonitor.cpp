@@ -28,14 +28,9 @@ PermissionMonitor::PermissionMonitor(Permission permission, Workspace& workspace
     , notifications_(notifications)
     , loop_(loop) {
     refresh();
-    std::weak_ptr<PermissionMonitor*> weak = self_;
-    activation_ = notifications_.addObserver(applicationDidBecomeActiveNotification, [weak, &loop] {
-        loop.post([weak] {
-            if (auto self = weak.lock(); self && *self) {
-                (*self)->refresh();
-            }
-        });
-    });
+    activation_ = notifications_.addObserver(
+        applicationDidBecomeActiveNotification,
+        lifetime_.guardLater(loop, [](PermissionMonitor& self) { self.refresh(); }));
 }
 
 void PermissionMonitor::refresh() {

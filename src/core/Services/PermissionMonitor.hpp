@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Cancellable.hpp"
+#include "Foundation/LifetimeToken.hpp"
 #include "Foundation/Logger.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Published.hpp"
@@ -78,8 +79,8 @@ private:
     Cancellable pollTimer_;
     std::map<std::uint64_t, Cancellable> rechecks_;
     std::uint64_t nextRecheck_ = 1;
-    // Lets activations queued for a later turn find out that the monitor has gone.
-    std::shared_ptr<PermissionMonitor*> self_ = std::make_shared<PermissionMonitor*>(this);
+    // Activations queued for a later turn do nothing once the monitor has gone.
+    LifetimeToken<PermissionMonitor> lifetime_{this};
 };
 
 } // namespace korvane

@@ -6,29 +6,17 @@
 #include <algorithm>
 
 namespace korvane {
-namespace {
-
-template <class F> auto guarded(const std::shared_ptr<PresetManager*>& self, F work) {
-    return [weak = std::weak_ptr<PresetManager*>(self), work](auto&&... args) {
-        if (auto strong = weak.lock(); strong && *strong) {
-            work(**strong, std::forward<decltype(args)>(args)...);
-        }
-    };
-}
-
-} // namespace
-
 PresetManager::PresetManager(DockRegistry& registry, HotkeyEngine& hotkeyEngine, Workspace& workspace,
                              Scheduler& loop)
     : registry_(registry), hotkeyEngine_(hotkeyEngine), workspace_(workspace) {
     registry_.presets
-        .sink(loop,
-              guarded(self_, [](PresetManager& self,
-                                const std::vector<DockPreset>& presets) { self.rebindHotkeys(presets); }))
+        .sink(loop, lifetime_.guard([](PresetManager& self, const std::vector<DockPreset>& presets) {
+            self.rebindHotkeys(presets);
+        }))
         .store(cancellables_);
     focusModeObserver_ = workspace_.addObserver(
         WorkspaceNotification::didActivateApplication,
-        guarded(self_, [](PresetManager& self, const std::optional<RunningApplication>& app) {
+        lifetime_.guard([](PresetManager& self, const std::optional<RunningApplication>& app) {
             if (app && app->bundleIdentifier) {
                 self.handleFrontmostAppChanged(*app->bundleIdentifier);
             }
@@ -62,7 +50,7 @@ void PresetManager::rebindHotkeys(const std::vector<DockPreset>& presets) {
         ++bound;
         const Uuid id = preset.id();
         hotkeyEngine_.registerHotKey(id, preset.hotkeyKeyCode, preset.hotkeyModifiers,
-                                     guarded(self_, [id](PresetManager& self) { self.activate(id); }));
+                                     lifetime_.guard([id](PresetManager& self) { self.activate(id); }));
     }
     Logger::preset().debug("Hotkeys rebound for %ld presets.", bound);
 }

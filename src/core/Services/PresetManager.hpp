@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/LifetimeToken.hpp"
 #include "Platform/Workspace.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/HotkeyEngine.hpp"
@@ -32,8 +33,8 @@ private:
     Workspace& workspace_;
     std::vector<Cancellable> cancellables_;
     Cancellable focusModeObserver_;
-    // Hot-key callbacks and observers hold this weakly, so one that outlives the manager does nothing.
-    std::shared_ptr<PresetManager*> self_ = std::make_shared<PresetManager*>(this);
+    // Hot-key callbacks and observers that outlive the manager do nothing.
+    LifetimeToken<PresetManager> lifetime_{this};
 };
 
 } // namespace korvane

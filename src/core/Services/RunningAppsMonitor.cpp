@@ -23,21 +23,13 @@ std::string displayName(const Url& url) {
 
 RunningAppsMonitor::RunningAppsMonitor(Workspace& workspace, Scheduler& loop) : workspace_(workspace) {
     refresh();
-    std::weak_ptr<RunningAppsMonitor*> weak = self_;
     for (const char* name :
          {WorkspaceNotification::didLaunchApplication, WorkspaceNotification::didTerminateApplication,
           WorkspaceNotification::didActivateApplication, WorkspaceNotification::didHideApplication,
           WorkspaceNotification::didUnhideApplication}) {
         workspace_
-            .addObserver(name,
-                         [weak, &loop](const std::optional<RunningApplication>&) {
-                             // Refresh after the notification has been delivered, reading the list then.
-                             loop.post([weak] {
-                                 if (auto self = weak.lock(); self && *self) {
-                                     (*self)->refresh();
-                                 }
-                             });
-                         })
+            // Refresh after the notification has been delivered, reading the list then.
+            .addObserver(name, lifetime_.guardLater(loop, [](RunningAppsMonitor& self) { self.refresh(); }))
             .store(observers_);
     }
 }

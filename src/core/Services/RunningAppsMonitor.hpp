@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/LifetimeToken.hpp"
 #include "Foundation/Published.hpp"
 #include "Foundation/Url.hpp"
 #include "Models/DockConfiguration.hpp"
@@ -28,8 +29,8 @@ public:
 private:
     Workspace& workspace_;
     std::vector<Cancellable> observers_;
-    // Lets refreshes queued by observers find out that the monitor has gone.
-    std::shared_ptr<RunningAppsMonitor*> self_ = std::make_shared<RunningAppsMonitor*>(this);
+    // Refreshes queued by observers do nothing once the monitor has gone.
+    LifetimeToken<RunningAppsMonitor> lifetime_{this};
 };
 
 } // namespace korvane

@@ -57,14 +57,9 @@ ScreenRecordingPermissionMonitor::ScreenRecordingPermissionMonitor(
     , notifications_(notifications)
     , loop_(loop)
     , application_(application) {
-    std::weak_ptr<ScreenRecordingPermissionMonitor*> weak = self_;
-    activation_ = notifications_.addObserver(applicationDidBecomeActiveNotification, [weak, &loop] {
-        loop.post([weak] {
-            if (auto self = weak.lock(); self && *self) {
-                (*self)->refresh();
-            }
-        });
-    });
+    activation_ = notifications_.addObserver(
+        applicationDidBecomeActiveNotification,
+        lifetime_.guardLater(loop, [](ScreenRecordingPermissionMonitor& self) { self.refresh(); }));
     refresh();
 }
 
@@ -73,13 +68,9 @@ void ScreenRecordingPermissionMonitor::refresh() {
         return;
     }
     isProbeScheduled_ = true;
-    std::weak_ptr<ScreenRecordingPermissionMonitor*> weak = self_;
-    loop_.post([weak] {
-        if (auto self = weak.lock(); self && *self) {
-            ScreenRecordingPermissionMonitor* monitor = *self;
-            monitor->probe([monitor] { monitor->isProbeScheduled_ = false; });
-        }
-    });
+    loop_.post(lifetime_.guard([](ScreenRecordingPermissionMonitor& self) {
+        self.probe([&self] { self.isProbeScheduled_ = false; });
+    }));
 }
 
 void ScreenRecordingPermissionMonitor::probe(std::function<void()> done) {
@@ -99,15 +90,17 @@ void ScreenRecordingPermissionMonitor::captureEngineResponds(std::function<void(
         answer(true);
         return;
     }
-    std::weak_ptr<ScreenRecordingPermissionMonitor*> weak = self_;
+    // The failure is logged even when the monitor has gone; only the answer needs it.
     screenCapture_.getShareableContent(
-        true, false, [weak, answer = std::move(answer)](const ShareableContentResult& result) {
+        true, false,
+        [guardedAnswer =
+             lifetime_.guard([answer = std::move(answer)](ScreenRecordingPermissionMonitor&, bool responds) {
+                 answer(responds);
+             })](const ShareableContentResult& result) mutable {
             if (!result.content) {
                 Logger::preview().debug("Screen Recording probe failed: %s.", result.errorDescription);
             }
-            if (auto self = weak.lock(); self && *self) {
-                answer(result.content && !result.content->displays.empty());
-            }
+            guardedAnswer(result.content && !result.content->displays.empty());
         });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/LifetimeToken.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Published.hpp"
 #include "Foundation/Scheduler.hpp"
@@ -85,9 +86,8 @@ private:
     Cancellable pollSleep_;
     // Visits to System Settings since launch or since the last grant.
     int settingsVisitCount_ = 0;
-    // Lets posted work and the capture framework's late answers find out that the monitor has gone.
-    std::shared_ptr<ScreenRecordingPermissionMonitor*> self_ =
-        std::make_shared<ScreenRecordingPermissionMonitor*>(this);
+    // Posted work and the capture framework's late answers do nothing once the monitor has gone.
+    LifetimeToken<ScreenRecordingPermissionMonitor> lifetime_{this};
 };
 
 } // namespace korvane

@@ -71,14 +71,9 @@ SpaceMonitor::SpaceMonitor(NotificationCenter& distributedCenter, Scheduler& loo
                            const UserDefaultsSystem& defaults)
     : loop_(loop), folders_(folders), defaults_(defaults) {
     refresh();
-    std::weak_ptr<SpaceMonitor*> weak = self_;
-    observer_ = distributedCenter.addObserver(activeSpaceDidChangeNotification, [weak, &loop] {
-        loop.post([weak] {
-            if (auto self = weak.lock(); self && *self) {
-                (*self)->handleSpaceChange();
-            }
-        });
-    });
+    observer_ = distributedCenter.addObserver(
+        activeSpaceDidChangeNotification,
+        lifetime_.guardLater(loop, [](SpaceMonitor& self) { self.handleSpaceChange(); }));
 }
 
 void SpaceMonitor::handleSpaceChange() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/LifetimeToken.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/PropertyList.hpp"
 #include "Foundation/Published.hpp"
@@ -49,8 +50,8 @@ private:
     const UserDefaultsSystem& defaults_;
     Cancellable observer_;
     Cancellable settleTask_;
-    // Lets deliveries queued by the observer find out that the monitor has gone.
-    std::shared_ptr<SpaceMonitor*> self_ = std::make_shared<SpaceMonitor*>(this);
+    // Deliveries queued by the observer do nothing once the monitor has gone.
+    LifetimeToken<SpaceMonitor> lifetime_{this};
 };
 
 } // namespace korvane

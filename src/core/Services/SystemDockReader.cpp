@@ -204,18 +204,10 @@ void SystemDockReader::startObserving() {
     if (!observers.empty()) {
         return;
     }
-    std::weak_ptr<SystemDockReader*> weak = self_;
     for (const char* name : {didRestart, prefChange}) {
+        // Every announcement reads the file once more, after the delivery.
         distributedCenter_
-            .addObserver(name,
-                         [weak, &loop = loop_] {
-                             // Every announcement reads the file once more, after the delivery.
-                             loop.post([weak] {
-                                 if (auto self = weak.lock(); self && *self) {
-                                     (*self)->refresh();
-                                 }
-                             });
-                         })
+            .addObserver(name, lifetime_.guardLater(loop_, [](SystemDockReader& self) { self.refresh(); }))
             .store(observers);
     }
 }

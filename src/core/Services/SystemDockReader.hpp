@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/LifetimeToken.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/PropertyList.hpp"
 #include "Foundation/Published.hpp"
@@ -41,8 +42,8 @@ private:
     Scheduler& loop_;
     std::vector<Cancellable> observers;
     bool isTrackingActive = false;
-    // Lets refreshes queued by the Dock's notifications find out that the reader has gone.
-    std::shared_ptr<SystemDockReader*> self_ = std::make_shared<SystemDockReader*>(this);
+    // Refreshes queued by the Dock's notifications do nothing once the reader has gone.
+    LifetimeToken<SystemDockReader> lifetime_{this};
 };
 
 } // namespace korvane
