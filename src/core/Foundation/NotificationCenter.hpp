@@ -1,12 +1,9 @@
 #pragma once
 
-#include "Foundation/Cancellable.hpp"
+#include "Foundation/SubscriberList.hpp"
 
-#include <cstdint>
-#include <functional>
-#include <memory>
+#include <map>
 #include <string>
-#include <vector>
 
 namespace korvane {
 
@@ -18,21 +15,21 @@ public:
     NotificationCenter(const NotificationCenter&) = delete;
     NotificationCenter& operator=(const NotificationCenter&) = delete;
 
-    [[nodiscard]] Cancellable addObserver(std::string name, std::function<void()> block);
-    void post(const std::string& name);
-    std::size_t observerCount(const std::string& name) const;
+    [[nodiscard]] Cancellable addObserver(std::string name, std::function<void()> block) {
+        return observers_[std::move(name)].add(std::move(block));
+    }
+    void post(const std::string& name) const {
+        if (const auto it = observers_.find(name); it != observers_.end()) {
+            it->second.notify();
+        }
+    }
+    std::size_t observerCount(const std::string& name) const {
+        const auto it = observers_.find(name);
+        return it == observers_.end() ? 0 : it->second.size();
+    }
 
 private:
-    struct Observer {
-        std::uint64_t id;
-        std::string name;
-        std::shared_ptr<std::function<void()>> block;
-    };
-    struct State {
-        std::vector<Observer> observers;
-        std::uint64_t nextId = 1;
-    };
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    std::map<std::string, SubscriberList<>> observers_;
 };
 
 } // namespace korvane

@@ -2,12 +2,10 @@
 
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Foundation/SubscriberList.hpp"
 
-#include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <memory>
-#include <vector>
 
 namespace korvane {
 
@@ -63,43 +61,11 @@ public:
     }
 
 private:
-    struct Subscriber {
-        std::uint64_t id;
-        std::shared_ptr<Handler> handler;
-    };
-    struct State {
-        std::vector<Subscriber> subscribers;
-        std::uint64_t nextId = 1;
-    };
-
-    Cancellable subscribe(Handler handler) {
-        const std::uint64_t id = state_->nextId++;
-        state_->subscribers.push_back({id, std::make_shared<Handler>(std::move(handler))});
-        std::weak_ptr<State> weak = state_;
-        return Cancellable([weak, id] {
-            if (auto state = weak.lock()) {
-                std::erase_if(state->subscribers, [id](const Subscriber& s) { return s.id == id; });
-            }
-        });
-    }
-
-    void announce() {
-        // A handler may subscribe or cancel while we deliver: work on a snapshot and skip anyone
-        // who left in the meantime.
-        auto state = state_;
-        const auto snapshot = state->subscribers;
-        for (const auto& subscriber : snapshot) {
-            const bool stillSubscribed =
-                std::any_of(state->subscribers.begin(), state->subscribers.end(),
-                            [&](const Subscriber& s) { return s.id == subscriber.id; });
-            if (stillSubscribed) {
-                (*subscriber.handler)(value_);
-            }
-        }
-    }
+    Cancellable subscribe(Handler handler) { return subscribers_.add(std::move(handler)); }
+    void announce() { subscribers_.notify(value_); }
 
     T value_{};
-    std::shared_ptr<State> state_ = std::make_shared<State>();
+    SubscriberList<const T&> subscribers_;
 };
 
 } // namespace korvane
