@@ -21,6 +21,9 @@
 #include "Platform/Platform.hpp"
 #include "Platform/QtHttpClient.hpp"
 #include "Platform/QtScheduler.hpp"
+#include "X11/X11Connection.hpp"
+
+#include <memory>
 
 namespace korvane {
 
@@ -57,7 +60,12 @@ public:
     DesktopPointer& pointer() override { return pointer_; }
     DesktopAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
 
+    // The X server, when Qt runs on one; nullptr elsewhere (offscreen, no display).
+    X11Connection* x11() const { return x11_.get(); }
+
 private:
+    // Created first and destroyed last: the X11 facilities below keep pointers to it.
+    std::unique_ptr<X11Connection> x11_ = X11Connection::fromQt();
     JournalLogSink log_;
     QtScheduler scheduler_;
     NotificationCenter notifications_;

@@ -1,0 +1,117 @@
+#include "X11/X11Connection.hpp"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <cstdlib>
+#include <vector>
+
+namespace korvane {
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+constexpr std::uint8_t kSyntheticBit = 0x80;
+
+} // namespace
+
+std::unique_ptr<X11Connection> X11Connection::fromQt() {
+    auto* app = qGuiApp;
+    if (app == nullptr) {
+        return nullptr;
+    }
+    auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) {
+        return nullptr;
+    }
+    // Qt opens its connection on the display's default screen.
+    const char* display = std::getenv("DISPLAY");
+    int screenNumber = 0;
+    char* host = nullptr;
+    int displayNumber = 0;
+    if (display != nullptr && xcb_parse_display(display, &host, &displayNumber, &screenNumber) != 0) {
+        std::free(host);
+    }
+    std::unique_ptr<X11Connection> connection(new X11Connection(x11->connection(), screenNumber));
+    QCoreApplication::instance()->installNativeEventFilter(connection.get());
+    return connection;
+}
+
+X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber)
+    : connection_(connection), screenNumber_(screenNumber) {
+    auto iterator = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screenNumber_ && iterator.rem > 1; ++i) {
+        xcb_screen_next(&iterator);
+    }
+    screen_ = iterator.data;
+    xcb_intern_atom_cookie_t* cookies = xcb_ewmh_init_atoms(connection_, &ewmh_);
+    xcb_ewmh_init_atoms_replies(&ewmh_, cookies, nullptr);
+}
+
+X11Connection::~X11Connection() {
+    if (auto* app = QCoreApplication::instance()) {
+        app->removeNativeEventFilter(this);
+    }
+    xcb_ewmh_connection_wipe(&ewmh_);
+}
+
+xcb_atom_t X11Connection::atom(std::string_view name) {
+    if (const auto found = atoms_.find(name); found != atoms_.end()) {
+        return found->second;
+    }
+    internAtoms({name});
+    return atoms_.find(name)->second;
+}
+
+void X11Connection::internAtoms(std::initializer_list<std::string_view> names) {
+    std::vector<std::pair<std::string_view, xcb_intern_atom_cookie_t>> pending;
+    for (const auto name : names) {
+        if (!atoms_.contains(name)) {
+            pending.emplace_back(
+                name, xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()));
+        }
+    }
+    for (const auto& [name, cookie] : pending) {
+        XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection_, cookie, nullptr));
+        atoms_.emplace(std::string(name), reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE});
+    }
+}
+
+void X11Connection::addEventMask(xcb_window_t window, std::uint32_t mask) {
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        connection_, xcb_get_window_attributes(connection_, window), nullptr));
+    if (!attributes) {
+        return; // the window is gone
+    }
+    const std::uint32_t combined = attributes->your_event_mask | mask;
+    if (combined != attributes->your_event_mask) {
+        xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &combined);
+        xcb_flush(connection_);
+    }
+}
+
+Cancellable X11Connection::subscribe(std::uint8_t responseType, EventList::Handler handler) {
+    return subscribers_[static_cast<std::uint8_t>(responseType & ~kSyntheticBit)].add(std::move(handler));
+}
+
+void X11Connection::dispatch(const xcb_generic_event_t& event) {
+    const auto type = static_cast<std::uint8_t>(event.response_type & ~kSyntheticBit);
+    if (type == XCB_KEY_PRESS || type == XCB_BUTTON_PRESS) {
+        lastUserTime_ = reinterpret_cast<const xcb_key_press_event_t&>(event).time;
+    }
+    if (const auto found = subscribers_.find(type); found != subscribers_.end()) {
+        found->second.notify(event);
+    }
+}
+
+bool X11Connection::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType == "xcb_generic_event_t" && message != nullptr) {
+        dispatch(*static_cast<const xcb_generic_event_t*>(message));
+    }
+    return false; // Qt still handles every event itself
+}
+
+} // namespace korvane

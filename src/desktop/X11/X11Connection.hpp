@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Foundation/Cancellable.hpp"
+#include "Foundation/SubscriberList.hpp"
+
+#include <QAbstractNativeEventFilter>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+namespace korvane {
+
+// Korvane's one link to the X server: Qt's own xcb connection and root window, the atom cache and
+// the one native event filter through which every X11 facility receives the events it asked for.
+// Facilities subscribe by event type and never poll what X announces.
+class X11Connection final : public QAbstractNativeEventFilter {
+public:
+    using EventList = SubscriberList<const xcb_generic_event_t&>;
+
+    // Qt's connection when Qt runs on xcb; nullptr on any other platform (offscreen, Wayland
+    // without XWayland), where the X11 facilities fall back to their "absent" forms. The returned
+    // object filters Qt's events until it is destroyed.
+    static std::unique_ptr<X11Connection> fromQt();
+
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
+    ~X11Connection() override;
+
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_screen_t* screen() const { return screen_; }
+    xcb_window_t root() const { return screen_->root; }
+    int screenNumber() const { return screenNumber_; }
+    // The EWMH helper's atoms and requests (`_NET_*`), interned once at start.
+    xcb_ewmh_connection_t& ewmh() { return ewmh_; }
+
+    // The atom of `name`, interned on first use and kept; XCB_ATOM_NONE when the server refuses.
+    xcb_atom_t atom(std::string_view name);
+    // Interns several names with one round trip: all requests first, then the replies.
+    void internAtoms(std::initializer_list<std::string_view> names);
+
+    // Adds `mask` to what is already selected on `window`, never replacing it (Qt selects its own
+    // events on the root and on its windows).
+    void addEventMask(xcb_window_t window, std::uint32_t mask);
+
+    // Delivers every event whose type (synthetic bit cleared) is `responseType`: a core event code
+    // such as XCB_PROPERTY_NOTIFY, or an extension's first event plus its code.
+    [[nodiscard]] Cancellable subscribe(std::uint8_t responseType, EventList::Handler handler);
+
+    // The server time of the latest key or button press seen by the filter; activation requests
+    // carry it so the window manager's focus-stealing prevention treats them as the user's.
+    xcb_timestamp_t lastUserTime() const { return lastUserTime_; }
+
+    // Hands one event to its subscribers. The event filter calls it for every event Qt reads.
+    void dispatch(const xcb_generic_event_t& event);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    X11Connection(xcb_connection_t* connection, int screenNumber);
+
+    xcb_connection_t* connection_;
+    int screenNumber_;
+    xcb_screen_t* screen_ = nullptr;
+    xcb_ewmh_connection_t ewmh_{};
+    std::map<std::string, xcb_atom_t, std::less<>> atoms_;
+    std::map<std::uint8_t, EventList> subscribers_;
+    xcb_timestamp_t lastUserTime_ = XCB_CURRENT_TIME;
+};
+
+} // namespace korvane

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace korvane::test {
+
+// A started child process, killed (and reaped) when the handle goes.
+class ChildProcess {
+public:
+    // Starts `argv` (argv[0] looked up on PATH) with the current environment; nullopt when it
+    // cannot start. Descriptors without close-on-exec (a pipe for Xvfb's -displayfd) are inherited.
+    static std::optional<ChildProcess> start(const std::vector<std::string>& argv);
+    ChildProcess(ChildProcess&& other) noexcept;
+    ChildProcess& operator=(ChildProcess&& other) noexcept;
+    ~ChildProcess();
+
+    pid_t pid() const { return pid_; }
+    bool isRunning() const;
+    // Sends SIGTERM and waits for the exit, then SIGKILL if it lingers.
+    void stop();
+
+private:
+    explicit ChildProcess(pid_t pid) : pid_(pid) {}
+    pid_t pid_;
+};
+
+// A private X server (Xvfb on a display it picks itself, so parallel test programs never collide)
+// with openbox managing it. Creating it sets DISPLAY for this process and its children.
+class XSession {
+public:
+    // nullopt with `whyNot` filled when Xvfb or openbox is missing or does not come up.
+    // `openboxConfig` is an rc.xml to run openbox with (empty: openbox's defaults).
+    static std::optional<XSession> start(std::string& whyNot, const std::string& openboxConfig = {});
+
+    const std::string& display() const { return display_; }
+
+private:
+    XSession(std::string display, ChildProcess server, ChildProcess windowManager)
+        : display_(std::move(display))
+        , server_(std::move(server))
+        , windowManager_(std::move(windowManager)) {}
+    std::string display_;
+    ChildProcess server_;
+    ChildProcess windowManager_;
+};
+
+// Whether `program` is on PATH.
+bool hasProgram(const std::string& program);
+
+} // namespace korvane::test
