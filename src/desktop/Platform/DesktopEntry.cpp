@@ -162,7 +162,9 @@ std::optional<DesktopEntry> DesktopEntry::parse(const std::string& text,
     entry.location_ = location;
     entry.name_ = value("Name");
     entry.icon_ = value("Icon");
+    entry.startupWMClass_ = value("StartupWMClass");
     entry.terminal_ = value("Terminal") == "true";
+    entry.hidden_ = value("Hidden") == "true";
     entry.exec_ = std::move(*exec);
     return entry;
 }

@@ -25,6 +25,13 @@ public:
     // An icon theme name or an absolute file path; empty when the entry names none.
     const std::string& icon() const { return icon_; }
     bool runsInTerminal() const { return terminal_; }
+    // The WM_CLASS its windows carry, when the entry says; empty otherwise.
+    const std::string& startupWMClass() const { return startupWMClass_; }
+    // The Exec line split into arguments, field codes unexpanded.
+    const std::vector<std::string>& commandLine() const { return exec_; }
+    // Entries marked hidden count as deleted.
+    bool isHidden() const { return hidden_; }
+    const std::filesystem::path& location() const { return location_; }
 
     // The programs and arguments that start the application with `urls`: one command line, or
     // one per document when the application takes a single document at a time. nullopt when
@@ -38,7 +45,9 @@ private:
     std::filesystem::path location_;
     std::string name_;
     std::string icon_;
+    std::string startupWMClass_;
     bool terminal_ = false;
+    bool hidden_ = false;
     std::vector<std::string> exec_; // the Exec line split into unquoted arguments
 };
 

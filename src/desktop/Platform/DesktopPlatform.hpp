@@ -22,6 +22,7 @@
 #include "Platform/QtHttpClient.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "X11/X11Connection.hpp"
+#include "X11/X11WindowTracker.hpp"
 
 #include <memory>
 
@@ -66,6 +67,8 @@ public:
 private:
     // Created first and destroyed last: the X11 facilities below keep pointers to it.
     std::unique_ptr<X11Connection> x11_ = X11Connection::fromQt();
+    std::unique_ptr<X11WindowTracker> windowTracker_ =
+        x11_ ? std::make_unique<X11WindowTracker>(*x11_) : nullptr;
     JournalLogSink log_;
     QtScheduler scheduler_;
     NotificationCenter notifications_;
@@ -84,7 +87,7 @@ private:
     DesktopAccessibility accessibility_;
     DesktopChildProcesses childProcesses_;
     DesktopLoginItems loginItems_;
-    DesktopWindowList windowList_;
+    DesktopWindowList windowList_{windowTracker_.get(), nullptr};
     DesktopScreenCapture screenCapture_{scheduler_};
     DesktopPointer pointer_;
     DesktopAccessibilityDisplay accessibilityDisplay_;

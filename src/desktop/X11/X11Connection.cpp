@@ -1,5 +1,7 @@
 #include "X11/X11Connection.hpp"
 
+#include "X11/XcbReply.hpp"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdlib>
@@ -8,11 +10,6 @@
 namespace korvane {
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <class T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 constexpr std::uint8_t kSyntheticBit = 0x80;
 
@@ -81,16 +78,29 @@ void X11Connection::internAtoms(std::initializer_list<std::string_view> names) {
 }
 
 void X11Connection::addEventMask(xcb_window_t window, std::uint32_t mask) {
-    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        connection_, xcb_get_window_attributes(connection_, window), nullptr));
-    if (!attributes) {
-        return; // the window is gone
+    addEventMask(std::vector<xcb_window_t>{window}, mask);
+}
+
+void X11Connection::addEventMask(const std::vector<xcb_window_t>& windows, std::uint32_t mask) {
+    std::vector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(windows.size());
+    for (const auto window : windows) {
+        cookies.push_back(xcb_get_window_attributes(connection_, window));
     }
-    const std::uint32_t combined = attributes->your_event_mask | mask;
-    if (combined != attributes->your_event_mask) {
-        xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &combined);
-        xcb_flush(connection_);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const auto attributes = takeReply(xcb_get_window_attributes_reply, connection_, cookies[i]);
+        if (!attributes) {
+            continue; // the window is gone
+        }
+        const std::uint32_t combined = attributes->your_event_mask | mask;
+        if (combined != attributes->your_event_mask) {
+            // Checked and discarded: a window that vanishes meanwhile raises no error in Qt's log.
+            const auto cookie =
+                xcb_change_window_attributes_checked(connection_, windows[i], XCB_CW_EVENT_MASK, &combined);
+            xcb_discard_reply(connection_, cookie.sequence);
+        }
     }
+    xcb_flush(connection_);
 }
 
 Cancellable X11Connection::subscribe(std::uint8_t responseType, EventList::Handler handler) {

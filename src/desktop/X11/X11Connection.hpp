@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>
 
@@ -45,6 +46,8 @@ public:
     // Adds `mask` to what is already selected on `window`, never replacing it (Qt selects its own
     // events on the root and on its windows).
     void addEventMask(xcb_window_t window, std::uint32_t mask);
+    // The same for several windows with one round trip; windows that are gone are skipped quietly.
+    void addEventMask(const std::vector<xcb_window_t>& windows, std::uint32_t mask);
 
     // Delivers every event whose type (synthetic bit cleared) is `responseType`: a core event code
     // such as XCB_PROPERTY_NOTIFY, or an extension's first event plus its code.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Platform/DesktopEntry.hpp"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+
+// Every application desktop entry installed for this user, read once and looked up by what a
+// window can say about itself: its desktop-file id, the WM_CLASS the entry declares, the file it
+// was started from or the program its command line runs.
+class DesktopEntryIndex {
+public:
+    struct Item {
+        // The desktop-file id without ".desktop" ("org.example.Editor", "kde-konsole").
+        std::string id;
+        DesktopEntry entry;
+    };
+
+    DesktopEntryIndex() = default;
+    // Reads the entries under each folder (subfolders name ids with '-'); for one id the entry in
+    // the earlier folder wins. Malformed or hidden entries are skipped with a debug line.
+    static DesktopEntryIndex load(const std::vector<std::filesystem::path>& applicationFolders);
+    // "$XDG_DATA_HOME/applications", then "applications" in each of $XDG_DATA_DIRS.
+    static std::vector<std::filesystem::path> standardFolders();
+
+    const Item* byId(std::string_view id) const;
+    // The id compared without regard to ASCII case.
+    const Item* byIdIgnoringCase(std::string_view id) const;
+    const Item* byStartupWMClass(std::string_view wmClass) const;
+    const Item* byFile(const std::filesystem::path& file) const;
+    // The entry whose command line runs a program of that file name.
+    const Item* byProgram(std::string_view programName) const;
+    std::size_t size() const { return items_.size(); }
+
+    // The file name of the program a command line really runs: past "env" and its variables,
+    // and past an interpreter to its script. Empty when there is none.
+    static std::string programName(const std::vector<std::string>& commandLine);
+
+private:
+    const Item* find(const std::map<std::string, std::size_t, std::less<>>& map, std::string_view key) const;
+    void add(std::string id, DesktopEntry entry);
+
+    std::vector<Item> items_;
+    std::map<std::string, std::size_t, std::less<>> byId_, byLowercaseId_, byWMClass_, byFile_, byProgram_;
+};
+
+} // namespace korvane

@@ -1,0 +1,182 @@
+#include "X11/X11WindowTracker.hpp"
+
+#include "X11/XcbReply.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace korvane {
+namespace {
+
+// More managed windows than any desktop holds; a longer client list is cut here.
+constexpr std::uint32_t clientListWords = 8192;
+
+// The CARDINAL / WINDOW values of several root properties, with one round trip.
+std::vector<std::vector<std::uint32_t>>
+rootValues(X11Connection& x, const std::vector<std::pair<xcb_atom_t, std::uint32_t>>& asked) {
+    std::vector<xcb_get_property_cookie_t> cookies;
+    for (const auto& [atom, words] : asked) {
+        cookies.push_back(
+            xcb_get_property(x.connection(), 0, x.root(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, words));
+    }
+    std::vector<std::vector<std::uint32_t>> values;
+    for (const auto cookie : cookies) {
+        const auto reply = takeReply(xcb_get_property_reply, x.connection(), cookie);
+        if (!reply || reply->format != 32) {
+            values.emplace_back();
+            continue;
+        }
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        values.emplace_back(data, data + std::max(xcb_get_property_value_length(reply.get()), 0) / 4);
+    }
+    return values;
+}
+
+std::uint32_t firstOr(const std::vector<std::uint32_t>& values, std::uint32_t fallback) {
+    return values.empty() ? fallback : values.front();
+}
+
+} // namespace
+
+X11WindowTracker::X11WindowTracker(X11Connection& x) : x_(x), reader_(x) {
+    x_.addEventMask(x_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+    x_.subscribe(XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) {
+          handleProperty(reinterpret_cast<const xcb_property_notify_event_t&>(event));
+      }).store(subscriptions_);
+    x_.subscribe(XCB_CONFIGURE_NOTIFY, [this](const xcb_generic_event_t& event) {
+          handleConfigure(reinterpret_cast<const xcb_configure_notify_event_t&>(event));
+      }).store(subscriptions_);
+    x_.subscribe(XCB_DESTROY_NOTIFY, [this](const xcb_generic_event_t& event) {
+          handleDestroy(reinterpret_cast<const xcb_destroy_notify_event_t&>(event));
+      }).store(subscriptions_);
+    readRoot(true);
+}
+
+std::vector<const WindowFacts*> X11WindowTracker::frontToBack() const {
+    std::vector<const WindowFacts*> windows;
+    windows.reserve(stacking_.size());
+    for (auto it = stacking_.rbegin(); it != stacking_.rend(); ++it) {
+        if (const auto* facts = window(*it)) {
+            windows.push_back(facts);
+        }
+    }
+    return windows;
+}
+
+const WindowFacts* X11WindowTracker::window(std::uint32_t id) const {
+    const auto it = windows_.find(id);
+    return it == windows_.end() ? nullptr : &it->second;
+}
+
+void X11WindowTracker::rescan() {
+    windows_.clear();
+    stacking_.clear();
+    readRoot(true);
+}
+
+void X11WindowTracker::readRoot(bool withClientList) {
+    const auto& e = x_.ewmh();
+    const auto values = rootValues(x_, {{e._NET_ACTIVE_WINDOW, 1},
+                                        {e._NET_CURRENT_DESKTOP, 1},
+                                        {e._NET_NUMBER_OF_DESKTOPS, 1},
+                                        {e._NET_SHOWING_DESKTOP, 1},
+                                        {e._NET_SUPPORTING_WM_CHECK, 1},
+                                        {e._NET_CLIENT_LIST_STACKING, withClientList ? clientListWords : 0}});
+    activeWindow_ = firstOr(values[0], 0);
+    currentDesktop_ = firstOr(values[1], 0);
+    numberOfDesktops_ = std::max<std::uint32_t>(firstOr(values[2], 1), 1);
+    showingDesktop_ = firstOr(values[3], 0) != 0;
+    windowManagerCheck_ = firstOr(values[4], 0);
+    if (withClientList) {
+        updateClientList(values[5]);
+    }
+}
+
+void X11WindowTracker::updateClientList(std::vector<std::uint32_t> stacking) {
+    std::vector<std::uint32_t> added;
+    for (const auto id : stacking) {
+        if (!windows_.contains(id)) {
+            added.push_back(id);
+        }
+    }
+    const std::set<std::uint32_t> present(stacking.begin(), stacking.end());
+    std::erase_if(windows_, [&](const auto& entry) { return !present.contains(entry.first); });
+    if (!added.empty()) {
+        x_.addEventMask(added, XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY);
+        for (auto& facts : reader_.read(added, X11WindowReader::Icon::read)) {
+            windows_.emplace(facts.id, std::move(facts));
+        }
+    }
+    // A window gone before it could be read stays out of the order too.
+    std::erase_if(stacking, [&](std::uint32_t id) { return !windows_.contains(id); });
+    stacking_ = std::move(stacking);
+    notify(Change::windows);
+}
+
+void X11WindowTracker::reread(std::uint32_t id, X11WindowReader::Icon icon) {
+    auto facts = reader_.read({id}, icon);
+    const auto it = windows_.find(id);
+    if (it == windows_.end()) {
+        return;
+    }
+    if (facts.empty()) {
+        return; // gone: its DestroyNotify or the client list takes it out
+    }
+    if (icon == X11WindowReader::Icon::skip) {
+        facts.front().iconWidth = it->second.iconWidth;
+        facts.front().iconHeight = it->second.iconHeight;
+        facts.front().iconPixels = std::move(it->second.iconPixels);
+    }
+    const bool changed = !(facts.front() == it->second);
+    it->second = std::move(facts.front());
+    if (changed) {
+        notify(Change::window, id);
+    }
+}
+
+void X11WindowTracker::handleProperty(const xcb_property_notify_event_t& event) {
+    const auto& e = x_.ewmh();
+    if (event.window == x_.root()) {
+        if (event.atom == e._NET_CLIENT_LIST_STACKING) {
+            updateClientList(rootValues(x_, {{e._NET_CLIENT_LIST_STACKING, clientListWords}})[0]);
+        } else if (event.atom == e._NET_ACTIVE_WINDOW) {
+            activeWindow_ = firstOr(rootValues(x_, {{e._NET_ACTIVE_WINDOW, 1}})[0], 0);
+            notify(Change::activeWindow);
+        } else if (event.atom == e._NET_CURRENT_DESKTOP || event.atom == e._NET_NUMBER_OF_DESKTOPS) {
+            const auto values = rootValues(x_, {{e._NET_CURRENT_DESKTOP, 1}, {e._NET_NUMBER_OF_DESKTOPS, 1}});
+            currentDesktop_ = firstOr(values[0], 0);
+            numberOfDesktops_ = std::max<std::uint32_t>(firstOr(values[1], 1), 1);
+            notify(Change::desktops);
+        } else if (event.atom == e._NET_SHOWING_DESKTOP) {
+            showingDesktop_ = firstOr(rootValues(x_, {{e._NET_SHOWING_DESKTOP, 1}})[0], 0) != 0;
+            notify(Change::showingDesktop);
+        } else if (event.atom == e._NET_SUPPORTING_WM_CHECK) {
+            const auto check = firstOr(rootValues(x_, {{e._NET_SUPPORTING_WM_CHECK, 1}})[0], 0);
+            if (check != windowManagerCheck_) {
+                rescan();
+                notify(Change::activeWindow);
+                notify(Change::desktops);
+            }
+        }
+        return;
+    }
+    if (windows_.contains(event.window) && reader_.isTracked(event.atom)) {
+        reread(event.window,
+               event.atom == reader_.iconAtom() ? X11WindowReader::Icon::read : X11WindowReader::Icon::skip);
+    }
+}
+
+void X11WindowTracker::handleConfigure(const xcb_configure_notify_event_t& event) {
+    if (windows_.contains(event.window)) {
+        reread(event.window, X11WindowReader::Icon::skip);
+    }
+}
+
+void X11WindowTracker::handleDestroy(const xcb_destroy_notify_event_t& event) {
+    if (windows_.erase(event.window) > 0) {
+        std::erase(stacking_, event.window);
+        notify(Change::windows);
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "Foundation/SubscriberList.hpp"
+#include "X11/WindowFacts.hpp"
+#include "X11/X11Connection.hpp"
+#include "X11/X11WindowReader.hpp"
+
+#include <map>
+#include <vector>
+
+namespace korvane {
+
+// The window manager's managed windows and desktops, kept current from X events: the client list
+// in stacking order with each window's facts, the active window, the desktops and whether the
+// desktop is being shown. Only the window an event names is read again; the whole set is read
+// again when the window manager is replaced.
+class X11WindowTracker {
+public:
+    enum class Change {
+        windows,        // windows came or went, or the stacking order changed
+        window,         // one window's facts changed (`window` names it)
+        activeWindow,   // `_NET_ACTIVE_WINDOW` changed
+        desktops,       // the number of desktops or the current one changed
+        showingDesktop, // `_NET_SHOWING_DESKTOP` changed
+    };
+    struct Event {
+        Change change;
+        std::uint32_t window = 0;
+    };
+    using Observers = SubscriberList<const Event&>;
+
+    explicit X11WindowTracker(X11Connection& x);
+    X11WindowTracker(const X11WindowTracker&) = delete;
+    X11WindowTracker& operator=(const X11WindowTracker&) = delete;
+
+    X11Connection& connection() const { return x_; }
+    // Managed windows, front to back.
+    std::vector<const WindowFacts*> frontToBack() const;
+    // nullptr for a window that is not managed (or gone).
+    const WindowFacts* window(std::uint32_t id) const;
+    std::uint32_t activeWindow() const { return activeWindow_; }
+    std::uint32_t currentDesktop() const { return currentDesktop_; }
+    std::uint32_t numberOfDesktops() const { return numberOfDesktops_; }
+    bool isShowingDesktop() const { return showingDesktop_; }
+
+    // Handlers run on the event's own turn of the loop, after the tracker has taken it in.
+    [[nodiscard]] Cancellable observe(Observers::Handler handler) {
+        return observers_.add(std::move(handler));
+    }
+
+    // Reads everything again (the window manager was replaced).
+    void rescan();
+
+private:
+    struct RootFacts;
+    void readRoot(bool withClientList);
+    void updateClientList(std::vector<std::uint32_t> stacking);
+    void reread(std::uint32_t window, X11WindowReader::Icon icon);
+    void handleProperty(const xcb_property_notify_event_t& event);
+    void handleConfigure(const xcb_configure_notify_event_t& event);
+    void handleDestroy(const xcb_destroy_notify_event_t& event);
+    void notify(Change change, std::uint32_t window = 0) { observers_.notify(Event{change, window}); }
+
+    X11Connection& x_;
+    X11WindowReader reader_;
+    // Bottom to top, as `_NET_CLIENT_LIST_STACKING` lists them.
+    std::vector<std::uint32_t> stacking_;
+    std::map<std::uint32_t, WindowFacts> windows_;
+    std::uint32_t activeWindow_ = 0;
+    std::uint32_t currentDesktop_ = 0;
+    std::uint32_t numberOfDesktops_ = 1;
+    bool showingDesktop_ = false;
+    std::uint32_t windowManagerCheck_ = 0;
+    Observers observers_;
+    std::vector<Cancellable> subscriptions_;
+};
+
+} // namespace korvane

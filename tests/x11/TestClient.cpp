@@ -1,0 +1,86 @@
+#include "TestClient.hpp"
+
+#include <QProcess>
+#include <cstdlib>
+
+namespace korvane::test {
+
+TestClient::TestClient() : c_(xcb_connect(nullptr, nullptr)) {
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+}
+
+TestClient::~TestClient() {
+    xcb_disconnect(c_);
+}
+
+xcb_atom_t TestClient::atom(const std::string& name) {
+    auto* reply = xcb_intern_atom_reply(
+        c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+xcb_window_t TestClient::createWindow(const Rect& geometry) {
+    const xcb_window_t window = xcb_generate_id(c_);
+    const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+    const std::uint32_t values[] = {screen->white_pixel};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(geometry.origin.x),
+                      static_cast<std::int16_t>(geometry.origin.y),
+                      static_cast<std::uint16_t>(geometry.size.width),
+                      static_cast<std::uint16_t>(geometry.size.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL, values);
+    return window;
+}
+
+void TestClient::setProperty(xcb_window_t window, const std::string& name, xcb_atom_t type, int format,
+                             const void* data, std::uint32_t count, bool append) {
+    xcb_change_property(c_, append ? XCB_PROP_MODE_APPEND : XCB_PROP_MODE_REPLACE, window, atom(name), type,
+                        static_cast<std::uint8_t>(format), count, data);
+}
+
+void TestClient::setCardinals(xcb_window_t window, const std::string& name,
+                              const std::vector<std::uint32_t>& values) {
+    setProperty(window, name, XCB_ATOM_CARDINAL, 32, values.data(),
+                static_cast<std::uint32_t>(values.size()));
+}
+
+void TestClient::setAtoms(xcb_window_t window, const std::string& name,
+                          const std::vector<std::string>& atoms) {
+    std::vector<xcb_atom_t> values;
+    for (const auto& a : atoms) {
+        values.push_back(atom(a));
+    }
+    setProperty(window, name, XCB_ATOM_ATOM, 32, values.data(), static_cast<std::uint32_t>(values.size()));
+}
+
+void TestClient::setText(xcb_window_t window, const std::string& name, const std::string& text) {
+    setProperty(window, name, atom("UTF8_STRING"), 8, text.data(), static_cast<std::uint32_t>(text.size()));
+}
+
+void TestClient::map(xcb_window_t window) {
+    xcb_map_window(c_, window);
+    sync();
+}
+
+void TestClient::destroy(xcb_window_t window) {
+    xcb_destroy_window(c_, window);
+    sync();
+}
+
+void TestClient::sync() {
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+std::string runCommand(const std::vector<std::string>& argv) {
+    QProcess process;
+    QStringList arguments;
+    for (std::size_t i = 1; i < argv.size(); ++i) {
+        arguments << QString::fromStdString(argv[i]);
+    }
+    process.start(QString::fromStdString(argv.front()), arguments);
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput().toStdString();
+}
+
+} // namespace korvane::test

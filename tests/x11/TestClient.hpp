@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Foundation/Geometry.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace korvane::test {
+
+// Another X client on the test's server, with windows whose properties a test sets at will (the
+// absurd ones included), as the other applications on the desktop would.
+class TestClient {
+public:
+    TestClient();
+    ~TestClient();
+    TestClient(const TestClient&) = delete;
+    TestClient& operator=(const TestClient&) = delete;
+
+    xcb_connection_t* connection() const { return c_; }
+    xcb_atom_t atom(const std::string& name);
+    // A top-level window of that size at (x, y), not yet mapped.
+    xcb_window_t createWindow(const Rect& geometry);
+    void setProperty(xcb_window_t window, const std::string& name, xcb_atom_t type, int format,
+                     const void* data, std::uint32_t count, bool append = false);
+    void setCardinals(xcb_window_t window, const std::string& name, const std::vector<std::uint32_t>& values);
+    void setAtoms(xcb_window_t window, const std::string& name, const std::vector<std::string>& atoms);
+    void setText(xcb_window_t window, const std::string& name, const std::string& text);
+    void map(xcb_window_t window);
+    void destroy(xcb_window_t window);
+    // Waits until the server has handled everything sent.
+    void sync();
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+};
+
+// The standard output of a command run to its end (xprop, xwininfo, wmctrl, xdotool).
+std::string runCommand(const std::vector<std::string>& argv);
+
+} // namespace korvane::test

@@ -1,0 +1,105 @@
+#include "EventLoopWait.hpp"
+#include "TestClient.hpp"
+#include "X11/X11WindowTracker.hpp"
+#include "X11Test.hpp"
+
+#include <unistd.h>
+
+namespace korvane {
+namespace {
+
+using test::ChildProcess;
+using test::runCommand;
+using test::TestClient;
+using test::waitUntil;
+using test::X11Test;
+
+const WindowFacts* windowOf(const X11WindowTracker& tracker, pid_t pid) {
+    for (const auto* window : tracker.frontToBack()) {
+        if (window->pid == pid) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// The "Absolute upper-left" corner xwininfo reports for a window.
+Point xwininfoOrigin(std::uint32_t window) {
+    const std::string info = runCommand({"xwininfo", "-id", std::to_string(window)});
+    const auto number = [&](const std::string& label) {
+        const auto at = info.find(label);
+        return at == std::string::npos ? -1.0 : std::stod(info.substr(at + label.size()));
+    };
+    return {number("Absolute upper-left X:"), number("Absolute upper-left Y:")};
+}
+
+TEST_F(X11Test, trackerFollowsAnXtermFromMapToExit) {
+    auto x = X11Connection::fromQt();
+    X11WindowTracker tracker(*x);
+    auto xterm = ChildProcess::start({"xterm", "-geometry", "80x24+100+120", "-title", "korvane-a"});
+    ASSERT_TRUE(xterm);
+    ASSERT_TRUE(waitUntil([&] { return windowOf(tracker, xterm->pid()) != nullptr; }));
+    const WindowFacts* window = windowOf(tracker, xterm->pid());
+    EXPECT_EQ(window->className, "XTerm");
+    EXPECT_EQ(window->instanceName, "xterm");
+    EXPECT_EQ(window->title, "korvane-a");
+    EXPECT_EQ(window->type, WindowFacts::Type::normal);
+    EXPECT_FALSE(window->hidden);
+    EXPECT_EQ(window->desktop, 0U);
+    EXPECT_EQ(window->client.origin, xwininfoOrigin(window->id));
+    EXPECT_TRUE(window->frame.contains(window->client));
+    EXPECT_GT(window->frame.size.height, window->client.size.height) << "openbox draws a title bar";
+
+    const std::uint32_t id = window->id;
+    runCommand({"xdotool", "set_window", "--name", "renamed", std::to_string(id)});
+    EXPECT_TRUE(
+        waitUntil([&] { return tracker.window(id) != nullptr && tracker.window(id)->title == "renamed"; }));
+    runCommand({"xdotool", "windowminimize", std::to_string(id)});
+    EXPECT_TRUE(waitUntil([&] { return tracker.window(id) != nullptr && tracker.window(id)->hidden; }));
+
+    xterm->stop();
+    EXPECT_TRUE(waitUntil([&] { return tracker.window(id) == nullptr; }));
+}
+
+TEST_F(X11Test, trackerReadsAbsurdAndVanishingWindowsWithoutHarm) {
+    auto x = X11Connection::fromQt();
+    X11WindowTracker tracker(*x);
+    TestClient client;
+
+    // Gone before korvane can read it.
+    const xcb_window_t fleeting = client.createWindow({10, 10, 100, 100});
+    client.map(fleeting);
+    client.destroy(fleeting);
+
+    const xcb_window_t absurd = client.createWindow({50, 50, 200, 100});
+    const std::string title("one\0two\0\0three", 14);
+    client.setText(absurd, "_NET_WM_NAME", title);
+    client.setCardinals(absurd, "_NET_WM_PID", {0});
+    // 52 MB of icon: a header claiming an enormous icon, then zeros, in several requests.
+    const std::vector<std::uint32_t> chunk(13 * 1024 * 1024 / 4, 0);
+    client.setCardinals(absurd, "_NET_WM_ICON", {0xFFFFFFFF, 0xFFFFFFFF});
+    for (int i = 0; i < 4; ++i) {
+        client.setProperty(absurd, "_NET_WM_ICON", XCB_ATOM_CARDINAL, 32, chunk.data(),
+                           static_cast<std::uint32_t>(chunk.size()), true);
+    }
+    client.map(absurd);
+
+    ASSERT_TRUE(waitUntil([&] { return tracker.window(absurd) != nullptr; }));
+    const WindowFacts* window = tracker.window(absurd);
+    EXPECT_EQ(tracker.window(fleeting), nullptr);
+    EXPECT_EQ(window->title, "onetwothree");
+    EXPECT_EQ(window->pid, ::getpid()) << "the server names the process the client left out";
+    // The absurd icon is refused (openbox may put its own default icon in its place).
+    EXPECT_LE(window->iconWidth, 256);
+    EXPECT_EQ(window->iconPixels.size(), std::size_t(window->iconWidth) * std::size_t(window->iconHeight));
+
+    // A sane icon after the absurd one is read again on its change.
+    std::vector<std::uint32_t> icon{2, 2, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
+    client.setCardinals(absurd, "_NET_WM_ICON", icon);
+    client.sync();
+    EXPECT_TRUE(waitUntil([&] { return tracker.window(absurd)->iconWidth == 2; }));
+    EXPECT_EQ(tracker.window(absurd)->iconPixels, std::vector<std::uint32_t>(icon.begin() + 2, icon.end()));
+}
+
+} // namespace
+} // namespace korvane
