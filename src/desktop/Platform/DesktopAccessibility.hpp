@@ -1,28 +1,33 @@
 #pragma once
 
 #include "Platform/Accessibility.hpp"
+#include "X11/X11Applications.hpp"
 
 namespace korvane {
 
-// Linux has no counterpart of the platform's Accessibility trust: the process is never trusted,
-// no prompt can grant it, and every element call answers apiDisabled, so the features built on
-// it stay idle.
+// Accessibility of other applications' windows. On X11 there is no permission model, so the
+// process is trusted: an application element lists its windows, and a window element answers its
+// title, frame (top-left space), minimized, main, focused and full-screen state, and moves,
+// resizes, minimizes, raises and closes through the window manager, each reported as failed when
+// the window manager does not carry it out. Without an X server nothing is trusted and every call
+// answers apiDisabled. Observers are not offered.
 class DesktopAccessibility : public Accessibility {
 public:
-    bool isProcessTrusted() const override { return false; }
-    bool isProcessTrustedWithPrompt() override { return false; }
+    // `applications` may be null (no X server).
+    explicit DesktopAccessibility(X11Applications* applications = nullptr) : applications_(applications) {}
+
+    bool isProcessTrusted() const override { return applications_ != nullptr; }
+    bool isProcessTrustedWithPrompt() override { return isProcessTrusted(); }
     AXUIElement createApplication(std::int32_t processIdentifier) override {
         return {static_cast<std::uint64_t>(static_cast<std::uint32_t>(processIdentifier))};
     }
-    AXError copyAttributeValue(AXUIElement, const std::string&, AXValue&) const override {
-        return AXErrorCode::apiDisabled;
-    }
-    AXError setAttributeValue(AXUIElement, const std::string&, const AXValue&) override {
-        return AXErrorCode::apiDisabled;
-    }
-    AXError performAction(AXUIElement, const std::string&) override { return AXErrorCode::apiDisabled; }
+    AXError copyAttributeValue(AXUIElement element, const std::string& attribute,
+                               AXValue& value) const override;
+    AXError setAttributeValue(AXUIElement element, const std::string& attribute,
+                              const AXValue& value) override;
+    AXError performAction(AXUIElement element, const std::string& action) override;
     AXError createObserver(std::int32_t, AXObserverCallback, AXObserverRef&) override {
-        return AXErrorCode::apiDisabled;
+        return applications_ != nullptr ? AXErrorCode::notImplemented : AXErrorCode::apiDisabled;
     }
     AXError addNotification(AXObserverRef, AXUIElement, const std::string&) override {
         return AXErrorCode::invalidUIElementObserver;
@@ -31,6 +36,22 @@ public:
         return AXErrorCode::invalidUIElementObserver;
     }
     void releaseObserver(AXObserverRef) override {}
+
+    // The element of a window and of its close button.
+    static AXUIElement windowElement(std::uint32_t window) { return {windowKind | window}; }
+    static AXUIElement closeButtonElement(std::uint32_t window) { return {closeButtonKind | window}; }
+
+private:
+    static constexpr std::uint64_t windowKind = 1ULL << 32;
+    static constexpr std::uint64_t closeButtonKind = 2ULL << 32;
+
+    AXError applicationAttribute(std::int32_t pid, const std::string& attribute, AXValue& value) const;
+    AXError windowAttribute(const WindowFacts& window, const std::string& attribute, AXValue& value) const;
+    // The windows of process `pid`, front to back.
+    std::vector<const WindowFacts*> windowsOf(std::int32_t pid) const;
+    const WindowFacts* windowOf(AXUIElement element, std::uint64_t kind) const;
+
+    X11Applications* applications_;
 };
 
 } // namespace korvane

@@ -1,12 +1,30 @@
 #include "Platform/DesktopApplication.hpp"
 
+#include "Services/PermissionMonitor.hpp"
+
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <cstdio>
 #include <sys/utsname.h>
 #include <unistd.h>
 
 namespace korvane {
+
+DesktopApplication::DesktopApplication(NotificationCenter& notifications) {
+    if (auto* app = qGuiApp) {
+        stateConnection_ = QObject::connect(
+            app, &QGuiApplication::applicationStateChanged, [&notifications](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive) {
+                    notifications.post(applicationDidBecomeActiveNotification);
+                }
+            });
+    }
+}
+
+DesktopApplication::~DesktopApplication() {
+    QObject::disconnect(stateConnection_);
+}
 
 void DesktopApplication::terminate() {
     QMetaObject::invokeMethod(

@@ -1,9 +1,24 @@
 #include "Platform/DesktopPlatform.hpp"
 
+#include <unistd.h>
+
 namespace korvane {
 
 DesktopPlatform::DesktopPlatform() {
+    if (spaces_) {
+        defaults_.setSpacesDomain([this] { return spaces_->preferences(); });
+    }
     Platform::install(this);
+}
+
+RunningApplication DesktopPlatform::ownApplication() const {
+    RunningApplication own;
+    own.bundleUrl = bundle_.bundleUrl();
+    own.bundleIdentifier = DesktopBundleInfo::identifier;
+    own.processIdentifier = static_cast<std::int32_t>(::getpid());
+    own.activationPolicy = RunningApplication::ActivationPolicy::regular;
+    own.localizedName = "Korvane";
+    return own;
 }
 
 DesktopPlatform::~DesktopPlatform() {

@@ -21,7 +21,9 @@
 #include "Platform/Platform.hpp"
 #include "Platform/QtHttpClient.hpp"
 #include "Platform/QtScheduler.hpp"
+#include "X11/X11Applications.hpp"
 #include "X11/X11Connection.hpp"
+#include "X11/X11Spaces.hpp"
 #include "X11/X11WindowTracker.hpp"
 
 #include <memory>
@@ -40,7 +42,7 @@ public:
 
     QtScheduler& scheduler() override { return scheduler_; }
     NotificationCenter& notificationCenter() override { return notifications_; }
-    // Nothing on this host posts the other processes' notifications the core listens for.
+    // On X11 the desktop's Space changes arrive here, as the system's would.
     NotificationCenter& distributedNotificationCenter() override { return distributedNotifications_; }
     DesktopUserDefaultsSystem& userDefaults() override { return defaults_; }
     QtHttpClient& http() override { return http_; }
@@ -63,8 +65,13 @@ public:
 
     // The X server, when Qt runs on one; nullptr elsewhere (offscreen, no display).
     X11Connection* x11() const { return x11_.get(); }
+    // The managed windows, when there is an X server.
+    X11WindowTracker* windowTracker() const { return windowTracker_.get(); }
 
 private:
+    // Korvane itself, as the workspace shows it when one of its windows is in front.
+    RunningApplication ownApplication() const;
+
     // Created first and destroyed last: the X11 facilities below keep pointers to it.
     std::unique_ptr<X11Connection> x11_ = X11Connection::fromQt();
     std::unique_ptr<X11WindowTracker> windowTracker_ =
@@ -77,17 +84,29 @@ private:
                                         DesktopBundleInfo::identifier};
     QtHttpClient http_;
     DesktopFolders folders_;
-    DesktopWorkspace workspace_{scheduler_};
+    // Desktop entries are read once; the X facilities exist only with an X server.
+    DesktopEntryIndex entryIndex_ =
+        x11_ ? DesktopEntryIndex::load(DesktopEntryIndex::standardFolders()) : DesktopEntryIndex();
+    std::unique_ptr<X11Applications> applications_ =
+        windowTracker_ ? std::make_unique<X11Applications>(*windowTracker_, entryIndex_, ownApplication())
+                       : nullptr;
+    DesktopWorkspace workspace_{scheduler_, applications_.get()};
     DesktopImages images_;
-    DesktopApplication application_;
+    DesktopApplication application_{notifications_};
     DesktopSystemAppearance appearance_;
     NotificationCenter distributedNotifications_;
+    std::unique_ptr<X11Spaces> spaces_ =
+        windowTracker_ ? std::make_unique<X11Spaces>(*windowTracker_, distributedNotifications_, scheduler_)
+                       : nullptr;
     DesktopScreens screens_{notifications_};
     DesktopHotKeys hotKeys_;
-    DesktopAccessibility accessibility_;
+    DesktopAccessibility accessibility_{applications_.get()};
     DesktopChildProcesses childProcesses_;
     DesktopLoginItems loginItems_;
-    DesktopWindowList windowList_{windowTracker_.get(), nullptr};
+    DesktopWindowList windowList_{windowTracker_.get(), [this](const WindowFacts& window) {
+                                      return applications_ ? applications_->ownerName(window)
+                                                           : window.className;
+                                  }};
     DesktopScreenCapture screenCapture_{scheduler_};
     DesktopPointer pointer_;
     DesktopAccessibilityDisplay accessibilityDisplay_;

@@ -37,6 +37,9 @@ std::shared_ptr<UserDefaults> DesktopUserDefaultsSystem::suite(const std::string
 }
 
 std::optional<PropertyDictionary> DesktopUserDefaultsSystem::persistentDomain(const std::string& name) const {
+    if (name == spacesDomain && spaces_) {
+        return spaces_();
+    }
     if (name == systemDockDomain || name == spacesDomain) {
         return std::nullopt;
     }

@@ -12,8 +12,10 @@
 #include <QProcess>
 #include <QStyle>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
 #include <set>
+#include <unistd.h>
 
 namespace korvane {
 namespace {
@@ -128,7 +130,22 @@ void DesktopWorkspace::complete(std::optional<std::string> error, OpenCompletion
     }
 }
 
-void DesktopWorkspace::openApplication(const Url& url, const OpenConfiguration&, OpenCompletion completion) {
+void DesktopWorkspace::openApplication(const Url& url, const OpenConfiguration& configuration,
+                                       OpenCompletion completion) {
+    if (applications_ != nullptr && !configuration.createsNewApplicationInstance) {
+        const auto running = applications_->runningApplications();
+        const bool isRunning =
+            std::any_of(running.begin(), running.end(),
+                        [&](const RunningApplication& app) { return app.bundleUrl == url; });
+        if (isRunning) {
+            // Bringing it forward is a courtesy; the application is open either way.
+            if (configuration.activates) {
+                applications_->activate(url);
+            }
+            complete(std::nullopt, std::move(completion));
+            return;
+        }
+    }
     complete(launch(url, {}), std::move(completion));
 }
 
@@ -175,12 +192,27 @@ std::optional<std::string> DesktopWorkspace::bundleIdentifier(const Url& bundleU
 }
 
 std::vector<RunningApplication> DesktopWorkspace::runningApplications() const {
+    return applications_ != nullptr ? applications_->runningApplications() : runningProcesses();
+}
+
+std::optional<RunningApplication> DesktopWorkspace::frontmostApplication() const {
+    return applications_ != nullptr ? applications_->frontmostApplication() : std::nullopt;
+}
+
+Cancellable DesktopWorkspace::addObserver(const std::string& name, WorkspaceObserver observer) {
+    return applications_ != nullptr ? applications_->addObserver(name, std::move(observer))
+                                    : notifications_.addObserver(name, std::move(observer));
+}
+
+std::vector<RunningApplication> DesktopWorkspace::runningProcesses() const {
     std::vector<RunningApplication> running;
+    // Korvane itself is never one of the running applications.
+    const std::string ownPid = std::to_string(::getpid());
     std::error_code listing;
     for (std::filesystem::directory_iterator it("/proc", listing), end; !listing && it != end;
          it.increment(listing)) {
         const std::string pid = it->path().filename().string();
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) {
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos || pid == ownPid) {
             continue;
         }
         // Other users' processes and kernel threads show no executable and are left out.

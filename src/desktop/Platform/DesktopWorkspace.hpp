@@ -3,6 +3,7 @@
 #include "Foundation/PayloadNotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/Workspace.hpp"
+#include "X11/X11Applications.hpp"
 
 namespace korvane {
 
@@ -10,13 +11,19 @@ namespace korvane {
 // line, documents passed as it asks) or an executable file (started with the documents as
 // arguments); either runs as a process of its own, detached, never through a shell, and every
 // start is a new instance. Documents and links open with the desktop's default handlers.
-// Running applications are this user's processes, known by their executable, or by their desktop
-// entry when the launcher recorded it. Needs the QApplication.
+// On X11 the running applications are the managed windows' applications, matched to their desktop
+// entries, with the active window's as the frontmost, and their launches, activations and
+// terminations are announced. Without an X server they are this user's processes, known by their
+// executable, or by their desktop entry when the launcher recorded it, and nothing is announced.
+// Needs the QApplication.
 class DesktopWorkspace : public Workspace {
 public:
-    explicit DesktopWorkspace(Scheduler& scheduler) : scheduler_(scheduler) {}
+    // `applications` may be null (no X server).
+    explicit DesktopWorkspace(Scheduler& scheduler, X11Applications* applications = nullptr)
+        : scheduler_(scheduler), applications_(applications) {}
 
     // Anything but a desktop entry of an application or an executable file reports failure. An
+    // application already running is activated instead, unless a new instance is asked for. An
     // empty completion is not called.
     void openApplication(const Url& url, const OpenConfiguration& configuration,
                          OpenCompletion completion) override;
@@ -31,19 +38,20 @@ public:
     // A desktop entry's desktop file ID; nullopt for anything else.
     std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const override;
     std::vector<RunningApplication> runningApplications() const override;
-    // Which window is in front needs the windowing backend this host does not have yet.
-    std::optional<RunningApplication> frontmostApplication() const override { return std::nullopt; }
+    // The owner of the active window; nullopt without an X server.
+    std::optional<RunningApplication> frontmostApplication() const override;
     // Sends the process the polite quit request (SIGTERM).
     bool terminate(const RunningApplication& application) override;
-    // Nothing posts these yet: launches and activations are not followed on this host.
-    Cancellable addObserver(const std::string& name, WorkspaceObserver observer) override {
-        return notifications_.addObserver(name, std::move(observer));
-    }
+    // Nothing is announced without an X server.
+    Cancellable addObserver(const std::string& name, WorkspaceObserver observer) override;
 
 private:
     void complete(std::optional<std::string> error, OpenCompletion completion);
 
+    std::vector<RunningApplication> runningProcesses() const;
+
     Scheduler& scheduler_;
+    X11Applications* applications_;
     PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
 };
 

@@ -1,0 +1,179 @@
+#include "Platform/DesktopAccessibility.hpp"
+
+namespace korvane {
+
+std::vector<const WindowFacts*> DesktopAccessibility::windowsOf(std::int32_t pid) const {
+    std::vector<const WindowFacts*> windows;
+    for (const auto* window : applications_->tracker().frontToBack()) {
+        if (window->pid == pid) {
+            windows.push_back(window);
+        }
+    }
+    return windows;
+}
+
+const WindowFacts* DesktopAccessibility::windowOf(AXUIElement element, std::uint64_t kind) const {
+    if ((element.handle & ~0xFFFFFFFFULL) != kind) {
+        return nullptr;
+    }
+    return applications_->tracker().window(static_cast<std::uint32_t>(element.handle & 0xFFFFFFFFULL));
+}
+
+AXError DesktopAccessibility::applicationAttribute(std::int32_t pid, const std::string& attribute,
+                                                   AXValue& value) const {
+    const auto windows = windowsOf(pid);
+    if (attribute == "AXRole") {
+        value = "AXApplication";
+    } else if (attribute == "AXWindows") {
+        AXValueArray elements;
+        for (const auto* window : windows) {
+            elements.emplace_back(windowElement(window->id));
+        }
+        value = std::move(elements);
+    } else if (attribute == "AXFocusedWindow" || attribute == "AXMainWindow") {
+        // The active window when it is this application's, else the one it last had in front.
+        const std::uint32_t active = applications_->tracker().activeWindow();
+        const WindowFacts* chosen = nullptr;
+        for (const auto* window : windows) {
+            if (window->id == active) {
+                chosen = window;
+                break;
+            }
+            if (chosen == nullptr && !window->hidden) {
+                chosen = window;
+            }
+        }
+        if (chosen == nullptr) {
+            return AXErrorCode::noValue;
+        }
+        value = windowElement(chosen->id);
+    } else if (attribute == "AXTitle") {
+        if (windows.empty()) {
+            return AXErrorCode::noValue;
+        }
+        value = applications_->ownerName(*windows.front());
+    } else {
+        return AXErrorCode::attributeUnsupported;
+    }
+    return AXErrorCode::success;
+}
+
+AXError DesktopAccessibility::windowAttribute(const WindowFacts& window, const std::string& attribute,
+                                              AXValue& value) const {
+    const bool isActive = applications_->tracker().activeWindow() == window.id;
+    if (attribute == "AXRole") {
+        value = "AXWindow";
+    } else if (attribute == "AXSubrole") {
+        value = window.type == WindowFacts::Type::dialog ? "AXDialog" : "AXStandardWindow";
+    } else if (attribute == "AXTitle") {
+        value = window.title;
+    } else if (attribute == "AXPosition") {
+        value = window.frame.origin;
+    } else if (attribute == "AXSize") {
+        value = window.frame.size;
+    } else if (attribute == "AXMinimized") {
+        value = window.hidden;
+    } else if (attribute == "AXMain" || attribute == "AXFocused") {
+        value = isActive;
+    } else if (attribute == "AXFullScreen") {
+        value = window.fullScreen;
+    } else if (attribute == "AXCloseButton") {
+        value = closeButtonElement(window.id);
+    } else {
+        return AXErrorCode::attributeUnsupported;
+    }
+    return AXErrorCode::success;
+}
+
+AXError DesktopAccessibility::copyAttributeValue(AXUIElement element, const std::string& attribute,
+                                                 AXValue& value) const {
+    if (applications_ == nullptr) {
+        return AXErrorCode::apiDisabled;
+    }
+    if (element.handle == 0) {
+        return AXErrorCode::invalidUIElement;
+    }
+    if (element.handle <= 0xFFFFFFFFULL) {
+        return applicationAttribute(static_cast<std::int32_t>(element.handle), attribute, value);
+    }
+    if (const auto* window = windowOf(element, windowKind)) {
+        return windowAttribute(*window, attribute, value);
+    }
+    if (windowOf(element, closeButtonKind) != nullptr) {
+        if (attribute == "AXRole") {
+            value = "AXButton";
+        } else if (attribute == "AXSubrole") {
+            value = "AXCloseButton";
+        } else {
+            return AXErrorCode::attributeUnsupported;
+        }
+        return AXErrorCode::success;
+    }
+    return AXErrorCode::invalidUIElement;
+}
+
+AXError DesktopAccessibility::setAttributeValue(AXUIElement element, const std::string& attribute,
+                                                const AXValue& value) {
+    if (applications_ == nullptr) {
+        return AXErrorCode::apiDisabled;
+    }
+    const auto* window = windowOf(element, windowKind);
+    if (window == nullptr) {
+        return AXErrorCode::invalidUIElement;
+    }
+    X11WindowActions& actions = applications_->actions();
+    const std::uint32_t id = window->id;
+    const Rect frame = window->frame;
+    bool carriedOut = false;
+    if (attribute == "AXMinimized") {
+        const auto* minimized = value.get<bool>();
+        if (minimized == nullptr) {
+            return AXErrorCode::illegalArgument;
+        }
+        carriedOut = *minimized ? actions.minimize(id) : actions.activate(id);
+    } else if (attribute == "AXMain" || attribute == "AXFocused") {
+        const auto* flag = value.get<bool>();
+        if (flag == nullptr || !*flag) {
+            return AXErrorCode::illegalArgument; // a window cannot be told to stop being in front
+        }
+        carriedOut = actions.activate(id);
+    } else if (attribute == "AXPosition") {
+        const auto* origin = value.get<Point>();
+        if (origin == nullptr) {
+            return AXErrorCode::illegalArgument;
+        }
+        carriedOut = actions.moveResize(id, Rect(*origin, frame.size));
+    } else if (attribute == "AXSize") {
+        const auto* size = value.get<Size>();
+        if (size == nullptr || !(size->width > 0 && size->height > 0)) {
+            return AXErrorCode::illegalArgument;
+        }
+        carriedOut = actions.moveResize(id, Rect(frame.origin, *size));
+    } else {
+        return AXErrorCode::attributeUnsupported;
+    }
+    return carriedOut ? AXErrorCode::success : AXErrorCode::cannotComplete;
+}
+
+AXError DesktopAccessibility::performAction(AXUIElement element, const std::string& action) {
+    if (applications_ == nullptr) {
+        return AXErrorCode::apiDisabled;
+    }
+    bool carriedOut = false;
+    if (const auto* window = windowOf(element, windowKind)) {
+        if (action != "AXRaise") {
+            return AXErrorCode::actionUnsupported;
+        }
+        carriedOut = applications_->actions().raise(window->id);
+    } else if (const auto* owner = windowOf(element, closeButtonKind)) {
+        if (action != "AXPress") {
+            return AXErrorCode::actionUnsupported;
+        }
+        carriedOut = applications_->actions().close(owner->id);
+    } else {
+        return AXErrorCode::invalidUIElement;
+    }
+    return carriedOut ? AXErrorCode::success : AXErrorCode::cannotComplete;
+}
+
+} // namespace korvane

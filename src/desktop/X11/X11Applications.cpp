@@ -1,0 +1,121 @@
+#include "X11/X11Applications.hpp"
+
+#include <map>
+
+namespace korvane {
+
+X11Applications::X11Applications(X11WindowTracker& tracker, const DesktopEntryIndex& index,
+                                 RunningApplication own)
+    : tracker_(tracker)
+    , actions_(tracker)
+    , own_(std::move(own))
+    , list_(
+          index, [](std::int32_t pid) { return ProcessFacts::read(pid); }, own_.processIdentifier) {
+    list_.update(tracker_.frontToBack());
+    front_ = frontKey();
+    if (const auto* record = list_.find(front_)) {
+        frontApplication_ = record->application;
+    }
+    observer_ = tracker_.observe([this](const X11WindowTracker::Event& event) { handle(event); });
+}
+
+std::vector<RunningApplication> X11Applications::runningApplications() const {
+    std::vector<RunningApplication> running;
+    running.reserve(list_.applications().size());
+    for (const auto& record : list_.applications()) {
+        running.push_back(record.application);
+    }
+    return running;
+}
+
+std::optional<RunningApplication> X11Applications::frontmostApplication() const {
+    const auto* active = tracker_.window(tracker_.activeWindow());
+    if (active == nullptr) {
+        return std::nullopt;
+    }
+    if (active->pid == own_.processIdentifier) {
+        return own_;
+    }
+    const auto* owner = list_.owner(active->id);
+    return owner != nullptr ? std::optional(owner->application) : std::nullopt;
+}
+
+std::string X11Applications::frontKey() const {
+    const auto* owner = list_.owner(tracker_.activeWindow());
+    return owner != nullptr ? owner->key : std::string();
+}
+
+bool X11Applications::activate(const Url& bundleUrl) {
+    for (const auto& record : list_.applications()) {
+        if (record.application.bundleUrl == bundleUrl && !record.windows.empty()) {
+            return actions_.activate(record.windows.front());
+        }
+    }
+    return false;
+}
+
+std::string X11Applications::ownerName(const WindowFacts& window) const {
+    if (window.pid == own_.processIdentifier) {
+        return own_.localizedName;
+    }
+    const auto* owner = list_.owner(window.id);
+    return owner != nullptr ? owner->application.localizedName : window.className;
+}
+
+void X11Applications::handle(const X11WindowTracker::Event& event) {
+    switch (event.change) {
+    case X11WindowTracker::Change::windows:
+    case X11WindowTracker::Change::window:
+        refreshApplications();
+        refreshFront();
+        break;
+    case X11WindowTracker::Change::activeWindow:
+        refreshFront();
+        break;
+    case X11WindowTracker::Change::desktops:
+    case X11WindowTracker::Change::showingDesktop:
+        break;
+    }
+}
+
+void X11Applications::refreshApplications() {
+    std::map<std::string, ApplicationRecord> before;
+    for (auto& record : list_.applications()) {
+        before.emplace(record.key, record);
+    }
+    list_.update(tracker_.frontToBack());
+    for (const auto& record : list_.applications()) {
+        const auto old = before.find(record.key);
+        if (old == before.end()) {
+            post(WorkspaceNotification::didLaunchApplication, record.application);
+            continue;
+        }
+        if (record.hidden != old->second.hidden) {
+            post(record.hidden ? WorkspaceNotification::didHideApplication
+                               : WorkspaceNotification::didUnhideApplication,
+                 record.application);
+        }
+        before.erase(old);
+    }
+    for (const auto& [key, record] : before) {
+        post(WorkspaceNotification::didTerminateApplication, record.application);
+    }
+}
+
+void X11Applications::refreshFront() {
+    const std::string key = frontKey();
+    if (key == front_) {
+        return;
+    }
+    if (frontApplication_) {
+        post(WorkspaceNotification::didDeactivateApplication, *frontApplication_);
+    }
+    front_ = key;
+    const auto* record = list_.find(key);
+    frontApplication_ = record != nullptr ? std::optional(record->application) : std::nullopt;
+    if (frontApplication_) {
+        post(WorkspaceNotification::didActivateApplication, *frontApplication_);
+    }
+}
+
+} // namespace korvane

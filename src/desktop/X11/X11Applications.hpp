@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Foundation/PayloadNotificationCenter.hpp"
+#include "Platform/DesktopEntryIndex.hpp"
+#include "Platform/Workspace.hpp"
+#include "X11/RunningApplicationList.hpp"
+#include "X11/X11WindowActions.hpp"
+#include "X11/X11WindowTracker.hpp"
+
+namespace korvane {
+
+// The running applications and the frontmost one as the X desktop shows them, kept current from
+// the window tracker's events, and the workspace notifications those changes make: launched
+// (first window), terminated (last window gone), activated / deactivated (the active window
+// changes owner), hidden (every window minimized) / unhidden.
+class X11Applications {
+public:
+    // `own` is korvane itself: the front application while one of its windows is active, never
+    // among the running ones.
+    X11Applications(X11WindowTracker& tracker, const DesktopEntryIndex& index, RunningApplication own);
+    X11Applications(const X11Applications&) = delete;
+    X11Applications& operator=(const X11Applications&) = delete;
+
+    std::vector<RunningApplication> runningApplications() const;
+    std::optional<RunningApplication> frontmostApplication() const;
+    const RunningApplicationList& list() const { return list_; }
+    X11WindowTracker& tracker() const { return tracker_; }
+    X11WindowActions& actions() { return actions_; }
+
+    // Activates the running application opened from `bundleUrl` (its front window); false when
+    // none runs or the window manager would not.
+    bool activate(const Url& bundleUrl);
+    // The name of the application owning `window`.
+    std::string ownerName(const WindowFacts& window) const;
+
+    [[nodiscard]] Cancellable addObserver(const std::string& name, WorkspaceObserver observer) {
+        return notifications_.addObserver(name, std::move(observer));
+    }
+
+private:
+    void handle(const X11WindowTracker::Event& event);
+    void refreshApplications();
+    void refreshFront();
+    // The key of the application whose window is active; "" when none (or korvane's own).
+    std::string frontKey() const;
+    void post(const char* name, const RunningApplication& application) {
+        notifications_.post(name, std::optional(application));
+    }
+
+    X11WindowTracker& tracker_;
+    X11WindowActions actions_;
+    RunningApplication own_;
+    RunningApplicationList list_;
+    std::string front_;
+    std::optional<RunningApplication> frontApplication_;
+    PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
+    Cancellable observer_;
+};
+
+} // namespace korvane

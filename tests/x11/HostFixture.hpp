@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Platform/DesktopPlatform.hpp"
+#include "X11Test.hpp"
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <memory>
+
+namespace korvane::test {
+
+// The whole desktop host on the test's X server, with its own configuration folder and an
+// applications folder holding only the desktop entries the test writes.
+class HostTest : public X11Test {
+protected:
+    void SetUp() override {
+        X11Test::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.filePath("config").toStdString()));
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.filePath("data").toStdString()));
+        qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(home.filePath("system").toStdString()));
+        std::filesystem::create_directories(applications());
+    }
+    std::filesystem::path applications() const { return home.filePath("data/applications").toStdString(); }
+    std::filesystem::path writeEntry(const std::string& id, const std::string& body) const {
+        const auto file = applications() / (id + ".desktop");
+        std::ofstream(file) << "[Desktop Entry]\nType=Application\n" << body;
+        return file;
+    }
+    // Starts the host once the test's entries are written.
+    DesktopPlatform& startHost() {
+        host = std::make_unique<DesktopPlatform>();
+        return *host;
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<DesktopPlatform> host;
+};
+
+} // namespace korvane::test

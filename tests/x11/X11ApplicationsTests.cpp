@@ -1,0 +1,147 @@
+#include "EventLoopWait.hpp"
+#include "HostFixture.hpp"
+#include "Services/PermissionMonitor.hpp"
+#include "TestClient.hpp"
+
+#include <QWidget>
+
+namespace korvane {
+namespace {
+
+using test::ChildProcess;
+using test::runCommand;
+using test::waitUntil;
+
+struct Posted {
+    std::string name;
+    std::int32_t pid;
+};
+
+class X11ApplicationsTest : public test::HostTest {
+protected:
+    void observeAll(Workspace& workspace) {
+        for (const char* name :
+             {WorkspaceNotification::didLaunchApplication, WorkspaceNotification::didTerminateApplication,
+              WorkspaceNotification::didActivateApplication, WorkspaceNotification::didDeactivateApplication,
+              WorkspaceNotification::didHideApplication, WorkspaceNotification::didUnhideApplication}) {
+            workspace
+                .addObserver(name,
+                             [this, name](const std::optional<RunningApplication>& application) {
+                                 posted.push_back({name, application ? application->processIdentifier : 0});
+                             })
+                .store(observers);
+        }
+    }
+    bool wasPosted(const char* name, std::int32_t pid) const {
+        return std::any_of(posted.begin(), posted.end(),
+                           [&](const Posted& p) { return p.name == name && p.pid == pid; });
+    }
+    static std::optional<RunningApplication> running(Workspace& workspace, std::int32_t pid) {
+        for (auto& application : workspace.runningApplications()) {
+            if (application.processIdentifier == pid) {
+                return application;
+            }
+        }
+        return std::nullopt;
+    }
+    static std::uint32_t windowOf(DesktopPlatform& host, std::int32_t pid) {
+        for (const auto* window : host.windowTracker()->frontToBack()) {
+            if (window->pid == pid) {
+                return window->id;
+            }
+        }
+        return 0;
+    }
+
+    std::vector<Posted> posted;
+    std::vector<Cancellable> observers;
+};
+
+TEST_F(X11ApplicationsTest, applicationsLaunchActivateHideAndQuitWithTheirWindows) {
+    const auto entry =
+        writeEntry("org.example.Terminal", "Name=Example Terminal\nExec=xterm\nStartupWMClass=XTerm\n");
+    DesktopPlatform& host = startHost();
+    Workspace& workspace = host.workspace();
+    observeAll(workspace);
+
+    auto first = ChildProcess::start({"xterm"});
+    ASSERT_TRUE(
+        waitUntil([&] { return wasPosted(WorkspaceNotification::didLaunchApplication, first->pid()); }));
+    const auto application = running(workspace, first->pid());
+    ASSERT_TRUE(application);
+    EXPECT_EQ(application->bundleUrl, Url::fileUrl(entry));
+    EXPECT_EQ(application->bundleIdentifier, "org.example.Terminal");
+    EXPECT_EQ(application->localizedName, "Example Terminal");
+    EXPECT_EQ(application->activationPolicy, RunningApplication::ActivationPolicy::regular);
+    ASSERT_TRUE(waitUntil([&] { return workspace.frontmostApplication() == application; }));
+
+    auto second = ChildProcess::start({"xterm"});
+    ASSERT_TRUE(
+        waitUntil([&] { return wasPosted(WorkspaceNotification::didActivateApplication, second->pid()); }));
+    EXPECT_TRUE(wasPosted(WorkspaceNotification::didDeactivateApplication, first->pid()));
+    EXPECT_EQ(workspace.frontmostApplication()->processIdentifier, second->pid());
+
+    const std::uint32_t window = windowOf(host, second->pid());
+    runCommand({"xdotool", "windowminimize", std::to_string(window)});
+    EXPECT_TRUE(
+        waitUntil([&] { return wasPosted(WorkspaceNotification::didHideApplication, second->pid()); }));
+    runCommand({"wmctrl", "-i", "-a", std::to_string(window)});
+    EXPECT_TRUE(
+        waitUntil([&] { return wasPosted(WorkspaceNotification::didUnhideApplication, second->pid()); }));
+
+    const std::int32_t gone = second->pid();
+    second->stop();
+    EXPECT_TRUE(waitUntil([&] { return wasPosted(WorkspaceNotification::didTerminateApplication, gone); }));
+    EXPECT_FALSE(running(workspace, gone));
+    EXPECT_TRUE(running(workspace, first->pid()));
+}
+
+TEST_F(X11ApplicationsTest, openingARunningApplicationActivatesItInsteadOfStartingAnother) {
+    const auto entry = writeEntry("xterm", "Name=XTerm\nExec=xterm\n");
+    DesktopPlatform& host = startHost();
+    Workspace& workspace = host.workspace();
+    auto terminal = ChildProcess::start({"xterm"});
+    auto other = ChildProcess::start({"xclock"});
+    ASSERT_TRUE(
+        waitUntil([&] { return running(workspace, terminal->pid()) && running(workspace, other->pid()); }));
+    ASSERT_TRUE(waitUntil([&] { return windowOf(host, other->pid()) != 0; }));
+    runCommand({"wmctrl", "-i", "-a", std::to_string(windowOf(host, terminal->pid()))});
+    runCommand({"xdotool", "windowminimize", std::to_string(windowOf(host, terminal->pid()))});
+    ASSERT_TRUE(waitUntil([&] {
+        return workspace.frontmostApplication() == std::nullopt ||
+               workspace.frontmostApplication()->processIdentifier != terminal->pid();
+    }));
+
+    std::optional<std::optional<std::string>> outcome;
+    workspace.openApplication(Url::fileUrl(entry), OpenConfiguration{},
+                              [&](std::optional<std::string> error) { outcome = error; });
+    ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
+    EXPECT_EQ(*outcome, std::nullopt);
+    EXPECT_EQ(workspace.frontmostApplication()->processIdentifier, terminal->pid());
+    std::size_t terminals = 0;
+    for (const auto& application : workspace.runningApplications()) {
+        terminals += application.bundleIdentifier == "xterm" ? 1 : 0;
+    }
+    EXPECT_EQ(terminals, 1U);
+}
+
+TEST_F(X11ApplicationsTest, korvaneItselfIsNeverRunningButIsInFrontWhenItsWindowIs) {
+    DesktopPlatform& host = startHost();
+    bool becameActive = false;
+    auto observer = host.notificationCenter().addObserver(applicationDidBecomeActiveNotification,
+                                                          [&] { becameActive = true; });
+    QWidget window;
+    window.setWindowTitle("Korvane settings");
+    window.resize(300, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = host.workspace().frontmostApplication();
+        return front && front->bundleIdentifier == DesktopBundleInfo::identifier;
+    })) << runCommand({"xprop", "-root", "_NET_ACTIVE_WINDOW", "_NET_CLIENT_LIST"});
+    EXPECT_TRUE(waitUntil([&] { return becameActive; }));
+    EXPECT_FALSE(running(host.workspace(), host.application().processIdentifier()));
+}
+
+} // namespace
+} // namespace korvane
