@@ -125,6 +125,23 @@ TEST_F(X11ApplicationsTest, openingARunningApplicationActivatesItInsteadOfStarti
     EXPECT_EQ(terminals, 1U);
 }
 
+TEST_F(X11ApplicationsTest, anApplicationWithoutADesktopEntryShowsItsWindowIcon) {
+    DesktopPlatform& host = startHost();
+    auto clock = ChildProcess::start({"xclock"});
+    ASSERT_TRUE(waitUntil([&] { return running(host.workspace(), clock->pid()).has_value(); }));
+    const auto application = *running(host.workspace(), clock->pid());
+    EXPECT_EQ(application.bundleIdentifier, std::nullopt);
+    EXPECT_EQ(application.localizedName, "XClock");
+    ASSERT_TRUE(application.bundleUrl);
+    const std::uint32_t window = windowOf(host, clock->pid());
+    test::TestClient client;
+    client.setCardinals(window, "_NET_WM_ICON", {3, 2, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0, 0});
+    client.sync();
+    ASSERT_TRUE(waitUntil([&] { return host.windowTracker()->window(window)->iconWidth == 3; }));
+    const Image icon = host.workspace().iconForFile(application.bundleUrl->filePath());
+    EXPECT_EQ(icon.size(), (Size{3, 2}));
+}
+
 TEST_F(X11ApplicationsTest, korvaneItselfIsNeverRunningButIsInFrontWhenItsWindowIs) {
     DesktopPlatform& host = startHost();
     bool becameActive = false;

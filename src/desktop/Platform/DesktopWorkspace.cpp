@@ -1,14 +1,15 @@
 #include "Platform/DesktopWorkspace.hpp"
 
-#include "Foundation/FileIO.hpp"
 #include "Platform/DesktopEntry.hpp"
 #include "Platform/DesktopImages.hpp"
+#include "Platform/ProcessFacts.hpp"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImage>
 #include <QProcess>
 #include <QStyle>
 #include <QUrl>
@@ -93,32 +94,14 @@ QIcon desktopEntryIcon(const std::filesystem::path& path) {
     return QFileInfo(icon).isAbsolute() ? QIcon(icon) : QIcon::fromTheme(icon);
 }
 
-// The launcher's record of which desktop entry started this very process, if it left one.
-std::optional<std::filesystem::path> launchedDesktopEntry(const std::filesystem::path& process,
-                                                          const std::string& pid) {
-    std::string environment;
-    try {
-        environment = readFile(process / "environ");
-    } catch (const FileError&) {
-        return std::nullopt;
+// A window's `_NET_WM_ICON`: ARGB pixels, row by row, as QImage keeps them.
+QImage windowIcon(const WindowFacts& window) {
+    QImage image(window.iconWidth, window.iconHeight, QImage::Format_ARGB32);
+    for (int y = 0; y < window.iconHeight; ++y) {
+        std::copy_n(window.iconPixels.data() + static_cast<std::size_t>(y) * window.iconWidth,
+                    window.iconWidth, reinterpret_cast<std::uint32_t*>(image.scanLine(y)));
     }
-    std::optional<std::string> file;
-    std::optional<std::string> launchedPid;
-    for (std::size_t start = 0; start < environment.size();) {
-        const std::size_t end = std::min(environment.find('\0', start), environment.size());
-        const std::string_view variable(environment.data() + start, end - start);
-        if (variable.starts_with("GIO_LAUNCHED_DESKTOP_FILE=")) {
-            file = std::string(variable.substr(26));
-        } else if (variable.starts_with("GIO_LAUNCHED_DESKTOP_FILE_PID=")) {
-            launchedPid = std::string(variable.substr(30));
-        }
-        start = end + 1;
-    }
-    // Children inherit the variables; only the process the launcher started is that application.
-    if (file && launchedPid == pid) {
-        return std::filesystem::path(*file);
-    }
-    return std::nullopt;
+    return image;
 }
 
 } // namespace
@@ -171,6 +154,10 @@ void DesktopWorkspace::activateFileViewerSelectingUrls(const std::vector<Url>& u
 }
 
 Image DesktopWorkspace::iconForFile(const std::filesystem::path& path) const {
+    // A running program without a desktop entry shows as its windows do.
+    if (const auto* window = applications_ != nullptr ? applications_->iconWindow(path) : nullptr) {
+        return DesktopImages::fromQImage(windowIcon(*window));
+    }
     const QFileInfo file(QString::fromStdString(path.string()));
     QIcon icon = desktopEntryIcon(path);
     if (icon.isNull()) {
@@ -221,7 +208,8 @@ std::vector<RunningApplication> DesktopWorkspace::runningProcesses() const {
         if (unreadable) {
             continue;
         }
-        const auto entry = launchedDesktopEntry(it->path(), pid);
+        const auto launched = ProcessFacts::read(std::stoi(pid)).launchedDesktopFile;
+        const auto entry = launched.empty() ? std::nullopt : std::optional(launched);
         RunningApplication application;
         application.bundleUrl = Url::fileUrl(entry ? *entry : executable);
         application.processIdentifier = std::stoi(pid);

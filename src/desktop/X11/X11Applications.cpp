@@ -54,6 +54,21 @@ bool X11Applications::activate(const Url& bundleUrl) {
     return false;
 }
 
+const WindowFacts* X11Applications::iconWindow(const std::filesystem::path& executable) const {
+    const Url bundleUrl = Url::fileUrl(executable);
+    for (const auto& record : list_.applications()) {
+        if (record.application.bundleIdentifier || record.application.bundleUrl != bundleUrl) {
+            continue;
+        }
+        for (const auto id : record.windows) {
+            if (const auto* window = tracker_.window(id); window != nullptr && !window->iconPixels.empty()) {
+                return window;
+            }
+        }
+    }
+    return nullptr;
+}
+
 std::string X11Applications::ownerName(const WindowFacts& window) const {
     if (window.pid == own_.processIdentifier) {
         return own_.localizedName;

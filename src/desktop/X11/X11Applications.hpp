@@ -30,6 +30,9 @@ public:
     // Activates the running application opened from `bundleUrl` (its front window); false when
     // none runs or the window manager would not.
     bool activate(const Url& bundleUrl);
+    // The window whose icon stands for the running application that has no desktop entry and
+    // was started from `executable`; nullptr when there is none or its windows have no icon.
+    const WindowFacts* iconWindow(const std::filesystem::path& executable) const;
     // The name of the application owning `window`.
     std::string ownerName(const WindowFacts& window) const;
 
