@@ -102,6 +102,21 @@ void readIcon(const PropertyReply& reply, WindowFacts& facts) {
     }
 }
 
+// The client area from its geometry and root position, and the frame around it from the window
+// manager's extents.
+void setFrame(WindowFacts& facts, const xcb_get_geometry_reply_t& geometry,
+              const xcb_translate_coordinates_reply_t& position, const PropertyReply& extents) {
+    auto frame = cardinals(extents);
+    if (frame.size() < 4 ||
+        std::any_of(frame.begin(), frame.begin() + 4, [](auto v) { return v > extentLimit; })) {
+        frame.assign(4, 0);
+    }
+    const double left = frame[0], right = frame[1], top = frame[2], bottom = frame[3];
+    facts.client = Rect(position.dst_x, position.dst_y, geometry.width, geometry.height);
+    facts.frame = Rect(facts.client.origin.x - left, facts.client.origin.y - top,
+                       facts.client.size.width + left + right, facts.client.size.height + top + bottom);
+}
+
 } // namespace
 
 struct X11WindowReader::Requests {
@@ -219,17 +234,25 @@ std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Request
         facts.above |= atom == e._NET_WM_STATE_ABOVE;
         facts.skipTaskbar |= atom == e._NET_WM_STATE_SKIP_TASKBAR;
     }
-    auto frame = cardinals(extents);
-    if (frame.size() < 4 ||
-        std::any_of(frame.begin(), frame.begin() + 4, [](auto v) { return v > extentLimit; })) {
-        frame.assign(4, 0);
-    }
-    const double left = frame[0], right = frame[1], top = frame[2], bottom = frame[3];
-    facts.client = Rect(position->dst_x, position->dst_y, geometry->width, geometry->height);
-    facts.frame = Rect(facts.client.origin.x - left, facts.client.origin.y - top,
-                       facts.client.size.width + left + right, facts.client.size.height + top + bottom);
+    setFrame(facts, *geometry, *position, extents);
     readIcon(icon, facts);
     return facts;
+}
+
+bool X11WindowReader::readFrame(WindowFacts& facts) {
+    xcb_connection_t* c = x_.connection();
+    const auto extentsCookie =
+        xcb_get_property(c, 0, facts.id, x_.ewmh()._NET_FRAME_EXTENTS, XCB_GET_PROPERTY_TYPE_ANY, 0, 4);
+    const auto geometryCookie = xcb_get_geometry(c, facts.id);
+    const auto positionCookie = xcb_translate_coordinates(c, facts.id, x_.root(), 0, 0);
+    const auto extents = property(c, extentsCookie);
+    const auto geometry = takeReply(xcb_get_geometry_reply, c, geometryCookie);
+    const auto position = takeReply(xcb_translate_coordinates_reply, c, positionCookie);
+    if (!geometry || !position) {
+        return false;
+    }
+    setFrame(facts, *geometry, *position, extents);
+    return true;
 }
 
 void X11WindowReader::readServerPids(std::vector<WindowFacts>& facts) {

@@ -19,6 +19,9 @@ public:
     // Facts of each window still there, in the order asked. With Icon::skip the icon stays empty
     // (the caller keeps the one it has).
     std::vector<WindowFacts> read(const std::vector<xcb_window_t>& windows, Icon icon);
+    // Reads only the client area and frame of a window again (it moved or was resized); false
+    // when the window is gone.
+    bool readFrame(WindowFacts& facts);
     // Whether a change of `property` on a client alters its facts.
     bool isTracked(xcb_atom_t property) const;
     xcb_atom_t iconAtom() const { return x_.ewmh()._NET_WM_ICON; }

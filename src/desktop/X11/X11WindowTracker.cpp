@@ -167,8 +167,16 @@ void X11WindowTracker::handleProperty(const xcb_property_notify_event_t& event) 
 }
 
 void X11WindowTracker::handleConfigure(const xcb_configure_notify_event_t& event) {
-    if (windows_.contains(event.window)) {
-        reread(event.window, X11WindowReader::Icon::skip);
+    const auto it = windows_.find(event.window);
+    if (it == windows_.end()) {
+        return;
+    }
+    // A move or resize changes only the geometry: nothing else is read again.
+    WindowFacts& facts = it->second;
+    const Rect client = facts.client;
+    const Rect frame = facts.frame;
+    if (reader_.readFrame(facts) && (facts.client != client || facts.frame != frame)) {
+        notify(Change::window, event.window);
     }
 }
 
