@@ -102,12 +102,13 @@ TEST_F(DesktopWindowListTest, listsWindowsFrontToBackWithFramesOwnersAndOnScreen
 }
 
 TEST_F(DesktopWindowListTest, dockWindowsSitOnAHigherLayer) {
+    // A managed terminal first: openbox may still be starting up when the session reports it.
+    ASSERT_NE(startXterm("40x10+0+200"), 0U);
     TestClient client;
     const xcb_window_t dock = client.createWindow({0, 0, 400, 40});
     client.setAtoms(dock, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_DOCK"});
     client.map(dock);
-    ASSERT_TRUE(waitUntil([&] { return tracker->window(dock) != nullptr; }, std::chrono::seconds(3)))
-        << test::runCommand({"xprop", "-root"});
+    ASSERT_TRUE(waitUntil([&] { return tracker->window(dock) != nullptr; }));
     const auto entry = list->copyWindowInfo(WindowListOption::includingWindow, dock)->front();
     EXPECT_EQ(number(entry, WindowInfoKey::layer), DesktopWindowList::dockLayer);
 }
