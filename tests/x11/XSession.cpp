@@ -159,6 +159,8 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
             return std::nullopt;
         }
     }
+    // The bounds below only stop a hang: under a parallel test run on a loaded machine a server
+    // and its window manager can take many seconds to come up.
     int fds[2];
     if (pipe(fds) != 0) {
         whyNot = "no pipe for Xvfb's display number";
@@ -168,7 +170,7 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
         ChildProcess::start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
                              "-nolisten", "tcp", "+extension", "Composite", "+extension", "RENDER"});
     close(fds[1]);
-    const auto number = server ? readDisplayNumber(fds[0], std::chrono::seconds(10)) : std::nullopt;
+    const auto number = server ? readDisplayNumber(fds[0], std::chrono::seconds(60)) : std::nullopt;
     close(fds[0]);
     if (!number) {
         whyNot = "Xvfb did not start";
@@ -181,7 +183,7 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
         wmArgs.insert(wmArgs.end(), {"--config-file", openboxConfig});
     }
     auto windowManager = ChildProcess::start(wmArgs);
-    if (!windowManager || !waitForWindowManager(display, std::chrono::seconds(10))) {
+    if (!windowManager || !waitForWindowManager(display, std::chrono::seconds(60))) {
         whyNot = "openbox did not come up on " + display;
         return std::nullopt;
     }
