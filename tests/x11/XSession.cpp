@@ -1,5 +1,6 @@
 #include "XSession.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -69,6 +70,54 @@ bool waitForWindowManager(const std::string& display, std::chrono::milliseconds 
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
+}
+
+// Whether `window` is among the managed windows of _NET_CLIENT_LIST.
+bool isManaged(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, xcb_window_t window) {
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096),
+                               nullptr),
+        &std::free);
+    if (!list) {
+        return false;
+    }
+    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
+    return std::find(windows, windows + count, window) != windows + count;
+}
+
+// openbox announces itself before it manages new windows, and a window mapped in between is never
+// managed. A probe window that shows up in _NET_CLIENT_LIST proves the window manager is at work;
+// a probe that is passed over is replaced by a new one.
+bool waitUntilManaging(const std::string& display, std::chrono::milliseconds timeout) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+        xcb_disconnect(c);
+        return false;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const char name[] = "_NET_CLIENT_LIST";
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> clientList(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr), &std::free);
+    bool managed = false;
+    const auto deadline = Clock::now() + timeout;
+    while (clientList && !managed && Clock::now() < deadline) {
+        const xcb_window_t probe = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(c, probe);
+        xcb_flush(c);
+        const auto probeDeadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(500));
+        while (!managed && Clock::now() < probeDeadline) {
+            managed = isManaged(c, screen->root, clientList->atom, probe);
+            if (!managed) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        xcb_destroy_window(c, probe);
+    }
+    xcb_disconnect(c);
+    return managed;
 }
 
 } // namespace
@@ -183,7 +232,8 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
         wmArgs.insert(wmArgs.end(), {"--config-file", openboxConfig});
     }
     auto windowManager = ChildProcess::start(wmArgs);
-    if (!windowManager || !waitForWindowManager(display, std::chrono::seconds(60))) {
+    if (!windowManager || !waitForWindowManager(display, std::chrono::seconds(60)) ||
+        !waitUntilManaging(display, std::chrono::seconds(60))) {
         whyNot = "openbox did not come up on " + display;
         return std::nullopt;
     }
