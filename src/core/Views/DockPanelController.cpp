@@ -210,7 +210,14 @@ void DockPanelController::applyLayout(bool animated) {
         }
         return;
     }
-    ensureVisibleOnDesktop();
+    // What ensureVisibleOnDesktop() does, except setting the frame again: a second, unanimated
+    // move to the same frame would cut short the animation just started.
+    if (!shouldHideForFullScreen(*screen)) {
+        panel_->orderFrontRegardless();
+        if (autoHide_) {
+            autoHide_->forceVisible(frame);
+        }
+    }
 }
 
 void DockPanelController::ensureVisibleOnDesktop() {
