@@ -177,6 +177,7 @@ void DockPanelController::createPanel() {
         return;
     }
     panel_ = services_.panels.makePanel(layoutFrame(*screen), collectionBehavior());
+    panel_->setLevel(DockPanel::level);
     panel_->setRootView(makeRootView());
     syncFloatingDragMonitor();
     panel_->orderFrontRegardless();
@@ -262,8 +263,13 @@ void DockPanelController::observePresentation() {
         .sinkChanges(lifetime_.guard([](DockPanelController& self, bool) {
             if (self.config_.behavior.collapsesToButton()) {
                 self.applyLayout(true);
+                self.barState_->needsDisplay(); // the button or the bar
             }
         }))
+        .store(cancellables_);
+    presentation_->openFolderItemID
+        .sinkChanges(lifetime_.guard(
+            [](DockPanelController& self, const std::optional<Uuid>&) { self.barState_->needsDisplay(); }))
         .store(cancellables_);
 }
 

@@ -345,6 +345,49 @@ TEST_F(PreviewHoverTest, IconsAreResolvedAfterAppearingAndWhenCustomIconsChange)
     EXPECT_GE(redraws, 1);
 }
 
+// A bottom dock of S = 44 in a panel of its own size (172 × 74): the bar is 66 thick below the
+// 8 points kept for magnification; each cell's icon column (44 + 3 + 3.5) is centred in its slot.
+TEST_F(DorezOrozViewTest, CellsGrowFromTheirEdgeSideHopAwayAndCarryBadgesAndTheDot) {
+    launch(1, "Mail");
+    auto dock = addDock();
+    dock.items[1].badgeCount = 120;
+    auto view = makeView(dock);
+    const Size size = panelSize(*view);
+    ASSERT_EQ(size, (Size{172, 74}));
+    DockBarLayout layout = view->layout(size, now());
+    EXPECT_EQ(layout.barFrame, Rect(0, 8, 172, 66));
+    EXPECT_EQ(layout.spacerFrame, Rect(0, 0, 172, 8));
+    const auto& mail = *layout.rows[0].cell;
+    EXPECT_EQ(layout.rows[0].frame, Rect(14, 16, 44, 50));
+    EXPECT_EQ(mail.blockFrame, Rect(14, 15.75, 44, 44));
+    EXPECT_EQ(mail.iconFrame, mail.blockFrame);
+    EXPECT_EQ(mail.runningDot, Rect(34.25, 62.75, 3.5, 3.5));
+    EXPECT_FALSE(layout.rows[1].cell->runningDot.has_value());
+    EXPECT_EQ(layout.rows[1].cell->badgeText, "99+");
+    EXPECT_EQ(layout.rows[1].cell->badgeTopTrailing, (Point{114, 9.75}));
+
+    view->pointerEnteredRow(layout.rows[0].id);
+    mac.loop().advance(2);
+    layout = view->layout(size, now());
+    const Rect grown = layout.rows[0].cell->iconFrame;
+    EXPECT_NEAR(grown.height(), 44 * 1.22, 1e-3);
+    EXPECT_NEAR(grown.maxY(), 59.75, 1e-3); // the side toward the screen edge stays put
+    EXPECT_NEAR(grown.midX(), 36, 1e-3);
+    EXPECT_EQ(layout.rows[0].zIndex, 1);
+    EXPECT_EQ(layout.rows[1].zIndex, 0);
+
+    view->rowClicked(layout.rows[2].id, false);
+    mac.loop().advance(1.0 / 6);
+    const Rect hop = view->layout(size, now()).rows[2].cell->iconFrame;
+    EXPECT_NEAR(hop.minY(), 15.75 - 13.73, 0.01);
+    EXPECT_TRUE(view->layout(size, now()).isAnimating);
+
+    view->setDropTargetRow(layout.rows[1].id);
+    const auto ring = view->layout(size, now()).rows[1].dropRing;
+    ASSERT_TRUE(ring.has_value());
+    EXPECT_NEAR(ring->cornerRadius, 44 * 0.28, 1e-9);
+}
+
 TEST_F(DorezOrozViewTest, ItemEditsReadTheRegistryAndLog) {
     auto dock = addDock({.name = "Work"});
     auto view = makeView(dock);
