@@ -8,6 +8,7 @@
 #include "Models/DockItem.hpp"
 #include "Models/DockStyle.hpp"
 #include "Platform/Image.hpp"
+#include "Platform/Workspace.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Utilities/Spring.hpp"
 #include "Views/DockLaunchBounce.hpp"
@@ -129,8 +130,9 @@ public:
     Size naturalSize() const;
     std::optional<std::string> badgeText() const;
     std::optional<std::string> folderBadgeText() const;
-    // Asks the workspace; the bar asks once per record, not per frame.
-    bool showsRunningIndicator() const;
+    // Among the running applications the bar listed once for all its cells; asked once per
+    // record, not per frame, since listing them is a scan of the system's processes.
+    bool showsRunningIndicator(const std::vector<RunningApplication>& running) const;
     // Present while the hover tooltip shows (and while it fades out).
     std::optional<std::string> tooltipText(Date now) const;
     double tooltipOpacity(Date now) const;
