@@ -3,7 +3,7 @@
 #include "Foundation/Logger.hpp"
 #include "Foundation/Rounding.hpp"
 #include "Platform/Platform.hpp"
-#include "Views/Widgets/DockWidgetTile.hpp"
+#include "Views/DockWidgetTile.hpp"
 
 #include <algorithm>
 #include <cmath>

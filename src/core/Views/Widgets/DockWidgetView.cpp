@@ -1,7 +1,7 @@
 #include "Views/Widgets/DockWidgetView.hpp"
 
 #include "Platform/Platform.hpp"
-#include "Views/Widgets/DockWidgetTile.hpp"
+#include "Views/DockWidgetTile.hpp"
 
 #include <algorithm>
 

@@ -39,7 +39,7 @@ public:
     struct Environment {
         Scheduler& loop;
         SystemDockReader& systemDock;
-        const RunningAppsMonitor& runningApps;
+        RunningAppsMonitor& runningApps;
         SpaceMonitor& spaces;
         MochlingStore& pets;
     };

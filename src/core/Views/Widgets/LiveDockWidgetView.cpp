@@ -1,6 +1,6 @@
 #include "Views/Widgets/LiveDockWidgetView.hpp"
 
-#include "Views/Widgets/DockWidgetTile.hpp"
+#include "Views/DockWidgetTile.hpp"
 
 #include <algorithm>
 
@@ -21,7 +21,7 @@ DockItem LiveDockWidgetView::Icon::item() const {
 }
 
 LiveDockWidgetView::LiveDockWidgetView(DockStyle style, Orientation orientation, SystemDockReader& systemDock,
-                                       const RunningAppsMonitor& runningApps)
+                                       RunningAppsMonitor& runningApps)
     : style(std::move(style)), orientation(orientation), systemDock_(systemDock), runningApps_(runningApps) {}
 
 void LiveDockWidgetView::appear() {

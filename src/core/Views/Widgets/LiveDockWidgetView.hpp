@@ -43,7 +43,7 @@ public:
     static constexpr double dotOpacity = 0.7;
 
     LiveDockWidgetView(DockStyle style, Orientation orientation, SystemDockReader& systemDock,
-                       const RunningAppsMonitor& runningApps);
+                       RunningAppsMonitor& runningApps);
 
     DockStyle style;
     Orientation orientation;
@@ -63,9 +63,13 @@ public:
     double rowLength() const;
     std::string accessibilityLabel() const;
 
+    // What the tile is drawn again for.
+    SystemDockReader& systemDock() const { return systemDock_; }
+    RunningAppsMonitor& runningApps() const { return runningApps_; }
+
 private:
     SystemDockReader& systemDock_;
-    const RunningAppsMonitor& runningApps_;
+    RunningAppsMonitor& runningApps_;
 };
 
 } // namespace korvane

@@ -1,7 +1,7 @@
 #include "Views/Widgets/MochlingWidgetView.hpp"
 
 #include "Foundation/Rounding.hpp"
-#include "Views/Widgets/DockWidgetTile.hpp"
+#include "Views/DockWidgetTile.hpp"
 
 #include <algorithm>
 

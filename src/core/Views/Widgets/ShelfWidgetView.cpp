@@ -2,7 +2,7 @@
 
 #include "Foundation/Logger.hpp"
 #include "Foundation/Rounding.hpp"
-#include "Views/Widgets/DockWidgetTile.hpp"
+#include "Views/DockWidgetTile.hpp"
 
 #include <algorithm>
 #include <set>

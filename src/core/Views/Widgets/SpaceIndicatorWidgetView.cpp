@@ -1,7 +1,7 @@
 #include "Views/Widgets/SpaceIndicatorWidgetView.hpp"
 
 #include "Foundation/Rounding.hpp"
-#include "Views/Widgets/DockWidgetTile.hpp"
+#include "Views/DockWidgetTile.hpp"
 
 #include <algorithm>
 
@@ -21,8 +21,7 @@ constexpr double verticalSpacing = 1;
 } // namespace
 
 SpaceIndicatorWidgetView::SpaceIndicatorWidgetView(DockStyle style, Orientation orientation,
-                                                   SpaceMonitor& spaces,
-                                                   const RunningAppsMonitor& runningApps)
+                                                   SpaceMonitor& spaces, RunningAppsMonitor& runningApps)
     : style(std::move(style)), orientation(orientation), spaces_(spaces), runningApps_(runningApps) {}
 
 void SpaceIndicatorWidgetView::appear() {

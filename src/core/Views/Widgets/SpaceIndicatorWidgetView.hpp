@@ -26,7 +26,7 @@ public:
     static constexpr double minimumScaleFactor = 0.5;
 
     SpaceIndicatorWidgetView(DockStyle style, Orientation orientation, SpaceMonitor& spaces,
-                             const RunningAppsMonitor& runningApps);
+                             RunningAppsMonitor& runningApps);
 
     DockStyle style;
     Orientation orientation;
@@ -47,9 +47,13 @@ public:
     double readoutsSpacing() const;
     std::string accessibilityLabel() const;
 
+    // What the tile is drawn again for.
+    SpaceMonitor& spaces() const { return spaces_; }
+    RunningAppsMonitor& runningApps() const { return runningApps_; }
+
 private:
     SpaceMonitor& spaces_;
-    const RunningAppsMonitor& runningApps_;
+    RunningAppsMonitor& runningApps_;
 };
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "SimulatedMac.hpp"
-#include "Views/Widgets/DockWidgetTile.hpp"
+#include "Views/DockWidgetTile.hpp"
+#include "Views/Widgets/DockWidgetTileBackground.hpp"
 
 #include <gtest/gtest.h>
 

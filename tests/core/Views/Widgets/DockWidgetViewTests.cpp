@@ -2,7 +2,7 @@
 #include "Services/SpaceMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
 #include "SimulatedMac.hpp"
-#include "Views/Widgets/DockWidgetTile.hpp"
+#include "Views/DockWidgetTile.hpp"
 #include "Views/Widgets/DockWidgetView.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Views/Widgets/DockWidgetTile.hpp"
+#include "Views/DockWidgetTile.hpp"
 
 #include "Foundation/Rounding.hpp"
 #include "Platform/Platform.hpp"
@@ -29,20 +29,6 @@ double DockWidgetTile::contentInset(const DockStyle& style) {
 
 double DockWidgetTile::cornerRadius(const DockStyle& style) {
     return std::min(style.resolvedIconSize() * cornerRatio, style.chromeCornerRadius());
-}
-
-RoundedRectangle DockWidgetTile::shape(const DockStyle& style) {
-    return {cornerRadius(style)};
-}
-
-DockWidgetTileBackground::Layers DockWidgetTileBackground::body() const {
-    // Highlighted, the plate is clearly lit and ringed, so a drop target is unmistakable.
-    const Color accent = style.palette().accent;
-    return {
-        DockWidgetTile::shape(style),
-        {accent, isHighlighted ? 0.22 : 0.1},
-        {accent, isHighlighted ? 0.8 : 0.18, isHighlighted ? 1.5 : 0.5},
-    };
 }
 
 } // namespace korvane
