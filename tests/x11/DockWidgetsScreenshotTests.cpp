@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 #include <fstream>
 
@@ -41,6 +42,24 @@ protected:
         return DockItem(DockItem::Kind::file(Url::fileUrl(path)), std::nullopt, std::nullopt);
     }
 };
+
+// Where the X server has the window's top-left corner: Qt learns of the window manager's
+// placement only later, xwininfo asks the server.
+QPoint serverPosition(const QWidget& window) {
+    QProcess info;
+    info.start("xwininfo", {"-id", QString::number(window.winId())});
+    info.waitForFinished(30'000);
+    QPoint at;
+    for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split('\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith("Absolute upper-left X:")) {
+            at.setX(trimmed.section(':', 1).trimmed().toInt());
+        } else if (trimmed.startsWith("Absolute upper-left Y:")) {
+            at.setY(trimmed.section(':', 1).trimmed().toInt());
+        }
+    }
+    return at;
+}
 
 bool differ(QRgb a, QRgb b, int tolerance) {
     return std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance ||
@@ -94,17 +113,29 @@ TEST_F(DockWidgetsScreenshotTest, aDockWithAClockAShelfAndAPetDrawsAllThree) {
     auto* pet = add(DockWidget::pet({DockWidget::PetConfiguration::Species::cat, "Pimlo"}));
     dock.move(40, 40);
     dock.show();
-    ASSERT_TRUE(test::waitUntil([&] { return dock.isVisible(); }));
-    // A few frames and one clock tick.
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(1200));
-    const QImage shot = screenshot("widgets.png");
+    ASSERT_TRUE(
+        test::waitUntil([&] { return dock.windowHandle() != nullptr && dock.windowHandle()->isExposed(); }));
+    // Painted once the window manager has placed it and the loop has run a few frames; a busy
+    // machine takes longer, so look again until the dock's light background shows.
+    QImage shot;
+    QRgb background = 0;
+    QPoint origin;
+    test::waitUntil(
+        [&] {
+            test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+            shot = screenshot("widgets.png");
+            origin = serverPosition(dock);
+            background = shot.isNull() ? 0 : shot.pixel(origin + QPoint(3, 3));
+            return qGray(background) > 200;
+        },
+        std::chrono::seconds(20));
     ASSERT_FALSE(shot.isNull());
-
-    const QRgb background = shot.pixel(dock.mapToGlobal(QPoint(3, 3)));
-    EXPECT_GT(qGray(background), 200) << "the dock's light background";
+    EXPECT_GT(qGray(background), 200)
+        << "the dock's light background at " << dock.mapToGlobal(QPoint(3, 3)).x() << ","
+        << dock.mapToGlobal(QPoint(3, 3)).y();
     for (const auto* tile :
          {static_cast<QWidget*>(clock), static_cast<QWidget*>(shelf), static_cast<QWidget*>(pet)}) {
-        const QRect area(tile->mapToGlobal(QPoint(0, 0)), tile->size());
+        const QRect area(origin + tile->mapTo(&dock, QPoint(0, 0)), tile->size());
         EXPECT_GT(drawnPixels(shot, area, background), area.width() * area.height() / 40)
             << tile->accessibleName().toStdString() << " draws its content";
     }
