@@ -1,3 +1,4 @@
+#include "DockStartup.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "QuitSignalWatcher.hpp"
 #include "SingleInstanceLock.hpp"
@@ -39,5 +40,7 @@ int main(int argc, char* argv[]) {
 
     korvane::DesktopPlatform platform;
     korvane::QuitSignalWatcher quitSignals([&platform] { platform.application().terminate(); });
+    korvane::DockStartup docks(platform);
+    docks.showPanels();
     return QApplication::exec();
 }

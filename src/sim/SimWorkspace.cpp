@@ -34,6 +34,15 @@ Image SimWorkspace::iconForFile(const std::filesystem::path& path) const {
     return SimImages::solid(32, 32, 0x808080FF, "file-icon:" + path.string());
 }
 
+std::optional<Url> SimWorkspace::urlForApplication(const std::string& bundleIdentifier) const {
+    for (const auto& [url, identifier] : bundles) {
+        if (identifier == bundleIdentifier) {
+            return url;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> SimWorkspace::bundleIdentifier(const Url& bundleUrl) const {
     const auto it = bundles.find(bundleUrl);
     return it == bundles.end() ? std::nullopt : it->second;

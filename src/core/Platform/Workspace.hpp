@@ -70,6 +70,8 @@ public:
     // The identifier the bundle at `bundleUrl` declares; nullopt when it cannot be opened as a
     // bundle or declares none.
     virtual std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const = 0;
+    // Where the application that declares `bundleIdentifier` is installed; nullopt when none is.
+    virtual std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const = 0;
     // The applications running now, read at the moment of the call.
     virtual std::vector<RunningApplication> runningApplications() const = 0;
     // The application in front; nullopt when none is.

@@ -1,20 +1,26 @@
 #pragma once
 
+#include "Foundation/Color.hpp"
 #include "Models/DockStyle.hpp"
 #include "Utilities/RoundedRectangle.hpp"
 
-#include <algorithm>
-
 namespace korvane {
 
-// The tile a widget row fills; the bar's hover and drop rings of a row follow its shape.
+// The metrics every widget tile shares, so that a clock, a shelf and a pet look like one family
+// inside a dock: text colour, inner margin and outline, all derived from the dock's style at each
+// use. The bar's hover and drop rings of a widget row follow the same shape.
 struct DockWidgetTile {
     DockWidgetTile() = delete;
 
-    // A continuous rounded rectangle: the icon's rounding, but never rounder than the chrome.
-    static RoundedRectangle shape(const DockStyle& style) {
-        return {std::min(style.resolvedIconSize() * 0.28, style.chromeCornerRadius())};
-    }
+    // The theme's label colour, else the system's primary text colour.
+    static Color labelColor(const DockStyle& style);
+    // The margin between a tile's edge and its content.
+    static double contentInset(const DockStyle& style);
+    // The icon's rounding, but never rounder than the dock's chrome, so a square dock gets
+    // square tiles.
+    static double cornerRadius(const DockStyle& style);
+    // A continuous rounded rectangle of that radius.
+    static RoundedRectangle shape(const DockStyle& style) { return {cornerRadius(style)}; }
 };
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QIcon>
+#include <QStringList>
 #include <limits>
 #include <map>
 
@@ -11,15 +12,18 @@ namespace {
 // Pixels per side for a themed icon: enough for the largest magnified dock icon on a 2x screen.
 constexpr int symbolSide = 256;
 
-// The desktop icon theme's standard names for the symbols the docks use; a symbol without a
-// counterpart there has no image on this desktop.
-const std::map<std::string, QString>& themeNames() {
-    static const std::map<std::string, QString> names = {
-        {"link.circle.fill", "emblem-symbolic-link"},
-        {"square.grid.2x2", "folder"},
-        {"clock", "appointment-soon"},
-        {"tray.full", "folder-drag-accept"},
-        {"square.on.square", "user-desktop"},
+// The desktop icon theme's standard names for the symbols the docks use, best first; a symbol
+// without a counterpart there has no image on this desktop.
+const std::map<std::string, QStringList>& themeNames() {
+    static const std::map<std::string, QStringList> names = {
+        // A web link: the web's own icon, whichever the theme has.
+        {"link.circle.fill", {"web-browser", "applications-internet", "text-html"}},
+        {"square.grid.2x2", {"folder"}},
+        {"clock", {"appointment-soon"}},
+        {"tray.full", {"folder-drag-accept"}},
+        {"square.on.square", {"user-desktop"}},
+        {"plus.app", {"list-add"}},
+        {"dock.rectangle", {"view-app-grid", "user-desktop"}},
     };
     return names;
 }
@@ -61,7 +65,13 @@ Image DesktopImages::systemSymbol(const std::string& name) const {
     if (it == themeNames().end()) {
         return Image();
     }
-    return fromQImage(QIcon::fromTheme(it->second).pixmap(symbolSide, symbolSide).toImage());
+    for (const QString& themeName : it->second) {
+        const QIcon icon = QIcon::fromTheme(themeName);
+        if (!icon.isNull()) {
+            return fromQImage(icon.pixmap(symbolSide, symbolSide).toImage());
+        }
+    }
+    return Image();
 }
 
 } // namespace korvane

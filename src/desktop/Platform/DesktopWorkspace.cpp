@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
@@ -176,6 +177,19 @@ std::optional<std::string> DesktopWorkspace::bundleIdentifier(const Url& bundleU
     }
     const auto entry = DesktopEntry::load(bundleUrl.filePath());
     return entry ? std::optional(entry->identifier()) : std::nullopt;
+}
+
+std::optional<Url> DesktopWorkspace::urlForApplication(const std::string& bundleIdentifier) const {
+    // An identifier names a file in the applications folders, never a path elsewhere.
+    if (bundleIdentifier.empty() || bundleIdentifier.find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation,
+                                                QString::fromStdString(bundleIdentifier) + ".desktop");
+    if (path.isEmpty() || !DesktopEntry::load(path.toStdString())) {
+        return std::nullopt;
+    }
+    return Url::fileUrl(path.toStdString());
 }
 
 std::vector<RunningApplication> DesktopWorkspace::runningApplications() const {

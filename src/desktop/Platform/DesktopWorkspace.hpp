@@ -37,6 +37,8 @@ public:
     Image iconForFile(const std::filesystem::path& path) const override;
     // A desktop entry's desktop file ID; nullopt for anything else.
     std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const override;
+    // The installed desktop entry whose desktop file ID is `bundleIdentifier`.
+    std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const override;
     std::vector<RunningApplication> runningApplications() const override;
     // The owner of the active window; nullopt without an X server.
     std::optional<RunningApplication> frontmostApplication() const override;

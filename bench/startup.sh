@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Start-up cost of korvane beside a bare Qt 6 window, each started the same way on its own Xvfb
+# with openbox: milliseconds until the first window is managed, resident memory ten seconds after
+# the start, CPU over the next ten idle seconds. Korvane shows three docks of twelve items.
+#   bench/startup.sh [BUILD_DIR]   (default: build/default)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build/default}"
+cmake --build "$build" --target korvane korvane-startup-probe bare-qt-window >/dev/null
+
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A private X server (it picks a free display) with openbox managing it.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+pids+=($!)
+read -r number <"$work/display"
+export DISPLAY=":$number"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do sleep 0.05; done
+
+# A private home holding three docks of twelve items: applications, executables, files, a link.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
+export XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/home/runtime"
+mkdir -p "$XDG_DATA_HOME/Korvane/docks" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+targets=(
+    '{"app": {"bundleURL": "file:///usr/share/applications/debian-xterm.desktop"}}'
+    '{"app": {"bundleURL": "file:///usr/share/applications/debian-uxterm.desktop"}}'
+    '{"app": {"bundleURL": "file:///usr/share/applications/vim.desktop"}}'
+    '{"app": {"bundleURL": "file:///usr/share/applications/openbox.desktop"}}'
+    '{"app": {"bundleURL": "file:///usr/bin/xterm"}}'
+    '{"app": {"bundleURL": "file:///usr/bin/xclock"}}'
+    '{"app": {"bundleURL": "file:///usr/bin/xeyes"}}'
+    '{"file": {"url": "file:///usr/share/"}}'
+    '{"file": {"url": "file:///etc/hostname"}}'
+    '{"file": {"url": "file:///usr/share/pixmaps/openbox.png"}}'
+    '{"url": {"url": "https://example.org/"}}'
+    '{"app": {"bundleURL": "file:///usr/share/applications/python3.11.desktop"}}'
+)
+edges=(bottom left right)
+# The docks stay over full-screen windows: until the host knows the front application, every
+# screen reads as full screen.
+for d in 0 1 2; do
+    id="$(cat /proc/sys/kernel/random/uuid | tr 'a-z' 'A-Z')"
+    items=""
+    for t in "${targets[@]}"; do
+        item_id="$(cat /proc/sys/kernel/random/uuid | tr 'a-z' 'A-Z')"
+        items+="${items:+, }{\"id\": \"$item_id\", \"kind\": $t, \"badgeCount\": 0, \"children\": []}"
+    done
+    cat > "$XDG_DATA_HOME/Korvane/docks/$id.json" <<JSON
+{"id": "$id", "name": "Dock $d", "frame": {"x": 0, "y": 0, "width": 400, "height": 72},
+ "dockEdge": "${edges[$d]}", "behavior": {"fullScreenVisibility": "alwaysVisible"}, "items": [$items]}
+JSON
+done
+
+export QT_QPA_PLATFORM=xcb
+bare="$("$build/bench/korvane-startup-probe" bare-qt-window "$build/bench/bare-qt-window")"
+korvane="$("$build/bench/korvane-startup-probe" korvane "$build/src/app/korvane")"
+echo "$bare"
+echo "$korvane"
+
+value() { sed -n "s/.*$2=\([0-9.-]*\).*/\1/p" <<<"$1"; }
+awk -v kt="$(value "$korvane" first_window_ms)" -v bt="$(value "$bare" first_window_ms)" \
+    -v kr="$(value "$korvane" rss_mib)" -v br="$(value "$bare" rss_mib)" \
+    -v kc="$(value "$korvane" idle_cpu_percent)" 'BEGIN {
+    printf "first dock / bare window time: %.2f (target under 2)\n", kt / bt
+    printf "resident memory: %.1f MiB (bare window %.1f MiB; target under 40)\n", kr, br
+    printf "idle CPU: %.2f %% (target under 0.1)\n", kc
+}'

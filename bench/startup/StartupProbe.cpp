@@ -1,0 +1,133 @@
+// Starts a program on the current X display and reports, on one line: the milliseconds until the
+// window manager manages its first window (_NET_CLIENT_LIST gains a window whose _NET_WM_PID is
+// the program's), its resident memory ten seconds after the start, and the CPU it used over the
+// following ten idle seconds. Waits for X events, never polls.
+//
+//   korvane-startup-probe NAME PROGRAM [ARGS...]
+//   -> NAME first_window_ms=123.4 rss_mib=35.2 idle_cpu_percent=0.02
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+xcb_atom_t intern(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+std::vector<std::uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property,
+                                     xcb_atom_t type) {
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 4096), nullptr);
+    std::vector<std::uint32_t> values;
+    if (reply != nullptr && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return values;
+}
+
+double residentMiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// Nanoseconds all threads of the process have run (clock ticks would be too coarse for an idle
+// process: ten seconds hold only a thousand of them).
+double cpuNanoseconds(pid_t pid) {
+    double total = 0;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double running = 0;
+        if (schedstat >> running) {
+            total += running;
+        }
+    }
+    return total;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s NAME PROGRAM [ARGS...]\n", argv[0]);
+        return 2;
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c) != 0) {
+        std::fprintf(stderr, "no X display\n");
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t clientList = intern(c, "_NET_CLIENT_LIST");
+    const xcb_atom_t wmPid = intern(c, "_NET_WM_PID");
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    const auto known = cardinals(c, root, clientList, XCB_ATOM_WINDOW);
+    const std::set<std::uint32_t> before(known.begin(), known.end());
+
+    const auto start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[2], argv + 2);
+        _exit(127);
+    }
+    double firstWindowMs = -1;
+    while (firstWindowMs < 0) {
+        xcb_generic_event_t* event = xcb_wait_for_event(c);
+        if (event == nullptr) {
+            break;
+        }
+        const bool listChanged = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                                 reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == clientList;
+        std::free(event);
+        if (!listChanged) {
+            continue;
+        }
+        for (const std::uint32_t window : cardinals(c, root, clientList, XCB_ATOM_WINDOW)) {
+            const auto owner = cardinals(c, window, wmPid, XCB_ATOM_CARDINAL);
+            if (!before.contains(window) && !owner.empty() && static_cast<pid_t>(owner.front()) == pid) {
+                firstWindowMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            }
+        }
+    }
+    std::this_thread::sleep_until(start + std::chrono::seconds(10));
+    const double rss = residentMiB(pid);
+    const double cpuBefore = cpuNanoseconds(pid);
+    std::this_thread::sleep_until(start + std::chrono::seconds(20));
+    const double cpuPercent = 100.0 * (cpuNanoseconds(pid) - cpuBefore) / 10e9;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    xcb_disconnect(c);
+    std::printf("%s first_window_ms=%.1f rss_mib=%.1f idle_cpu_percent=%.2f\n", argv[1], firstWindowMs, rss,
+                cpuPercent);
+    return firstWindowMs < 0 ? 1 : 0;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Foundation/Color.hpp"
+#include "Foundation/Url.hpp"
+#include "Models/DockItem.hpp"
+#include "Models/DockStyle.hpp"
+#include "Services/RunningAppsMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
+#include "Utilities/DockEdgeLayout.hpp"
+
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// The live mirror of the applications pinned in the system Dock: a row (a column in a vertical
+// dock) of small icons, each with a running dot; a click opens the application. Stores nothing
+// and never changes the dock. Where the system has no Dock the list is empty and the tile shows
+// its empty state.
+class LiveDockWidgetView {
+public:
+    // One icon of the row.
+    struct Icon {
+        Url url;
+        double size = 0;
+        bool isRunning = false;
+
+        // Made afresh at each use, as the row's items are not the dock's own.
+        DockItem item() const;
+        std::string tooltip() const { return item().label(); }
+        // The click: opens and activates the application.
+        void launch() const { item().launch(); }
+        bool operator==(const Icon& other) const {
+            return url == other.url && size == other.size && isRunning == other.isRunning;
+        }
+    };
+
+    static constexpr const char* emptySymbol = "dock.rectangle";
+    static constexpr const char* emptyTooltip = "Mirrors apps pinned in the macOS Dock.";
+    static constexpr double emptySymbolOpacity = 0.55;
+    static constexpr double dotDiameter = 3;
+    static constexpr double dotSpacing = 2;
+    static constexpr double dotOpacity = 0.7;
+
+    LiveDockWidgetView(DockStyle style, Orientation orientation, SystemDockReader& systemDock,
+                       RunningAppsMonitor& runningApps);
+
+    DockStyle style;
+    Orientation orientation;
+
+    // Reads the system Dock's list again each time the tile comes on screen.
+    void appear();
+
+    const std::vector<Url>& apps() const { return *systemDock_.persistentAppURLs; }
+    bool showsEmptyState() const { return apps().empty(); }
+    double gap() const;
+    double iconSize() const;
+    bool isRunning(const Url& url) const;
+    std::vector<Icon> icons() const;
+    double emptySymbolSize() const;
+    Color labelColor() const;
+    // The length of the row of icons along the dock, gaps included.
+    double rowLength() const;
+    std::string accessibilityLabel() const;
+
+    // What the tile is drawn again for.
+    SystemDockReader& systemDock() const { return systemDock_; }
+    RunningAppsMonitor& runningApps() const { return runningApps_; }
+
+private:
+    SystemDockReader& systemDock_;
+    RunningAppsMonitor& runningApps_;
+};
+
+} // namespace korvane

@@ -1,0 +1,236 @@
+#include "Views/Widgets/ShelfWidgetView.hpp"
+
+#include "Foundation/Logger.hpp"
+#include "Foundation/Rounding.hpp"
+#include "Views/DockWidgetTile.hpp"
+
+#include <algorithm>
+#include <set>
+
+namespace korvane {
+namespace {
+
+// The tile shows this many of the newest files; the rest are counted in the overflow label.
+constexpr std::size_t stackedCount = 3;
+constexpr double stackedIconRatio = 0.6;
+// Neighbouring icons overlap by a good third, so three fit in the tile.
+constexpr double stackOverlapRatio = 0.36;
+constexpr double contentSpacingRatio = 0.1;
+constexpr double overflowFontRatio = 0.26;
+constexpr double minimumOverflowFontSize = 8;
+constexpr double emptyTrayRatio = 0.42;
+constexpr double highlightDuration = 0.15;
+
+// Collects one drop's URLs as its loads complete, and stages them when the last one has.
+struct ShelfDropCollector {
+    std::vector<Url> urls;
+    std::size_t pending = 0;
+};
+
+DockItem stagedFile(const Url& url) {
+    return DockItem(DockItem::Kind::file(url), std::nullopt, std::nullopt);
+}
+
+} // namespace
+
+ShelfWidgetView::ShelfWidgetView(DockItem item, DockStyle style, DockEdge edge, UpdateHandler onUpdate,
+                                 CurrentItem currentItem)
+    : item(std::move(item))
+    , style(std::move(style))
+    , edge(edge)
+    , onUpdate(std::move(onUpdate))
+    , currentItem(std::move(currentItem)) {}
+
+std::vector<DockItem> ShelfWidgetView::files() const {
+    std::vector<DockItem> list;
+    for (const auto& child : item.children) {
+        if (child.fileURL()) {
+            list.push_back(child);
+        }
+    }
+    return list;
+}
+
+std::vector<DockItem> ShelfWidgetView::stackedFiles() const {
+    auto list = files();
+    if (list.size() > stackedCount) {
+        list.erase(list.begin(), list.end() - stackedCount);
+    }
+    return list;
+}
+
+std::size_t ShelfWidgetView::overflowCount() const {
+    return files().size() - stackedFiles().size();
+}
+
+double ShelfWidgetView::stackedIconSize() const {
+    return style.resolvedIconSize() * stackedIconRatio;
+}
+
+double ShelfWidgetView::stackSpacing() const {
+    return -(stackedIconSize() * stackOverlapRatio);
+}
+
+double ShelfWidgetView::contentSpacing() const {
+    return style.resolvedIconSize() * contentSpacingRatio;
+}
+
+int ShelfWidgetView::stackingOrder(std::size_t index) const {
+    return static_cast<int>(stackedFiles().size()) - static_cast<int>(index);
+}
+
+std::string ShelfWidgetView::overflowText() const {
+    return "+" + std::to_string(overflowCount());
+}
+
+double ShelfWidgetView::overflowFontSize() const {
+    return std::max(minimumOverflowFontSize, nearest(style.resolvedIconSize() * overflowFontRatio));
+}
+
+double ShelfWidgetView::emptyTrayFontSize() const {
+    return style.resolvedIconSize() * emptyTrayRatio;
+}
+
+ShelfWidgetView::ArrowEdge ShelfWidgetView::popoverArrowEdge() const {
+    switch (edge) {
+    case DockEdge::top:
+        return ArrowEdge::bottom;
+    case DockEdge::left:
+        return ArrowEdge::trailing;
+    case DockEdge::bottom:
+        return ArrowEdge::top;
+    case DockEdge::right:
+        return ArrowEdge::leading;
+    }
+    return ArrowEdge::top;
+}
+
+std::string ShelfWidgetView::accessibilityLabel() const {
+    const auto count = files().size();
+    return count == 0 ? "Shelf, empty" : "Shelf, " + std::to_string(count) + " files";
+}
+
+std::string ShelfWidgetView::popoverCountText() const {
+    return std::to_string(files().size()) + " of " + std::to_string(capacity);
+}
+
+double ShelfWidgetView::highlightAnimationDuration() const {
+    return reduceMotion ? 0 : highlightDuration;
+}
+
+bool ShelfWidgetView::receive(const std::vector<std::shared_ptr<ItemProvider>>& providers, Scheduler& loop) {
+    std::vector<std::shared_ptr<ItemProvider>> kept;
+    std::copy_if(providers.begin(), providers.end(), std::back_inserter(kept), [](const auto& provider) {
+        return provider && provider->hasItemConformingTo(ItemProvider::fileURLType);
+    });
+    if (kept.empty()) {
+        return false;
+    }
+    auto collector = std::make_shared<ShelfDropCollector>();
+    collector->pending = kept.size();
+    const Target drop = target();
+    for (const auto& provider : kept) {
+        provider->loadItem(ItemProvider::fileURLType,
+                           [collector, drop, &loop](std::optional<ItemProvider::Item> loaded,
+                                                    std::optional<std::string> error) {
+                               if (error) {
+                                   Logger::dock().error("Shelf drop failed: %s.", *error);
+                               } else if (const auto fileUrl = loaded ? url(*loaded) : std::nullopt) {
+                                   collector->urls.push_back(*fileUrl);
+                               } else {
+                                   Logger::dock().error("Shelf drop item could not be converted to a URL.");
+                               }
+                               if (--collector->pending == 0) {
+                                   loop.post([collector, drop] { drop.append(collector->urls); });
+                               }
+                           });
+    }
+    return true;
+}
+
+std::optional<Url> ShelfWidgetView::url(const ItemProvider::Item& loaded) {
+    std::optional<Url> parsed;
+    if (const auto* url = std::get_if<Url>(&loaded)) {
+        parsed = *url;
+    } else if (const auto* data = std::get_if<Bytes>(&loaded)) {
+        parsed = Url::parse(std::string(data->begin(), data->end()));
+    } else if (const auto* text = std::get_if<std::string>(&loaded)) {
+        parsed = Url::parse(*text);
+    }
+    // Only a file can be staged: a web link handed over as a file location is refused.
+    if (parsed && !parsed->isFileUrl()) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+void ShelfWidgetView::append(const std::vector<Url>& urls) {
+    target().append(urls);
+}
+
+void ShelfWidgetView::remove(const DockItem& child) {
+    const Target change = target();
+    const auto base = change.read();
+    if (!base) {
+        return;
+    }
+    auto children = base->children;
+    std::erase_if(children, [&](const DockItem& c) { return c.id() == child.id(); });
+    change.commit(*base, std::move(children));
+}
+
+void ShelfWidgetView::clearAll() {
+    const Target change = target();
+    if (const auto base = change.read()) {
+        change.commit(*base, {});
+    }
+    showsContents = false;
+}
+
+std::optional<DockItem> ShelfWidgetView::Target::read() const {
+    return currentItem ? currentItem() : std::optional(item);
+}
+
+void ShelfWidgetView::Target::append(const std::vector<Url>& urls) const {
+    if (urls.empty()) {
+        return;
+    }
+    // Read now, when the drop has finished loading, not when it began: a removal or another drop
+    // that landed in between stays.
+    const auto base = read();
+    if (!base) {
+        return;
+    }
+    std::set<Url> known;
+    for (const auto& child : base->children) {
+        if (const auto fileUrl = child.fileURL()) {
+            known.insert(fileUrl->standardized());
+        }
+    }
+    auto children = base->children;
+    for (const auto& url : urls) {
+        const Url standardized = url.standardized();
+        if (known.insert(standardized).second) {
+            children.push_back(stagedFile(standardized));
+        }
+    }
+    if (children.size() > capacity) {
+        children.erase(children.begin(), children.end() - static_cast<std::ptrdiff_t>(capacity));
+    }
+    commit(*base, std::move(children));
+}
+
+void ShelfWidgetView::Target::commit(const DockItem& base, std::vector<DockItem> children) const {
+    if (children == base.children) {
+        return;
+    }
+    DockItem changed = base;
+    changed.children = std::move(children);
+    const auto count = static_cast<long>(changed.children.size());
+    if (onUpdate) {
+        onUpdate(changed);
+    }
+    Logger::dock().info("Shelf holds %ld file(s).", count);
+}
+
+} // namespace korvane

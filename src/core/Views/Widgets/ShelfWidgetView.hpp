@@ -1,0 +1,113 @@
+#pragma once
+
+#include "Foundation/Color.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Models/DockItem.hpp"
+#include "Models/DockStyle.hpp"
+#include "Platform/ItemProvider.hpp"
+#include "Utilities/DockEdgeLayout.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// The shelf tile: files dragged onto it stay there as references (the children of its own widget
+// item, oldest first), shown as a small stack of icons and listed in a popover from which each can
+// be opened, revealed, dragged out or removed. Nothing is copied, moved or opened by staging.
+// Every change is handed up as the whole changed item through `onUpdate`.
+class ShelfWidgetView {
+public:
+    // How many children a shelf keeps: the oldest go first when more arrive.
+    static constexpr std::size_t capacity = 12;
+
+    using UpdateHandler = std::function<void(const DockItem&)>;
+    // The shelf item as the dock's record holds it now; nullopt when the dock or the shelf has
+    // gone from it.
+    using CurrentItem = std::function<std::optional<DockItem>()>;
+
+    // Which edge of the tile carries the popover's arrow, so the popover opens away from the
+    // screen edge.
+    enum class ArrowEdge { top, leading, bottom, trailing };
+
+    // `currentItem` is read whenever a change is made, so that a change builds on what the record
+    // holds then (another drop or removal may have landed meanwhile); without one, changes build
+    // on `item`.
+    ShelfWidgetView(DockItem item, DockStyle style, DockEdge edge, UpdateHandler onUpdate,
+                    CurrentItem currentItem = {});
+
+    DockItem item;
+    DockStyle style;
+    DockEdge edge;
+    UpdateHandler onUpdate;
+    CurrentItem currentItem;
+    // True while a drag of files hovers over the tile: the background lights up.
+    bool isDropTargeted = false;
+    bool showsContents = false;
+    // The system's reduce-motion setting: the highlight then changes without animation.
+    bool reduceMotion = false;
+
+    // ---- what the tile shows ----
+    // The children that are files or applications, oldest first.
+    std::vector<DockItem> files() const;
+    // The newest three files; the oldest of them is drawn on top.
+    std::vector<DockItem> stackedFiles() const;
+    std::size_t overflowCount() const;
+    double stackedIconSize() const;
+    // Negative: neighbouring icons overlap.
+    double stackSpacing() const;
+    // Between the stack and the overflow label.
+    double contentSpacing() const;
+    // Stacking order of the icon at `index` of stackedFiles(): higher is drawn above.
+    int stackingOrder(std::size_t index) const;
+    std::string overflowText() const;
+    double overflowFontSize() const;
+    double emptyTrayFontSize() const;
+    ArrowEdge popoverArrowEdge() const;
+    std::string accessibilityLabel() const;
+    // "3 of 12".
+    std::string popoverCountText() const;
+    // Seconds the drop highlight takes to come and go.
+    double highlightAnimationDuration() const;
+
+    static constexpr const char* emptyTraySymbol = "tray";
+    static constexpr const char* emptyTrayTooltip = "Drag files from Finder here to stage them.";
+    static constexpr const char* popoverHint = "Drag files from Finder onto the shelf to stage them here.";
+    static constexpr double emptyTrayOpacity = 0.55;
+    static constexpr double popoverWidth = 290;
+    static constexpr double popoverListMaxHeight = 240;
+    static constexpr double fileRowIconSize = 20;
+
+    // ---- what the user does ----
+    // A click toggles the popover.
+    void click() { showsContents = !showsContents; }
+    // Takes a drop. Refused (false) when no provider offers a file URL; otherwise the loads start
+    // and the files are staged once all of them have completed, on a later turn of `loop`.
+    bool receive(const std::vector<std::shared_ptr<ItemProvider>>& providers, Scheduler& loop);
+    // A loaded item as a file URL; nullopt for anything else.
+    static std::optional<Url> url(const ItemProvider::Item& loaded);
+    // Stages new files after the record's current children, skipping those already there.
+    void append(const std::vector<Url>& urls);
+    void remove(const DockItem& child);
+    // Empties the shelf and closes the popover.
+    void clearAll();
+
+private:
+    // What a change needs, copied so that a drop still lands after this view value has been
+    // rebuilt or destroyed.
+    struct Target {
+        DockItem item;
+        UpdateHandler onUpdate;
+        CurrentItem currentItem;
+
+        std::optional<DockItem> read() const;
+        void commit(const DockItem& base, std::vector<DockItem> children) const;
+        void append(const std::vector<Url>& urls) const;
+    };
+    Target target() const { return {item, onUpdate, currentItem}; }
+};
+
+} // namespace korvane

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Views/DockGlassBackground.hpp"
+
+#include <QColor>
+#include <QPainterPath>
+#include <QRectF>
+
+class QPainter;
+
+namespace korvane {
+
+class SystemAppearance;
+
+// Paints the layers DockGlassBackground decided into a rectangle. With `opaque` (no compositor
+// blends the window with what lies behind it) the fill is drawn at full opacity in the same
+// colour, so the bar never shows the black of an uncomposited transparent pixel.
+class DockBackgroundPainter {
+public:
+    static void paint(QPainter& painter, const QRectF& rect, const DockGlassBackground::Layers& layers,
+                      const SystemAppearance& appearance, bool opaque);
+
+    // The outline every layer shares.
+    static QPainterPath chromePath(const QRectF& rect, const RoundedRectangle& chrome);
+
+    static QColor qColor(const Color& color, double opacity = 1);
+
+    // There is no blurred material on this desktop: each one is its flat colour, the window
+    // background for the light ones and a dark grey for the heads-up display.
+    static Color materialColor(VisualEffectMaterial material, const SystemAppearance& appearance);
+};
+
+} // namespace korvane

@@ -1,0 +1,306 @@
+#include "Views/DockBarWidget.hpp"
+
+#include "Platform/DesktopImages.hpp"
+#include "Platform/Platform.hpp"
+#include "Views/DockBackgroundPainter.hpp"
+#include "Views/DockGlassBackground.hpp"
+#include "Views/DockItemWidget.hpp"
+#include "Views/DorezOrozView.hpp"
+
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <algorithm>
+#include <numeric>
+#include <set>
+
+namespace korvane {
+namespace {
+
+// Milliseconds between frames while something moves: 60 a second.
+constexpr int frameInterval = 16;
+// Steps of the soft shadow under the bar: enough to read as a blur, few enough to stay cheap.
+constexpr int shadowSteps = 6;
+// Opacities of the system's secondary and tertiary label colours, for the empty state.
+constexpr double secondaryLabelOpacity = 0.5;
+constexpr double tertiaryLabelOpacity = 0.26;
+
+QRectF qRect(const Rect& rect) {
+    return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
+
+const QImage* qImage(const Image& image) {
+    const auto* qt = dynamic_cast<const QtImage*>(image.representation());
+    return qt != nullptr ? &qt->image() : nullptr;
+}
+
+// The symbol image tinted in one colour, fitted into a square of `side` centred on `center`.
+void drawSymbol(QPainter& painter, const std::string& name, QPointF center, double side,
+                const QColor& color) {
+    const QImage* source = qImage(Platform::current().images().systemSymbol(name));
+    if (source == nullptr) {
+        return;
+    }
+    const double ratio = painter.device()->devicePixelRatioF();
+    const QSize pixels(static_cast<int>(side * ratio), static_cast<int>(side * ratio));
+    QImage tinted = source->scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter tint(&tinted);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(tinted.rect(), color);
+    }
+    tinted.setDevicePixelRatio(ratio);
+    const QSizeF size = tinted.deviceIndependentSize();
+    painter.drawImage(
+        QRectF(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height()),
+        tinted);
+}
+
+} // namespace
+
+DockBarWidget::DockBarWidget(QWidget* parent, Scheduler& loop) : QWidget(parent), loop_(loop) {
+    frameTimer_.setInterval(frameInterval);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { refresh(); });
+}
+
+DockBarWidget::~DockBarWidget() {
+    if (view_) {
+        view_->state()->setNeedsDisplayHandler(nullptr);
+    }
+}
+
+void DockBarWidget::setView(std::shared_ptr<DorezOrozView> view) {
+    if (!view && view_) {
+        // The panel closes: the view goes for good.
+        view_->state()->setNeedsDisplayHandler(nullptr);
+        view_->disappear();
+    }
+    view_ = std::move(view);
+    if (view_) {
+        view_->state()->setNeedsDisplayHandler([guard = QPointer<DockBarWidget>(this)] {
+            if (guard) {
+                guard->scheduleRefresh();
+            }
+        });
+    }
+    refresh();
+}
+
+void DockBarWidget::setOpaque(bool opaque) {
+    opaque_ = opaque;
+    refresh();
+}
+
+void DockBarWidget::scheduleRefresh() {
+    if (refreshPending_) {
+        return;
+    }
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (refreshPending_) {
+            refresh();
+        }
+    });
+}
+
+void DockBarWidget::refresh() {
+    refreshPending_ = false;
+    if (view_) {
+        layout_ = view_->layout({static_cast<double>(width()), static_cast<double>(height())}, loop_.now());
+    } else {
+        layout_ = DockBarLayout();
+    }
+    setToolTip(layout_.collapseButton ? QString::fromStdString(layout_.collapseButton->tooltip) : QString());
+    syncRows();
+    updateRegions();
+    update();
+    if (layout_.isAnimating && !frameTimer_.isActive()) {
+        frameTimer_.start();
+    } else if (!layout_.isAnimating && frameTimer_.isActive()) {
+        frameTimer_.stop();
+    }
+}
+
+void DockBarWidget::syncRows() {
+    std::set<std::string> live;
+    const DockEdge edge = view_ ? view_->config().dockEdge : DockEdge(DockEdge::bottom);
+    for (const auto& row : layout_.rows) {
+        live.insert(row.id);
+        auto& widget = rows_[row.id];
+        if (widget == nullptr) {
+            widget = new DockItemWidget(*this, row.id);
+            widget->show();
+        }
+        widget->setGeometry(qRect(row.frame).toAlignedRect());
+        widget->syncTooltip(row, edge, opaque_);
+    }
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        if (live.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        // Later: the row may be the one whose click removed it.
+        it->second->hide();
+        it->second->deleteLater();
+        it = rows_.erase(it);
+    }
+}
+
+void DockBarWidget::updateRegions() {
+    QRegion input;
+    QRegion drawn;
+    if (view_) {
+        const QRectF bar = qRect(layout_.barFrame);
+        input = QRegion(bar.toAlignedRect());
+        if (opaque_) {
+            drawn =
+                QRegion(DockBackgroundPainter::chromePath(bar, layout_.chrome).toFillPolygon().toPolygon());
+        }
+        for (const auto& row : layout_.rows) {
+            if (!row.cell) {
+                continue;
+            }
+            const QRectF icon = qRect(row.cell->iconFrame).translated(row.offset.width, row.offset.height);
+            // The hovered icon keeps the pointer where it has grown past the bar.
+            if (row.isHovered) {
+                input += icon.toAlignedRect();
+            }
+            if (opaque_ && !bar.contains(icon)) {
+                drawn += rows_.at(row.id)->iconRegion(*row.cell).translated(
+                    static_cast<int>(row.offset.width), static_cast<int>(row.offset.height));
+            }
+        }
+    }
+    if (input != inputRegion_ || drawn != drawnRegion_) {
+        inputRegion_ = input;
+        drawnRegion_ = drawn;
+        if (onRegionsChanged) {
+            onRegionsChanged();
+        }
+    }
+}
+
+void DockBarWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
+void DockBarWidget::paintEvent(QPaintEvent*) {
+    if (!view_) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const SystemAppearance& appearance = Platform::current().systemAppearance();
+    const QRectF bar = qRect(layout_.barFrame);
+    if (!opaque_) {
+        paintShadow(painter);
+    }
+    DockBackgroundPainter::paint(painter, bar, DockGlassBackground(view_->config().style).body(), appearance,
+                                 opaque_);
+    if (layout_.collapseButton) {
+        paintCollapseButton(painter);
+        return;
+    }
+    if (layout_.dropRingOpacity > 0) {
+        painter.setPen(
+            QPen(DockBackgroundPainter::qColor(appearance.controlAccentColor(), layout_.dropRingOpacity),
+                 DorezOrozView::dropRingLineWidth));
+        const double inset = DorezOrozView::dropRingLineWidth / 2;
+        painter.drawPath(
+            DockBackgroundPainter::chromePath(bar.adjusted(inset, inset, -inset, -inset), layout_.chrome));
+    }
+    if (layout_.emptyState) {
+        paintEmptyState(painter);
+    }
+    // Drawing order: the hovered row last, over its neighbours.
+    std::vector<std::size_t> order(layout_.rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return layout_.rows[a].zIndex < layout_.rows[b].zIndex;
+    });
+    for (const std::size_t index : order) {
+        const auto& row = layout_.rows[index];
+        rows_.at(row.id)->paintRow(painter, row);
+    }
+}
+
+void DockBarWidget::paintShadow(QPainter& painter) const {
+    const auto& shadow = layout_.shadow;
+    const QRectF base = qRect(layout_.barFrame).translated(shadow.offset.width, shadow.offset.height);
+    for (int step = shadowSteps; step >= 1; --step) {
+        const double grow = shadow.radius * step / shadowSteps / 2;
+        RoundedRectangle chrome{layout_.chrome.cornerRadius + grow};
+        painter.fillPath(DockBackgroundPainter::chromePath(base.adjusted(-grow, -grow, grow, grow), chrome),
+                         DockBackgroundPainter::qColor(shadow.color, 1.0 / shadowSteps));
+    }
+}
+
+void DockBarWidget::paintEmptyState(QPainter& painter) const {
+    using EmptyState = DockBarLayout::EmptyState;
+    const QRectF frame = qRect(layout_.emptyState->frame);
+    const Color label = Platform::current().systemAppearance().labelColor();
+    QFont font = this->font();
+    font.setPixelSize(static_cast<int>(EmptyState::textSize));
+    const QFontMetricsF metrics(font);
+    const double height = EmptyState::symbolSize + EmptyState::spacing + metrics.height();
+    const double top = frame.center().y() - height / 2;
+    drawSymbol(painter, EmptyState::symbolName, {frame.center().x(), top + EmptyState::symbolSize / 2},
+               EmptyState::symbolSize, DockBackgroundPainter::qColor(label, tertiaryLabelOpacity));
+    painter.setFont(font);
+    painter.setPen(DockBackgroundPainter::qColor(label, secondaryLabelOpacity));
+    painter.drawText(QRectF(frame.left() - frame.width(), top + EmptyState::symbolSize + EmptyState::spacing,
+                            frame.width() * 3, metrics.height()),
+                     Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(EmptyState::text));
+}
+
+void DockBarWidget::paintCollapseButton(QPainter& painter) const {
+    const auto& button = *layout_.collapseButton;
+    const SystemAppearance& appearance = Platform::current().systemAppearance();
+    const QRectF frame = qRect(button.frame);
+    drawSymbol(painter, DockBarLayout::CollapseButton::symbolName, frame.center(), button.symbolSize,
+               DockBackgroundPainter::qColor(button.symbolColor.value_or(appearance.labelColor())));
+    if (button.ringOpacity > 0) {
+        const double inset = DorezOrozView::dropRingLineWidth / 2;
+        painter.setPen(
+            QPen(DockBackgroundPainter::qColor(appearance.controlAccentColor(), button.ringOpacity),
+                 DorezOrozView::dropRingLineWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(
+            DockBackgroundPainter::chromePath(frame.adjusted(inset, inset, -inset, -inset), layout_.chrome));
+    }
+}
+
+void DockBarWidget::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (view_) {
+        view_->handleCollapseHover(true);
+        scheduleRefresh();
+    }
+}
+
+void DockBarWidget::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (view_) {
+        view_->handleCollapseHover(false);
+        scheduleRefresh();
+    }
+}
+
+void DockBarWidget::mousePressEvent(QMouseEvent* event) {
+    // Taken, so the release comes back here.
+    event->accept();
+}
+
+void DockBarWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (view_ && layout_.collapseButton && event->button() == Qt::LeftButton &&
+        qRect(layout_.collapseButton->frame).contains(event->position())) {
+        view_->collapseButtonClicked();
+        scheduleRefresh();
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Foundation/Scheduler.hpp"
+#include "Views/DockBarLayout.hpp"
+
+#include <QRegion>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace korvane {
+
+class DockItemWidget;
+class DorezOrozView;
+
+// Draws a dock bar view: the chrome, the rows (one DockItemWidget each, keyed by the row's stable
+// identifier), the empty state or the collapse button, exactly as the view's layout says, and
+// hands the pointer's input to the view. While something moves it draws again at every frame of
+// one timer, which stops as soon as the layout is at rest.
+class DockBarWidget final : public QWidget {
+public:
+    DockBarWidget(QWidget* parent, Scheduler& loop);
+    ~DockBarWidget() override;
+
+    void setView(std::shared_ptr<DorezOrozView> view);
+    DorezOrozView* view() const { return view_.get(); }
+    // No compositor: draw the chrome opaque, and say what is drawn so the window can be clipped.
+    void setOpaque(bool opaque);
+
+    // Where the bar takes the pointer (the chrome, and the hovered icon where it grows past it).
+    QRegion inputRegion() const { return inputRegion_; }
+    // What the bar paints; outside it the window shows nothing.
+    QRegion drawnRegion() const { return drawnRegion_; }
+    const DockBarLayout& currentLayout() const { return layout_; }
+    bool isFrameTimerRunning() const { return frameTimer_.isActive(); }
+    // Called after the two regions change.
+    std::function<void()> onRegionsChanged;
+
+    // Computes the layout for now and brings the rows and regions in line with it.
+    void refresh();
+    // A refresh on the next turn of the loop; many requests in one turn make one refresh.
+    void scheduleRefresh();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void syncRows();
+    void updateRegions();
+    void paintShadow(QPainter& painter) const;
+    void paintEmptyState(QPainter& painter) const;
+    void paintCollapseButton(QPainter& painter) const;
+
+    Scheduler& loop_;
+    std::shared_ptr<DorezOrozView> view_;
+    DockBarLayout layout_;
+    std::map<std::string, DockItemWidget*> rows_;
+    QTimer frameTimer_;
+    bool refreshPending_ = false;
+    bool opaque_ = false;
+    QRegion inputRegion_;
+    QRegion drawnRegion_;
+};
+
+} // namespace korvane

@@ -1,0 +1,230 @@
+#include "Views/DockItemWidget.hpp"
+
+#include "Platform/DesktopImages.hpp"
+#include "Views/DockBackgroundPainter.hpp"
+#include "Views/DockBarWidget.hpp"
+#include "Views/DockItemView.hpp"
+#include "Views/DockTooltipPopup.hpp"
+#include "Views/DorezOrozView.hpp"
+
+#include <QBitmap>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace korvane {
+namespace {
+
+QRectF qRect(const Rect& rect) {
+    return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
+
+// The rectangle an image of `source` size takes when fitted into `frame`, keeping its aspect.
+QRectF fitted(QSizeF source, const QRectF& frame) {
+    if (source.isEmpty()) {
+        return frame;
+    }
+    const QSizeF size = source.scaled(frame.size(), Qt::KeepAspectRatio);
+    return {frame.center().x() - size.width() / 2, frame.center().y() - size.height() / 2, size.width(),
+            size.height()};
+}
+
+QFont badgeFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(static_cast<int>(BadgeView::fontSize));
+    font.setBold(true);
+    return font;
+}
+
+} // namespace
+
+DockItemWidget::DockItemWidget(DockBarWidget& bar, std::string rowID)
+    : QWidget(&bar), bar_(bar), rowID_(std::move(rowID)) {
+    setFont(badgeFont(font()));
+}
+
+DockItemWidget::~DockItemWidget() = default;
+
+const QPixmap& DockItemWidget::scaledIcon(const DockBarLayout::Cell& cell, QSize pixels) {
+    const auto* source = dynamic_cast<const QtImage*>(cell.icon.representation());
+    if (source != iconSource_ || pixels != iconPixels_) {
+        iconSource_ = source;
+        iconPixels_ = pixels;
+        iconMask_ = QRegion();
+        icon_ = source == nullptr || pixels.isEmpty()
+                    ? QPixmap()
+                    : QPixmap::fromImage(
+                          source->image().scaled(pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return icon_;
+}
+
+QRegion DockItemWidget::iconRegion(const DockBarLayout::Cell& cell) {
+    const QRectF frame = qRect(cell.iconFrame);
+    const double ratio = devicePixelRatioF();
+    const QPixmap& icon = scaledIcon(cell, (frame.size() * ratio).toSize());
+    if (icon.isNull()) {
+        return QRegion();
+    }
+    const QRectF target = fitted(QSizeF(icon.size()) / ratio, frame);
+    if (ratio != 1) {
+        return QRegion(target.toAlignedRect());
+    }
+    if (iconMask_.isEmpty()) {
+        iconMask_ = QRegion(QBitmap::fromImage(icon.toImage().createAlphaMask(Qt::ThresholdAlphaDither)));
+    }
+    return iconMask_.translated(target.topLeft().toPoint());
+}
+
+void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row) {
+    painter.save();
+    const QPointF center = qRect(row.frame).center();
+    painter.translate(row.offset.width, row.offset.height);
+    painter.translate(center);
+    painter.scale(row.scale, row.scale);
+    painter.translate(-center);
+    painter.setOpacity(row.opacity);
+    if (row.separator) {
+        const QRectF rule = qRect(row.separator->frame);
+        const double radius = std::min(rule.width(), rule.height()) / 2;
+        QPainterPath path;
+        path.addRoundedRect(rule, radius, radius);
+        painter.fillPath(path, DockBackgroundPainter::qColor(row.separator->color));
+    }
+    if (row.cell) {
+        paintCell(painter, *row.cell);
+    }
+    if (row.dropRing) {
+        const QRectF around = row.cell ? qRect(row.cell->blockFrame) : qRect(row.frame);
+        const double inset = DorezOrozView::dropRingLineWidth / 2;
+        painter.setPen(
+            QPen(DockBackgroundPainter::qColor(row.dropRingColor), DorezOrozView::dropRingLineWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(
+            DockBackgroundPainter::chromePath(around.adjusted(inset, inset, -inset, -inset), *row.dropRing));
+    }
+    painter.restore();
+}
+
+void DockItemWidget::paintCell(QPainter& painter, const DockBarLayout::Cell& cell) {
+    const QRectF frame = qRect(cell.iconFrame);
+    const double ratio = painter.device()->devicePixelRatioF();
+    const QPixmap& icon = scaledIcon(cell, (frame.size() * ratio).toSize());
+    if (!icon.isNull()) {
+        painter.drawPixmap(fitted(QSizeF(icon.size()) / ratio, frame), icon, QRectF(icon.rect()));
+    }
+    if (cell.badgeText) {
+        paintBadge(painter, QString::fromStdString(*cell.badgeText),
+                   DockBackgroundPainter::qColor(BadgeView::fillColor), true, cell.badgeTopTrailing);
+    }
+    if (cell.folderBadgeText) {
+        paintBadge(painter, QString::fromStdString(*cell.folderBadgeText),
+                   DockBackgroundPainter::qColor(cell.folderBadgeColor), false, cell.badgeTopTrailing);
+    }
+    if (cell.runningDot) {
+        const QRectF dot = qRect(*cell.runningDot);
+        painter.setPen(Qt::NoPen);
+        // Its shadow: black at 0.15, half a point below.
+        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.15F));
+        painter.drawEllipse(dot.translated(0, 0.5).adjusted(-0.5, -0.5, 0.5, 0.5));
+        painter.setBrush(DockBackgroundPainter::qColor(cell.runningDotColor));
+        painter.drawEllipse(dot);
+    }
+}
+
+void DockItemWidget::paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
+                                const Point& topTrailing) const {
+    const QFontMetricsF metrics(font());
+    const double width =
+        std::max(BadgeView::minimumSide, metrics.horizontalAdvance(text) + 2 * BadgeView::horizontalPadding);
+    const double height = std::max(BadgeView::minimumSide, metrics.height());
+    const QRectF capsule(topTrailing.x - width, topTrailing.y, width, height);
+    const double radius = height / 2;
+    QPainterPath path;
+    path.addRoundedRect(capsule, radius, radius);
+    painter.fillPath(path, fill);
+    if (bordered) {
+        const double inset = BadgeView::borderWidth / 2;
+        QPainterPath border;
+        border.addRoundedRect(capsule.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+        painter.setPen(QPen(DockBackgroundPainter::qColor(BadgeView::borderColor), BadgeView::borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(border);
+    }
+    painter.setFont(font());
+    painter.setPen(DockBackgroundPainter::qColor(BadgeView::textColor));
+    painter.drawText(capsule, Qt::AlignCenter, text);
+}
+
+void DockItemWidget::syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque) {
+    if (!row.cell || !row.cell->tooltip) {
+        if (tooltip_) {
+            tooltip_->hide();
+        }
+        return;
+    }
+    if (!tooltip_) {
+        tooltip_ = std::make_unique<DockTooltipPopup>();
+    }
+    const QRectF block = qRect(row.cell->blockFrame).translated(row.offset.width, row.offset.height);
+    const QRect global(bar_.mapToGlobal(block.topLeft().toPoint()), block.size().toSize());
+    if (!qFuzzyCompare(tooltip_->windowOpacity(), row.cell->tooltip->opacity)) {
+        tooltip_->setWindowOpacity(row.cell->tooltip->opacity);
+    }
+    tooltip_->showFor(QString::fromStdString(row.cell->tooltip->text), global, edge, opaque);
+}
+
+void DockItemWidget::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (auto* view = bar_.view()) {
+        view->pointerEnteredRow(rowID_);
+        bar_.scheduleRefresh();
+    }
+}
+
+void DockItemWidget::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (auto* view = bar_.view()) {
+        view->pointerExitedRow(rowID_);
+        bar_.scheduleRefresh();
+    }
+}
+
+void DockItemWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pressedAt_ = event->globalPosition().toPoint();
+    }
+    event->accept();
+}
+
+void DockItemWidget::mouseMoveEvent(QMouseEvent* event) {
+    auto* view = bar_.view();
+    if (view == nullptr || !pressedAt_ || !(event->buttons() & Qt::LeftButton)) {
+        return;
+    }
+    const QPoint moved = event->globalPosition().toPoint() - *pressedAt_;
+    // The view decides when a press has become a drag out of the dock.
+    view->rowDragChanged(rowID_, {static_cast<double>(moved.x()), static_cast<double>(moved.y())});
+    bar_.refresh();
+}
+
+void DockItemWidget::mouseReleaseEvent(QMouseEvent* event) {
+    auto* view = bar_.view();
+    if (view == nullptr || event->button() != Qt::LeftButton || !pressedAt_) {
+        return;
+    }
+    const QPoint moved = event->globalPosition().toPoint() - *pressedAt_;
+    pressedAt_.reset();
+    const auto row = view->state()->rows.find(rowID_);
+    const bool dragged = row != view->state()->rows.end() && row->second.drag.isDragging();
+    if (dragged) {
+        (void)view->rowDragEnded(rowID_, {static_cast<double>(moved.x()), static_cast<double>(moved.y())});
+    } else if (rect().contains(event->position().toPoint())) {
+        // Alt is this desktop's Option: Alt-click removes an item that can be removed.
+        view->rowClicked(rowID_, event->modifiers().testFlag(Qt::AltModifier));
+    }
+    bar_.scheduleRefresh();
+}
+
+} // namespace korvane

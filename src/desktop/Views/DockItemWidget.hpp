@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Views/DockBarLayout.hpp"
+
+#include <QPixmap>
+#include <QPoint>
+#include <QRegion>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+class DockBarWidget;
+class DockTooltipPopup;
+
+// One row of a dock bar: it takes the pointer over the row's slot (enter, leave, click, drag
+// out) and hands it to the bar view, and draws what the view's layout decided for the row (the
+// icon scaled and bounced, badges, the running dot, a separator's rule, rings, the tooltip). The
+// bar paints the rows in their drawing order, so a magnified icon overlaps its neighbours.
+class DockItemWidget final : public QWidget {
+public:
+    DockItemWidget(DockBarWidget& bar, std::string rowID);
+    ~DockItemWidget() override;
+
+    const std::string& rowID() const { return rowID_; }
+
+    // Draws the row into the bar's painter (bar coordinates).
+    void paintRow(QPainter& painter, const DockBarLayout::Row& row);
+    // Shows, moves or hides the row's tooltip popup.
+    void syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque);
+    // The shape of the icon as drawn in `frame` (bar coordinates): its opaque pixels.
+    QRegion iconRegion(const DockBarLayout::Cell& cell);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    const QPixmap& scaledIcon(const DockBarLayout::Cell& cell, QSize pixels);
+    void paintCell(QPainter& painter, const DockBarLayout::Cell& cell);
+    void paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
+                    const Point& topTrailing) const;
+
+    DockBarWidget& bar_;
+    std::string rowID_;
+    // The icon scaled once per size, not at every frame.
+    const void* iconSource_ = nullptr;
+    QSize iconPixels_;
+    QPixmap icon_;
+    QRegion iconMask_;
+    std::unique_ptr<DockTooltipPopup> tooltip_;
+    std::optional<QPoint> pressedAt_;
+};
+
+} // namespace korvane

@@ -1,0 +1,89 @@
+#include "Views/DockTooltipPopup.hpp"
+
+#include "Views/DockBackgroundPainter.hpp"
+#include "Views/DockItemTooltip.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+
+namespace korvane {
+namespace {
+
+QFont tooltipFont(const QFont& base) {
+    QFont font = base;
+    font.setPixelSize(static_cast<int>(DockItemTooltip::fontSize));
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
+// Room around the capsule for its shadow.
+int shadowMargin() {
+    return static_cast<int>(std::ceil(DockItemTooltip::shadowRadius + DockItemTooltip::shadowOffset.height));
+}
+
+} // namespace
+
+DockTooltipPopup::DockTooltipPopup()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
+                           Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFont(tooltipFont(font()));
+}
+
+void DockTooltipPopup::showFor(const QString& text, const QRect& iconFrame, DockEdge edge, bool opaque) {
+    text_ = text;
+    opaque_ = opaque;
+    const QFontMetricsF metrics(font());
+    const Size capsule{std::ceil(metrics.horizontalAdvance(text_) + 2 * DockItemTooltip::horizontalPadding),
+                       std::ceil(metrics.height() + 2 * DockItemTooltip::verticalPadding)};
+    const Rect icon{static_cast<double>(iconFrame.x()), static_cast<double>(iconFrame.y()),
+                    static_cast<double>(iconFrame.width()), static_cast<double>(iconFrame.height())};
+    const Rect frame = DockItemTooltip::frame(icon, capsule, edge);
+    const int margin = shadowMargin();
+    setGeometry(QRect(static_cast<int>(std::lround(frame.origin.x)) - margin,
+                      static_cast<int>(std::lround(frame.origin.y)) - margin,
+                      static_cast<int>(capsule.width) + 2 * margin,
+                      static_cast<int>(capsule.height) + 2 * margin));
+    if (opaque_) {
+        const QRect capsuleRect(margin, margin, static_cast<int>(capsule.width),
+                                static_cast<int>(capsule.height));
+        QPainterPath path;
+        const double radius = capsule.height / 2;
+        path.addRoundedRect(capsuleRect, radius, radius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    } else {
+        clearMask();
+    }
+    update();
+    show();
+}
+
+void DockTooltipPopup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int margin = shadowMargin();
+    const QRectF capsule = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    const double radius = capsule.height() / 2;
+    // A soft shadow from a few widening, fading outlines; none where nothing blends it.
+    const QRectF shadow =
+        capsule.translated(DockItemTooltip::shadowOffset.width, DockItemTooltip::shadowOffset.height);
+    const int shadowSteps = opaque_ ? 0 : 4;
+    for (int step = shadowSteps; step >= 1; --step) {
+        const double grow = DockItemTooltip::shadowRadius * step / shadowSteps;
+        QPainterPath path;
+        path.addRoundedRect(shadow.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
+        painter.fillPath(path,
+                         DockBackgroundPainter::qColor(DockItemTooltip::shadowColor, 1.0 / shadowSteps / 2));
+    }
+    QPainterPath path;
+    path.addRoundedRect(capsule, radius, radius);
+    painter.fillPath(path, DockBackgroundPainter::qColor(DockItemTooltip::capsuleColor));
+    painter.setPen(DockBackgroundPainter::qColor(DockItemTooltip::textColor));
+    painter.drawText(capsule, Qt::AlignCenter, text_);
+}
+
+} // namespace korvane

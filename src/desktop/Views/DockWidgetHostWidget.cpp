@@ -1,0 +1,106 @@
+#include "Views/DockWidgetHostWidget.hpp"
+
+#include "Views/ClockWidget.hpp"
+#include "Views/DockBackgroundPainter.hpp"
+#include "Views/LiveDockWidget.hpp"
+#include "Views/MochlingWidget.hpp"
+#include "Views/ShelfWidget.hpp"
+#include "Views/SpaceIndicatorWidget.hpp"
+
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <cmath>
+
+namespace korvane {
+
+// The highlight over the tile, faded in and out with an ease-out curve.
+class DockWidgetHostWidget::HoverOverlay final : public QWidget {
+public:
+    explicit HoverOverlay(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+    void show(const DockWidgetView::HoverHighlight& highlight) {
+        highlight_ = highlight;
+        if (highlight.animationDuration <= 0) {
+            opacity_ = highlight.opacity;
+            update();
+            return;
+        }
+        auto* fade = new QVariantAnimation(this);
+        fade->setStartValue(opacity_);
+        fade->setEndValue(highlight.opacity);
+        fade->setDuration(static_cast<int>(std::lround(highlight.animationDuration * 1000)));
+        fade->setEasingCurve(QEasingCurve::OutQuad);
+        connect(fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            opacity_ = value.toDouble();
+            update();
+        });
+        fade->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (opacity_ <= 0) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(DockBackgroundPainter::chromePath(rect(), highlight_.shape),
+                         DockBackgroundPainter::qColor(highlight_.color, opacity_));
+    }
+
+private:
+    DockWidgetView::HoverHighlight highlight_;
+    double opacity_ = 0;
+};
+
+namespace {
+
+QWidget* makeContentWidget(DockWidgetView::Content content, Scheduler& loop, QWidget* parent) {
+    return std::visit(
+        [&loop, parent](auto& view) -> QWidget* {
+            using View = std::decay_t<decltype(*view)>;
+            if constexpr (std::is_same_v<View, ClockWidgetView>) {
+                return new ClockWidget(std::move(view), parent);
+            } else if constexpr (std::is_same_v<View, ShelfWidgetView>) {
+                return new ShelfWidget(std::move(view), loop, parent);
+            } else if constexpr (std::is_same_v<View, MochlingWidgetView>) {
+                return new MochlingWidget(std::move(view), parent);
+            } else if constexpr (std::is_same_v<View, SpaceIndicatorWidgetView>) {
+                return new SpaceIndicatorWidget(std::move(view), parent);
+            } else {
+                return new LiveDockWidget(std::move(view), parent);
+            }
+        },
+        content);
+}
+
+} // namespace
+
+DockWidgetHostWidget::DockWidgetHostWidget(DockWidgetView view,
+                                           const DockWidgetView::Environment& environment, QWidget* parent)
+    : QWidget(parent), view_(std::move(view)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(QString::fromStdString(view_.accessibilityLabel()));
+    const Size size = view_.tileSize();
+    setFixedSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+    content_ = makeContentWidget(view_.makeContent(environment), environment.loop, this);
+    overlay_ = new HoverOverlay(this);
+    overlay_->raise();
+    overlay_->show(view_.hoverHighlight());
+}
+
+void DockWidgetHostWidget::setHovered(bool hovered) {
+    view_.isHovered = hovered;
+    overlay_->show(view_.hoverHighlight());
+}
+
+void DockWidgetHostWidget::resizeEvent(QResizeEvent* event) {
+    content_->setGeometry(rect());
+    overlay_->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+} // namespace korvane

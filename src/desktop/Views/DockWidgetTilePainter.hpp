@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Foundation/Color.hpp"
+#include "Platform/Image.hpp"
+#include "Views/Widgets/DockWidgetTileBackground.hpp"
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace korvane {
+
+// Paints what the widget views decided: the tile's plate and one-line texts that shrink to fit.
+class DockWidgetTilePainter {
+public:
+    static void paintBackground(QPainter& painter, const QRectF& rect,
+                                const DockWidgetTileBackground::Layers& layers);
+
+    // One line centred in `rect`, shrunk down to `minimumScale` of its size before it is cut.
+    static void paintLine(QPainter& painter, const QRectF& rect, const QString& text, QFont font,
+                          const Color& color, double opacity, double minimumScale);
+
+    // A font of `pointSize` pixels (the views' sizes are points of a 1:1 display) and a weight.
+    static QFont font(double pixelSize, QFont::Weight weight);
+
+    // The image fitted into `rect`, keeping its aspect ratio; nothing for an empty image.
+    static void paintImage(QPainter& painter, const QRectF& rect, const Image& image, double opacity = 1);
+};
+
+} // namespace korvane

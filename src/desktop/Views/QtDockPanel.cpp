@@ -1,0 +1,247 @@
+#include "Views/QtDockPanel.hpp"
+
+#include "Platform/Platform.hpp"
+#include "Platform/ScreenSpace.hpp"
+#include "Views/CompositorWatcher.hpp"
+#include "Views/DockBarWidget.hpp"
+#include "Views/DockWindowHints.hpp"
+#include "X11/X11Connection.hpp"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QVariantAnimation>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+
+namespace korvane {
+namespace {
+
+QRect toQtRect(const Rect& rect) {
+    return ScreenSpace::toQt(rect).toAlignedRect();
+}
+
+double overlapArea(const Rect& a, const Rect& b) {
+    const double width = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const double height = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return width > 0 && height > 0 ? width * height : 0;
+}
+
+// Sees the application's left-button events as the window system delivers them to a window,
+// before any widget does, and lets every one through.
+class LeftMouseMonitor final : public QObject {
+public:
+    LeftMouseMonitor(const QWidget& panel, DockPanel::LeftMouseHandler handler)
+        : panel_(panel), handler_(std::move(handler)) {}
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        // Only the delivery to the window: the same event then travels through the widgets.
+        if (!receiver->isWindowType()) {
+            return false;
+        }
+        const auto type = monitoredType(*event);
+        if (type) {
+            handler_({*type, receiver == panel_.windowHandle()});
+        }
+        return false;
+    }
+
+private:
+    static std::optional<DockPanel::LeftMouseEvent::Type> monitoredType(const QEvent& event) {
+        switch (event.type()) {
+        case QEvent::MouseButtonPress: {
+            const auto& mouse = static_cast<const QMouseEvent&>(event);
+            return mouse.button() == Qt::LeftButton ? std::optional(DockPanel::LeftMouseEvent::Type::down)
+                                                    : std::nullopt;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto& mouse = static_cast<const QMouseEvent&>(event);
+            return mouse.button() == Qt::LeftButton ? std::optional(DockPanel::LeftMouseEvent::Type::up)
+                                                    : std::nullopt;
+        }
+        case QEvent::MouseMove: {
+            const auto& mouse = static_cast<const QMouseEvent&>(event);
+            return (mouse.buttons() & Qt::LeftButton)
+                       ? std::optional(DockPanel::LeftMouseEvent::Type::dragged)
+                       : std::nullopt;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+
+    const QWidget& panel_;
+    DockPanel::LeftMouseHandler handler_;
+};
+
+} // namespace
+
+QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, Scheduler& loop,
+                         X11Connection* x, CompositorWatcher* compositor)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+    , frame_(contentRect)
+    , behavior_(behavior)
+    , x_(x)
+    , bar_(new DockBarWidget(this, loop))
+    , animation_(new QVariantAnimation(this)) {
+    // Translucent wherever a compositor may come and go: the visual is chosen at creation.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Korvane Dock"));
+    connect(animation_, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { applyGeometry(value.toRect()); });
+    animation_->setEasingCurve(QEasingCurve::InOutQuad);
+    bar_->onRegionsChanged = [this] { applyRegions(); };
+    if (x_ != nullptr) {
+        hints_ = std::make_unique<DockWindowHints>(*x_, static_cast<xcb_window_t>(winId()));
+    }
+    if (compositor != nullptr) {
+        opaque_ = !compositor->isRunning();
+        compositorChanges_ = compositor->onChange([this](bool running) { setOpaque(!running); });
+    }
+    bar_->setOpaque(opaque_);
+    applyGeometry(toQtRect(frame_));
+}
+
+QtDockPanel::~QtDockPanel() = default;
+
+void QtDockPanel::applyGeometry(const QRect& geometry) {
+    setGeometry(geometry);
+    bar_->setGeometry(rect());
+}
+
+void QtDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
+    frame_ = frame;
+    animation_->stop();
+    const QRect target = toQtRect(frame);
+    if (animate && animationDuration_ > 0 && QWidget::isVisible()) {
+        animation_->setDuration(static_cast<int>(std::lround(animationDuration_ * 1000)));
+        animation_->setStartValue(geometry());
+        animation_->setEndValue(target);
+        animation_->start();
+    } else {
+        applyGeometry(target);
+    }
+    if (display) {
+        bar_->update();
+    }
+}
+
+void QtDockPanel::orderFrontRegardless() {
+    if (closed_) {
+        return;
+    }
+    show();
+    raise();
+}
+
+std::optional<Screen> QtDockPanel::screen() const {
+    std::optional<Screen> best;
+    double bestArea = 0;
+    for (const Screen& screen : Platform::current().screens().screens()) {
+        const double area = overlapArea(frame_, screen.frame);
+        if (area > bestArea) {
+            bestArea = area;
+            best = screen;
+        }
+    }
+    return best;
+}
+
+void QtDockPanel::orderOut() {
+    animation_->stop();
+    hide();
+}
+
+void QtDockPanel::close() {
+    closed_ = true;
+    animation_->stop();
+    bar_->setView(nullptr);
+    hide();
+}
+
+void QtDockPanel::setCollectionBehavior(CollectionBehavior behavior) {
+    behavior_ = behavior;
+    if (QWidget::isVisible()) {
+        applyHints();
+    }
+}
+
+void QtDockPanel::setRootView(std::shared_ptr<DorezOrozView> view) {
+    bar_->setView(std::move(view));
+}
+
+Cancellable QtDockPanel::monitorLeftMouseEvents(LeftMouseHandler handler) {
+    auto* monitor = new LeftMouseMonitor(*this, std::move(handler));
+    QApplication::instance()->installEventFilter(monitor);
+    QPointer<LeftMouseMonitor> guard(monitor);
+    return Cancellable([guard] { delete guard.data(); });
+}
+
+void QtDockPanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Sent before the window is mapped: the window manager reads the hints at the map, and a
+    // hidden window has lost its desktop and states.
+    applyHints();
+    applyRegions();
+}
+
+void QtDockPanel::applyHints() {
+    if (hints_) {
+        hints_->apply(behavior_.contains(CollectionBehavior::canJoinAllSpaces), testAttribute(Qt::WA_Mapped));
+    }
+}
+
+void QtDockPanel::applyRegions() {
+    const QRegion input = bar_->inputRegion();
+    if (hints_ && input != inputRegion_) {
+        inputRegion_ = input;
+        const double ratio = devicePixelRatioF();
+        std::vector<QRect> rectangles;
+        for (const QRect& r : input) {
+            rectangles.push_back(
+                QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect());
+        }
+        hints_->setInputRegion(rectangles);
+    }
+    const QRegion drawn = opaque_ ? bar_->drawnRegion() : QRegion();
+    if (drawn != drawnRegion_) {
+        drawnRegion_ = drawn;
+        if (drawn.isEmpty()) {
+            clearMask();
+        } else {
+            setMask(drawn);
+        }
+    }
+}
+
+void QtDockPanel::setOpaque(bool opaque) {
+    opaque_ = opaque;
+    bar_->setOpaque(opaque);
+    applyRegions();
+}
+
+QtDockPanelFactory::QtDockPanelFactory(Scheduler& loop, X11Connection* x) : loop_(loop), x_(x) {
+    if (x_ != nullptr) {
+        compositor_ = std::make_unique<CompositorWatcher>(*x_);
+    }
+}
+
+QtDockPanelFactory::~QtDockPanelFactory() = default;
+
+std::shared_ptr<DockPanel> QtDockPanelFactory::makePanel(const Rect& contentRect,
+                                                         DockPanel::CollectionBehavior behavior) {
+    // Deleted on a later turn of the loop: the controller may drop its panel from inside one of
+    // the panel's own event handlers.
+    return std::shared_ptr<QtDockPanel>(new QtDockPanel(contentRect, behavior, loop_, x_, compositor_.get()),
+                                        [](QtDockPanel* panel) {
+                                            panel->hide();
+                                            panel->deleteLater();
+                                        });
+}
+
+} // namespace korvane

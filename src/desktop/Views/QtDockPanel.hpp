@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Foundation/Scheduler.hpp"
+#include "Views/DockPanel.hpp"
+
+#include <QRegion>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+class QVariantAnimation;
+
+namespace korvane {
+
+class CompositorWatcher;
+class DockBarWidget;
+class DockWindowHints;
+class X11Connection;
+
+// A dock's window on this desktop: a frameless top-level that never takes the focus, stays above
+// normal windows and is of the X11 dock type, on every desktop or the current one. Its input is
+// shaped to the bar, so the transparent room around it lets clicks through; where no compositor
+// blends it with what lies behind, it is also clipped to what it draws and painted opaque.
+class QtDockPanel final : public QWidget, public DockPanel {
+public:
+    // `x` and `compositor` are absent off X11 (offscreen), where only Qt's own window exists.
+    QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, Scheduler& loop, X11Connection* x,
+                CompositorWatcher* compositor);
+    ~QtDockPanel() override;
+
+    // DockPanelWindow
+    Rect frame() const override { return frame_; }
+    void setFrame(const Rect& frame, bool display, bool animate) override;
+    void setLevel(int level) override { level_ = level; }
+    void orderFrontRegardless() override;
+    void setCustomAnimationDuration(double seconds) override { animationDuration_ = seconds; }
+    std::optional<Screen> screen() const override;
+
+    // DockPanel
+    double customAnimationDuration() const override { return animationDuration_; }
+    void orderOut() override;
+    void close() override;
+    bool isVisible() const override { return QWidget::isVisible(); }
+    void setCollectionBehavior(CollectionBehavior behavior) override;
+    void setRootView(std::shared_ptr<DorezOrozView> view) override;
+    [[nodiscard]] Cancellable monitorLeftMouseEvents(LeftMouseHandler handler) override;
+
+    int level() const { return level_; }
+    DockBarWidget& bar() { return *bar_; }
+    // Whether the panel draws itself opaque and clipped (no compositor runs).
+    bool isOpaque() const { return opaque_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void applyGeometry(const QRect& geometry);
+    void applyHints();
+    void applyRegions();
+    void setOpaque(bool opaque);
+
+    Rect frame_;
+    CollectionBehavior behavior_;
+    int level_ = DockPanel::level;
+    double animationDuration_ = DockPanel::initialAnimationDuration;
+    bool closed_ = false;
+    bool opaque_ = false;
+    X11Connection* x_;
+    std::unique_ptr<DockWindowHints> hints_;
+    DockBarWidget* bar_;
+    QVariantAnimation* animation_;
+    QRegion inputRegion_;
+    QRegion drawnRegion_;
+    Cancellable compositorChanges_;
+};
+
+// Makes the panels of this desktop.
+class QtDockPanelFactory final : public DockPanelFactory {
+public:
+    QtDockPanelFactory(Scheduler& loop, X11Connection* x);
+    ~QtDockPanelFactory() override;
+
+    std::shared_ptr<DockPanel> makePanel(const Rect& contentRect,
+                                         DockPanel::CollectionBehavior behavior) override;
+
+private:
+    Scheduler& loop_;
+    X11Connection* x_;
+    std::unique_ptr<CompositorWatcher> compositor_;
+};
+
+} // namespace korvane

@@ -1,0 +1,106 @@
+#include "Views/ShelfWidget.hpp"
+
+#include "Platform/DesktopItemProvider.hpp"
+#include "Platform/Platform.hpp"
+#include "Views/DockWidgetTile.hpp"
+#include "Views/DockWidgetTilePainter.hpp"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace korvane {
+
+ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop, QWidget* parent)
+    : QWidget(parent), view_(std::move(view)), loop_(loop) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAcceptDrops(true);
+    setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
+}
+
+void ShelfWidget::setView(std::unique_ptr<ShelfWidgetView> view) {
+    // The view-local flags survive a new record.
+    view->isDropTargeted = view_->isDropTargeted;
+    view->showsContents = view_->showsContents;
+    view_ = std::move(view);
+    setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
+    update();
+}
+
+void ShelfWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const DockStyle& style = view_->style;
+    DockWidgetTilePainter::paintBackground(painter, rect(),
+                                           DockWidgetTileBackground{style, view_->isDropTargeted}.body());
+    const double inset = DockWidgetTile::contentInset(style);
+    const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const auto stacked = view_->stackedFiles();
+    if (stacked.empty()) {
+        const double side = view_->emptyTrayFontSize();
+        DockWidgetTilePainter::paintImage(
+            painter, QRectF(content.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+            Platform::current().images().systemSymbol(ShelfWidgetView::emptyTraySymbol),
+            ShelfWidgetView::emptyTrayOpacity);
+        return;
+    }
+    const double icon = view_->stackedIconSize();
+    const double step = icon + view_->stackSpacing();
+    const bool overflow = view_->overflowCount() > 0;
+    const QFont overflowFont = DockWidgetTilePainter::font(view_->overflowFontSize(), QFont::DemiBold);
+    const QString overflowText = QString::fromStdString(view_->overflowText());
+    const double overflowWidth = overflow ? QFontMetricsF(overflowFont).horizontalAdvance(overflowText) : 0;
+    const double stackWidth = icon + step * static_cast<double>(stacked.size() - 1);
+    const double total = stackWidth + (overflow ? view_->contentSpacing() + overflowWidth : 0);
+    const double left = content.center().x() - total / 2;
+    const double top = content.center().y() - icon / 2;
+    // Drawn from the lowest stacking order up: the newest lies underneath, the oldest on top.
+    for (std::size_t i = stacked.size(); i-- > 0;) {
+        DockWidgetTilePainter::paintImage(painter,
+                                          QRectF(left + step * static_cast<double>(i), top, icon, icon),
+                                          stacked[i].resolvedIcon());
+    }
+    if (overflow) {
+        DockWidgetTilePainter::paintLine(painter,
+                                         QRectF(left + stackWidth + view_->contentSpacing(), content.top(),
+                                                overflowWidth, content.height()),
+                                         overflowText, overflowFont, DockWidgetTile::labelColor(style), 1, 1);
+    }
+}
+
+void ShelfWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        view_->click();
+    }
+}
+
+void ShelfWidget::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+        setDropTargeted(true);
+    }
+}
+
+void ShelfWidget::dragLeaveEvent(QDragLeaveEvent*) {
+    setDropTargeted(false);
+}
+
+void ShelfWidget::dropEvent(QDropEvent* event) {
+    setDropTargeted(false);
+    std::vector<std::shared_ptr<ItemProvider>> providers;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        providers.push_back(std::make_shared<DesktopItemProvider>(url, loop_));
+    }
+    if (view_->receive(providers, loop_)) {
+        event->acceptProposedAction();
+    }
+}
+
+void ShelfWidget::setDropTargeted(bool targeted) {
+    view_->isDropTargeted = targeted;
+    update();
+}
+
+} // namespace korvane

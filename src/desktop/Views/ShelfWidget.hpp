@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Views/Widgets/ShelfWidgetView.hpp"
+
+#include <QWidget>
+#include <memory>
+
+namespace korvane {
+
+// Draws a ShelfWidgetView's tile (the stacked icons, the overflow count or the empty tray, lit
+// while files are dragged over it) and hands drops of files and clicks to the view.
+class ShelfWidget final : public QWidget {
+public:
+    ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop, QWidget* parent = nullptr);
+
+    ShelfWidgetView& view() { return *view_; }
+    // The record changed: draw the new view.
+    void setView(std::unique_ptr<ShelfWidgetView> view);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void setDropTargeted(bool targeted);
+
+    std::unique_ptr<ShelfWidgetView> view_;
+    Scheduler& loop_;
+};
+
+} // namespace korvane

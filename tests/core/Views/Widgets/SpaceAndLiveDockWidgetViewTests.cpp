@@ -1,0 +1,117 @@
+#include "Services/RunningAppsMonitor.hpp"
+#include "Services/SpaceMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
+#include "SimulatedMac.hpp"
+#include "Views/Widgets/LiveDockWidgetView.hpp"
+#include "Views/Widgets/SpaceIndicatorWidgetView.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+DockStyle styleWithIcon(double iconSize, double spacing = 6) {
+    DockStyle style = DockStyle::defaultStyle();
+    style.iconSize = iconSize;
+    style.iconSpacing = spacing;
+    return style;
+}
+
+RunningApplication app(const std::string& path, std::int32_t pid) {
+    return {Url::fileUrl(path, true), std::nullopt, pid, RunningApplication::ActivationPolicy::regular,
+            "App"};
+}
+
+class WidgetMonitorsTest : public ::testing::Test {
+protected:
+    SimulatedMac mac;
+    RunningAppsMonitor runningApps{mac.workspace(), mac.loop()};
+    SystemDockReader systemDock{mac.distributedNotificationCenter(), mac.loop()};
+
+    void run(std::vector<RunningApplication> apps) {
+        mac.workspace().running = std::move(apps);
+        runningApps.refresh();
+    }
+};
+
+TEST_F(WidgetMonitorsTest, TheSpaceIndicatorReadsBothMonitors) {
+    run({app("/Applications/Mail.app", 1), app("/Applications/Mail.app", 2),
+         app("/Applications/Notes.app", 3)});
+    SpaceIndicatorWidgetView view(styleWithIcon(44), Orientation::horizontal, SpaceMonitor::shared(),
+                                  runningApps);
+    view.appear();
+    // No Spaces configuration to read: one Space, the active one.
+    EXPECT_EQ(view.spaceText(), "1/1");
+    EXPECT_EQ(view.runningAppCount(), 2);
+    EXPECT_EQ(view.accessibilityLabel(), "Space 1 of 1, 2 apps running");
+
+    SpaceMonitor::shared().spaceCount = 4;
+    SpaceMonitor::shared().activeSpaceNumber = 2;
+    EXPECT_EQ(view.spaceText(), "2/4");
+}
+
+TEST_F(WidgetMonitorsTest, TheSpaceIndicatorsSizesFollowIconAndOrientation) {
+    struct Case {
+        double icon;
+        Orientation orientation;
+        double primary, symbol, appSymbol, secondary;
+    };
+    const Case cases[] = {
+        {44, Orientation::horizontal, 15, 12, 10.2, 11},
+        {44, Orientation::vertical, 13, 11, 9.35, 9},
+        {24, Orientation::vertical, 7, 7, 5.95, 7},
+    };
+    for (const auto& c : cases) {
+        SpaceIndicatorWidgetView view(styleWithIcon(c.icon), c.orientation, SpaceMonitor::shared(),
+                                      runningApps);
+        EXPECT_EQ(view.primaryFontSize(), c.primary) << c.icon;
+        EXPECT_EQ(view.symbolSize(), c.symbol) << c.icon;
+        EXPECT_DOUBLE_EQ(view.appSymbolSize(), c.appSymbol) << c.icon;
+        EXPECT_EQ(view.secondaryFontSize(), c.secondary) << c.icon;
+        EXPECT_EQ(view.stacksReadoutsVertically(), c.orientation == Orientation::vertical);
+    }
+}
+
+TEST_F(WidgetMonitorsTest, WithoutASystemDockTheMirrorShowsItsEmptyState) {
+    LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps);
+    view.appear();
+    EXPECT_TRUE(view.showsEmptyState());
+    EXPECT_TRUE(view.icons().empty());
+    EXPECT_DOUBLE_EQ(view.emptySymbolSize(), 44 * 0.42);
+    EXPECT_EQ(view.accessibilityLabel(), "Live Dock, 0 apps from the macOS Dock");
+    EXPECT_TRUE(mac.log().contains("Could not read com.apple.dock.plist."));
+}
+
+TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
+    const Url mail = Url::fileUrl("/Applications/Mail.app", true);
+    const Url notes = Url::fileUrl("/Applications/Notes.app", true);
+    // Pinned under a path that only names the running bundle once standardised.
+    const Url music = *Url::parse("file:///Applications/./Music.app/");
+    run({app("/Applications/Mail.app", 1), app("/Applications/Music.app", 2),
+         app("/Applications/Other.app", 3)});
+    systemDock.persistentAppURLs = std::vector<Url>{mail, notes, music};
+
+    LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps);
+    const auto icons = view.icons();
+    ASSERT_EQ(icons.size(), 3u);
+    EXPECT_EQ(icons[0], (LiveDockWidgetView::Icon{mail, 34.32, true}));
+    EXPECT_FALSE(icons[1].isRunning);
+    EXPECT_TRUE(icons[2].isRunning);
+    EXPECT_EQ(icons[1].tooltip(), "Notes");
+    EXPECT_EQ(view.gap(), 3);
+    EXPECT_EQ(view.accessibilityLabel(), "Live Dock, 3 apps from the macOS Dock");
+
+    icons[1].launch();
+    ASSERT_EQ(mac.workspace().openedApplications().size(), 1u);
+    EXPECT_EQ(mac.workspace().openedApplications()[0].url, notes);
+
+    // Ten pinned apps, default style: the row is 370.2 points long.
+    systemDock.persistentAppURLs = std::vector<Url>(10, mail);
+    EXPECT_NEAR(view.rowLength(), 370.2, 1e-9);
+    // Spacing 2 still leaves a 2-point gap.
+    EXPECT_EQ(LiveDockWidgetView(styleWithIcon(44, 2), Orientation::vertical, systemDock, runningApps).gap(),
+              2);
+}
+
+} // namespace

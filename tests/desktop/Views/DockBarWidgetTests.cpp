@@ -1,0 +1,214 @@
+#include "EventLoopWait.hpp"
+#include "Platform/DesktopPlatform.hpp"
+#include "Services/AppIconOverrideStore.hpp"
+#include "Services/DockRegistry.hpp"
+#include "Services/RunningAppsMonitor.hpp"
+#include "Services/ScreenMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
+#include "Views/DockBarWidget.hpp"
+#include "Views/DockItemWidget.hpp"
+#include "Views/DockPanelPresentation.hpp"
+#include "Views/DockPreviewPresenter.hpp"
+#include "Views/DorezOrozView.hpp"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace korvane {
+namespace {
+
+using test::waitUntil;
+
+QPointF qPoint(const Point& point) {
+    return {point.x, point.y};
+}
+
+QRectF qRect(const Rect& rect) {
+    return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
+
+// A dock bar widget drawing the view of one dock, offscreen, with the desktop host's icons.
+class DockBarWidgetTest : public ::testing::Test {
+protected:
+    DockBarWidgetTest()
+        : registry_(screens_, data_.path().toStdString(), platform_.scheduler(),
+                    platform_.userDefaults().standard()) {}
+
+    // A bottom dock: an application whose desktop entry names a plain red icon, with a count
+    // badge, and a folder.
+    DockConfiguration dock() {
+        if (entry_.empty()) {
+            QImage red(64, 64, QImage::Format_ARGB32);
+            red.fill(Qt::red);
+            const QString icon = data_.filePath("red.png");
+            red.save(icon);
+            entry_ = data_.filePath("red.desktop").toStdString();
+            std::ofstream(entry_) << "[Desktop Entry]\nType=Application\nName=Red\nExec=true\nIcon="
+                                  << icon.toStdString() << "\n";
+        }
+        return DockConfiguration({
+            .name = "Work",
+            .showUnpinnedRunningApps = false,
+            .items = {DockItem(DockItem::Kind::app(Url::fileUrl(entry_)), std::nullopt, std::nullopt, 3),
+                      DockItem(DockItem::Kind::file(Url::fileUrl("/usr/share", true)), std::nullopt,
+                               std::nullopt)},
+        });
+    }
+
+    void show(const DockConfiguration& config) {
+        view_ = std::make_shared<DorezOrozView>(
+            config,
+            DorezOrozView::Environment{registry_, runningApps_, systemDock_, presentation_,
+                                       AppIconOverrideStore::shared(), previews_, platform_.scheduler(),
+                                       platform_.pointer()},
+            state_);
+        const Size size =
+            DockEdgeLayout::panelSize(config, DorezOrozView::metrics(view_->displayRows(), config));
+        host_.resize(static_cast<int>(size.width), static_cast<int>(size.height));
+        bar_.setGeometry(host_.rect());
+        bar_.setView(view_);
+        // Icons are resolved on a later turn of the loop.
+        ASSERT_TRUE(waitUntil([&] {
+            const auto& rows = bar_.currentLayout().rows;
+            return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const DockBarLayout::Row& row) {
+                return row.cell && !row.cell->icon.isEmpty();
+            });
+        }));
+    }
+
+    QImage render() {
+        QImage image(bar_.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // The window behind the bar is transparent: only the bar and its rows draw.
+        bar_.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        // Kept for a person to look at.
+        if (const char* folder = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
+            image.save(QString(folder) + "/" +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
+        }
+        return image;
+    }
+
+    const DockBarLayout::Row& row(std::size_t index) const { return bar_.currentLayout().rows.at(index); }
+
+    DockItemWidget* rowWidget(const std::string& id) {
+        for (auto* widget : bar_.findChildren<DockItemWidget*>()) {
+            if (widget->rowID() == id) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    DesktopPlatform platform_;
+    QTemporaryDir data_;
+    std::string entry_;
+    ScreenMonitor screens_{platform_.screens(), platform_.notificationCenter()};
+    DockRegistry registry_;
+    RunningAppsMonitor runningApps_{platform_.workspace(), platform_.scheduler()};
+    SystemDockReader systemDock_{platform_.distributedNotificationCenter(), platform_.scheduler()};
+    DockPanelPresentation presentation_{true};
+    NullDockPreviewPresenter previews_;
+    std::shared_ptr<DockBarState> state_ = DockBarState::make(AppIconOverrideStore::shared());
+    std::shared_ptr<DorezOrozView> view_;
+    QWidget host_;
+    DockBarWidget bar_{&host_, platform_.scheduler()};
+};
+
+TEST_F(DockBarWidgetTest, drawsTheTranslucentChromeTheIconsAndTheBadge) {
+    show(dock());
+    const QImage image = render();
+    const DockBarLayout& layout = bar_.currentLayout();
+
+    // The default style: the popover material, the window colour at 0.78 opacity.
+    const QRectF bar = qRect(layout.barFrame);
+    const QColor fill = image.pixelColor(QPointF(bar.center().x(), bar.bottom() - 3).toPoint());
+    const QColor window = QGuiApplication::palette().color(QPalette::Window);
+    EXPECT_NEAR(fill.alphaF(), 0.78, 0.06);
+    EXPECT_NEAR(fill.redF(), window.redF(), 0.06);
+
+    // The application's own icon, and the folder's icon, unlike the bar around it.
+    const QColor icon = image.pixelColor(qRect(row(0).cell->iconFrame).center().toPoint());
+    EXPECT_GT(icon.red(), 240);
+    EXPECT_LT(icon.green(), 20);
+    for (std::size_t index = 0; index < layout.rows.size(); ++index) {
+        const QRect icon = qRect(row(index).cell->iconFrame).toRect();
+        int drawn = 0;
+        for (int y = icon.top(); y <= icon.bottom(); ++y) {
+            for (int x = icon.left(); x <= icon.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                drawn +=
+                    std::abs(pixel.red() - fill.red()) + std::abs(pixel.blue() - fill.blue()) > 60 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(drawn, icon.width() * icon.height() / 10) << "row " << index;
+    }
+
+    // The count badge: red, up and to the right of the first icon.
+    ASSERT_TRUE(row(0).cell->badgeText);
+    // Inside the capsule beside its digit, past the icon's corner.
+    const QPointF badge = qPoint(row(0).cell->badgeTopTrailing) + QPointF(-3, 4);
+    const QColor red = image.pixelColor(badge.toPoint());
+    EXPECT_GT(red.red(), 200);
+    EXPECT_LT(red.green(), 80);
+}
+
+TEST_F(DockBarWidgetTest, withoutACompositorTheChromeIsOpaqueAndOnlyWhatIsDrawnIsKept) {
+    show(dock());
+    bar_.setOpaque(true);
+    const QImage image = render();
+    const QRectF bar = qRect(bar_.currentLayout().barFrame);
+    EXPECT_EQ(image.pixelColor(QPointF(bar.center().x(), bar.bottom() - 3).toPoint()).alpha(), 255);
+
+    EXPECT_TRUE(bar_.drawnRegion().contains(bar.center().toPoint()));
+    EXPECT_FALSE(bar_.drawnRegion().contains(QPoint(1, 1))) << "the room above the bar shows the desktop";
+    EXPECT_EQ(bar_.inputRegion(), QRegion(bar.toAlignedRect())) << "only the bar takes the pointer";
+}
+
+TEST_F(DockBarWidgetTest, aHoveredIconGrowsUntilItSettlesThenTheFrameTimerStops) {
+    show(dock());
+    EXPECT_FALSE(bar_.isFrameTimerRunning());
+    const double side = row(0).cell->iconFrame.size.width;
+
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(rowWidget(row(0).id), &enter);
+    bar_.refresh();
+    EXPECT_TRUE(bar_.isFrameTimerRunning());
+    ASSERT_TRUE(waitUntil([&] { return !bar_.isFrameTimerRunning(); }));
+
+    const Rect grown = row(0).cell->iconFrame;
+    EXPECT_NEAR(grown.size.width, side * dock().style.magnification, 0.5);
+    // The grown icon keeps the pointer where it reaches past the bar.
+    EXPECT_TRUE(bar_.inputRegion().contains(QPointF(grown.midX(), grown.minY() + 1).toPoint()));
+    EXPECT_LT(grown.minY(), bar_.currentLayout().barFrame.minY());
+}
+
+TEST_F(DockBarWidgetTest, anAltClickRemovesTheItemFromTheDock) {
+    const DockConfiguration config = dock();
+    ASSERT_TRUE(registry_.addDock(config));
+    show(config);
+    DockItemWidget* first = rowWidget(row(0).id);
+    ASSERT_NE(first, nullptr);
+
+    const QPointF inside(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, first->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::AltModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, first->mapToGlobal(inside), Qt::LeftButton,
+                        Qt::NoButton, Qt::AltModifier);
+    QCoreApplication::sendEvent(first, &press);
+    QCoreApplication::sendEvent(first, &release);
+
+    ASSERT_EQ(registry_.docks->size(), 1U);
+    const auto& items = registry_.docks->front().items;
+    ASSERT_EQ(items.size(), 1U);
+    EXPECT_EQ(items.front().id(), config.items[1].id());
+}
+
+} // namespace
+} // namespace korvane

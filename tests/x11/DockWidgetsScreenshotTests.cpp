@@ -1,0 +1,149 @@
+#include "EventLoopWait.hpp"
+#include "Platform/DesktopPlatform.hpp"
+#include "Services/MochlingStore.hpp"
+#include "Services/RunningAppsMonitor.hpp"
+#include "Services/SpaceMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
+#include "Views/DockWidgetHostWidget.hpp"
+#include "X11Test.hpp"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <fstream>
+
+namespace korvane {
+namespace {
+
+class DockWidgetsScreenshotTest : public test::X11Test {
+protected:
+    QTemporaryDir folder_;
+    DesktopPlatform platform_;
+
+    QImage screenshot(const QString& name) {
+        const QString file = folder_.filePath(name);
+        QProcess import;
+        import.start("import", {"-window", "root", file});
+        import.waitForFinished(60'000);
+        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
+            QFile::copy(file, QString(keep) + "/" + name);
+        }
+        return QImage(file);
+    }
+
+    DockItem stagedFile(const std::string& name) {
+        const std::string path = folder_.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path) << "staged";
+        return DockItem(DockItem::Kind::file(Url::fileUrl(path)), std::nullopt, std::nullopt);
+    }
+};
+
+// Where the X server has the window's top-left corner: Qt learns of the window manager's
+// placement only later, xwininfo asks the server.
+QPoint serverPosition(const QWidget& window) {
+    QProcess info;
+    info.start("xwininfo", {"-id", QString::number(window.winId())});
+    info.waitForFinished(30'000);
+    QPoint at;
+    for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split('\n')) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith("Absolute upper-left X:")) {
+            at.setX(trimmed.section(':', 1).trimmed().toInt());
+        } else if (trimmed.startsWith("Absolute upper-left Y:")) {
+            at.setY(trimmed.section(':', 1).trimmed().toInt());
+        }
+    }
+    return at;
+}
+
+bool differ(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance ||
+           std::abs(qBlue(a) - qBlue(b)) > tolerance;
+}
+
+// Pixels inside `area` that differ clearly from `background`.
+int drawnPixels(const QImage& shot, const QRect& area, QRgb background) {
+    int drawn = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            drawn += differ(shot.pixel(x, y), background, 60) ? 1 : 0;
+        }
+    }
+    return drawn;
+}
+
+TEST_F(DockWidgetsScreenshotTest, aDockWithAClockAShelfAndAPetDrawsAllThree) {
+    RunningAppsMonitor runningApps(platform_.workspace(), platform_.scheduler());
+    SystemDockReader systemDock(platform_.distributedNotificationCenter(), platform_.scheduler());
+    MochlingStore pets(platform_.scheduler());
+    const DockWidgetView::Environment environment{platform_.scheduler(), systemDock, runningApps,
+                                                  SpaceMonitor::shared(), pets};
+    DockStyle style = DockStyle::defaultStyle();
+    style.iconSize = 64;
+
+    QWidget dock;
+    dock.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    dock.setAutoFillBackground(true);
+    QPalette palette = dock.palette();
+    palette.setColor(QPalette::Window, QColor(236, 236, 236));
+    dock.setPalette(palette);
+    auto* row = new QHBoxLayout(&dock);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(8);
+
+    const auto add = [&](DockWidget widget, std::vector<DockItem> children = {}) {
+        DockItem item(DockItem::Kind::widget(widget), std::nullopt, std::nullopt, 0, std::move(children));
+        auto* host =
+            new DockWidgetHostWidget(DockWidgetView(
+                                         item, widget, style, Orientation::horizontal, DockEdge::bottom,
+                                         false, [](const DockItem&) {}, systemDock),
+                                     environment);
+        row->addWidget(host);
+        return host;
+    };
+    auto* clock =
+        add(DockWidget::clock({DockWidget::ClockConfiguration::Format::digital24, true, true, "UTC"}));
+    auto* shelf = add(DockWidget::shelf(), {stagedFile("notes.txt"), stagedFile("plan.txt"),
+                                            stagedFile("todo.txt"), stagedFile("list.txt")});
+    auto* pet = add(DockWidget::pet({DockWidget::PetConfiguration::Species::cat, "Pimlo"}));
+    dock.move(40, 40);
+    dock.show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return dock.windowHandle() != nullptr && dock.windowHandle()->isExposed(); }));
+    // Painted once the window manager has placed it and the loop has run a few frames; a busy
+    // machine takes longer, so look again until the dock's light background shows.
+    QImage shot;
+    QRgb background = 0;
+    QPoint origin;
+    test::waitUntil(
+        [&] {
+            test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+            shot = screenshot("widgets.png");
+            origin = serverPosition(dock);
+            background = shot.isNull() ? 0 : shot.pixel(origin + QPoint(3, 3));
+            return qGray(background) > 200;
+        },
+        std::chrono::seconds(20));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(qGray(background), 200)
+        << "the dock's light background at " << dock.mapToGlobal(QPoint(3, 3)).x() << ","
+        << dock.mapToGlobal(QPoint(3, 3)).y();
+    for (const auto* tile :
+         {static_cast<QWidget*>(clock), static_cast<QWidget*>(shelf), static_cast<QWidget*>(pet)}) {
+        const QRect area(origin + tile->mapTo(&dock, QPoint(0, 0)), tile->size());
+        EXPECT_GT(drawnPixels(shot, area, background), area.width() * area.height() / 40)
+            << tile->accessibleName().toStdString() << " draws its content";
+    }
+    // The clock's tile is as long as two icon cells (24-hour with seconds), the shelf's 2.2, the pet's 1.2.
+    EXPECT_EQ(clock->width(), 128);
+    EXPECT_EQ(shelf->width(), 141);
+    EXPECT_EQ(pet->width(), 77);
+}
+
+} // namespace
+} // namespace korvane

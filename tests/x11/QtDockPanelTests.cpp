@@ -1,0 +1,332 @@
+#include "EventLoopWait.hpp"
+#include "X11Test.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+namespace korvane {
+namespace {
+
+using test::X11Test;
+
+constexpr const char* xtermEntry = "/usr/share/applications/debian-xterm.desktop";
+
+// The default style's numbers the placement checks rest on: icons of 44 points 6 apart, the
+// bar padded by 14 along and 8 across, 6 more for the running dots.
+constexpr int iconSize = 44;
+constexpr int iconSpacing = 6;
+constexpr int endPadding = 14;
+constexpr int crossPadding = 8;
+constexpr int barThickness = iconSize + 6 + 2 * crossPadding;
+// Points between an edge-pinned dock and its edge.
+constexpr int edgeMargin = 8;
+
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// A top-level client window as the window manager lists it.
+struct ClientWindow {
+    xcb_window_t id = XCB_WINDOW_NONE;
+    std::vector<xcb_atom_t> types;
+    std::vector<xcb_atom_t> states;
+    std::optional<std::uint32_t> desktop;
+    // Root coordinates.
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<xcb_rectangle_t> inputShape;
+};
+
+// Reads the X server as another client does.
+class XReader {
+public:
+    XReader()
+        : c_(xcb_connect(nullptr, nullptr)), root_(xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root) {}
+    ~XReader() { xcb_disconnect(c_); }
+
+    xcb_atom_t atom(const std::string& name) {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    std::vector<std::uint32_t> cardinals(xcb_window_t window, const std::string& property, xcb_atom_t type) {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, atom(property), type, 0, 1024), nullptr));
+        if (!reply || reply->format != 32) {
+            return {};
+        }
+        const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+    }
+
+    std::vector<ClientWindow> docks() {
+        std::vector<ClientWindow> found;
+        const xcb_atom_t dockType = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        for (const std::uint32_t id : cardinals(root_, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
+            ClientWindow window;
+            window.id = id;
+            window.types = cardinals(id, "_NET_WM_WINDOW_TYPE", XCB_ATOM_ATOM);
+            if (std::find(window.types.begin(), window.types.end(), dockType) == window.types.end()) {
+                continue;
+            }
+            window.states = cardinals(id, "_NET_WM_STATE", XCB_ATOM_ATOM);
+            if (const auto desktop = cardinals(id, "_NET_WM_DESKTOP", XCB_ATOM_CARDINAL); !desktop.empty()) {
+                window.desktop = desktop.front();
+            }
+            Reply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(c_, xcb_get_geometry(c_, id), nullptr));
+            Reply<xcb_translate_coordinates_reply_t> origin(
+                xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, id, root_, 0, 0), nullptr));
+            if (!geometry || !origin) {
+                continue;
+            }
+            window.x = origin->dst_x;
+            window.y = origin->dst_y;
+            window.width = geometry->width;
+            window.height = geometry->height;
+            Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
+                c_, xcb_shape_get_rectangles(c_, id, XCB_SHAPE_SK_INPUT), nullptr));
+            if (shape) {
+                const auto* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+                window.inputShape.assign(
+                    rectangles, rectangles + xcb_shape_get_rectangles_rectangles_length(shape.get()));
+            }
+            found.push_back(window);
+        }
+        return found;
+    }
+
+    bool has(const std::vector<xcb_atom_t>& atoms, const std::string& name) {
+        return std::find(atoms.begin(), atoms.end(), atom(name)) != atoms.end();
+    }
+
+    std::uint32_t currentDesktop() {
+        const auto values = cardinals(root_, "_NET_CURRENT_DESKTOP", XCB_ATOM_CARDINAL);
+        return values.empty() ? 0 : values.front();
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+};
+
+std::string item(const std::string& id, const std::string& bundleURL) {
+    return R"({"id": ")" + id + R"(", "kind": {"app": {"bundleURL": ")" + bundleURL +
+           R"("}}, "badgeCount": 0, "children": []})";
+}
+
+// A dock record as the settings would save it, with only the keys that differ from the defaults.
+// It stays over full-screen windows: until the host knows the front application, every screen
+// reads as full screen.
+std::string dockRecord(const std::string& id, const std::string& name, const std::string& edge,
+                       bool allSpaces, const std::vector<std::string>& items) {
+    std::string list;
+    for (const auto& entry : items) {
+        list += (list.empty() ? "" : ", ") + entry;
+    }
+    return R"({"id": ")" + id + R"(", "name": ")" + name +
+           R"(", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "dockEdge": ")" + edge +
+           R"(", "behavior": {"fullScreenVisibility": "alwaysVisible"}, "showOnAllSpaces": )" +
+           (allSpaces ? "true" : "false") + R"(, "showUnpinnedRunningApps": false, "items": [)" + list + "]}";
+}
+
+class QtDockPanelTest : public X11Test {
+protected:
+    void SetUp() override {
+        X11Test::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(home_.isValid());
+        ASSERT_TRUE(QDir().mkpath(docksFolder()));
+    }
+
+    void TearDown() override {
+        for (QProcess* process : {&korvane_, &xterm_}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+    QString docksFolder() const { return home_.filePath("data/Korvane/docks"); }
+
+    void writeDock(const std::string& id, const std::string& record) {
+        QFile file(docksFolder() + "/" + QString::fromStdString(id) + ".json");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(record.data(), static_cast<qint64>(record.size()));
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("HOME", home_.path());
+        environment.insert("XDG_CONFIG_HOME", home_.filePath("config"));
+        environment.insert("XDG_DATA_HOME", home_.filePath("data"));
+        environment.insert("XDG_CACHE_HOME", home_.filePath("cache"));
+        environment.insert("XDG_RUNTIME_DIR", home_.filePath("runtime"));
+        return environment;
+    }
+
+    // Starts korvane and waits until it shows `count` dock windows.
+    std::vector<ClientWindow> startKorvane(std::size_t count) {
+        korvane_.setProcessEnvironment(environment());
+        korvane_.setProcessChannelMode(QProcess::ForwardedChannels);
+        korvane_.start(KORVANE_EXECUTABLE, {});
+        std::vector<ClientWindow> docks;
+        test::waitUntil([&] {
+            docks = x_.docks();
+            return docks.size() >= count &&
+                   std::all_of(docks.begin(), docks.end(),
+                               [](const ClientWindow& w) { return !w.inputShape.empty(); });
+        });
+        return docks;
+    }
+
+    // An xterm the launcher started from its desktop entry, as a desktop's launcher records it.
+    void startXterm() {
+        xterm_.setProcessEnvironment(environment());
+        xterm_.start("sh", {"-c", QString("GIO_LAUNCHED_DESKTOP_FILE=%1 GIO_LAUNCHED_DESKTOP_FILE_PID=$$ "
+                                          "exec xterm -geometry 40x10+300+100")
+                                      .arg(xtermEntry)});
+        ASSERT_TRUE(xterm_.waitForStarted());
+        ASSERT_TRUE(test::waitUntil([&] {
+            QProcess probe;
+            probe.start("xwininfo", {"-root", "-tree"});
+            probe.waitForFinished();
+            return probe.readAllStandardOutput().contains("xterm");
+        }));
+    }
+
+    QImage screenshot(const QString& name) {
+        const QString file = home_.filePath(name);
+        QProcess import;
+        import.start("import", {"-window", "root", file});
+        import.waitForFinished(60'000);
+        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
+            QFile::copy(file, QString(keep) + "/" + name);
+        }
+        return QImage(file);
+    }
+
+    QTemporaryDir home_;
+    QProcess korvane_;
+    QProcess xterm_;
+    XReader x_;
+};
+
+TEST_F(QtDockPanelTest, docksAreDockWindowsOnTheirDesktopAtTheirEdgeTakingInputOnlyOnTheBar) {
+    const std::string bottomID = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    const std::string leftID = "0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F";
+    writeDock(bottomID,
+              dockRecord(bottomID, "Work", "bottom", true,
+                         {item("11111111-1111-4111-8111-111111111111", std::string("file://") + xtermEntry),
+                          item("22222222-2222-4222-8222-222222222222", "file:///usr/bin/true")}));
+    writeDock(leftID, dockRecord(leftID, "Side", "left", false,
+                                 {item("33333333-3333-4333-8333-333333333333",
+                                       std::string("file://") + xtermEntry)}));
+
+    const auto docks = startKorvane(2);
+    ASSERT_EQ(docks.size(), 2U);
+    const auto bottom =
+        std::find_if(docks.begin(), docks.end(), [](const ClientWindow& w) { return w.width > w.height; });
+    const auto left =
+        std::find_if(docks.begin(), docks.end(), [](const ClientWindow& w) { return w.height > w.width; });
+    ASSERT_NE(bottom, docks.end());
+    ASSERT_NE(left, docks.end());
+
+    for (const auto& dock : docks) {
+        EXPECT_TRUE(x_.has(dock.states, "_NET_WM_STATE_SKIP_TASKBAR"));
+        EXPECT_TRUE(x_.has(dock.states, "_NET_WM_STATE_SKIP_PAGER"));
+        EXPECT_TRUE(x_.has(dock.states, "_NET_WM_STATE_ABOVE"));
+    }
+    EXPECT_EQ(bottom->desktop, 0xFFFFFFFFU) << "on every desktop";
+    EXPECT_EQ(left->desktop, x_.currentDesktop()) << "on the current desktop only";
+
+    // Two icons: the bar is as long as they are; the room above it is for magnified icons.
+    const int bottomBarWidth = 2 * endPadding + 2 * iconSize + iconSpacing;
+    EXPECT_EQ(bottom->width, bottomBarWidth);
+    EXPECT_NEAR(bottom->x + bottom->width / 2, 1920 / 2, 1);
+    EXPECT_NEAR(bottom->y + bottom->height, 1080 - edgeMargin, 1);
+    EXPECT_NEAR(left->x, edgeMargin, 1);
+    EXPECT_NEAR(left->y + left->height / 2, 1080 / 2, 1);
+
+    // Input only where the bar is: the bottom strip of the bottom dock, the left strip of the left one.
+    ASSERT_EQ(bottom->inputShape.size(), 1U);
+    EXPECT_EQ(bottom->inputShape[0].x, 0);
+    EXPECT_EQ(bottom->inputShape[0].y, bottom->height - barThickness);
+    EXPECT_EQ(bottom->inputShape[0].width, bottom->width);
+    EXPECT_EQ(bottom->inputShape[0].height, barThickness);
+    ASSERT_EQ(left->inputShape.size(), 1U);
+    EXPECT_EQ(left->inputShape[0].x, 0);
+    EXPECT_EQ(left->inputShape[0].width, barThickness);
+    EXPECT_EQ(left->inputShape[0].height, left->height);
+    EXPECT_LT(barThickness, left->width);
+}
+
+// Whether two colours differ by more than `tolerance` in some channel.
+bool differ(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance ||
+           std::abs(qBlue(a) - qBlue(b)) > tolerance;
+}
+
+TEST_F(QtDockPanelTest, aDockDrawsItsBarItsIconsAndTheRunningDot) {
+    startXterm();
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id,
+              dockRecord(id, "Work", "bottom", true,
+                         {item("11111111-1111-4111-8111-111111111111", std::string("file://") + xtermEntry),
+                          item("22222222-2222-4222-8222-222222222222", "file:///usr/bin/true")}));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    // Drawn once the window is mapped; a few frames of the loop are enough.
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    const QImage shot = screenshot("dock.png");
+    ASSERT_FALSE(shot.isNull());
+
+    const int barTop = dock.y + dock.height - barThickness;
+    // No compositor runs here: the bar is filled opaque in the window colour of the style.
+    const QRgb bar = shot.pixel(dock.x + dock.width / 2, dock.y + dock.height - crossPadding / 2);
+    const QRgb desktop = shot.pixel(dock.x + dock.width / 2, dock.y - 20);
+    EXPECT_TRUE(differ(bar, desktop, 30)) << "the bar is drawn over the desktop";
+    EXPECT_GT(qGray(bar), 180) << "a light bar under the light default theme";
+
+    // The first icon draws something other than the bar inside its square.
+    const int iconLeft = dock.x + endPadding;
+    const int iconTop = barTop + crossPadding;
+    int drawn = 0;
+    for (int y = iconTop; y < iconTop + iconSize; ++y) {
+        for (int x = iconLeft; x < iconLeft + iconSize; ++x) {
+            drawn += differ(shot.pixel(x, y), bar, 40) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, iconSize * iconSize / 10) << "an icon is drawn";
+
+    // The running dot under the xterm's entry, and none under the other item.
+    const int dotY = iconTop + iconSize + 3 + 1;
+    const QRgb dot = shot.pixel(iconLeft + iconSize / 2, dotY);
+    const QRgb noDot = shot.pixel(iconLeft + iconSize + iconSpacing + iconSize / 2, dotY);
+    EXPECT_TRUE(differ(dot, bar, 40)) << "a running dot under the running xterm";
+    EXPECT_FALSE(differ(noDot, bar, 40)) << "no dot under an application that does not run";
+}
+
+} // namespace
+} // namespace korvane
