@@ -28,8 +28,6 @@ public:
     static constexpr double saveDelay = 0.15;
     static constexpr std::string_view namePlaceholder = "Name";
     static constexpr std::string_view applyTitle = "Apply";
-    // The help button's label for assistive technologies.
-    static constexpr std::string_view infoTipLabel = "More info";
 
     DockEditorView(DockConfiguration config, DockRegistry& registry, Scheduler& loop,
                    AppIconOverrideStore& iconOverrides);
