@@ -45,27 +45,38 @@ std::string DockPreset::hotkeyDisplayString() const {
     if (!hasHotkey()) {
         return "None";
     }
+    return modifierGlyphs(hotkeyModifiers) + keyCodeToString(hotkeyKeyCode);
+}
+
+std::string DockPreset::modifierGlyphs(std::uint32_t modifiers) {
     // Command, option, control, shift: the order the user reads on the system's menus.
     std::string text;
-    if (hotkeyModifiers & commandKey) {
+    if (modifiers & commandKey) {
         text += "⌘";
     }
-    if (hotkeyModifiers & optionKey) {
+    if (modifiers & optionKey) {
         text += "⌥";
     }
-    if (hotkeyModifiers & controlKey) {
+    if (modifiers & controlKey) {
         text += "⌃";
     }
-    if (hotkeyModifiers & shiftKey) {
+    if (modifiers & shiftKey) {
         text += "⇧";
     }
-    return text + keyCodeToString(hotkeyKeyCode);
+    return text;
+}
+
+std::optional<std::string_view> DockPreset::keyName(std::uint32_t keyCode) {
+    const auto& names = keyNames();
+    if (const auto it = names.find(keyCode); it != names.end()) {
+        return it->second;
+    }
+    return std::nullopt;
 }
 
 std::string DockPreset::keyCodeToString(std::uint32_t keyCode) {
-    const auto& names = keyNames();
-    if (const auto it = names.find(keyCode); it != names.end()) {
-        return std::string(it->second);
+    if (const auto name = keyName(keyCode)) {
+        return std::string(*name);
     }
     return "(" + std::to_string(keyCode) + ")";
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -60,6 +61,10 @@ public:
     bool hasHotkey() const { return hotkeyModifiers != 0 && hotkeyKeyCode != 0; }
     // "⌘⇧S"; "None" without a hot key.
     std::string hotkeyDisplayString() const;
+    // The glyphs of the set modifier bits, in the order Command, Option, Control, Shift.
+    static std::string modifierGlyphs(std::uint32_t modifiers);
+    // The name of one of the fifty named virtual key codes (letters, digits, "=", "-", F1 to F12).
+    static std::optional<std::string_view> keyName(std::uint32_t keyCode);
 
     bool operator==(const DockPreset&) const = default;
 

@@ -1,0 +1,42 @@
+#include "Views/Settings/SliderReadout.hpp"
+
+#include <cmath>
+#include <cstdio>
+
+namespace korvane {
+namespace {
+
+std::string formatted(const char* format, double value) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+// Cut toward zero; "-0" reads as "0". Values past every integer type are printed as they are
+// instead of being converted, so no stored number can break the readout.
+std::string whole(double value) {
+    if (!std::isfinite(value)) {
+        return "0";
+    }
+    return formatted("%.0f", std::trunc(value) + 0.0);
+}
+
+} // namespace
+
+std::string SliderReadout::percent(double fraction) {
+    return whole(fraction * 100) + "%";
+}
+
+std::string SliderReadout::points(double value) {
+    return whole(value) + "pt";
+}
+
+std::string SliderReadout::factor(double value) {
+    return formatted("%.1f", value) + "×";
+}
+
+std::string SliderReadout::seconds(double value) {
+    return formatted("%.1f", value) + "s";
+}
+
+} // namespace korvane
