@@ -177,6 +177,7 @@ void DockPanelController::createPanel() {
         return;
     }
     panel_ = services_.panels.makePanel(layoutFrame(*screen), collectionBehavior());
+    panel_->setLevel(DockPanel::level);
     panel_->setRootView(makeRootView());
     syncFloatingDragMonitor();
     panel_->orderFrontRegardless();
@@ -210,7 +211,14 @@ void DockPanelController::applyLayout(bool animated) {
         }
         return;
     }
-    ensureVisibleOnDesktop();
+    // What ensureVisibleOnDesktop() does, except setting the frame again: a second, unanimated
+    // move to the same frame would cut short the animation just started.
+    if (!shouldHideForFullScreen(*screen)) {
+        panel_->orderFrontRegardless();
+        if (autoHide_) {
+            autoHide_->forceVisible(frame);
+        }
+    }
 }
 
 void DockPanelController::ensureVisibleOnDesktop() {
@@ -255,8 +263,13 @@ void DockPanelController::observePresentation() {
         .sinkChanges(lifetime_.guard([](DockPanelController& self, bool) {
             if (self.config_.behavior.collapsesToButton()) {
                 self.applyLayout(true);
+                self.barState_->needsDisplay(); // the button or the bar
             }
         }))
+        .store(cancellables_);
+    presentation_->openFolderItemID
+        .sinkChanges(lifetime_.guard(
+            [](DockPanelController& self, const std::optional<Uuid>&) { self.barState_->needsDisplay(); }))
         .store(cancellables_);
 }
 

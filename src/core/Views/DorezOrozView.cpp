@@ -2,12 +2,12 @@
 
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
+#include "Utilities/StandardizedUrlSet.hpp"
 #include "Views/DockPanelPresentation.hpp"
 #include "Views/DockPreviewPresenter.hpp"
 #include "Views/DockWidgetTile.hpp"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 
 namespace korvane {
@@ -79,14 +79,15 @@ std::vector<DorezOrozView::Row> DorezOrozView::liveRows(const DockConfiguration&
     static const std::vector<Url> none;
     const std::vector<Url>& systemDockApps =
         config.showsSystemDockApps() ? *systemDock.persistentAppURLs : none;
-    std::set<Url> alreadyShown;
+    StandardizedUrlSet alreadyShown;
+    alreadyShown.reserve(config.items.size() + systemDockApps.size());
     for (const auto& item : config.items) {
         if (item.kind.tag() == DockItem::Kind::Tag::app) {
-            alreadyShown.insert(item.kind.target()->standardized());
+            alreadyShown.insert(*item.kind.target());
         }
     }
     for (const auto& url : systemDockApps) {
-        alreadyShown.insert(url.standardized());
+        alreadyShown.insert(url);
     }
     return DockDisplayItems::rows(config, systemDockApps, runningApps.runningApps(config, alreadyShown));
 }
