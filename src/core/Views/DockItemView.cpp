@@ -107,8 +107,8 @@ std::optional<std::string> DockItemView::folderBadgeText() const {
     return FolderBadge::text(item_.children.size());
 }
 
-bool DockItemView::showsRunningIndicator() const {
-    return style_.showRunningIndicator && item_.isRunning();
+bool DockItemView::showsRunningIndicator(const std::vector<RunningApplication>& running) const {
+    return style_.showRunningIndicator && item_.isRunning(running);
 }
 
 std::optional<std::string> DockItemView::tooltipText(Date now) const {

@@ -8,6 +8,7 @@
 #include "Models/DockItem.hpp"
 #include "Models/DockStyle.hpp"
 #include "Platform/Image.hpp"
+#include "Platform/Workspace.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Utilities/Spring.hpp"
 #include "Views/DockLaunchBounce.hpp"
@@ -38,6 +39,10 @@ struct BadgeView {
 // The stack badge: the number of the stack's items on a capsule of the palette's accent colour.
 struct FolderBadge {
     FolderBadge() = delete;
+    static constexpr double minimumSide = BadgeView::minimumSide;
+    static constexpr double fontSize = BadgeView::fontSize; // bold
+    static constexpr double horizontalPadding = BadgeView::horizontalPadding;
+    static constexpr Color textColor{1, 1, 1, 1};
     // Never a plus sign: a stack of 150 shows 99.
     static std::string text(std::size_t count);
 };
@@ -93,6 +98,10 @@ public:
     static constexpr double indicatorGap = 3;
     static constexpr double indicatorSize = 3.5;
     static constexpr double runningDotOpacity = 0.92;
+    // A faint shadow under the dot, so it reads on light and dark backgrounds alike.
+    static constexpr Color runningDotShadowColor{0, 0, 0, 0.15};
+    static constexpr double runningDotShadowRadius = 0.5;
+    static constexpr Size runningDotShadowOffset{0, 0.5};
     // Where the badges sit beyond the icon's top-trailing corner (y downward).
     static constexpr Size badgeOffset{6, -6};
     // Share of the icon size of the first hop of a bounce.
@@ -129,8 +138,9 @@ public:
     Size naturalSize() const;
     std::optional<std::string> badgeText() const;
     std::optional<std::string> folderBadgeText() const;
-    // Asks the workspace; the bar asks once per record, not per frame.
-    bool showsRunningIndicator() const;
+    // Among the running applications the bar listed once for all its cells; asked once per
+    // record, not per frame, since listing them is a scan of the system's processes.
+    bool showsRunningIndicator(const std::vector<RunningApplication>& running) const;
     // Present while the hover tooltip shows (and while it fades out).
     std::optional<std::string> tooltipText(Date now) const;
     double tooltipOpacity(Date now) const;

@@ -1,5 +1,6 @@
 #include "Views/DorezOrozView.hpp"
 
+#include "Platform/Platform.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
 #include "Utilities/StandardizedUrlSet.hpp"
@@ -35,6 +36,10 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
     , edits_(env_.registry, config_.id(), config_.name)
     , palette_(config_.style.palette())
     , rows_(liveRows(config_, env_.runningApps, env_.systemDock)) {
+    // Listed once for all cells, and only when dots show: listing is a scan of the processes.
+    const auto running = config_.style.showRunningIndicator
+                             ? Platform::current().workspace().runningApplications()
+                             : std::vector<RunningApplication>();
     std::vector<std::string> ids;
     ids.reserve(rows_.size());
     running_.reserve(rows_.size());
@@ -63,7 +68,7 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
             continue;
         }
         DockItemView itemCell = cell(row);
-        running_.push_back(itemCell.showsRunningIndicator());
+        running_.push_back(itemCell.showsRunningIndicator(running));
         if (isNew) {
             itemCell.appear();
         } else if (changed) {

@@ -183,13 +183,13 @@ TEST_F(DockItemViewTest, RunningDotOnlyForARunningApplicationWithIndicatorsOn) {
     RunningApplication mail;
     mail.processIdentifier = 3;
     mail.bundleUrl = Url::fileUrl("/Applications/Mail.app", true);
-    mac.workspace().launch(mail);
-    EXPECT_TRUE(cell(app("Mail")).showsRunningIndicator());
-    EXPECT_FALSE(cell(app("Notes")).showsRunningIndicator());
+    const std::vector<RunningApplication> running{mail};
+    EXPECT_TRUE(cell(app("Mail")).showsRunningIndicator(running));
+    EXPECT_FALSE(cell(app("Notes")).showsRunningIndicator(running));
     EXPECT_FALSE(cell(DockItem(DockItem::Kind::file(Url::fileUrl("/Applications/Mail.app", true)), {}, {}))
-                     .showsRunningIndicator());
+                     .showsRunningIndicator(running));
     style.showRunningIndicator = false;
-    EXPECT_FALSE(cell(app("Mail")).showsRunningIndicator());
+    EXPECT_FALSE(cell(app("Mail")).showsRunningIndicator(running));
     EXPECT_EQ(cell(app("Mail")).naturalSize(), (Size{44, 50.5}));
 }
 

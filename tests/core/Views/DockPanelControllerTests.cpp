@@ -1,6 +1,7 @@
 #include "DockPanelFixture.hpp"
 #include "Views/DockItemEdits.hpp"
 #include "Views/DockPanelController.hpp"
+#include "Views/DorezOrozView.hpp"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,21 @@ TEST_F(DockPanelControllerTest, CollapsedDockIsAButtonUntilExpandedAndResizesWit
     controller->presentation().collapse();
     EXPECT_EQ(panel.frame(), Rect(687, 8, 66, 66));
     EXPECT_TRUE(panel.moves().back().animate);
+}
+
+TEST_F(DockPanelControllerTest, HoveringTheCollapsedButtonGrowsThePanelBeforeTheViewDrawsAgain) {
+    DockBehavior behavior;
+    behavior.collapseMode = DockBehavior::CollapseMode::collapsed;
+    auto controller = controllerFor(addDock({.behavior = behavior}));
+    controller->show();
+    SimDockPanel& panel = simPanel(*controller);
+    Rect frameAtRedraw;
+    panel.rootView()->state()->setNeedsDisplayHandler([&] { frameAtRedraw = panel.frame(); });
+    panel.rootView()->handleCollapseHover(true);
+    EXPECT_EQ(frameAtRedraw, Rect(634, 8, 172, 74));
+    EXPECT_FALSE(panel.rootView()->layout(panel.frame().size, mac.scheduler().now()).collapseButton);
+    panel.rootView()->handleCollapseHover(false);
+    EXPECT_EQ(frameAtRedraw, Rect(687, 8, 66, 66));
 }
 
 TEST_F(DockPanelControllerTest, DockThatDoesNotCollapseIgnoresExpansion) {
