@@ -138,10 +138,12 @@ void DockItemWidget::paintCell(QPainter& painter, const DockBarLayout::Cell& cel
     }
     if (cell.runningDot) {
         const QRectF dot = qRect(*cell.runningDot);
+        const double blur = DockItemView::runningDotShadowRadius;
         painter.setPen(Qt::NoPen);
-        // Its shadow: black at 0.15, half a point below.
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.15F));
-        painter.drawEllipse(dot.translated(0, 0.5).adjusted(-0.5, -0.5, 0.5, 0.5));
+        painter.setBrush(DockBackgroundPainter::qColor(DockItemView::runningDotShadowColor));
+        painter.drawEllipse(dot.translated(DockItemView::runningDotShadowOffset.width,
+                                           DockItemView::runningDotShadowOffset.height)
+                                .adjusted(-blur, -blur, blur, blur));
         painter.setBrush(DockBackgroundPainter::qColor(cell.runningDotColor));
         painter.drawEllipse(dot);
     }
