@@ -135,7 +135,7 @@ std::string item(const std::string& id, const std::string& bundleURL) {
 // It stays over full-screen windows: until the host knows the front application, every screen
 // reads as full screen.
 std::string dockRecord(const std::string& id, const std::string& name, const std::string& edge,
-                       bool allSpaces, const std::vector<std::string>& items) {
+                       bool allSpaces, const std::vector<std::string>& items, bool floating = false) {
     std::string list;
     for (const auto& entry : items) {
         list += (list.empty() ? "" : ", ") + entry;
@@ -143,7 +143,8 @@ std::string dockRecord(const std::string& id, const std::string& name, const std
     return R"({"id": ")" + id + R"(", "name": ")" + name +
            R"(", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "dockEdge": ")" + edge +
            R"(", "behavior": {"fullScreenVisibility": "alwaysVisible"}, "showOnAllSpaces": )" +
-           (allSpaces ? "true" : "false") + R"(, "showUnpinnedRunningApps": false, "items": [)" + list + "]}";
+           (allSpaces ? "true" : "false") + R"(, "isFloating": )" + (floating ? "true" : "false") +
+           R"(, "showUnpinnedRunningApps": false, "items": [)" + list + "]}";
 }
 
 class QtDockPanelTest : public X11Test {
@@ -326,6 +327,45 @@ TEST_F(QtDockPanelTest, aDockDrawsItsBarItsIconsAndTheRunningDot) {
     const QRgb noDot = shot.pixel(iconLeft + iconSize + iconSpacing + iconSize / 2, dotY);
     EXPECT_TRUE(differ(dot, bar, 40)) << "a running dot under the running xterm";
     EXPECT_FALSE(differ(noDot, bar, 40)) << "no dot under an application that does not run";
+}
+
+// Runs xdotool with these arguments and waits for it.
+void xdotool(const QStringList& arguments) {
+    QProcess::execute("xdotool", arguments);
+}
+
+TEST_F(QtDockPanelTest, aFloatingDockFollowsThePointerDraggingItAndKeepsThePlace) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id, dockRecord(id, "Float", "bottom", true,
+                             {item("11111111-1111-4111-8111-111111111111", "file:///usr/bin/true")}, true));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow start = docks.front();
+
+    // Pressed on the bar's end padding, away from the item, then dragged up and to the left.
+    xdotool(
+        {"mousemove", QString::number(start.x + 4), QString::number(start.y + start.height - crossPadding)});
+    xdotool({"mousedown", "1"});
+    for (int step = 0; step < 10; ++step) {
+        xdotool({"mousemove_relative", "--", "-20", "-15"});
+    }
+    xdotool({"mouseup", "1"});
+
+    ClientWindow moved;
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto now = x_.docks();
+        moved = now.empty() ? ClientWindow{} : now.front();
+        return moved.x == start.x - 200 && moved.y == start.y - 150;
+    })) << "at "
+        << moved.x << "," << moved.y << " from " << start.x << "," << start.y;
+    // The place is written back into the dock's record.
+    QFile record(docksFolder() + "/" + QString::fromStdString(id) + ".json");
+    EXPECT_TRUE(test::waitUntil([&] {
+        record.open(QIODevice::ReadOnly);
+        const bool written = record.readAll().contains("floatingAnchor");
+        record.close();
+        return written;
+    }));
 }
 
 } // namespace

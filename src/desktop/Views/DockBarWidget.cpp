@@ -116,9 +116,14 @@ void DockBarWidget::refresh() {
     syncRows();
     updateRegions();
     update();
-    if (layout_.isAnimating && !frameTimer_.isActive()) {
+    bool moving = layout_.isAnimating;
+    for (const auto& [id, row] : rows_) {
+        row->stepReturn(loop_.uptime());
+        moving = moving || row->isReturning();
+    }
+    if (moving && !frameTimer_.isActive()) {
         frameTimer_.start();
-    } else if (!layout_.isAnimating && frameTimer_.isActive()) {
+    } else if (!moving && frameTimer_.isActive()) {
         frameTimer_.stop();
     }
 }

@@ -36,6 +36,8 @@ public:
     QRegion drawnRegion() const { return drawnRegion_; }
     const DockBarLayout& currentLayout() const { return layout_; }
     bool isFrameTimerRunning() const { return frameTimer_.isActive(); }
+    // Seconds on the loop's continuous clock, which the rows' own animations run on.
+    double uptime() const { return loop_.uptime(); }
     // Called after the two regions change.
     std::function<void()> onRegionsChanged;
 

@@ -77,10 +77,24 @@ QRegion DockItemWidget::iconRegion(const DockBarLayout::Cell& cell) {
     return iconMask_.translated(target.topLeft().toPoint());
 }
 
+void DockItemWidget::stepReturn(double uptime) {
+    returnOffset_ = {};
+    if (!return_) {
+        return;
+    }
+    const double elapsed = uptime - return_->startedAt;
+    if (return_->spring.isSettled(1, 0, elapsed)) {
+        return_.reset();
+        return;
+    }
+    const double remaining = return_->spring.value(1, 0, elapsed);
+    returnOffset_ = {return_->from.width * remaining, return_->from.height * remaining};
+}
+
 void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row) {
     painter.save();
     const QPointF center = qRect(row.frame).center();
-    painter.translate(row.offset.width, row.offset.height);
+    painter.translate(row.offset.width + returnOffset_.width, row.offset.height + returnOffset_.height);
     painter.translate(center);
     painter.scale(row.scale, row.scale);
     painter.translate(-center);
@@ -124,10 +138,12 @@ void DockItemWidget::paintCell(QPainter& painter, const DockBarLayout::Cell& cel
     }
     if (cell.runningDot) {
         const QRectF dot = qRect(*cell.runningDot);
+        const double blur = DockItemView::runningDotShadowRadius;
         painter.setPen(Qt::NoPen);
-        // Its shadow: black at 0.15, half a point below.
-        painter.setBrush(QColor::fromRgbF(0, 0, 0, 0.15F));
-        painter.drawEllipse(dot.translated(0, 0.5).adjusted(-0.5, -0.5, 0.5, 0.5));
+        painter.setBrush(DockBackgroundPainter::qColor(DockItemView::runningDotShadowColor));
+        painter.drawEllipse(dot.translated(DockItemView::runningDotShadowOffset.width,
+                                           DockItemView::runningDotShadowOffset.height)
+                                .adjusted(-blur, -blur, blur, blur));
         painter.setBrush(DockBackgroundPainter::qColor(cell.runningDotColor));
         painter.drawEllipse(dot);
     }
@@ -219,7 +235,10 @@ void DockItemWidget::mouseReleaseEvent(QMouseEvent* event) {
     const auto row = view->state()->rows.find(rowID_);
     const bool dragged = row != view->state()->rows.end() && row->second.drag.isDragging();
     if (dragged) {
-        (void)view->rowDragEnded(rowID_, {static_cast<double>(moved.x()), static_cast<double>(moved.y())});
+        const Size translation{static_cast<double>(moved.x()), static_cast<double>(moved.y())};
+        if (const auto spring = view->rowDragEnded(rowID_, translation)) {
+            return_ = Return{translation, *spring, bar_.uptime()};
+        }
     } else if (rect().contains(event->position().toPoint())) {
         // Alt is this desktop's Option: Alt-click removes an item that can be removed.
         view->rowClicked(rowID_, event->modifiers().testFlag(Qt::AltModifier));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Utilities/Spring.hpp"
 #include "Views/DockBarLayout.hpp"
 
 #include <QPixmap>
@@ -32,6 +33,11 @@ public:
     void syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque);
     // The shape of the icon as drawn in `frame` (bar coordinates): its opaque pixels.
     QRegion iconRegion(const DockBarLayout::Cell& cell);
+    // Moves the spring back after a drag that did not remove the row to `uptime`; ends it once
+    // it has settled.
+    void stepReturn(double uptime);
+    // The icon still springs back to its place.
+    bool isReturning() const { return return_.has_value(); }
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -41,6 +47,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // A drag let go: the icon springs back from where it was released.
+    struct Return {
+        Size from;
+        Spring spring;
+        double startedAt;
+    };
+
     const QPixmap& scaledIcon(const DockBarLayout::Cell& cell, QSize pixels);
     void paintCell(QPainter& painter, const DockBarLayout::Cell& cell);
     void paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
@@ -55,6 +68,9 @@ private:
     QRegion iconMask_;
     std::unique_ptr<DockTooltipPopup> tooltip_;
     std::optional<QPoint> pressedAt_;
+    std::optional<Return> return_;
+    // The part of the way back still to go, as of the last step.
+    Size returnOffset_;
 };
 
 } // namespace korvane

@@ -210,5 +210,31 @@ TEST_F(DockBarWidgetTest, anAltClickRemovesTheItemFromTheDock) {
     EXPECT_EQ(items.front().id(), config.items[1].id());
 }
 
+TEST_F(DockBarWidgetTest, anIconDraggedAlongTheDockAndLetGoSpringsBackAndTheFramesStop) {
+    const DockConfiguration config = dock();
+    ASSERT_TRUE(registry_.addDock(config));
+    show(config);
+    DockItemWidget* first = rowWidget(row(0).id);
+    ASSERT_NE(first, nullptr);
+
+    // Along the bottom dock, not toward its edge: nothing is removed. Each event is made just
+    // before it is sent: events alive at once share their pointer's position.
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, first->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(first, &event);
+    };
+    send(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {40, 10}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_NEAR(row(0).offset.width, 30, 0.5) << "the icon follows the pointer";
+    send(QEvent::MouseButtonRelease, {40, 10}, Qt::LeftButton, Qt::NoButton);
+    bar_.refresh();
+
+    EXPECT_TRUE(first->isReturning());
+    EXPECT_TRUE(bar_.isFrameTimerRunning());
+    ASSERT_TRUE(waitUntil([&] { return !bar_.isFrameTimerRunning(); }));
+    EXPECT_FALSE(first->isReturning());
+    EXPECT_EQ(registry_.docks->front().items.size(), 2U);
+}
+
 } // namespace
 } // namespace korvane
