@@ -2,6 +2,22 @@
 
 namespace korvane {
 
+std::optional<std::string> SimLoginItems::registerMainApp() {
+    if (mainAppFailure) {
+        return mainAppFailure;
+    }
+    mainApp = ServiceStatus::enabled;
+    return std::nullopt;
+}
+
+std::optional<std::string> SimLoginItems::unregisterMainApp() {
+    if (mainAppFailure) {
+        return mainAppFailure;
+    }
+    mainApp = ServiceStatus::notRegistered;
+    return std::nullopt;
+}
+
 ServiceStatus SimLoginItems::agentStatus(const std::string& plistName) const {
     const auto it = agents.find(plistName);
     return it != agents.end() ? it->second : ServiceStatus::notRegistered;

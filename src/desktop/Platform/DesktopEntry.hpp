@@ -25,6 +25,10 @@ public:
     // An icon theme name or an absolute file path; empty when the entry names none.
     const std::string& icon() const { return icon_; }
     bool runsInTerminal() const { return terminal_; }
+    // The MIME types and URL schemes ("x-scheme-handler/NAME") the application says it opens.
+    const std::vector<std::string>& mimeTypes() const { return mimeTypes_; }
+    // A hidden entry stands for a deleted one: it hides entries of the same ID further down the path.
+    bool isHidden() const { return hidden_; }
 
     // The programs and arguments that start the application with `urls`: one command line, or
     // one per document when the application takes a single document at a time. nullopt when
@@ -39,6 +43,8 @@ private:
     std::string name_;
     std::string icon_;
     bool terminal_ = false;
+    bool hidden_ = false;
+    std::vector<std::string> mimeTypes_;
     std::vector<std::string> exec_; // the Exec line split into unquoted arguments
 };
 

@@ -6,6 +6,7 @@
 #include "Platform/DesktopApplication.hpp"
 #include "Platform/DesktopBundleInfo.hpp"
 #include "Platform/DesktopChildProcesses.hpp"
+#include "Platform/DesktopEventMonitors.hpp"
 #include "Platform/DesktopFolders.hpp"
 #include "Platform/DesktopHotKeys.hpp"
 #include "Platform/DesktopImages.hpp"
@@ -22,6 +23,7 @@
 #include "Platform/QtHttpClient.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "X11/X11Connection.hpp"
+#include "X11/X11KeyGrabs.hpp"
 
 #include <memory>
 
@@ -58,6 +60,7 @@ public:
     DesktopWindowList& windowList() override { return windowList_; }
     DesktopScreenCapture& screenCapture() override { return screenCapture_; }
     DesktopPointer& pointer() override { return pointer_; }
+    DesktopEventMonitors& eventMonitors() override { return eventMonitors_; }
     DesktopAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
 
     // The X server, when Qt runs on one; nullptr elsewhere (offscreen, no display).
@@ -66,6 +69,8 @@ public:
 private:
     // Created first and destroyed last: the X11 facilities below keep pointers to it.
     std::unique_ptr<X11Connection> x11_ = X11Connection::fromQt();
+    // Shared by the hot keys and the key monitors: X lets a client grab a key only once.
+    std::unique_ptr<X11KeyGrabs> keyGrabs_ = x11_ ? std::make_unique<X11KeyGrabs>(*x11_) : nullptr;
     JournalLogSink log_;
     QtScheduler scheduler_;
     NotificationCenter notifications_;
@@ -79,14 +84,15 @@ private:
     DesktopApplication application_;
     DesktopSystemAppearance appearance_;
     NotificationCenter distributedNotifications_;
-    DesktopScreens screens_{notifications_};
-    DesktopHotKeys hotKeys_;
+    DesktopScreens screens_{notifications_, x11_.get()};
+    DesktopHotKeys hotKeys_{keyGrabs_.get()};
     DesktopAccessibility accessibility_;
     DesktopChildProcesses childProcesses_;
     DesktopLoginItems loginItems_;
     DesktopWindowList windowList_;
-    DesktopScreenCapture screenCapture_{scheduler_};
-    DesktopPointer pointer_;
+    DesktopScreenCapture screenCapture_{scheduler_, x11_.get(), windowList_, workspace_};
+    DesktopPointer pointer_{x11_.get()};
+    DesktopEventMonitors eventMonitors_{keyGrabs_.get()};
     DesktopAccessibilityDisplay accessibilityDisplay_;
 };
 
