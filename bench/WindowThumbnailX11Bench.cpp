@@ -26,10 +26,11 @@ Fixture* fixture = nullptr;
 xcb_window_t fullScreenWindow(xcb_connection_t* c) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_window_t window = xcb_generate_id(c);
-    const std::uint32_t values[] = {0x3366CC, XCB_EVENT_MASK_EXPOSURE};
+    // Override-redirect, so the window manager neither frames nor shrinks it.
+    const std::uint32_t values[] = {0x3366CC, 1, XCB_EVENT_MASK_EXPOSURE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1920, 1080, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     xcb_map_window(c, window);
     xcb_flush(c);
     while (xcb_generic_event_t* event = xcb_wait_for_event(c)) {
@@ -53,13 +54,16 @@ void renderScaledThumbnail(benchmark::State& state) {
     }
 }
 
+// The same window's pixels fetched whole with a plain GetImage, as a client scaling on its own
+// side would have to.
 void plainFullGetImage(benchmark::State& state) {
-    xcb_connection_t* c = fixture->x11->connection();
     for (auto _ : state) {
-        auto* reply = xcb_get_image_reply(
-            c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, fixture->window, 0, 0, 1920, 1080, ~0u), nullptr);
-        benchmark::DoNotOptimize(reply);
-        std::free(reply);
+        auto image = fixture->images->capture(fixture->window);
+        benchmark::DoNotOptimize(image);
+        if (!image || image->width() != 1920) {
+            state.SkipWithError("no full image");
+            break;
+        }
     }
 }
 
