@@ -2,6 +2,7 @@
 #include "Platform/DesktopPlatform.hpp"
 #include "QuitSignalWatcher.hpp"
 #include "SingleInstanceLock.hpp"
+#include "X11/X11Display.hpp"
 
 #include <QApplication>
 #include <chrono>
@@ -29,6 +30,10 @@ std::optional<korvane::SingleInstanceLock> acquireInstanceLock() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (const auto noDisplay = korvane::X11Display::choosePlatform()) {
+        std::cerr << "korvane: " << *noDisplay << "\n";
+        return 1;
+    }
     const auto instanceLock = acquireInstanceLock();
     if (!instanceLock) {
         std::cerr << "korvane: another instance is already running.\n";
@@ -39,6 +44,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     korvane::DesktopPlatform platform;
+    korvane::X11Display::logWaylandLimits();
     korvane::QuitSignalWatcher quitSignals([&platform] { platform.application().terminate(); });
     korvane::DockStartup docks(platform);
     docks.showPanels();

@@ -3,6 +3,8 @@
 #include "Foundation/Scheduler.hpp"
 #include "Platform/ScreenCapture.hpp"
 
+#include <map>
+
 namespace korvane {
 
 // The Screen Recording permission and the screen-capture framework in memory. The test decides
@@ -16,14 +18,22 @@ public:
     // Counts the request; the user answers by the test setting `granted`.
     bool requestScreenCaptureAccess() override;
     // Answers `contentError` when set, the framework's refusal while not granted, else the
-    // displays.
+    // displays and windows.
     void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
                              std::function<void(ShareableContentResult)> completion) override;
+    // The window's entry in `windowImages` scaled to fit, the refusal while not granted, or an
+    // error for a window without one.
+    void captureWindowImage(const SCWindow& window, int width, int height,
+                            std::function<void(ScreenshotResult)> completion) override;
+    // The window's entry in `windowImages` while granted, as it is.
+    std::optional<Image> createWindowImage(std::uint32_t windowID) override;
 
     // ---- for tests ----
     bool granted = false;
     std::optional<std::string> contentError;
     std::vector<SCDisplay> displays{SCDisplay{1}};
+    std::vector<SCWindow> windows;
+    std::map<std::uint32_t, Image> windowImages;
 
     int requestCount() const { return requestCount_; }
     struct ContentRequest {
@@ -31,11 +41,18 @@ public:
         bool onScreenWindowsOnly;
     };
     const std::vector<ContentRequest>& contentRequests() const { return contentRequests_; }
+    struct CaptureRequest {
+        std::uint32_t windowID;
+        int width;
+        int height;
+    };
+    const std::vector<CaptureRequest>& captureRequests() const { return captureRequests_; }
 
 private:
     Scheduler& loop_;
     int requestCount_ = 0;
     std::vector<ContentRequest> contentRequests_;
+    std::vector<CaptureRequest> captureRequests_;
 };
 
 } // namespace korvane

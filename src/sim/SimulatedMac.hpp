@@ -8,6 +8,7 @@
 #include "SimApplication.hpp"
 #include "SimBundleInfo.hpp"
 #include "SimChildProcesses.hpp"
+#include "SimEventMonitors.hpp"
 #include "SimFolders.hpp"
 #include "SimHotKeys.hpp"
 #include "SimHttpClient.hpp"
@@ -53,6 +54,7 @@ public:
     SimWindowList& windowList() override { return windowList_; }
     SimScreenCapture& screenCapture() override { return screenCapture_; }
     SimPointer& pointer() override { return pointer_; }
+    SimEventMonitors& eventMonitors() override { return eventMonitors_; }
     SimAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
 
     // Shorthands for tests.
@@ -81,6 +83,7 @@ private:
     SimWindowList windowList_;
     SimScreenCapture screenCapture_{scheduler_};
     SimPointer pointer_;
+    SimEventMonitors eventMonitors_;
     SimAccessibilityDisplay accessibilityDisplay_;
 };
 

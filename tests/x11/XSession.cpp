@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -71,6 +72,29 @@ bool waitForWindowManager(const std::string& display, std::chrono::milliseconds 
     }
     return false;
 }
+
+// Holds an exclusive lock on a per-user file while it lives.
+class StartLock {
+public:
+    StartLock() {
+        const auto path =
+            std::filesystem::temp_directory_path() / ("korvane-xvfb-start-" + std::to_string(getuid()));
+        fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0) {
+            flock(fd_, LOCK_EX);
+        }
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+    ~StartLock() {
+        if (fd_ >= 0) {
+            close(fd_); // releases the lock
+        }
+    }
+
+private:
+    int fd_ = -1;
+};
 
 // Whether `window` is among the managed windows of _NET_CLIENT_LIST.
 bool isManaged(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, xcb_window_t window) {
@@ -210,6 +234,9 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
     }
     // The bounds below only stop a hang: under a parallel test run on a loaded machine a server
     // and its window manager can take many seconds to come up.
+    // Servers started at the same moment can both settle on one free display number; one start at
+    // a time (a lock shared by every test program of this user) keeps each on its own display.
+    const StartLock startLock;
     int fds[2];
     if (pipe(fds) != 0) {
         whyNot = "no pipe for Xvfb's display number";

@@ -8,6 +8,7 @@
 #include "Platform/Application.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/ChildProcesses.hpp"
+#include "Platform/EventMonitors.hpp"
 #include "Platform/Folders.hpp"
 #include "Platform/HotKeys.hpp"
 #include "Platform/HttpClient.hpp"
@@ -49,6 +50,7 @@ public:
     virtual WindowList& windowList() = 0;
     virtual ScreenCapture& screenCapture() = 0;
     virtual Pointer& pointer() = 0;
+    virtual EventMonitors& eventMonitors() = 0;
     virtual AccessibilityDisplay& accessibilityDisplay() = 0;
 
     // Makes `platform` the one the process-wide instances are built from (nullptr uninstalls).

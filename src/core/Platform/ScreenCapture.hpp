@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Foundation/Geometry.hpp"
+#include "Platform/Image.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -14,15 +17,43 @@ struct SCDisplay {
     bool operator==(const SCDisplay&) const = default;
 };
 
-// What the screen-capture framework may record now.
+// The application a shareable window belongs to.
+struct SCRunningApplication {
+    std::int32_t processID = 0;
+    // Possibly empty, never missing.
+    std::string bundleIdentifier;
+    std::string applicationName;
+    bool operator==(const SCRunningApplication&) const = default;
+};
+
+// One window the screen-capture framework can record.
+struct SCWindow {
+    std::uint32_t windowID = 0;
+    // In the global space with the origin at the top left of the primary display.
+    Rect frame;
+    std::optional<std::string> title;
+    std::int64_t windowLayer = 0;
+    bool isOnScreen = true;
+    std::optional<SCRunningApplication> owningApplication;
+    bool operator==(const SCWindow&) const = default;
+};
+
+// What the screen-capture framework may record now; windows front to back.
 struct SCShareableContent {
     std::vector<SCDisplay> displays;
+    std::vector<SCWindow> windows;
     bool operator==(const SCShareableContent&) const = default;
 };
 
 // Either the content or the failure's localized description.
 struct ShareableContentResult {
     std::optional<SCShareableContent> content;
+    std::string errorDescription;
+};
+
+// Either one still image or the failure's localized description.
+struct ScreenshotResult {
+    std::optional<Image> image;
     std::string errorDescription;
 };
 
@@ -37,6 +68,13 @@ public:
     // Asks for the shareable content; the completion runs once, on a later turn of the main loop.
     virtual void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
                                      std::function<void(ShareableContentResult)> completion) = 0;
+    // One still image of `window` alone (no cursor, no shadow), scaled to fit `width` x `height`
+    // pixels; the completion runs once, on a later turn of the main loop.
+    virtual void captureWindowImage(const SCWindow& window, int width, int height,
+                                    std::function<void(ScreenshotResult)> completion) = 0;
+    // The window server's image of one window at its full size, made at once; nullopt when the
+    // window has none to give.
+    virtual std::optional<Image> createWindowImage(std::uint32_t windowID) = 0;
 };
 
 } // namespace korvane

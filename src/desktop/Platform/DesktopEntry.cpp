@@ -127,6 +127,26 @@ std::optional<std::vector<std::string>> splitCommandLine(const std::string& exec
     return arguments;
 }
 
+// A value of type string list: items end with ';' (the last one may omit it).
+std::vector<std::string> listValue(const std::string& value) {
+    std::vector<std::string> items;
+    std::string item;
+    for (const char c : value) {
+        if (c == ';') {
+            if (!item.empty()) {
+                items.push_back(trimmed(item));
+            }
+            item.clear();
+        } else {
+            item.push_back(c);
+        }
+    }
+    if (!trimmed(item).empty()) {
+        items.push_back(trimmed(item));
+    }
+    return items;
+}
+
 bool mentions(const std::vector<std::string>& exec, std::initializer_list<std::string_view> codes) {
     return std::any_of(exec.begin(), exec.end(), [&](const std::string& argument) {
         return std::any_of(codes.begin(), codes.end(),
@@ -165,6 +185,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(const std::string& text,
     entry.startupWMClass_ = value("StartupWMClass");
     entry.terminal_ = value("Terminal") == "true";
     entry.hidden_ = value("Hidden") == "true";
+    entry.mimeTypes_ = listValue(value("MimeType"));
     entry.exec_ = std::move(*exec);
     return entry;
 }

@@ -32,6 +32,8 @@ public:
     // Entries marked hidden count as deleted.
     bool isHidden() const { return hidden_; }
     const std::filesystem::path& location() const { return location_; }
+    // The MIME types and URL schemes ("x-scheme-handler/NAME") the application says it opens.
+    const std::vector<std::string>& mimeTypes() const { return mimeTypes_; }
 
     // The programs and arguments that start the application with `urls`: one command line, or
     // one per document when the application takes a single document at a time. nullopt when
@@ -48,6 +50,7 @@ private:
     std::string startupWMClass_;
     bool terminal_ = false;
     bool hidden_ = false;
+    std::vector<std::string> mimeTypes_;
     std::vector<std::string> exec_; // the Exec line split into unquoted arguments
 };
 

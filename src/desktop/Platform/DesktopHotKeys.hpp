@@ -1,20 +1,34 @@
 #pragma once
 
 #include "Platform/HotKeys.hpp"
+#include "X11/X11KeyGrabs.hpp"
+
+#include <map>
 
 namespace korvane {
 
-// This host has no global hot-key service yet: every registration is refused with unimpErr, so
-// the engine logs the refusal and no shortcut pretends to be bound.
+// Global hot keys as passive key grabs on the X root window. A shortcut another client holds is
+// refused with eventHotKeyExistsErr. Without an X server (`grabs` null) every registration is
+// refused with unimpErr, so no shortcut pretends to be bound.
 class DesktopHotKeys : public HotKeys {
 public:
-    std::int32_t registerEventHotKey(std::uint32_t, std::uint32_t, EventHotKeyId, HotKeyRef&) override {
-        return HotKeyStatus::unimpErr;
-    }
-    std::int32_t unregisterEventHotKey(HotKeyRef) override { return HotKeyStatus::unimpErr; }
-    std::int32_t installEventHandler(std::function<std::int32_t(const HotKeyEvent*)>) override {
-        return HotKeyStatus::unimpErr;
-    }
+    explicit DesktopHotKeys(X11KeyGrabs* grabs) : grabs_(grabs) {}
+    DesktopHotKeys(const DesktopHotKeys&) = delete;
+    DesktopHotKeys& operator=(const DesktopHotKeys&) = delete;
+    ~DesktopHotKeys() override;
+
+    std::int32_t registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, EventHotKeyId id,
+                                     HotKeyRef& ref) override;
+    std::int32_t unregisterEventHotKey(HotKeyRef ref) override;
+    std::int32_t installEventHandler(std::function<std::int32_t(const HotKeyEvent*)> handler) override;
+
+private:
+    void pressed(EventHotKeyId id);
+
+    X11KeyGrabs* grabs_;
+    std::function<std::int32_t(const HotKeyEvent*)> handler_;
+    std::map<HotKeyRef, X11KeyGrabs::GrabId> registrations_;
+    HotKeyRef nextRef_ = 1;
 };
 
 } // namespace korvane

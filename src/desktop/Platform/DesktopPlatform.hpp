@@ -6,6 +6,7 @@
 #include "Platform/DesktopApplication.hpp"
 #include "Platform/DesktopBundleInfo.hpp"
 #include "Platform/DesktopChildProcesses.hpp"
+#include "Platform/DesktopEventMonitors.hpp"
 #include "Platform/DesktopFolders.hpp"
 #include "Platform/DesktopHotKeys.hpp"
 #include "Platform/DesktopImages.hpp"
@@ -23,6 +24,7 @@
 #include "Platform/QtScheduler.hpp"
 #include "X11/X11Applications.hpp"
 #include "X11/X11Connection.hpp"
+#include "X11/X11KeyGrabs.hpp"
 #include "X11/X11Spaces.hpp"
 #include "X11/X11WindowTracker.hpp"
 
@@ -61,6 +63,7 @@ public:
     DesktopWindowList& windowList() override { return windowList_; }
     DesktopScreenCapture& screenCapture() override { return screenCapture_; }
     DesktopPointer& pointer() override { return pointer_; }
+    DesktopEventMonitors& eventMonitors() override { return eventMonitors_; }
     DesktopAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
 
     // The X server, when Qt runs on one; nullptr elsewhere (offscreen, no display).
@@ -76,6 +79,8 @@ private:
     std::unique_ptr<X11Connection> x11_ = X11Connection::fromQt();
     std::unique_ptr<X11WindowTracker> windowTracker_ =
         x11_ ? std::make_unique<X11WindowTracker>(*x11_) : nullptr;
+    // Shared by the hot keys and the key monitors: X lets a client grab a key only once.
+    std::unique_ptr<X11KeyGrabs> keyGrabs_ = x11_ ? std::make_unique<X11KeyGrabs>(*x11_) : nullptr;
     JournalLogSink log_;
     QtScheduler scheduler_;
     NotificationCenter notifications_;
@@ -98,8 +103,8 @@ private:
     std::unique_ptr<X11Spaces> spaces_ =
         windowTracker_ ? std::make_unique<X11Spaces>(*windowTracker_, distributedNotifications_, scheduler_)
                        : nullptr;
-    DesktopScreens screens_{notifications_};
-    DesktopHotKeys hotKeys_;
+    DesktopScreens screens_{notifications_, x11_.get()};
+    DesktopHotKeys hotKeys_{keyGrabs_.get()};
     DesktopAccessibility accessibility_{applications_.get()};
     DesktopChildProcesses childProcesses_;
     DesktopLoginItems loginItems_;
@@ -107,8 +112,9 @@ private:
                                       return applications_ ? applications_->ownerName(window)
                                                            : window.className;
                                   }};
-    DesktopScreenCapture screenCapture_{scheduler_};
-    DesktopPointer pointer_;
+    DesktopScreenCapture screenCapture_{scheduler_, x11_.get(), windowList_, workspace_};
+    DesktopPointer pointer_{x11_.get()};
+    DesktopEventMonitors eventMonitors_{keyGrabs_.get()};
     DesktopAccessibilityDisplay accessibilityDisplay_;
 };
 

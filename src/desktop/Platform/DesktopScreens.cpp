@@ -8,24 +8,47 @@
 namespace korvane {
 namespace {
 
-Screen describe(const QScreen& screen, double primaryHeight) {
-    Screen out;
-    out.deviceDescription["NSScreenNumber"] =
-        static_cast<std::int64_t>(DesktopScreens::displayNumber(screen));
-    out.frame = ScreenSpace::fromQt(QRectF(screen.geometry()), primaryHeight);
-    out.visibleFrame = ScreenSpace::fromQt(QRectF(screen.availableGeometry()), primaryHeight);
-    out.backingScaleFactor = screen.devicePixelRatio();
-    out.localizedName = screen.name().toStdString();
-    return out;
+// X pixels to Qt's device-independent pixels: korvane's screens share one scale factor on X11.
+QRect toQt(const QRect& pixels, double ratio) {
+    return QRectF(pixels.x() / ratio, pixels.y() / ratio, pixels.width() / ratio, pixels.height() / ratio)
+        .toAlignedRect();
+}
+
+QRect toPixels(const QRect& logical, double ratio) {
+    return QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio, logical.height() * ratio)
+        .toAlignedRect();
 }
 
 } // namespace
 
-DesktopScreens::DesktopScreens(NotificationCenter& notifications)
+Screen DesktopScreens::describe(const QScreen& screen, double primaryHeight) const {
+    Screen out;
+    out.deviceDescription["NSScreenNumber"] =
+        static_cast<std::int64_t>(DesktopScreens::displayNumber(screen));
+    out.frame = ScreenSpace::fromQt(QRectF(screen.geometry()), primaryHeight);
+    QRect available = screen.availableGeometry();
+    if (workArea_) {
+        const double ratio = screen.devicePixelRatio();
+        if (const auto visible = workArea_->visiblePart(toPixels(screen.geometry(), ratio))) {
+            available = toQt(*visible, ratio);
+        }
+    }
+    out.visibleFrame = ScreenSpace::fromQt(QRectF(available), primaryHeight);
+    out.backingScaleFactor = screen.devicePixelRatio();
+    // The monitor's product name from its EDID, as Qt reads it through RandR; the connector's
+    // name where the monitor gives none.
+    out.localizedName = (screen.model().isEmpty() ? screen.name() : screen.model()).toStdString();
+    return out;
+}
+
+DesktopScreens::DesktopScreens(NotificationCenter& notifications, X11Connection* x11)
     : notifications_(notifications), context_(std::make_unique<QObject>()) {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr) {
         return; // no GUI application: no screens to follow
+    }
+    if (x11 != nullptr) {
+        followWorkArea(*x11);
     }
     for (QScreen* screen : QGuiApplication::screens()) {
         watch(screen);
@@ -40,6 +63,24 @@ DesktopScreens::DesktopScreens(NotificationCenter& notifications)
 }
 
 DesktopScreens::~DesktopScreens() = default;
+
+void DesktopScreens::followWorkArea(X11Connection& x11) {
+    workArea_ = std::make_unique<X11WorkArea>(x11);
+    workArea_->refresh();
+    x11.addEventMask(x11.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
+    // The window manager recomputes the work area whenever a panel's struts or the desktop change.
+    const xcb_atom_t workArea = x11.ewmh()._NET_WORKAREA;
+    const xcb_atom_t desktop = x11.ewmh()._NET_CURRENT_DESKTOP;
+    const xcb_window_t root = x11.root();
+    workAreaSubscription_ =
+        x11.subscribe(XCB_PROPERTY_NOTIFY, [this, workArea, desktop, root](const auto& event) {
+            const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+            if (notify.window == root && (notify.atom == workArea || notify.atom == desktop)) {
+                workArea_->refresh();
+                notifications_.post(screenParametersChangedNotification);
+            }
+        });
+}
 
 void DesktopScreens::watch(QScreen* screen) {
     const auto changed = [this] { notifications_.post(screenParametersChangedNotification); };

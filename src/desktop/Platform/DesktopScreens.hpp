@@ -2,6 +2,7 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/Screens.hpp"
+#include "X11/X11WorkArea.hpp"
 
 #include <QObject>
 #include <memory>
@@ -10,11 +11,14 @@ class QScreen;
 
 namespace korvane {
 
-// The screens Qt knows, in the bottom-left global space. Attaching, detaching, resizing or moving
-// a screen posts the screen-parameters notification on the default centre.
+// The screens Qt knows, in the bottom-left global space, each named after its monitor where the
+// monitor tells its product name. On X11 (`x11` not null) the visible frame is what the window
+// manager's work area and the panels' struts leave of the display. Attaching, detaching,
+// resizing or moving a screen, and a change of the work area, post the screen-parameters
+// notification on the default centre.
 class DesktopScreens : public Screens {
 public:
-    explicit DesktopScreens(NotificationCenter& notifications);
+    DesktopScreens(NotificationCenter& notifications, X11Connection* x11);
     DesktopScreens(const DesktopScreens&) = delete;
     DesktopScreens& operator=(const DesktopScreens&) = delete;
     ~DesktopScreens() override;
@@ -29,9 +33,13 @@ public:
 
 private:
     void watch(QScreen* screen);
+    void followWorkArea(X11Connection& x11);
+    Screen describe(const QScreen& screen, double primaryHeight) const;
 
     NotificationCenter& notifications_;
     std::unique_ptr<QObject> context_;
+    std::unique_ptr<X11WorkArea> workArea_;
+    Cancellable workAreaSubscription_;
 };
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 #include "Platform/DesktopEntry.hpp"
 #include "Platform/DesktopImages.hpp"
 #include "Platform/ProcessFacts.hpp"
+#include "Platform/XdgDefaultApplications.hpp"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -139,7 +140,12 @@ void DesktopWorkspace::openUrls(const std::vector<Url>& urls, const Url& applica
 }
 
 bool DesktopWorkspace::openUrl(const Url& url) {
-    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url.absoluteString())));
+    const auto commandLines = XdgDefaultApplications::fromEnvironment().commandLinesOpening(url);
+    if (!commandLines) {
+        return false; // nothing installed takes it: never report an open that cannot happen
+    }
+    return std::all_of(commandLines->begin(), commandLines->end(),
+                       [&](const auto& commandLine) { return !start(commandLine, url.absoluteString()); });
 }
 
 void DesktopWorkspace::activateFileViewerSelectingUrls(const std::vector<Url>& urls) {

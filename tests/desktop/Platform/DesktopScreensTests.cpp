@@ -9,7 +9,7 @@ using namespace korvane;
 
 TEST(DesktopScreens, ReportsQtsScreensInTheBottomLeftSpaceUnderAStableNumber) {
     NotificationCenter notifications;
-    const DesktopScreens screens(notifications);
+    const DesktopScreens screens(notifications, nullptr);
     const auto all = screens.screens();
     ASSERT_EQ(all.size(), static_cast<std::size_t>(QGuiApplication::screens().size()));
     ASSERT_FALSE(all.empty());

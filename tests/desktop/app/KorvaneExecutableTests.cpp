@@ -81,6 +81,39 @@ TEST(KorvaneInstance, ASecondInstanceGivesWayToTheRunningOne) {
     EXPECT_NE(output.find("another instance is already running"), std::string::npos) << output;
 }
 
+// Without a display korvane says why and exits with status 1, instead of Qt aborting.
+TEST(KorvaneInstance, WithoutAnXDisplayExitsWithAClearMessage) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    struct Case {
+        const char* display; // nullptr: not set
+        const char* expected;
+    };
+    for (const Case& c : {Case{nullptr, "korvane needs an X display"},
+                          Case{":4711", "korvane cannot open the X display \":4711\""}}) {
+        QProcess korvane;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");
+        environment.remove("DISPLAY");
+        environment.remove("WAYLAND_DISPLAY");
+        if (c.display != nullptr) {
+            environment.insert("DISPLAY", c.display);
+        }
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
+        korvane.setProcessEnvironment(environment);
+        korvane.setProcessChannelMode(QProcess::MergedChannels);
+        korvane.start(KORVANE_EXECUTABLE, {});
+        const bool finished = korvane.waitForFinished(60'000);
+        const std::string output = korvane.readAll().toStdString();
+        stop(korvane);
+        ASSERT_TRUE(finished) << output;
+        EXPECT_EQ(korvane.exitStatus(), QProcess::NormalExit) << output;
+        EXPECT_EQ(korvane.exitCode(), 1) << output;
+        EXPECT_NE(output.find(c.expected), std::string::npos) << output;
+    }
+}
+
 class KorvaneExecutable : public ::testing::TestWithParam<int> {};
 
 TEST_P(KorvaneExecutable, quitsCleanlyOnTheSignal) {

@@ -1,0 +1,196 @@
+#include "Platform/DesktopEventMonitors.hpp"
+
+#include "Platform/ScreenSpace.hpp"
+#include "X11/MacKeyTable.hpp"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+namespace korvane {
+namespace {
+
+std::uint64_t flagsOf(Qt::KeyboardModifiers modifiers) {
+    std::uint64_t flags = 0;
+    flags |= modifiers.testFlag(Qt::ShiftModifier) ? EventModifierFlag::shift : 0;
+    flags |= modifiers.testFlag(Qt::ControlModifier) ? EventModifierFlag::control : 0;
+    flags |= modifiers.testFlag(Qt::AltModifier) ? EventModifierFlag::option : 0;
+    flags |= modifiers.testFlag(Qt::MetaModifier) ? EventModifierFlag::command : 0; // Super on X11
+    return flags;
+}
+
+bool isModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_Super_L || key == Qt::Key_Super_R || key == Qt::Key_CapsLock ||
+           key == Qt::Key_AltGr;
+}
+
+std::optional<MonitoredEvent> keyEvent(const QKeyEvent& key) {
+    MonitoredEvent out;
+    const bool press = key.type() == QEvent::KeyPress;
+    out.type = isModifierKey(key.key()) ? EventType::flagsChanged
+               : press                  ? EventType::keyDown
+                                        : EventType::keyUp;
+    out.keyCode = static_cast<std::uint16_t>(MacKeyTable::keyCode(key.nativeVirtualKey()).value_or(0));
+    out.modifierFlags = flagsOf(key.modifiers()) |
+                        (key.nativeModifiers() & MacKeyTable::xLock ? EventModifierFlag::capsLock : 0);
+    out.locationInScreen = ScreenSpace::fromQt(QPointF(QCursor::pos()));
+    return out;
+}
+
+std::optional<MonitoredEvent> mouseEvent(const QMouseEvent& mouse) {
+    MonitoredEvent out;
+    switch (mouse.type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease: {
+        const bool press = mouse.type() == QEvent::MouseButtonPress;
+        if (mouse.button() == Qt::LeftButton) {
+            out.type = press ? EventType::leftMouseDown : EventType::leftMouseUp;
+        } else if (mouse.button() == Qt::RightButton) {
+            out.type = press ? EventType::rightMouseDown : EventType::rightMouseUp;
+        } else {
+            return std::nullopt;
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (!mouse.buttons().testFlag(Qt::LeftButton)) {
+            return std::nullopt;
+        }
+        out.type = EventType::leftMouseDragged;
+        break;
+    default:
+        return std::nullopt;
+    }
+    out.modifierFlags = flagsOf(mouse.modifiers());
+    out.locationInScreen = ScreenSpace::fromQt(mouse.globalPosition());
+    return out;
+}
+
+} // namespace
+
+// Sees every event Qt sends; only those addressed to a window (not the widgets inside it, which
+// get the same event again) are offered to the monitors.
+class DesktopEventMonitors::Filter : public QObject {
+public:
+    explicit Filter(DesktopEventMonitors& owner) : owner_(owner) {}
+    bool eventFilter(QObject* receiver, QEvent* event) override { return owner_.filter(receiver, event); }
+
+private:
+    DesktopEventMonitors& owner_;
+};
+
+DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs) : grabs_(grabs) {}
+
+DesktopEventMonitors::~DesktopEventMonitors() {
+    for (const auto& [token, grabs] : global_) {
+        for (const auto grab : grabs) {
+            grabs_->release(grab);
+        }
+    }
+}
+
+std::optional<MonitoredEvent> DesktopEventMonitors::translate(const QEvent& event,
+                                                              std::uint64_t windowNumber) {
+    std::optional<MonitoredEvent> out;
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        out = keyEvent(static_cast<const QKeyEvent&>(event));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        out = mouseEvent(static_cast<const QMouseEvent&>(event));
+        break;
+    default:
+        break;
+    }
+    if (out) {
+        out->windowNumber = windowNumber;
+    }
+    return out;
+}
+
+bool DesktopEventMonitors::filter(QObject* receiver, QEvent* event) {
+    if (local_.empty() || !receiver->isWindowType()) {
+        return false;
+    }
+    auto current = translate(*event, static_cast<QWindow*>(receiver)->winId());
+    if (!current) {
+        return false;
+    }
+    const auto monitors = local_; // a handler may add or remove monitors
+    for (const auto& [token, monitor] : monitors) {
+        if ((monitor.mask & eventMask(current->type)) == 0) {
+            continue;
+        }
+        current = monitor.handler(*current);
+        if (!current) {
+            return true;
+        }
+    }
+    return false;
+}
+
+EventMonitorToken DesktopEventMonitors::addLocalMonitor(EventTypeMask mask, LocalHandler handler) {
+    if (!filter_ && QCoreApplication::instance() != nullptr) {
+        filter_ = std::make_unique<Filter>(*this);
+        QCoreApplication::instance()->installEventFilter(filter_.get());
+    }
+    const EventMonitorToken token = next_++;
+    local_.emplace(token, Local{mask, std::move(handler)});
+    return token;
+}
+
+std::optional<EventMonitorToken> DesktopEventMonitors::addGlobalMonitor(const std::vector<MonitoredKey>& keys,
+                                                                        GlobalHandler handler) {
+    if (grabs_ == nullptr) {
+        return std::nullopt;
+    }
+    auto shared = std::make_shared<GlobalHandler>(std::move(handler));
+    const xcb_window_t root = grabs_->root();
+    std::vector<X11KeyGrabs::GrabId> taken;
+    for (const MonitoredKey& key : keys) {
+        const auto keysym = MacKeyTable::keysym(key.keyCode);
+        const auto result =
+            keysym ? grabs_->grab(*keysym, MacKeyTable::xModifiersOfFlags(key.modifierFlags), false,
+                                  [shared, root, keyCode = key.keyCode](const xcb_key_press_event_t& press) {
+                                      if (press.event != root) {
+                                          return; // a press in korvane's own window: local monitors see it
+                                      }
+                                      MonitoredEvent event;
+                                      event.type = EventType::keyDown;
+                                      event.keyCode = keyCode;
+                                      event.modifierFlags = MacKeyTable::eventFlags(press.state);
+                                      event.locationInScreen =
+                                          ScreenSpace::fromQt(QPointF(press.root_x, press.root_y));
+                                      (*shared)(event);
+                                  })
+                   : X11KeyGrabs::Result{X11KeyGrabs::Outcome::noSuchKey};
+        if (result.outcome != X11KeyGrabs::Outcome::grabbed) {
+            for (const auto grab : taken) {
+                grabs_->release(grab);
+            }
+            return std::nullopt; // another client holds one of the keys, or the keyboard lacks it
+        }
+        taken.push_back(result.id);
+    }
+    const EventMonitorToken token = next_++;
+    global_.emplace(token, std::move(taken));
+    return token;
+}
+
+void DesktopEventMonitors::removeMonitor(EventMonitorToken token) {
+    local_.erase(token);
+    if (const auto found = global_.find(token); found != global_.end()) {
+        for (const auto grab : found->second) {
+            grabs_->release(grab);
+        }
+        global_.erase(found);
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Platform/EventMonitors.hpp"
+
+#include <map>
+
+namespace korvane {
+
+// Event monitors in memory: a test sends events to this application (through the local monitors,
+// in the order they were added, each seeing what the one before let through) or presses keys
+// while another application is in front (to the global monitors that named the key).
+class SimEventMonitors : public EventMonitors {
+public:
+    EventMonitorToken addLocalMonitor(EventTypeMask mask, LocalHandler handler) override;
+    std::optional<EventMonitorToken> addGlobalMonitor(const std::vector<MonitoredKey>& keys,
+                                                      GlobalHandler handler) override;
+    void removeMonitor(EventMonitorToken token) override;
+
+    // ---- for tests ----
+    // The event as the application then receives it; nullopt when a monitor consumed it.
+    std::optional<MonitoredEvent> sendLocal(const MonitoredEvent& event);
+    // A key-down in another application; the number of global monitors that saw it.
+    int pressGlobally(const MonitoredEvent& event);
+    // The platform refuses global monitors.
+    bool refusesGlobalMonitors = false;
+    std::size_t localMonitorCount() const { return local_.size(); }
+    std::size_t globalMonitorCount() const { return global_.size(); }
+
+private:
+    struct Local {
+        EventTypeMask mask;
+        LocalHandler handler;
+    };
+    struct Global {
+        std::vector<MonitoredKey> keys;
+        GlobalHandler handler;
+    };
+    std::map<EventMonitorToken, Local> local_;
+    std::map<EventMonitorToken, Global> global_;
+    EventMonitorToken next_ = 1;
+};
+
+} // namespace korvane

@@ -1,0 +1,73 @@
+#include "EventLoopWait.hpp"
+#include "Platform/DesktopEventMonitors.hpp"
+#include "Platform/DesktopHotKeys.hpp"
+#include "X11Test.hpp"
+
+#include <QProcess>
+#include <X11/keysym.h>
+#include <xcb/xcb_keysyms.h>
+
+namespace korvane {
+namespace {
+
+using test::X11Test;
+
+constexpr std::uint16_t keyGrave = 0x32;
+constexpr std::uint16_t keyTab = 0x30;
+constexpr std::uint16_t keyK = 0x28;
+
+TEST_F(X11Test, aGlobalMonitorSeesOnlyItsKeysAndLetsThemThrough) {
+    if (!test::hasProgram("xdotool")) {
+        GTEST_SKIP() << "xdotool is missing";
+    }
+    auto x11 = X11Connection::fromQt();
+    ASSERT_NE(x11, nullptr);
+    X11KeyGrabs grabs(*x11);
+    DesktopEventMonitors monitors(&grabs);
+    std::vector<MonitoredEvent> seen;
+    // Another client holds Alt+Tab: a monitor that needs it is refused as a whole, holding nothing.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
+    xcb_keycode_t* tab = xcb_key_symbols_get_keycode(symbols, XK_Tab);
+    ASSERT_NE(tab, nullptr);
+    std::free(xcb_request_check(other, xcb_grab_key_checked(other, 1, x11->root(), XCB_MOD_MASK_1, tab[0],
+                                                            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+    std::free(tab);
+    xcb_key_symbols_free(symbols);
+    EXPECT_EQ(monitors.addGlobalMonitor(
+                  {{keyGrave, EventModifierFlag::option}, {keyTab, EventModifierFlag::option}},
+                  [&](const MonitoredEvent& event) { seen.push_back(event); }),
+              std::nullopt);
+    const auto token = monitors.addGlobalMonitor({{keyGrave, EventModifierFlag::option}},
+                                                 [&](const MonitoredEvent& event) { seen.push_back(event); });
+    ASSERT_TRUE(token);
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "a", "alt+b", "alt+grave"}), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); }));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, EventType::keyDown);
+    EXPECT_EQ(seen[0].keyCode, keyGrave);
+    EXPECT_EQ(seen[0].modifierFlags, EventModifierFlag::option);
+
+    // The press was handed on, not held: the keyboard is not frozen and later keys still arrive.
+    DesktopHotKeys hotKeys(&grabs);
+    int fired = 0;
+    hotKeys.installEventHandler([&](const HotKeyEvent*) {
+        ++fired;
+        return HotKeyStatus::noErr;
+    });
+    HotKeyRef ref = 0;
+    ASSERT_EQ(hotKeys.registerEventHotKey(keyK, 1u << 12 | 1u << 9, {1, 1}, ref), HotKeyStatus::noErr);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "alt+grave", "ctrl+shift+k"}), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return fired == 1; }));
+    EXPECT_EQ(seen.size(), 2u);
+
+    xcb_disconnect(other);
+    monitors.removeMonitor(*token);
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "alt+grave", "ctrl+shift+k"}), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return fired == 2; }));
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+} // namespace
+} // namespace korvane
