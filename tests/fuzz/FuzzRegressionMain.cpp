@@ -25,15 +25,13 @@ std::string contentsOf(const std::filesystem::path& file) {
 int main(int argc, char** argv) {
     std::set<std::filesystem::path> files;
     for (int i = 1; i < argc; ++i) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(argv[i], error)) {
+        if (!std::filesystem::is_directory(argv[i])) {
+            continue; // a target may have no reproducers yet
+        }
+        for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
             if (entry.is_regular_file()) {
                 files.insert(entry.path());
             }
-        }
-        if (error) {
-            std::cerr << "Cannot list " << argv[i] << ": " << error.message() << "\n";
-            return 1;
         }
     }
     if (files.empty()) {
