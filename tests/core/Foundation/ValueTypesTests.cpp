@@ -31,8 +31,17 @@ TEST(Date, Iso8601ReaderAcceptsOffsetsAndRejectsOtherForms) {
     EXPECT_EQ(Date::fromIso8601("2024-03-05T06:08:09-0100"), Date::fromIso8601("2024-03-05T07:08:09Z"));
     for (const char* bad :
          {"2024-03-05 07:08:09Z", "2024-03-05T07:08:09", "2024-03-05T07:08:09.5Z", "2023-02-29T00:00:00Z",
-          "2024-13-01T00:00:00Z", "1709622489", "", "2024-03-05T24:00:00Z"}) {
+          "2024-13-01T00:00:00Z", "1709622489", "", "2024-03-05T24:00:00Z",
+          // Accepted before, but written back as year -1 or 10000, which no longer read.
+          "0000-01-01T00:00:00+01:00", "9999-12-31T23:59:59-01:00"}) {
         EXPECT_EQ(Date::fromIso8601(bad), std::nullopt) << bad;
+    }
+    // The extremes that stay within years 0000 to 9999 read and write back.
+    for (const char* edge : {"0000-01-01T00:00:00Z", "0000-01-01T00:00:00-01:00", "9999-12-31T23:59:59Z",
+                             "9999-12-31T23:59:59+01:00"}) {
+        const auto date = Date::fromIso8601(edge);
+        ASSERT_TRUE(date) << edge;
+        EXPECT_EQ(Date::fromIso8601(date->iso8601()), date) << edge;
     }
 }
 
@@ -122,6 +131,11 @@ TEST(Geometry, RectangleOperationsInBottomLeftSpace) {
     EXPECT_EQ(screen.intersection(Rect(2000, 0, 10, 10)), Rect());
     EXPECT_EQ(Rect(10, 10, -4, -6).standardized(), Rect(6, 4, 4, 6));
     EXPECT_EQ(Rect(0, 0, 10, 10).unionWith(Rect(20, 20, 5, 5)), Rect(0, 0, 25, 25));
+    // An operand without width or height still stretches the union; only a null one is ignored.
+    EXPECT_EQ(Rect(0, 0, 10, 0).unionWith(Rect(20, 20, 5, 5)), Rect(0, 0, 25, 25));
+    EXPECT_EQ(Rect(20, 20, 5, 5).unionWith(Rect(0, 0, 0, 0)), Rect(0, 0, 25, 25));
+    EXPECT_EQ(Rect::null().unionWith(Rect(1, 2, 0, 4)), Rect(1, 2, 0, 4));
+    EXPECT_EQ(Rect(1, 2, 3, 4).unionWith(Rect::null()), Rect(1, 2, 3, 4));
     EXPECT_EQ(Rect(0, 0, 10, 10).insetBy(2, 3), Rect(2, 3, 6, 4));
     EXPECT_DOUBLE_EQ(dock.midY(), 20);
 }
