@@ -3,6 +3,7 @@
 #include "Foundation/Geometry.hpp"
 #include "Foundation/Url.hpp"
 #include "Foundation/Uuid.hpp"
+#include "Models/UrlJsonCoding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,22 @@ TEST(Url, ReadsTheParts) {
     EXPECT_FALSE(url->isFileUrl());
     EXPECT_EQ(Url::parse("no scheme here"), std::nullopt);
     EXPECT_EQ(Url::parse("relative/path"), std::nullopt);
+}
+
+TEST(Url, RecordsReadRelativeReferencesAsWritten) {
+    // Refused before, which skipped the whole dock or preset file that held one.
+    for (const char* text : {"Mail.app", "example.com/x", "a/b:c", "../Tools/x.app/", "?q=1"}) {
+        const Url url = decodeJson<Url>(Json(text));
+        EXPECT_EQ(url.absoluteString(), text);
+        EXPECT_EQ(encodeJson(url), Json(text));
+        EXPECT_EQ(url.scheme(), "") << text;
+        EXPECT_FALSE(url.isFileUrl()) << text;
+    }
+    EXPECT_EQ(decodeJson<Url>(Json("example.com/x/y.txt")).lastPathComponent(), "y.txt");
+    EXPECT_EQ(decodeJson<Url>(Json("https://example.org/a")).host(), "example.org");
+    for (const char* refused : {"", "a b", "tab\there", "line\n", "del\x7F"}) {
+        EXPECT_THROW(decodeJson<Url>(Json(refused)), DecodingError) << refused;
+    }
 }
 
 TEST(Url, FileUrlsStandardizeAndCompose) {

@@ -164,6 +164,7 @@ TEST_F(DockRegistryTest, AFailedMigrationStillLoadsTheRecordsAndReportsTheError)
 }
 
 TEST_F(DockRegistryTest, AFailedMigrationIsLoggedEvenWhenAFolderThenFailsToo) {
+    std::filesystem::create_directories(data);
     std::ofstream(data / "config.json") << R"({"schemaVersion": 0})";
     std::ofstream(data / "presets") << "not a folder";
     auto next = makeRegistry();
