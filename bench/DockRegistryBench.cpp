@@ -40,20 +40,3 @@ static void BM_DecodeDockRecord(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DecodeDockRecord)->Unit(benchmark::kMicrosecond);
-static void BM_TmpParse(benchmark::State& state) {
-    SimulatedMac mac;
-    const std::string text = writeJsonPretty(encodeJson(benchDock(0)));
-    state.counters["bytes"] = static_cast<double>(text.size());
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Json::parse(text));
-    }
-}
-BENCHMARK(BM_TmpParse)->Unit(benchmark::kMicrosecond);
-static void BM_TmpDecode(benchmark::State& state) {
-    SimulatedMac mac;
-    const Json json = Json::parse(writeJsonPretty(encodeJson(benchDock(0))));
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(decodeJson<DockConfiguration>(json));
-    }
-}
-BENCHMARK(BM_TmpDecode)->Unit(benchmark::kMicrosecond);
