@@ -1,6 +1,7 @@
 // Start-up load of the registry: migration check plus reading N dock files with realistic items.
 // Reports records per second.
 #include "BenchDocks.hpp"
+#include "Foundation/JsonWriter.hpp"
 #include "Services/DockRegistry.hpp"
 #include "SimulatedMac.hpp"
 
@@ -29,3 +30,13 @@ static void BM_RegistryLoad(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RegistryLoad)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Parsing and decoding one dock record's text, the part of a load that does not touch the disk.
+static void BM_DecodeDockRecord(benchmark::State& state) {
+    SimulatedMac mac;
+    const std::string text = writeJsonPretty(encodeJson(benchDock(0)));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(decodeJson<DockConfiguration>(parseJson(text)));
+    }
+}
+BENCHMARK(BM_DecodeDockRecord)->Unit(benchmark::kMicrosecond);

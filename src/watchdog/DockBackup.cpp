@@ -1,6 +1,7 @@
 #include "DockBackup.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -26,10 +27,18 @@ std::optional<PreferenceValue> intValue(const Json& value) {
         }
         return static_cast<std::int64_t>(number);
     }
-    if (!value.is_number_integer()) {
-        return std::nullopt;
+    if (value.is_number_integer()) {
+        return value.get<std::int64_t>();
     }
-    return value.get<std::int64_t>();
+    // A whole number written with a fraction ("48.0") is an integer too, as the application reads
+    // it; 2^63 itself is a double but no 64-bit integer.
+    if (value.is_number_float()) {
+        const double number = value.get<double>();
+        if (std::isfinite(number) && std::trunc(number) == number && number >= -0x1p63 && number < 0x1p63) {
+            return static_cast<std::int64_t>(number);
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<PreferenceValue> doubleValue(const Json& value) {

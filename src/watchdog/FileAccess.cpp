@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvane::watchdog {
@@ -26,8 +27,16 @@ bool writeAll(int fd, std::string_view contents) {
 } // namespace
 
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO does not stall the open; only a regular file is then read, so
+    // a link to a device cannot feed it forever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) > maxReadSize) {
+        ::close(fd);
         return std::nullopt;
     }
     std::string contents;
@@ -37,7 +46,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
         if (count < 0 && errno == EINTR) {
             continue;
         }
-        if (count < 0) {
+        if (count < 0 || contents.size() + static_cast<std::size_t>(count) > maxReadSize) {
             ::close(fd);
             return std::nullopt;
         }

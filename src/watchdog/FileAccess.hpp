@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -7,7 +8,11 @@
 
 namespace korvane::watchdog {
 
-// The whole file; nothing when it is missing or cannot be read.
+// Far larger than any file the watchdog reads; a file past it is not read.
+inline constexpr std::size_t maxReadSize = 1024 * 1024;
+
+// The whole regular file (a link to one included); nothing when it is missing, cannot be read, is
+// larger than maxReadSize or is no regular file (a FIFO, a device).
 std::optional<std::string> readWholeFile(const std::filesystem::path& path);
 
 // Replaces the file as a whole through a temporary file beside it, so that a reader never sees half

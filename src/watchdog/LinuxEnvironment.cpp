@@ -9,7 +9,7 @@
 
 namespace korvane::watchdog {
 
-LinuxEnvironment::LinuxEnvironment() : logger_(std::cerr) {}
+LinuxEnvironment::LinuxEnvironment() : logger_(std::cerr, Logger::systemJournal()) {}
 
 double LinuxEnvironment::now() const {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();

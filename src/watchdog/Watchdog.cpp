@@ -95,7 +95,11 @@ std::optional<double> Watchdog::loadLastSeenRunning() const {
     if (!text) {
         return std::nullopt;
     }
-    const nlohmann::json document = nlohmann::json::parse(*text, nullptr, false);
+    return parseLastSeenRunning(*text);
+}
+
+std::optional<double> Watchdog::parseLastSeenRunning(std::string_view text) {
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     if (!document.is_object()) {
         return std::nullopt;
     }

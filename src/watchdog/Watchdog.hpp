@@ -25,6 +25,8 @@ public:
     void run();
     bool isDockStuckHidden();
     std::optional<double> loadLastSeenRunning() const;
+    // The time in a state file's text; nothing for text of another shape.
+    static std::optional<double> parseLastSeenRunning(std::string_view text);
     void saveLastSeenRunning(double secondsSince1970);
     void restoreDock();
     void writeRestoreNotice();

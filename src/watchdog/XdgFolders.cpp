@@ -1,8 +1,10 @@
 #include "XdgFolders.hpp"
 
 #include <cstdlib>
+#include <pwd.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace korvane::watchdog {
 namespace {
@@ -19,13 +21,34 @@ std::optional<std::filesystem::path> absoluteFolderFromEnvironment(const char* n
 } // namespace
 
 std::optional<std::filesystem::path> xdgDataHome() {
-    if (std::optional<std::filesystem::path> dataHome = absoluteFolderFromEnvironment("XDG_DATA_HOME")) {
-        return dataHome;
+    return dataHomeFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), passwordHome().c_str());
+}
+
+std::optional<std::filesystem::path> dataHomeFrom(const char* xdgDataHome, const char* home,
+                                                  const char* passwordHome) {
+    // The XDG rules ignore a relative folder, which would otherwise depend on the working directory.
+    const auto absolute = [](const char* folder) { return folder != nullptr && folder[0] == '/'; };
+    if (absolute(xdgDataHome)) {
+        return std::filesystem::path(xdgDataHome);
     }
-    if (std::optional<std::filesystem::path> home = absoluteFolderFromEnvironment("HOME")) {
-        return *home / ".local" / "share";
+    for (const char* folder : {home, passwordHome}) {
+        if (absolute(folder)) {
+            return std::filesystem::path(folder) / ".local" / "share";
+        }
     }
     return std::nullopt;
+}
+
+std::string passwordHome() {
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr) {
+        return {};
+    }
+    return found->pw_dir;
 }
 
 std::filesystem::path xdgRuntimeFolder() {

@@ -2,12 +2,18 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace korvane::watchdog {
 
-// The user's data folder: $XDG_DATA_HOME, else ~/.local/share; nothing when neither names an
-// absolute folder.
+// The user's data folder by the XDG rules, as the application computes it: an absolute
+// $XDG_DATA_HOME, else an absolute $HOME plus ".local/share", else the home folder the password
+// database names plus ".local/share"; nothing when none names an absolute folder.
 std::optional<std::filesystem::path> xdgDataHome();
+std::optional<std::filesystem::path> dataHomeFrom(const char* xdgDataHome, const char* home,
+                                                  const char* passwordHome);
+// The user's home folder in the password database; empty when it names none.
+std::string passwordHome();
 
 // Where the application keeps its single-instance lock: $XDG_RUNTIME_DIR, else a folder of the
 // user's own in /tmp.

@@ -1,5 +1,6 @@
 #include "DockBackup.hpp"
 
+#include "../shared/BackupIntegerCases.hpp"
 #include "FakeEnvironment.hpp"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,19 @@ TEST_P(DockBackupParse, keepsTheFirstQualifyingTypeOfEachKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backups, DockBackupParse, ::testing::ValuesIn(backupCases));
+
+TEST(DockBackupIntegers, readAsTheApplicationReadsThem) {
+    for (const auto& c : korvane::testing::backupIntegerCases) {
+        const std::string json = std::string(R"({"values": {"tilesize": {"int": {"_0": )") + c.json + "}}}}";
+        const std::vector<BackupEntry> entries = parseDockBackup(json);
+        if (c.value) {
+            ASSERT_EQ(entries.size(), 1u) << c.json;
+            EXPECT_EQ(entries[0].value, PreferenceValue(*c.value)) << c.json;
+        } else {
+            EXPECT_TRUE(entries.empty()) << c.json;
+        }
+    }
+}
 
 } // namespace
 } // namespace korvane::watchdog::test

@@ -1,35 +1,29 @@
 #include "LinuxEnvironment.hpp"
 
+#include "../shared/DataFolderCases.hpp"
 #include "SingleInstanceLock.hpp"
 #include "TestSupport.hpp"
+#include "XdgFolders.hpp"
 
 #include <gtest/gtest.h>
 
 namespace korvane::watchdog::test {
 namespace {
 
-struct DataFolderCase {
-    const char* name;
-    std::optional<std::string> xdgDataHome;
-    std::optional<std::string> home;
-    std::optional<std::filesystem::path> expected;
-};
-
-const DataFolderCase dataFolderCases[] = {
-    {"XDG data home wins", "/x/data", "/home/u", "/x/data/Korvane"},
-    {"home without XDG data home", std::nullopt, "/home/u", "/home/u/.local/share/Korvane"},
-    {"relative XDG data home is ignored", "data", "/home/u", "/home/u/.local/share/Korvane"},
-    {"empty XDG data home is ignored", "", "/home/u", "/home/u/.local/share/Korvane"},
-    {"neither names a folder", std::nullopt, std::nullopt, std::nullopt},
-    {"relative home names no folder", std::nullopt, "home", std::nullopt},
-};
-
-TEST(LinuxEnvironment, dataFolderFollowsTheXdgRules) {
-    for (const DataFolderCase& folderCase : dataFolderCases) {
-        ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", folderCase.xdgDataHome);
-        ScopedEnvironmentVariable home("HOME", folderCase.home);
-        EXPECT_EQ(LinuxEnvironment().dataFolder(), folderCase.expected) << folderCase.name;
+TEST(LinuxEnvironment, dataHomeFollowsTheRuleTheApplicationFollows) {
+    for (const auto& c : korvane::testing::dataFolderCases) {
+        EXPECT_EQ(dataHomeFrom(c.xdgDataHome, c.home, c.passwordHome), c.dataHome) << c.name;
     }
+}
+
+TEST(LinuxEnvironment, dataFolderIsKorvaneInTheDataHome) {
+    ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", "/x/data");
+    EXPECT_EQ(LinuxEnvironment().dataFolder(), std::filesystem::path("/x/data/Korvane"));
+    ScopedEnvironmentVariable noDataHome("XDG_DATA_HOME", std::nullopt);
+    ScopedEnvironmentVariable noHome("HOME", std::nullopt);
+    // Without HOME the password database still names the user's home.
+    EXPECT_EQ(LinuxEnvironment().dataFolder(),
+              std::filesystem::path(passwordHome()) / ".local/share/Korvane");
 }
 
 TEST(LinuxEnvironment, dockDomainNeverOpens) {

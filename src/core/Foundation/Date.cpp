@@ -98,6 +98,13 @@ std::optional<Date> Date::fromIso8601(std::string_view text) {
     }
     const long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     const long long seconds = days * 86400 + hour * 3600LL + minute * 60LL + second - offset;
+    // Only a date that is written back in this form is accepted: an offset must not carry it out
+    // of years 0000 to 9999, or the record holding it would not read at the next start.
+    const long long utcDays = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+    const long long utcYear = civilFromDays(utcDays).year;
+    if (utcYear < 0 || utcYear > 9999) {
+        return std::nullopt;
+    }
     return Date(static_cast<double>(seconds));
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
@@ -12,14 +13,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads a whole regular file. Throws FileError (a folder, a missing file, a read error).
-std::string readFile(const std::filesystem::path& path);
+// Larger than any file the system reads whole (records, preference lists, desktop entries);
+// anything past it is refused rather than read until memory runs out.
+inline constexpr std::size_t maxReadFileSize = 64 * 1024 * 1024;
 
-// Writes `bytes` to an auxiliary file beside `path` and renames it into place, so `path` is
-// either its old self or complete. Throws FileError; the auxiliary file is removed on failure.
+// Reads a whole regular file (a link to one included). Throws FileError for anything else (a
+// folder, a FIFO, a device), for a file past `maxSize` bytes, a missing file or a read error.
+std::string readFile(const std::filesystem::path& path, std::size_t maxSize = maxReadFileSize);
+
+// Writes `bytes` to the temporary file beside `path` and renames it into place, then flushes the
+// folder, so `path` is either its old self or complete, also after a power loss. Throws
+// FileError; the temporary file is removed on failure.
 void writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
-// rename(2) with a FileError describing a failure.
-void replaceFile(const std::filesystem::path& source, const std::filesystem::path& target);
+// The one temporary file a save of `path` goes through: ".<name>.tmp" beside it.
+std::filesystem::path temporaryFileFor(const std::filesystem::path& path);
+// Whether a file name has the form of a temporary file of ours (".<name>.tmp").
+bool isTemporaryFileName(std::string_view name);
 
 } // namespace korvane

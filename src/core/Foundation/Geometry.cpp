@@ -22,10 +22,10 @@ Rect Rect::intersection(const Rect& r) const {
 }
 
 Rect Rect::unionWith(const Rect& r) const {
-    if (isEmpty()) {
+    if (isNull()) {
         return r.standardized();
     }
-    if (r.isEmpty()) {
+    if (r.isNull()) {
         return standardized();
     }
     const double x = std::min(minX(), r.minX());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace korvane {
 
@@ -37,6 +38,11 @@ struct Rect {
     double height() const { return std::abs(size.height); }
     Point center() const { return {midX(), midY()}; }
 
+    // The rectangle that is nowhere, as the platform's null rectangle: its origin is infinite.
+    static constexpr Rect null() {
+        return {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0, 0};
+    }
+    bool isNull() const { return std::isinf(origin.x) || std::isinf(origin.y); }
     // A rectangle with no area.
     bool isEmpty() const { return size.width == 0 || size.height == 0; }
     // Standardized: the same rectangle with a non-negative width and height.
@@ -48,6 +54,8 @@ struct Rect {
     bool intersects(const Rect& r) const;
     // The overlap; an empty rectangle at the origin when there is none.
     Rect intersection(const Rect& r) const;
+    // The smallest rectangle enclosing both. An operand without area still counts (a line or a
+    // point stretches the result); only a null rectangle is ignored.
     Rect unionWith(const Rect& r) const;
     Rect insetBy(double dx, double dy) const {
         return {minX() + dx, minY() + dy, width() - 2 * dx, height() - 2 * dy};

@@ -1,20 +1,116 @@
 #include "Foundation/Json.hpp"
 
+#include <simdjson.h>
+
 namespace korvane {
 
-Json parseJson(std::string_view text) {
-    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= maxJsonDepth) {
-            throw DecodingError("The data is nested more than " + std::to_string(maxJsonDepth) +
-                                " levels deep.");
+namespace {
+
+// simdjson reads the text (fast, UTF-8 checked, nesting bounded) and the values are then copied
+// into nlohmann's tree, which the decoders use. Integers follow nlohmann's typing: a number
+// without fraction or exponent that is not negative is unsigned.
+Json toJson(simdjson::dom::element element) {
+    switch (element.type()) {
+    case simdjson::dom::element_type::ARRAY: {
+        Json array = Json::array();
+        for (const simdjson::dom::element child : simdjson::dom::array(element)) {
+            array.push_back(toJson(child));
         }
-        return true;
-    };
+        return array;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+        Json object = Json::object();
+        for (const auto field : simdjson::dom::object(element)) {
+            // A repeated key keeps its last value, as nlohmann's own parser does.
+            object[std::string(field.key)] = toJson(field.value);
+        }
+        return object;
+    }
+    case simdjson::dom::element_type::INT64: {
+        const std::int64_t value = element.get_int64().value_unsafe();
+        return value >= 0 ? Json(static_cast<std::uint64_t>(value)) : Json(value);
+    }
+    case simdjson::dom::element_type::UINT64:
+        return element.get_uint64().value_unsafe();
+    case simdjson::dom::element_type::DOUBLE:
+        return element.get_double().value_unsafe();
+    case simdjson::dom::element_type::STRING:
+        return std::string(element.get_string().value_unsafe());
+    case simdjson::dom::element_type::BOOL:
+        return element.get_bool().value_unsafe();
+    case simdjson::dom::element_type::NULL_VALUE:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The deepest nesting of arrays and objects in the text, counted outside strings and stopping
+// once past the limit.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+[[noreturn]] void throwTooDeep() {
+    throw DecodingError("The data is nested more than " + std::to_string(maxJsonDepth) + " levels deep.");
+}
+
+// nlohmann's own parser, for numbers simdjson refuses: an integer past 64 bits, which nlohmann
+// reads as a double (our writer writes some large doubles that way), and numbers no double holds,
+// which nlohmann refuses as well.
+Json parseWithNlohmann(std::string_view text) {
+    if (nestsDeeperThan(text, maxJsonDepth)) {
+        throwTooDeep();
+    }
     try {
-        return Json::parse(text.begin(), text.end(), limitDepth);
-    } catch (const Json::parse_error& e) {
+        return Json::parse(text.begin(), text.end());
+    } catch (const Json::exception& e) {
         throw DecodingError(std::string("The data isn't valid JSON: ") + e.what());
+    }
+}
+
+} // namespace
+
+Json parseJson(std::string_view text) {
+    // Loading reads many small records in a row; one parser kept for them saves allocating its
+    // buffers for each. A large document gets a parser of its own, freed with it.
+    static constexpr std::size_t reusedCapacity = 1 << 20;
+    static simdjson::dom::parser reused(reusedCapacity);
+    std::optional<simdjson::dom::parser> large;
+    simdjson::dom::parser& parser = text.size() <= reusedCapacity ? reused : large.emplace(text.size());
+    if ((parser.max_depth() != maxJsonDepth || parser.capacity() < text.size()) &&
+        parser.allocate(text.size(), maxJsonDepth) != simdjson::SUCCESS) {
+        throw DecodingError("The data is too large to read.");
+    }
+    simdjson::dom::element root;
+    switch (const auto error = parser.parse(text.data(), text.size(), true).get(root)) {
+    case simdjson::SUCCESS:
+        return toJson(root);
+    case simdjson::DEPTH_ERROR:
+        throwTooDeep();
+    case simdjson::NUMBER_ERROR:
+        return parseWithNlohmann(text);
+    default:
+        throw DecodingError(std::string("The data isn't valid JSON: ") + simdjson::error_message(error));
     }
 }
 

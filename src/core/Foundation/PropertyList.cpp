@@ -1,5 +1,9 @@
 #include "Foundation/PropertyList.hpp"
 
+#include "Foundation/Json.hpp"
+#include "Foundation/PropertyListScreen.hpp"
+
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <plist/plist.h>
@@ -15,9 +19,65 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
+// libplist keeps dates as a double but hands them out as 32-bit seconds, which reach only from 1933
+// to 2069: a date past that comes out as the 32-bit limit and is read instead from the text
+// libplist writes for it, which keeps the full range but only whole seconds.
+std::optional<Date> dateOf(plist_t node) {
+    std::int32_t sec = 0;
+    std::int32_t usec = 0;
+    plist_get_date_val(node, &sec, &usec);
+    if (sec != INT32_MIN && sec != INT32_MAX) {
+        // The microseconds count away from the reference date, on whichever side it lies. Within
+        // the second just before it the interface gives no sign; the fraction is read as after.
+        const double fraction = (sec < 0 ? -usec : usec) / 1e6;
+        return Date(referenceDateOffset + sec + fraction);
+    }
+    char* xml = nullptr;
+    std::uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    const std::string text(xml != nullptr ? xml : "", length);
+    std::free(xml);
+    const auto open = text.find("<date>");
+    const auto close = text.find("</date>");
+    if (open == std::string::npos || close == std::string::npos || close < open) {
+        return std::nullopt;
+    }
+    // Years below 1000 are written without leading zeros.
+    std::string iso = text.substr(open + 6, close - open - 6);
+    const auto dash = iso.find('-');
+    if (dash == std::string::npos || dash == 0 || dash > 4) {
+        return std::nullopt; // past year 9999 or before year 1: no date we can keep
+    }
+    iso.insert(0, 4 - dash, '0');
+    return Date::fromIso8601(iso);
+}
+
+plist_t newDateNode(const Date& date) {
+    const double since = date.timeIntervalSince1970() - referenceDateOffset;
+    if (!std::isfinite(since)) {
+        throw EncodingError("A date that is not finite cannot be written in a property list.");
+    }
+    const double sec = std::floor(since);
+    if (sec > INT32_MIN && sec < INT32_MAX) {
+        return plist_new_date(static_cast<std::int32_t>(sec), static_cast<std::int32_t>((since - sec) * 1e6));
+    }
+    // Past the 32-bit seconds of libplist's interface, a date node is made from its text.
+    const std::string iso = date.iso8601();
+    const std::string xml = "<plist version=\"1.0\"><date>" + iso + "</date></plist>";
+    plist_t node = nullptr;
+    if (iso.size() == 20) {
+        plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &node);
+    }
+    if (node == nullptr || plist_get_node_type(node) != PLIST_DATE) {
+        plist_free(node);
+        throw EncodingError("The date " + iso + " cannot be written in a property list.");
+    }
+    return node;
+}
+
 std::optional<PropertyValue> fromNode(plist_t node, int depth) {
     // Nesting this deep only comes from a hostile file; refusing it keeps recursion bounded.
-    if (node == nullptr || depth > 128) {
+    if (node == nullptr || depth > maxPropertyListDepth) {
         return std::nullopt;
     }
     switch (plist_get_node_type(node)) {
@@ -37,11 +97,9 @@ std::optional<PropertyValue> fromNode(plist_t node, int depth) {
         return PropertyValue(v);
     }
     case PLIST_STRING: {
-        char* text = nullptr;
-        plist_get_string_val(node, &text);
-        std::string value = text != nullptr ? text : "";
-        std::free(text);
-        return PropertyValue(std::move(value));
+        std::uint64_t length = 0;
+        const char* text = plist_get_string_ptr(node, &length);
+        return PropertyValue(text != nullptr ? std::string(text, length) : std::string());
     }
     case PLIST_DATA: {
         char* bytes = nullptr;
@@ -52,10 +110,11 @@ std::optional<PropertyValue> fromNode(plist_t node, int depth) {
         return PropertyValue(std::move(value));
     }
     case PLIST_DATE: {
-        std::int32_t sec = 0;
-        std::int32_t usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        return PropertyValue(Date(referenceDateOffset + sec + usec / 1e6));
+        auto date = dateOf(node);
+        if (!date) {
+            return std::nullopt;
+        }
+        return PropertyValue(*date);
     }
     case PLIST_ARRAY: {
         PropertyArray array;
@@ -113,21 +172,19 @@ plist_t toNode(const PropertyValue& value) {
             } else if constexpr (std::is_same_v<V, Bytes>) {
                 return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
             } else if constexpr (std::is_same_v<V, Date>) {
-                const double since = v.timeIntervalSince1970() - referenceDateOffset;
-                const auto sec = static_cast<std::int32_t>(std::floor(since));
-                return plist_new_date(sec, static_cast<std::int32_t>((since - sec) * 1e6));
+                return newDateNode(v);
             } else if constexpr (std::is_same_v<V, PropertyArray>) {
-                plist_t array = plist_new_array();
+                PlistPtr array(plist_new_array());
                 for (const auto& element : v) {
-                    plist_array_append_item(array, toNode(element));
+                    plist_array_append_item(array.get(), toNode(element));
                 }
-                return array;
+                return array.release();
             } else {
-                plist_t dict = plist_new_dict();
+                PlistPtr dict(plist_new_dict());
                 for (const auto& [key, element] : v) {
-                    plist_dict_set_item(dict, key.c_str(), toNode(element));
+                    plist_dict_set_item(dict.get(), key.c_str(), toNode(element));
                 }
-                return dict;
+                return dict.release();
             }
         },
         value.storage);
@@ -150,6 +207,9 @@ std::optional<bool> truthValue(const PropertyValue& value) {
 
 std::optional<PropertyValue> readPropertyList(const Bytes& data) {
     if (data.empty() || data.size() > UINT32_MAX) {
+        return std::nullopt;
+    }
+    if (!isSafeToParsePropertyList(data.data(), data.size())) {
         return std::nullopt;
     }
     plist_t root = nullptr;

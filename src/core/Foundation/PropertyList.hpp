@@ -47,7 +47,7 @@ std::optional<bool> truthValue(const PropertyValue& value);
 
 // Reads a binary or XML property list; nullopt for anything damaged, truncated or not a list.
 std::optional<PropertyValue> readPropertyList(const Bytes& data);
-// Writes an XML property list.
+// Writes an XML property list. Throws EncodingError for a date before year 1 or after year 9999.
 std::string writePropertyListXml(const PropertyValue& value);
 
 } // namespace korvane

@@ -69,16 +69,34 @@ std::string percentEncodePath(std::string_view path) {
     return out;
 }
 
-std::optional<Url> Url::parse(std::string_view text) {
+namespace {
+
+// Where the scheme's colon is; npos for text without a scheme (a relative reference).
+std::size_t schemeEnd(std::string_view text) {
     const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0]))) {
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])) ||
+        !std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeChar)) {
+        return std::string_view::npos;
+    }
+    return colon;
+}
+
+bool hasRefusedCharacter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; });
+}
+
+} // namespace
+
+std::optional<Url> Url::parse(std::string_view text) {
+    if (schemeEnd(text) == std::string_view::npos || hasRefusedCharacter(text)) {
         return std::nullopt;
     }
-    if (!std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(colon), isSchemeChar)) {
-        return std::nullopt;
-    }
-    if (std::any_of(text.begin(), text.end(),
-                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
+    return Url(std::string(text));
+}
+
+std::optional<Url> Url::parseReference(std::string_view text) {
+    if (text.empty() || hasRefusedCharacter(text)) {
         return std::nullopt;
     }
     return Url(std::string(text));
@@ -97,9 +115,12 @@ Url Url::fileUrl(const std::filesystem::path& path, bool isDirectory) {
 
 Url::Parts Url::split() const {
     Parts parts;
-    const std::size_t colon = text_.find(':');
-    parts.scheme = text_.substr(0, colon);
-    std::string_view rest = std::string_view(text_).substr(colon + 1);
+    const std::size_t colon = schemeEnd(text_);
+    std::string_view rest = text_;
+    if (colon != std::string_view::npos) {
+        parts.scheme = text_.substr(0, colon);
+        rest.remove_prefix(colon + 1);
+    }
     if (const auto hash = rest.find('#'); hash != std::string_view::npos) {
         parts.fragment = std::string(rest.substr(hash + 1));
         rest = rest.substr(0, hash);
@@ -119,7 +140,7 @@ Url::Parts Url::split() const {
 }
 
 Url Url::join(const Parts& parts) {
-    std::string text = parts.scheme + ":";
+    std::string text = parts.scheme.empty() ? std::string() : parts.scheme + ":";
     if (parts.authority) {
         text += "//" + *parts.authority;
     }

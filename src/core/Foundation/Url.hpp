@@ -7,12 +7,16 @@
 
 namespace korvane {
 
-// A file or web URL. Kept as its absolute text; the parts are read from it on demand.
+// A file or web URL. Kept as its text; the parts are read from it on demand.
 class Url {
 public:
     Url() = default;
     // An absolute URL ("scheme:..."); nullopt for text without a valid scheme.
     static std::optional<Url> parse(std::string_view text);
+    // An absolute URL or a relative reference ("Mail.app", "example.com/x"), kept as written, as
+    // the platform's parser takes it; nullopt for empty text or text with spaces or control
+    // characters. A relative reference has no scheme and no host.
+    static std::optional<Url> parseReference(std::string_view text);
     // "file://" + the percent-encoded absolute path; directories end in "/".
     static Url fileUrl(const std::filesystem::path& path, bool isDirectory = false);
 

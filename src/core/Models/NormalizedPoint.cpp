@@ -3,8 +3,9 @@
 namespace korvane {
 namespace {
 
+// Not greater than 0, NaN included, is 0: a NaN kept here could never be saved.
 double clampedToUnit(double value) {
-    if (value <= 0) {
+    if (!(value > 0)) {
         return 0;
     }
     return value > 1 ? 1 : value;

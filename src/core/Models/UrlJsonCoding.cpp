@@ -4,7 +4,7 @@ namespace korvane {
 
 Url JsonCoding<Url>::decode(const Json& j, const std::string& path) {
     const auto text = decodeJson<std::string>(j, path);
-    if (auto url = Url::parse(text)) {
+    if (auto url = Url::parseReference(text)) {
         return *url;
     }
     throw DecodingError(codingPlace(path) + ": Invalid URL string.");

@@ -50,7 +50,9 @@ void DockRegistry::loadFromDisk() {
     std::exception_ptr migrationError;
     try {
         MigrationManager(files_.dataFolder(), clock_).runIfNeeded();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        // Logged now: a record folder that fails next would take its place as the error thrown.
+        Logger::persistence().error("Migration failed: %s", e.what());
         migrationError = std::current_exception();
     }
     docks = files_.loadCollection<DockConfiguration>(docksFolder);

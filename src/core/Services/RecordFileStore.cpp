@@ -2,6 +2,7 @@
 
 #include "Foundation/FileIO.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 namespace korvane {
@@ -17,13 +18,9 @@ std::optional<std::filesystem::path> RecordFileStore::dataFolder(const Folders& 
 void RecordFileStore::writeEncoded(const std::function<std::string()>& encode, const std::string& name,
                                    const std::string& folder) const {
     const std::filesystem::path directory = dataFolder_ / folder;
-    const std::filesystem::path target = directory / name;
-    const std::filesystem::path temporary = directory / ("." + name + ".tmp");
     try {
         std::filesystem::create_directories(directory);
-        const std::string bytes = encode();
-        writeFileAtomically(temporary, bytes);
-        replaceFile(temporary, target);
+        writeFileAtomically(directory / name, encode());
         Logger::persistence().debug("Saved %s.", name);
     } catch (const std::filesystem::filesystem_error& e) {
         Logger::persistence().error("Failed to save %s: %s.", name, e.code().message());
@@ -37,8 +34,9 @@ void RecordFileStore::deleteFile(const std::string& name, const std::string& fol
     std::filesystem::remove(dataFolder_ / folder / name, ignored);
 }
 
-void RecordFileStore::forEachRecordFile(const std::string& folder,
-                                        const std::function<void(const std::string&)>& decode) const {
+void RecordFileStore::forEachRecordFile(
+    const std::string& folder,
+    const std::function<void(const std::string&, const std::string&)>& decode) const {
     const std::filesystem::path directory = dataFolder_ / folder;
     std::filesystem::create_directories(directory);
 
@@ -51,21 +49,39 @@ void RecordFileStore::forEachRecordFile(const std::string& folder,
     if (listingError) {
         entries.clear(); // an unlistable folder reads as empty
     }
+    std::sort(entries.begin(), entries.end());
 
     for (const auto& entry : entries) {
+        const std::string fileName = entry.filename().string();
+        if (isTemporaryFileName(fileName)) {
+            removeStaleTemporaryFile(entry);
+            continue;
+        }
         if (entry.extension() != ".json") {
             continue;
         }
-        const std::string fileName = entry.filename().string();
         try {
-            if (std::filesystem::is_directory(entry)) {
-                throw FileError("\"" + fileName + "\" is a folder, not a file");
-            }
-            decode(readFile(entry));
+            decode(fileName, readFile(entry));
         } catch (const std::exception& e) {
             Logger::persistence().error("Failed to decode %s: %s.", fileName, e.what());
         }
     }
+}
+
+void RecordFileStore::removeStaleTemporaryFile(const std::filesystem::path& file) {
+    // One instance of the application runs per user and a save finishes before it returns, so at
+    // load such a file was always left by a save that was killed. Only plain files are removed.
+    std::error_code error;
+    if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::regular) {
+        return;
+    }
+    if (std::filesystem::remove(file, error)) {
+        Logger::persistence().info("Removed %s, left by an interrupted save.", file.filename().string());
+    }
+}
+
+void RecordFileStore::logDuplicate(const std::string& ignored, const std::string& kept) {
+    Logger::persistence().error("Ignored %s: it holds the same record as %s.", ignored, kept);
 }
 
 } // namespace korvane

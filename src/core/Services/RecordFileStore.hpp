@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace korvane {
@@ -34,11 +35,31 @@ public:
     // Never throws, never logs: a missing file is as good as a deleted one.
     void deleteFile(const std::string& name, const std::string& folder) const;
 
-    // Throws only when the folder cannot be created.
+    // Throws only when the folder cannot be created. Files are read in name order. Records are
+    // keyed by their id: when several files hold one id (a backup or a sync tool's copy), the
+    // file named after the id wins, else the first; the others are logged and left on disk.
+    // Temporary files that a killed save left behind are removed.
     template <class R> std::vector<R> loadCollection(const std::string& folder) const {
         std::vector<R> records;
-        forEachRecordFile(
-            folder, [&](const std::string& text) { records.push_back(decodeJson<R>(parseJson(text))); });
+        std::vector<std::string> fileNames;
+        std::unordered_map<Uuid, std::size_t> indexById;
+        forEachRecordFile(folder, [&](const std::string& fileName, const std::string& text) {
+            R record = decodeJson<R>(parseJson(text));
+            const auto [known, isNew] = indexById.try_emplace(record.id(), records.size());
+            if (isNew) {
+                records.push_back(std::move(record));
+                fileNames.push_back(fileName);
+                return;
+            }
+            const std::size_t index = known->second;
+            if (fileName == record.id().uuidString() + ".json") {
+                logDuplicate(fileNames[index], fileName);
+                records[index] = std::move(record);
+                fileNames[index] = fileName;
+            } else {
+                logDuplicate(fileName, fileNames[index]);
+            }
+        });
         return records;
     }
 
@@ -46,7 +67,9 @@ private:
     void writeEncoded(const std::function<std::string()>& encode, const std::string& name,
                       const std::string& folder) const;
     void forEachRecordFile(const std::string& folder,
-                           const std::function<void(const std::string&)>& decode) const;
+                           const std::function<void(const std::string&, const std::string&)>& decode) const;
+    static void removeStaleTemporaryFile(const std::filesystem::path& file);
+    static void logDuplicate(const std::string& ignored, const std::string& kept);
 
     std::filesystem::path dataFolder_;
 };

@@ -1,6 +1,7 @@
 #include "Platform/PlistUserDefaults.hpp"
 
 #include "Foundation/FileIO.hpp"
+#include "Foundation/Json.hpp"
 #include "Foundation/Logger.hpp"
 
 #include <system_error>
@@ -69,6 +70,9 @@ bool PlistUserDefaults::save() {
         }
         writeFileAtomically(file_, writePropertyListXml(PropertyValue(values_)));
     } catch (const FileError& e) {
+        Logger::persistence().error("Failed to save %s: %s.", file_.filename().string(), e.what());
+        return false;
+    } catch (const EncodingError& e) {
         Logger::persistence().error("Failed to save %s: %s.", file_.filename().string(), e.what());
         return false;
     }

@@ -22,11 +22,47 @@ TEST(Json, ParserKeepsBooleansIntegersAndRealsApart) {
 }
 
 TEST(Json, NestingPastTheLimitIsADecodeFailureNotACrash) {
-    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    EXPECT_THROW(parseJson(deep), DecodingError);
-    const std::string fine = std::string(maxJsonDepth - 1, '[') + std::string(maxJsonDepth - 1, ']');
-    EXPECT_NO_THROW(parseJson(fine));
+    const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    EXPECT_THROW(parseJson(nested(100000)), DecodingError);
+    EXPECT_THROW(parseJson(nested(maxJsonDepth + 1)), DecodingError);
+    EXPECT_NO_THROW(parseJson(nested(maxJsonDepth)));
+    EXPECT_NO_THROW(parseJson("{\"a\": " + nested(maxJsonDepth - 1) + "}"));
     EXPECT_THROW(parseJson("{\"a\": "), DecodingError);
+    // Brackets inside strings do not count.
+    EXPECT_NO_THROW(parseJson("[\"" + std::string(1000, '[') + "\\\"\"]"));
+}
+
+TEST(Json, EveryFaultOfTheTextIsADecodingError) {
+    // Numbers too large for a double used to escape as the library's own out_of_range.
+    for (const char* text : {"1e999", "[1e999]", "{\"a\": -1e999}", "\"\\ud800\"", "[1,]", "{\"a\" 1}",
+                             "\"\xff\"", "", "  ", "[] []", "nul"}) {
+        EXPECT_THROW(parseJson(text), DecodingError) << text;
+    }
+}
+
+TEST(Json, ParserReadsEdgeValuesAsTheRecordsNeedThem) {
+    // An integer past 64 bits reads as a double: the writer writes some large doubles that way.
+    const Json big = parseJson("[18446744073709551616, 123456789012345680000, -9223372036854775809]");
+    EXPECT_TRUE(big[0].is_number_float());
+    EXPECT_DOUBLE_EQ(big[1].get<double>(), 123456789012345680000.0);
+    EXPECT_TRUE(big[2].is_number_float());
+    const Json limits = parseJson("[18446744073709551615, -9223372036854775808, 0, -0, 2.5e-3]");
+    EXPECT_EQ(limits[0].get<std::uint64_t>(), 18446744073709551615u);
+    EXPECT_EQ(limits[1].get<std::int64_t>(), std::numeric_limits<std::int64_t>::min());
+    EXPECT_TRUE(limits[2].is_number_unsigned());
+    EXPECT_TRUE(limits[3].is_number_integer());
+    EXPECT_DOUBLE_EQ(limits[4].get<double>(), 0.0025);
+    EXPECT_EQ(parseJson(R"({"a": 1, "a": 2})")["a"], 2); // the last of a repeated key
+    EXPECT_EQ(parseJson(R"("a\u0000b\ud83d\ude00")").get<std::string>(),
+              std::string("a\0b\xF0\x9F\x98\x80", 7));
+    EXPECT_EQ(parseJson(" \t\r\n{}\n").size(), 0u);
+
+    // Many small objects in one array, the shape that made the former depth check rescan.
+    std::string many = "[";
+    for (int i = 0; i < 80000; ++i) {
+        many += i == 0 ? "{\"x\":1}" : ",{\"x\":1}";
+    }
+    EXPECT_EQ(parseJson(many + "]").size(), 80000u);
 }
 
 TEST(Json, ReaderRequiredOptionalAndDefaultedKeys) {

@@ -1,7 +1,10 @@
+#include "Foundation/Json.hpp"
 #include "Foundation/PropertyList.hpp"
 #include "SimUserDefaults.hpp"
 
+#include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace korvane;
 
@@ -23,6 +26,29 @@ Bytes binaryTrue() {
     trailer[31] = 9; // offset table at byte 9
     b.insert(b.end(), trailer.begin(), trailer.end());
     return b;
+}
+
+// A binary list of these objects (the first at the top) with one-byte offsets and references.
+Bytes binaryList(const std::vector<std::string>& objects) {
+    Bytes b = bytesOf("bplist00");
+    std::vector<std::uint8_t> offsets;
+    for (const auto& object : objects) {
+        offsets.push_back(static_cast<std::uint8_t>(b.size()));
+        b.insert(b.end(), object.begin(), object.end());
+    }
+    const auto table = static_cast<std::uint8_t>(b.size());
+    b.insert(b.end(), offsets.begin(), offsets.end());
+    Bytes trailer(32, 0);
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = static_cast<std::uint8_t>(objects.size());
+    trailer[31] = table;
+    b.insert(b.end(), trailer.begin(), trailer.end());
+    return b;
+}
+
+std::string xmlList(const std::string& body) {
+    return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>";
 }
 
 } // namespace
@@ -54,6 +80,92 @@ TEST(PropertyList, ReadsBinaryAndRejectsDamagedInput) {
                              bytesOf("\xff\xfe garbage")}) {
         EXPECT_EQ(readPropertyList(bad), std::nullopt);
     }
+}
+
+TEST(PropertyList, ANulCharacterInAStringOrKeyMakesTheListDamaged) {
+    // libplist aborts the process on such a value, so it must never see one.
+    const std::string nul(1, '\0');
+    EXPECT_EQ(readPropertyList(binaryList({"\xD1\x01\x02", "\x51k", "\x09"})),
+              PropertyValue(PropertyDictionary{{"k", true}}));
+    for (const Bytes& bad : {
+             bytesOf(xmlList("<dict><key>k</key><string>a" + nul + "b</string></dict>")),
+             bytesOf(xmlList("<dict><key>a" + nul + "b</key><true/></dict>")),
+             binaryList({"\xD1\x01\x02", std::string("\x53") + "a" + nul + "b", "\x09"}), // in a key
+             binaryList({"\xA1\x01", std::string("\x53") + "a" + nul + "b"}),             // in a string
+             binaryList({"\xA1\x01", "\x62" + nul + "a" + nul + nul}),                    // UTF-16
+         }) {
+        EXPECT_EQ(readPropertyList(bad), std::nullopt);
+    }
+}
+
+TEST(PropertyList, NestingIsBoundedBeforeLibplistSeesIt) {
+    // 200,000 levels overflowed the stack when libplist freed the tree.
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) {
+        deep += "<array>";
+    }
+    EXPECT_EQ(readPropertyList(bytesOf(xmlList(deep))), std::nullopt);
+    const auto nested = [](int levels) {
+        std::string body = "<true/>";
+        for (int i = 0; i < levels; ++i) {
+            body = (i % 2 == 0 ? "<array>" : "<dict><key>k</key>") + body +
+                   (i % 2 == 0 ? "</array>" : "</dict>");
+        }
+        return bytesOf(xmlList(body));
+    };
+    EXPECT_TRUE(readPropertyList(nested(100)));
+    EXPECT_EQ(readPropertyList(nested(200)), std::nullopt);
+    EXPECT_TRUE(readPropertyList(bytesOf(xmlList("<array><array/><dict/><array></array></array>"))));
+
+    // Binary: a chain of arrays too long, an array inside itself, and a list that shares one
+    // array so often that libplist would copy it a billion times.
+    std::vector<std::string> chain;
+    for (int i = 1; i < 200; ++i) {
+        chain.push_back(std::string("\xA1") + static_cast<char>(i));
+    }
+    chain.push_back("\x09");
+    EXPECT_EQ(readPropertyList(binaryList(chain)), std::nullopt);
+    chain.erase(chain.begin(), chain.begin() + 120);
+    for (std::size_t i = 0; i < chain.size() - 1; ++i) {
+        chain[i][1] = static_cast<char>(i + 1);
+    }
+    EXPECT_TRUE(readPropertyList(binaryList(chain)));
+    EXPECT_EQ(readPropertyList(binaryList({std::string("\xA1\x00", 2)})), std::nullopt);
+    std::vector<std::string> shared;
+    for (int i = 1; i < 31; ++i) {
+        shared.push_back(std::string("\xA2") + static_cast<char>(i) + static_cast<char>(i));
+    }
+    shared.push_back("\x09");
+    EXPECT_EQ(readPropertyList(binaryList(shared)), std::nullopt);
+}
+
+TEST(PropertyList, DatesKeepTheirFullRangeAndFractions) {
+    // Dates went through 32 bits of seconds: 2100 came back as 1932.
+    for (const char* iso : {"2100-01-01T00:00:00Z", "1900-02-03T04:05:06Z", "0001-01-01T00:00:00Z",
+                            "9999-12-31T23:59:59Z", "2024-05-06T07:08:09Z"}) {
+        const PropertyValue date(*Date::fromIso8601(iso));
+        EXPECT_EQ(readPropertyList(bytesOf(writePropertyListXml(PropertyArray{date}))),
+                  PropertyValue(PropertyArray{date}))
+            << iso;
+    }
+    // Binary dates are seconds since 2001 as a double: fractions on either side of it are kept.
+    const auto binaryDate = [](double seconds) {
+        std::string object = "\x33";
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &seconds, sizeof bits);
+        for (int shift = 56; shift >= 0; shift -= 8) {
+            object.push_back(static_cast<char>(bits >> shift));
+        }
+        return readPropertyList(binaryList({object}));
+    };
+    EXPECT_EQ(binaryDate(-1.5), PropertyValue(Date(978307200 - 1.5)));
+    EXPECT_EQ(binaryDate(1e9 + 0.5), PropertyValue(Date(978307200 + 1e9 + 0.5)));
+    EXPECT_EQ(binaryDate(4e9), PropertyValue(Date(978307200 + 4e9)));
+    EXPECT_EQ(binaryDate(1e300), std::nullopt); // no year we can keep
+
+    EXPECT_THROW(writePropertyListXml(PropertyValue(Date(4e11))), EncodingError);
+    EXPECT_THROW(writePropertyListXml(PropertyValue(Date(std::numeric_limits<double>::infinity()))),
+                 EncodingError);
 }
 
 TEST(UserDefaults, TypedReadsFollowThePlatformConversions) {

@@ -3,6 +3,7 @@
 #include "Foundation/Geometry.hpp"
 #include "Foundation/Url.hpp"
 #include "Foundation/Uuid.hpp"
+#include "Models/UrlJsonCoding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,17 @@ TEST(Date, Iso8601ReaderAcceptsOffsetsAndRejectsOtherForms) {
     EXPECT_EQ(Date::fromIso8601("2024-03-05T06:08:09-0100"), Date::fromIso8601("2024-03-05T07:08:09Z"));
     for (const char* bad :
          {"2024-03-05 07:08:09Z", "2024-03-05T07:08:09", "2024-03-05T07:08:09.5Z", "2023-02-29T00:00:00Z",
-          "2024-13-01T00:00:00Z", "1709622489", "", "2024-03-05T24:00:00Z"}) {
+          "2024-13-01T00:00:00Z", "1709622489", "", "2024-03-05T24:00:00Z",
+          // Accepted before, but written back as year -1 or 10000, which no longer read.
+          "0000-01-01T00:00:00+01:00", "9999-12-31T23:59:59-01:00"}) {
         EXPECT_EQ(Date::fromIso8601(bad), std::nullopt) << bad;
+    }
+    // The extremes that stay within years 0000 to 9999 read and write back.
+    for (const char* edge : {"0000-01-01T00:00:00Z", "0000-01-01T00:00:00-01:00", "9999-12-31T23:59:59Z",
+                             "9999-12-31T23:59:59+01:00"}) {
+        const auto date = Date::fromIso8601(edge);
+        ASSERT_TRUE(date) << edge;
+        EXPECT_EQ(Date::fromIso8601(date->iso8601()), date) << edge;
     }
 }
 
@@ -88,6 +98,22 @@ TEST(Url, ReadsTheParts) {
     EXPECT_EQ(Url::parse("relative/path"), std::nullopt);
 }
 
+TEST(Url, RecordsReadRelativeReferencesAsWritten) {
+    // Refused before, which skipped the whole dock or preset file that held one.
+    for (const char* text : {"Mail.app", "example.com/x", "a/b:c", "../Tools/x.app/", "?q=1"}) {
+        const Url url = decodeJson<Url>(Json(text));
+        EXPECT_EQ(url.absoluteString(), text);
+        EXPECT_EQ(encodeJson(url), Json(text));
+        EXPECT_EQ(url.scheme(), "") << text;
+        EXPECT_FALSE(url.isFileUrl()) << text;
+    }
+    EXPECT_EQ(decodeJson<Url>(Json("example.com/x/y.txt")).lastPathComponent(), "y.txt");
+    EXPECT_EQ(decodeJson<Url>(Json("https://example.org/a")).host(), "example.org");
+    for (const char* refused : {"", "a b", "tab\there", "line\n", "del\x7F"}) {
+        EXPECT_THROW(decodeJson<Url>(Json(refused)), DecodingError) << refused;
+    }
+}
+
 TEST(Url, FileUrlsStandardizeAndCompose) {
     const Url app = Url::fileUrl("/Applications/Safe Browser.app", true);
     EXPECT_EQ(app.absoluteString(), "file:///Applications/Safe%20Browser.app/");
@@ -122,6 +148,11 @@ TEST(Geometry, RectangleOperationsInBottomLeftSpace) {
     EXPECT_EQ(screen.intersection(Rect(2000, 0, 10, 10)), Rect());
     EXPECT_EQ(Rect(10, 10, -4, -6).standardized(), Rect(6, 4, 4, 6));
     EXPECT_EQ(Rect(0, 0, 10, 10).unionWith(Rect(20, 20, 5, 5)), Rect(0, 0, 25, 25));
+    // An operand without width or height still stretches the union; only a null one is ignored.
+    EXPECT_EQ(Rect(0, 0, 10, 0).unionWith(Rect(20, 20, 5, 5)), Rect(0, 0, 25, 25));
+    EXPECT_EQ(Rect(20, 20, 5, 5).unionWith(Rect(0, 0, 0, 0)), Rect(0, 0, 25, 25));
+    EXPECT_EQ(Rect::null().unionWith(Rect(1, 2, 0, 4)), Rect(1, 2, 0, 4));
+    EXPECT_EQ(Rect(1, 2, 3, 4).unionWith(Rect::null()), Rect(1, 2, 3, 4));
     EXPECT_EQ(Rect(0, 0, 10, 10).insetBy(2, 3), Rect(2, 3, 6, 4));
     EXPECT_DOUBLE_EQ(dock.midY(), 20);
 }

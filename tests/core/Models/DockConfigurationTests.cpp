@@ -2,6 +2,7 @@
 #include "Models/DockConfiguration.hpp"
 #include "SimulatedMac.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -158,6 +159,10 @@ TEST_F(DockConfigurationTest, StoredAnchorIsNotClampedButAConstructedOneIs) {
     EXPECT_EQ(dock.floatingAnchor->x, 1.7);
     EXPECT_EQ(dock.floatingAnchor->y, -0.2);
     EXPECT_EQ(NormalizedPoint(1.7, -0.2), NormalizedPoint(1, 0));
+    // NaN is not greater than 0: kept, it made the dock impossible to save.
+    const NormalizedPoint fromNaN(std::nan(""), 0.5);
+    EXPECT_EQ(fromNaN.x, 0);
+    EXPECT_NO_THROW(encodeJson(fromNaN));
 
     const Rect rect(100, 50, 200, 100);
     EXPECT_EQ(NormalizedPoint(Point{300, 150}, rect), NormalizedPoint(1, 1));

@@ -163,6 +163,15 @@ TEST_F(DockRegistryTest, AFailedMigrationStillLoadsTheRecordsAndReportsTheError)
     EXPECT_EQ(next->docks->size(), 1u);
 }
 
+TEST_F(DockRegistryTest, AFailedMigrationIsLoggedEvenWhenAFolderThenFailsToo) {
+    std::filesystem::create_directories(data);
+    std::ofstream(data / "config.json") << R"({"schemaVersion": 0})";
+    std::ofstream(data / "presets") << "not a folder";
+    auto next = makeRegistry();
+    EXPECT_THROW(next->loadFromDisk(), std::filesystem::filesystem_error);
+    EXPECT_TRUE(mac.log().contains("Migration failed: No migration path defined from schema version 0."));
+}
+
 TEST_F(DockRegistryTest, AnUncreatablePresetsFolderStopsLoadingAfterTheDocks) {
     registry->addDock(dock("Kept"));
     std::ofstream(data / "presets") << "not a folder";

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <sys/stat.h>
 
 using namespace korvane;
 
@@ -12,10 +13,12 @@ namespace {
 
 // A small record with the shapes the real ones have: an identifier, a date and a number.
 struct Note {
-    Uuid id;
+    Uuid identifier;
     std::string title;
     double width = 0;
     Date modifiedAt;
+
+    const Uuid& id() const { return identifier; }
 };
 
 } // namespace
@@ -28,7 +31,7 @@ template <> struct korvane::JsonCoding<Note> {
     }
     static Json encode(const Note& n) {
         return JsonObjectBuilder()
-            .set("id", n.id)
+            .set("id", n.id())
             .set("title", n.title)
             .set("width", n.width)
             .set("modifiedAt", n.modifiedAt)
@@ -47,7 +50,7 @@ protected:
     Note note(const std::string& title, double width = 72) {
         return {Uuid::random(), title, width, Date(1700000000.9)};
     }
-    static std::string fileName(const Note& n) { return n.id.uuidString() + ".json"; }
+    static std::string fileName(const Note& n) { return n.id().uuidString() + ".json"; }
     void put(const std::string& name, const std::string& text) {
         std::filesystem::create_directories(docks);
         std::ofstream(docks / name) << text;
@@ -76,7 +79,7 @@ TEST_F(RecordFileStoreTest, FirstWriteCreatesThePrettyFileAndLeavesNoTemporary) 
     store.writeJSON(n, fileName(n), "docks");
     EXPECT_EQ(readFile(docks / fileName(n)), "{\n"
                                              "  \"id\" : \"" +
-                                                 n.id.uuidString() +
+                                                 n.id().uuidString() +
                                                  "\",\n"
                                                  "  \"modifiedAt\" : \"2023-11-14T22:13:20Z\",\n"
                                                  "  \"title\" : \"Work\\/Play\",\n"
@@ -112,11 +115,69 @@ TEST_F(RecordFileStoreTest, LoadSkipsWhatDoesNotDecodeAndKeepsTheRest) {
     EXPECT_TRUE(std::filesystem::exists(docks / "broken.json")); // never deleted or repaired
 }
 
-TEST_F(RecordFileStoreTest, AFileUnderAnotherNameLoadsAsItsRecord) {
-    const Note n = note("renamed");
-    store.writeJSON(n, "other-name.json", "docks");
+TEST_F(RecordFileStoreTest, ACopiedRecordFileLoadsOnceAndIsLeftOnDisk) {
+    // A sync tool's or a backup's copy of a record must not bring the record back twice (nor
+    // after it is removed): the file named after the id wins, wherever it sorts.
+    const Note n = note("own");
+    store.writeJSON(Note{n.id(), "backup", 1, n.modifiedAt}, "0 backup.json", "docks");
     store.writeJSON(n, fileName(n), "docks");
-    EXPECT_EQ(titles(), (std::vector<std::string>{"renamed", "renamed"}));
+    store.writeJSON(Note{n.id(), "copy", 1, n.modifiedAt}, "zz (conflicted copy).json", "docks");
+    EXPECT_EQ(titles(), std::vector<std::string>{"own"});
+    EXPECT_EQ(mac.log().countFormat("Ignored %s: it holds the same record as %s."), 2u);
+    EXPECT_TRUE(
+        mac.log().contains("Ignored 0 backup.json: it holds the same record as " + fileName(n) + "."));
+    EXPECT_TRUE(std::filesystem::exists(docks / "0 backup.json"));
+    EXPECT_TRUE(std::filesystem::exists(docks / "zz (conflicted copy).json"));
+
+    // Without a file of its own name, the first copy in name order is kept.
+    std::filesystem::remove(docks / fileName(n));
+    EXPECT_EQ(titles(), std::vector<std::string>{"backup"});
+}
+
+TEST_F(RecordFileStoreTest, OnlyRegularFilesAreReadAndNonePastTheSizeCap) {
+    const Note good = note("good");
+    store.writeJSON(good, fileName(good), "docks");
+    ASSERT_EQ(::mkfifo((docks / "pipe.json").c_str(), 0600), 0);       // would block a plain open forever
+    std::filesystem::create_symlink("/dev/zero", docks / "zero.json"); // would read until memory ran out
+    { std::ofstream huge(docks / "huge.json"); }
+    std::filesystem::resize_file(docks / "huge.json", maxReadFileSize + 1); // sparse: costs no space
+    std::filesystem::create_symlink(fileName(good), docks / "link.json");   // a link to a record is read
+
+    EXPECT_EQ(titles(), std::vector<std::string>{"good"});
+    EXPECT_TRUE(mac.log().contains("Failed to decode pipe.json: \"pipe.json\" is not a regular file."));
+    EXPECT_TRUE(mac.log().contains("Failed to decode zero.json: \"zero.json\" is not a regular file."));
+    EXPECT_TRUE(mac.log().contains("Failed to decode huge.json: \"huge.json\" is larger than " +
+                                   std::to_string(maxReadFileSize) + " bytes."));
+    EXPECT_TRUE(mac.log().contains("Ignored link.json: it holds the same record as " + fileName(good) + "."));
+}
+
+TEST_F(RecordFileStoreTest, ReadFileCountsTheSizeOfFilesThatReportNone) {
+    EXPECT_FALSE(readFile("/proc/self/status").empty());
+    EXPECT_THROW(readFile("/proc/self/status", 10), FileError);
+}
+
+TEST_F(RecordFileStoreTest, TemporaryFilesOfKilledSavesAreRemovedAtLoad) {
+    const Note n = note("kept");
+    store.writeJSON(n, fileName(n), "docks");
+    put(".aux-0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F0-." + fileName(n) + ".tmp", "{"); // the former scheme
+    put("." + fileName(n) + ".tmp", "{");
+    put("notes.tmp", "not ours");
+    std::filesystem::create_directories(docks / ".folder.tmp");
+
+    EXPECT_EQ(titles(), std::vector<std::string>{"kept"});
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(docks)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".folder.tmp", fileName(n), "notes.tmp"}));
+    EXPECT_EQ(mac.log().countFormat("Removed %s, left by an interrupted save."), 2u);
+
+    // A save whose temporary file a killed save left behind still goes through.
+    put("." + fileName(n) + ".tmp", "{");
+    store.writeJSON(Note{n.id(), "saved", 1, n.modifiedAt}, fileName(n), "docks");
+    EXPECT_EQ(titles(), std::vector<std::string>{"saved"});
+    EXPECT_FALSE(std::filesystem::exists(docks / ("." + fileName(n) + ".tmp")));
 }
 
 TEST_F(RecordFileStoreTest, FailedWritesLeaveTheTargetAsItWas) {
@@ -125,23 +186,23 @@ TEST_F(RecordFileStoreTest, FailedWritesLeaveTheTargetAsItWas) {
     const std::string before = readFile(docks / fileName(n));
 
     // Encoding fails: a non-finite number has no JSON form.
-    store.writeJSON(Note{n.id, "nan", std::numeric_limits<double>::quiet_NaN(), n.modifiedAt}, fileName(n),
+    store.writeJSON(Note{n.id(), "nan", std::numeric_limits<double>::quiet_NaN(), n.modifiedAt}, fileName(n),
                     "docks");
     EXPECT_EQ(readFile(docks / fileName(n)), before);
 
     // Writing the temporary file fails: its name is taken by a folder.
     std::filesystem::create_directories(docks / ("." + fileName(n) + ".tmp") / "blocker");
-    store.writeJSON(Note{n.id, "blocked", 1, n.modifiedAt}, fileName(n), "docks");
+    store.writeJSON(Note{n.id(), "blocked", 1, n.modifiedAt}, fileName(n), "docks");
     EXPECT_EQ(readFile(docks / fileName(n)), before);
     EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 2u);
 }
 
-TEST_F(RecordFileStoreTest, FailedReplaceKeepsTheTemporaryFileAndTheOldTarget) {
+TEST_F(RecordFileStoreTest, FailedReplaceKeepsTheOldTargetAndLeavesNoTemporaryFile) {
     const Note n = note("new");
     std::filesystem::create_directories(docks / fileName(n) / "occupied"); // target can't be replaced
     store.writeJSON(n, fileName(n), "docks");
     EXPECT_TRUE(std::filesystem::is_directory(docks / fileName(n)));
-    EXPECT_TRUE(std::filesystem::is_regular_file(docks / ("." + fileName(n) + ".tmp")));
+    EXPECT_FALSE(std::filesystem::exists(docks / ("." + fileName(n) + ".tmp")));
     EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 1u);
 }
 

@@ -192,6 +192,10 @@ TEST_F(SpaceMonitorTest, TruncatedOrHostileListsAreRejectedCleanly) {
     };
     writeBytes(binary(std::string("\xA1\x00", 2), 1));
     EXPECT_EQ(reading(), std::make_pair(1, 1));
+    // A string holding a NUL character aborted the process inside libplist.
+    writeBytes(
+        std::string("<plist version=\"1.0\"><dict><key>k</key><string>a\0b</string></dict></plist>", 74));
+    EXPECT_EQ(reading(), std::make_pair(1, 1));
     std::string huge = binary(std::string("\xD0", 1), 1);
     for (int i = 8; i < 16; ++i) {
         huge[huge.size() - 32 + i] = '\xFF';

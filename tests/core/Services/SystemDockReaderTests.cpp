@@ -204,6 +204,10 @@ TEST_F(SystemDockReaderTest, AnUnreadableFileGivesTheFallbackSnapshot) {
     for (int i = 0; i < 5000; ++i) {
         deep += "<array>";
     }
+    std::string deepest; // overflowed the stack when libplist freed it
+    for (int i = 0; i < 200000; ++i) {
+        deepest += "<array>";
+    }
     const std::string deeplyNested = "<?xml version=\"1.0\"?><plist version=\"1.0\">" + deep + "</plist>";
     const std::string valid = writePropertyListXml(PropertyDictionary{{"orientation", "left"}});
     const std::vector<std::pair<const char*, std::optional<std::string>>> files{
@@ -214,6 +218,10 @@ TEST_F(SystemDockReaderTest, AnUnreadableFileGivesTheFallbackSnapshot) {
         {"truncated binary", std::string("bplist00\xd1\x01\x02\x51", 12)},
         {"binary header with a hostile trailer", std::string("bplist00") + std::string(32, '\xff')},
         {"nested past any real file", deeplyNested},
+        {"nested 200,000 levels", "<plist version=\"1.0\">" + deepest + "</plist>"},
+        {"a NUL inside a string", // aborted inside libplist valid.substr(0, valid.find("left")) +
+                                  // std::string("le\0ft", 5) +
+         valid.substr(valid.find("left") + 4)},
         {"an array at the top", writePropertyListXml(PropertyArray{PropertyValue("left")})},
     };
     for (const auto& [what, bytes] : files) {

@@ -1,3 +1,4 @@
+#include "../../shared/BackupIntegerCases.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Services/SystemDockReplacer.hpp"
 #include "SimulatedMac.hpp"
@@ -121,6 +122,17 @@ TEST_F(SystemDockReplacerTest, ABackupWithoutTheAutoHideKeysStillBringsTheDockBa
         mac.log().contains("System Dock backup left the Dock hidden — reset autohide to defaults as well."));
 }
 
+TEST_F(SystemDockReplacerTest, IntegersInTheBackupReadAsTheWatchdogReadsThem) {
+    for (const auto& c : korvane::testing::backupIntegerCases) {
+        writeData("system-dock-backup.json",
+                  std::string(R"({"values": {"tilesize": {"int": {"_0": )") + c.json + "}}}}");
+        dock.set("tilesize", std::int64_t{36});
+        replacer.restoreSystemDock(true);
+        // A value that is no integer makes the whole file unusable, so the old value stays.
+        EXPECT_EQ(dockValue("tilesize"), PropertyValue(c.value.value_or(36))) << c.json;
+    }
+}
+
 TEST_F(SystemDockReplacerTest, AnyUnusableBackupResetsAutoHideInstead) {
     const std::vector<std::pair<const char*, std::optional<std::string>>> backups{
         {"missing", std::nullopt},
@@ -132,6 +144,7 @@ TEST_F(SystemDockReplacerTest, AnyUnusableBackupResetsAutoHideInstead) {
         {"no case name", R"({"values": {"autohide": {"boolean": {"_0": false}}}})"},
         {"payload of the wrong type", R"({"values": {"tilesize": {"int": {"_0": "48"}}}})"},
         {"a fraction for an integer", R"({"values": {"tilesize": {"int": {"_0": 48.5}}}})"},
+        {"a number too large for a double", R"({"values": {"autohide-delay": {"double": {"_0": 1e999}}}})"},
         {"payload missing", R"({"values": {"tilesize": {"int": {}}}})"},
         {"one bad entry among good ones",
          R"({"values": {"tilesize": {"int": {"_0": 64}}, "autohide": {"bool": {"_0": 0}}}})"},

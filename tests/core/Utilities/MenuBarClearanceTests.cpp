@@ -35,6 +35,8 @@ TEST(MenuBarClearance, AMoveCrossesWhenTheSpanOfBothFramesMeetsTheBand) {
     EXPECT_FALSE(MenuBarClearance::animationCrossesMenuBar(bottomRest, bottomHidden, band));
     // Touching the band's lower edge is not meeting it.
     EXPECT_FALSE(MenuBarClearance::animationCrossesMenuBar(bottomRest, Rect(670, 871, 172, 74), band));
+    // A frame collapsed to a line still spans the way to the other frame.
+    EXPECT_TRUE(MenuBarClearance::animationCrossesMenuBar(Rect(670, 863, 172, 0), topHidden, band));
     // Without a menu bar nothing crosses it.
     EXPECT_FALSE(MenuBarClearance::animationCrossesMenuBar(topRest, topHidden, Rect()));
 }

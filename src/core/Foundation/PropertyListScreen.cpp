@@ -1,0 +1,225 @@
+#include "Foundation/PropertyListScreen.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+// Far more values than any preference file holds, small enough to build in a blink.
+constexpr std::uint64_t maxExpandedValues = 1 << 20;
+
+bool xmlIsSafe(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) {
+        return false; // no XML document holds a NUL character
+    }
+    // Counts <array> and <dict> against their closing tags; an empty element ("<dict/>") does
+    // not nest. Tags spelled inside comments count too, which can only refuse, never admit.
+    int depth = 0;
+    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        const std::string_view tag = text.substr(at + 1);
+        const bool closing = tag.starts_with('/');
+        const std::string_view name = tag.substr(closing ? 1 : 0);
+        const std::size_t length = name.starts_with("array") ? 5 : name.starts_with("dict") ? 4 : 0;
+        if (length == 0 || length >= name.size() ||
+            (name[length] != '>' && name[length] != ' ' && name[length] != '/' && name[length] != '\t' &&
+             name[length] != '\n' && name[length] != '\r')) {
+            continue;
+        }
+        const std::size_t end = name.find('>', length);
+        if (end != std::string_view::npos && name[end - 1] == '/') {
+            continue;
+        }
+        depth += closing ? -1 : 1;
+        if (depth > maxPropertyListDepth) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The binary format: objects addressed through an offset table described by a 32-byte trailer.
+class BinaryList {
+public:
+    BinaryList(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+
+    bool isSafe() {
+        if (size_ < 8 + 32) {
+            return true; // too short to be read at all: libplist refuses it
+        }
+        const std::uint8_t* trailer = data_ + size_ - 32;
+        offsetSize_ = trailer[6];
+        refSize_ = trailer[7];
+        const auto count = bigEndian(trailer + 8, 8);
+        const auto top = bigEndian(trailer + 16, 8);
+        tableOffset_ = bigEndian(trailer + 24, 8);
+        if (offsetSize_ == 0 || offsetSize_ > 8 || refSize_ == 0 || refSize_ > 8 || count == 0 ||
+            top >= count || tableOffset_ >= size_ - 32 || (size_ - 32 - tableOffset_) / offsetSize_ < count) {
+            return true; // a trailer libplist refuses before reading any object
+        }
+        count_ = count;
+        return objectsAreSafe() && depthIsBounded(top);
+    }
+
+private:
+    static std::uint64_t bigEndian(const std::uint8_t* at, std::size_t width) {
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) {
+            value = value << 8 | at[i];
+        }
+        return value;
+    }
+
+    std::optional<std::size_t> objectOffset(std::uint64_t index) const {
+        const auto offset = bigEndian(data_ + tableOffset_ + index * offsetSize_, offsetSize_);
+        if (offset >= size_ - 32) {
+            return std::nullopt;
+        }
+        return static_cast<std::size_t>(offset);
+    }
+
+    // The element count of a string, array or dictionary object, and where its content starts.
+    std::optional<std::pair<std::uint64_t, std::size_t>> lengthAt(std::size_t offset) const {
+        const std::uint8_t low = data_[offset] & 0x0F;
+        if (low != 0x0F) {
+            return std::pair{std::uint64_t{low}, offset + 1};
+        }
+        if (offset + 1 >= size_ || (data_[offset + 1] & 0xF0) != 0x10) {
+            return std::nullopt;
+        }
+        const std::size_t width = std::size_t{1} << (data_[offset + 1] & 0x0F);
+        if (width > 8 || offset + 2 + width > size_) {
+            return std::nullopt;
+        }
+        return std::pair{bigEndian(data_ + offset + 2, width), offset + 2 + width};
+    }
+
+    bool objectsAreSafe() const {
+        for (std::uint64_t i = 0; i < count_; ++i) {
+            const auto offset = objectOffset(i);
+            if (!offset) {
+                return false;
+            }
+            const std::uint8_t type = data_[*offset] >> 4;
+            if (type != 0x5 && type != 0x6) {
+                continue;
+            }
+            const auto length = lengthAt(*offset);
+            const std::size_t unit = type == 0x5 ? 1 : 2;
+            if (!length || length->first > (size_ - length->second) / unit) {
+                return false;
+            }
+            const std::uint8_t* text = data_ + length->second;
+            for (std::uint64_t c = 0; c < length->first; ++c) {
+                if (text[c * unit] == 0 && (unit == 1 || text[c * unit + 1] == 0)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The references an array or dictionary object holds; empty for any other object.
+    std::optional<std::vector<std::uint64_t>> children(std::uint64_t index) const {
+        const auto offset = objectOffset(index);
+        if (!offset) {
+            return std::nullopt;
+        }
+        const std::uint8_t type = data_[*offset] >> 4;
+        if (type != 0xA && type != 0xD) {
+            return std::vector<std::uint64_t>{};
+        }
+        const auto length = lengthAt(*offset);
+        const std::uint64_t refs = type == 0xD ? 2 : 1;
+        if (!length || length->first > (size_ - length->second) / refSize_ / refs) {
+            return std::nullopt;
+        }
+        std::vector<std::uint64_t> out;
+        for (std::uint64_t r = 0; r < length->first * refs; ++r) {
+            out.push_back(bigEndian(data_ + length->second + r * refSize_, refSize_));
+        }
+        return out;
+    }
+
+    // Longest chain of references from the top object, and the number of values the list holds
+    // once an object referenced twice is counted twice (libplist copies it each time), without
+    // recursion: each object is measured once, and an object met again while it is still being
+    // measured closes a cycle.
+    bool depthIsBounded(std::uint64_t top) const {
+        enum class State : std::uint8_t { unvisited, pending, done };
+        std::vector<State> state(count_, State::unvisited);
+        std::vector<int> depth(count_, 1);
+        std::vector<std::uint64_t> weight(count_, 1);
+        const auto absorb = [&](std::uint64_t parent, std::uint64_t child) {
+            depth[parent] = std::max(depth[parent], depth[child] + 1);
+            weight[parent] = std::min(weight[parent] + weight[child], maxExpandedValues + 1);
+            return weight[parent] <= maxExpandedValues;
+        };
+        struct Frame {
+            std::uint64_t index;
+            std::vector<std::uint64_t> children;
+            std::size_t next = 0;
+        };
+        std::vector<Frame> stack;
+        const auto enter = [&](std::uint64_t index) {
+            auto kids = children(index);
+            if (!kids) {
+                return false;
+            }
+            state[index] = State::pending;
+            stack.push_back({index, std::move(*kids)});
+            return static_cast<int>(stack.size()) <= maxPropertyListDepth;
+        };
+        if (!enter(top)) {
+            return false;
+        }
+        while (!stack.empty()) {
+            Frame& frame = stack.back();
+            if (frame.next == frame.children.size()) {
+                state[frame.index] = State::done;
+                const std::uint64_t finished = frame.index;
+                stack.pop_back();
+                if (!stack.empty() && !absorb(stack.back().index, finished)) {
+                    return false;
+                }
+                continue;
+            }
+            const std::uint64_t child = frame.children[frame.next++];
+            if (child >= count_ || state[child] == State::pending) {
+                return false;
+            }
+            if (state[child] == State::done) {
+                if (depth[child] + static_cast<int>(stack.size()) > maxPropertyListDepth ||
+                    !absorb(frame.index, child)) {
+                    return false;
+                }
+                continue;
+            }
+            if (!enter(child)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t offsetSize_ = 0;
+    std::size_t refSize_ = 0;
+    std::uint64_t tableOffset_ = 0;
+    std::uint64_t count_ = 0;
+};
+
+} // namespace
+
+bool isSafeToParsePropertyList(const std::uint8_t* data, std::size_t size) {
+    if (size >= 8 && std::memcmp(data, "bplist00", 8) == 0) {
+        return BinaryList(data, size).isSafe();
+    }
+    return xmlIsSafe(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+} // namespace korvane

@@ -1,0 +1,43 @@
+// Preference files as the system or a damaged disk may leave them: the property-list reader, the
+// system-Dock reader and the Space monitor. What reads must write and read back to the same text.
+#include "Foundation/PropertyList.hpp"
+#include "Services/SpaceMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
+#include "SimulatedMac.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using namespace korvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static SimulatedMac mac;
+    // Owned here rather than shared, so that it goes before the simulated Mac it reads.
+    static const std::unique_ptr<SpaceMonitor> monitor = SpaceMonitor::makeShared();
+    static const std::filesystem::path spaces =
+        mac.folders().homeDirectory() / "Library/Preferences/com.apple.spaces.plist";
+    static const bool folderMade = std::filesystem::create_directories(spaces.parent_path());
+    (void)folderMade;
+
+    const Bytes bytes(data, data + size);
+    if (const auto value = readPropertyList(bytes)) {
+        if (const auto* dictionary = value->get<PropertyDictionary>()) {
+            SystemDockReader::parseSnapshot(*dictionary);
+        }
+        const std::string first = writePropertyListXml(*value);
+        const auto back = readPropertyList(Bytes(first.begin(), first.end()));
+        if (!back || writePropertyListXml(*back) != first) {
+            std::fprintf(stderr, "Property list changed on its way back:\n%s\n", first.c_str());
+            std::abort();
+        }
+    }
+    std::ofstream(spaces, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    monitor->refresh();
+    SystemDockReader::loadSnapshot(spaces);
+    return 0;
+}
