@@ -16,4 +16,13 @@ std::optional<std::string> SimLoginItems::unregisterAgent(const std::string& pli
     return std::nullopt;
 }
 
+std::optional<std::string> SimLoginItems::registerMainApp() {
+    ++registerRequests;
+    if (registerFailure) {
+        return registerFailure;
+    }
+    mainApp = ServiceStatus::enabled;
+    return std::nullopt;
+}
+
 } // namespace korvane

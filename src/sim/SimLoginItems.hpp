@@ -13,9 +13,15 @@ class SimLoginItems : public LoginItems {
 public:
     ServiceStatus agentStatus(const std::string& plistName) const override;
     std::optional<std::string> unregisterAgent(const std::string& plistName) override;
+    ServiceStatus mainAppStatus() const override { return mainApp; }
+    // Enables the main application unless the test set a failure.
+    std::optional<std::string> registerMainApp() override;
 
     std::map<std::string, ServiceStatus> agents;
     std::optional<std::string> unregisterFailure;
+    ServiceStatus mainApp = ServiceStatus::notRegistered;
+    std::optional<std::string> registerFailure;
+    int registerRequests = 0;
     const std::vector<std::string>& unregisterRequests() const { return unregisterRequests_; }
 
 private:

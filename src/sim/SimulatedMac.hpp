@@ -8,6 +8,7 @@
 #include "SimApplication.hpp"
 #include "SimBundleInfo.hpp"
 #include "SimChildProcesses.hpp"
+#include "SimCrashReportClient.hpp"
 #include "SimFolders.hpp"
 #include "SimHotKeys.hpp"
 #include "SimHttpClient.hpp"
@@ -17,6 +18,7 @@
 #include "SimPointer.hpp"
 #include "SimScreenCapture.hpp"
 #include "SimScreens.hpp"
+#include "SimShellHost.hpp"
 #include "SimSystemAppearance.hpp"
 #include "SimUserDefaults.hpp"
 #include "SimWindowList.hpp"
@@ -54,6 +56,8 @@ public:
     SimScreenCapture& screenCapture() override { return screenCapture_; }
     SimPointer& pointer() override { return pointer_; }
     SimAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
+    SimCrashReportClient& crashReportClient() override { return crashReportClient_; }
+    SimShellHost& shellHost() override { return shellHost_; }
 
     // Shorthands for tests.
     ManualScheduler& loop() { return scheduler_; }
@@ -82,6 +86,8 @@ private:
     SimScreenCapture screenCapture_{scheduler_};
     SimPointer pointer_;
     SimAccessibilityDisplay accessibilityDisplay_;
+    SimCrashReportClient crashReportClient_;
+    SimShellHost shellHost_;
 };
 
 } // namespace korvane

@@ -8,6 +8,7 @@
 #include "Platform/Application.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/ChildProcesses.hpp"
+#include "Platform/CrashReportClient.hpp"
 #include "Platform/Folders.hpp"
 #include "Platform/HotKeys.hpp"
 #include "Platform/HttpClient.hpp"
@@ -15,6 +16,7 @@
 #include "Platform/Pointer.hpp"
 #include "Platform/ScreenCapture.hpp"
 #include "Platform/Screens.hpp"
+#include "Platform/ShellHost.hpp"
 #include "Platform/SystemAppearance.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Platform/WindowList.hpp"
@@ -50,6 +52,8 @@ public:
     virtual ScreenCapture& screenCapture() = 0;
     virtual Pointer& pointer() = 0;
     virtual AccessibilityDisplay& accessibilityDisplay() = 0;
+    virtual CrashReportClient& crashReportClient() = 0;
+    virtual ShellHost& shellHost() = 0;
 
     // Makes `platform` the one the process-wide instances are built from (nullptr uninstalls).
     // The process-wide instances of the previous platform are dropped.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrashReporting/EnvelopeCrashReportClient.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/DesktopAccessibility.hpp"
 #include "Platform/DesktopAccessibilityDisplay.hpp"
@@ -21,6 +22,7 @@
 #include "Platform/Platform.hpp"
 #include "Platform/QtHttpClient.hpp"
 #include "Platform/QtScheduler.hpp"
+#include "Views/QtShellHost.hpp"
 #include "X11/X11Connection.hpp"
 
 #include <memory>
@@ -59,6 +61,8 @@ public:
     DesktopScreenCapture& screenCapture() override { return screenCapture_; }
     DesktopPointer& pointer() override { return pointer_; }
     DesktopAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
+    EnvelopeCrashReportClient& crashReportClient() override { return crashReportClient_; }
+    QtShellHost& shellHost() override { return shellHost_; }
 
     // The X server, when Qt runs on one; nullptr elsewhere (offscreen, no display).
     X11Connection* x11() const { return x11_.get(); }
@@ -88,6 +92,9 @@ private:
     DesktopScreenCapture screenCapture_{scheduler_};
     DesktopPointer pointer_;
     DesktopAccessibilityDisplay accessibilityDisplay_;
+    EnvelopeCrashReportClient crashReportClient_{scheduler_, http_,
+                                                 EnvelopeCrashReportClient::defaultReportsFolder()};
+    QtShellHost shellHost_;
 };
 
 } // namespace korvane
