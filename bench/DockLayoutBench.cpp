@@ -3,9 +3,12 @@
 // and turning them into metrics, a panel size and a frame on its display. Reports nanoseconds
 // per relayout.
 #include "Models/DockConfiguration.hpp"
+#include "Services/RunningAppsMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
 #include "SimulatedMac.hpp"
 #include "Utilities/DockDisplayItems.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
+#include "Views/DorezOrozView.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -80,5 +83,30 @@ void relayout(benchmark::State& state) {
     }
 }
 BENCHMARK(relayout);
+
+// What a panel controller does for each dock at every publication of the running applications:
+// the live rows from the monitors (running extras sorted by name), their metrics and the frame.
+void controllerRelayout(benchmark::State& state) {
+    SimulatedMac mac;
+    const auto dock = fortyItemDock();
+    const auto in = inputs();
+    std::int32_t pid = 100;
+    for (const auto& url : in.runningApps) {
+        RunningApplication app;
+        app.processIdentifier = pid++;
+        app.bundleUrl = url;
+        mac.workspace().running.push_back(app);
+    }
+    RunningAppsMonitor runningApps(mac.workspace(), mac.scheduler());
+    SystemDockReader systemDock(mac.distributedNotificationCenter(), mac.scheduler());
+    systemDock.persistentAppURLs = in.systemDockApps;
+    const Screen screen = mac.screens().screens().front();
+    for (auto _ : state) {
+        const auto rows = DorezOrozView::liveRows(dock, runningApps, systemDock);
+        Rect frame = DockEdgeLayout::frame(dock, screen, DorezOrozView::metrics(rows, dock));
+        benchmark::DoNotOptimize(frame);
+    }
+}
+BENCHMARK(controllerRelayout);
 
 } // namespace

@@ -40,6 +40,19 @@ public:
         return subscribe(std::move(handler));
     }
 
+    // Delivers inside the assignment, but only values that differ from the one before: the value
+    // current at subscription is not handed over, and an assignment of an equal value is skipped.
+    [[nodiscard]] Cancellable sinkChanges(Handler handler) {
+        auto last = std::make_shared<T>(value_);
+        return subscribe([last, handler = std::move(handler)](const T& value) {
+            if (value == *last) {
+                return;
+            }
+            *last = value;
+            handler(value);
+        });
+    }
+
     // Delivers on the main run loop: each value is posted and handed over on a later turn, and a
     // value still queued when the handle goes away is never delivered.
     [[nodiscard]] Cancellable sink(Scheduler& loop, Handler handler) {

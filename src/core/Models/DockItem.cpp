@@ -115,7 +115,13 @@ bool DockItem::isRunning() const {
     if (kind.tag() != Kind::Tag::app) {
         return false;
     }
-    const auto running = Platform::current().workspace().runningApplications();
+    return isRunning(Platform::current().workspace().runningApplications());
+}
+
+bool DockItem::isRunning(const std::vector<RunningApplication>& running) const {
+    if (kind.tag() != Kind::Tag::app) {
+        return false;
+    }
     return std::any_of(running.begin(), running.end(), [&](const RunningApplication& application) {
         return application.bundleUrl == *kind.target();
     });

@@ -6,6 +6,7 @@
 #include "Foundation/Uuid.hpp"
 #include "Models/DockWidget.hpp"
 #include "Platform/Image.hpp"
+#include "Platform/Workspace.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -76,6 +77,8 @@ public:
     Image resolvedIcon() const;
     // Whether a running application has exactly this bundle location.
     bool isRunning() const;
+    // The same, among applications the caller listed once for many items.
+    bool isRunning(const std::vector<RunningApplication>& running) const;
     // Whether files dragged onto the item are handed to it.
     bool acceptsFileDrops() const;
 

@@ -50,13 +50,13 @@ void RunningAppsMonitor::refresh() {
 }
 
 std::vector<Url> RunningAppsMonitor::runningApps(const DockConfiguration& dock,
-                                                 const std::set<Url>& alreadyShown) const {
+                                                 const StandardizedUrlSet& alreadyShown) const {
     if (!dock.showUnpinnedRunningApps) {
         return {};
     }
     std::vector<Url> extras;
     for (const auto& url : *runningBundleURLs) {
-        if (!alreadyShown.contains(url.standardized())) {
+        if (!alreadyShown.contains(url)) {
             extras.push_back(url);
         }
     }

@@ -5,6 +5,7 @@
 #include "Foundation/Url.hpp"
 #include "Models/DockConfiguration.hpp"
 #include "Platform/Workspace.hpp"
+#include "Utilities/StandardizedUrlSet.hpp"
 
 #include <set>
 #include <vector>
@@ -21,7 +22,7 @@ public:
 
     void refresh();
     // The running applications a dock shows beside its items: those not already shown, by name.
-    std::vector<Url> runningApps(const DockConfiguration& dock, const std::set<Url>& alreadyShown) const;
+    std::vector<Url> runningApps(const DockConfiguration& dock, const StandardizedUrlSet& alreadyShown) const;
 
     // Announced at every refresh, changed or not.
     Published<std::set<Url>> runningBundleURLs;

@@ -1,9 +1,9 @@
 #include "Utilities/DockDisplayItems.hpp"
 
 #include "Models/DockConfiguration.hpp"
+#include "Utilities/StandardizedUrlSet.hpp"
 
 #include <algorithm>
-#include <set>
 
 namespace korvane {
 namespace {
@@ -25,11 +25,12 @@ bool isLiveDockWidget(const DockItem& item) {
 
 // The applications the dock holds itself, top level only: applications inside stacks still show
 // as running extras.
-std::set<Url> pinnedApplications(const DockConfiguration& config) {
-    std::set<Url> pinned;
+StandardizedUrlSet pinnedApplications(const DockConfiguration& config) {
+    StandardizedUrlSet pinned;
+    pinned.reserve(config.items.size());
     for (const auto& item : config.items) {
         if (item.kind.tag() == DockItem::Kind::Tag::app) {
-            pinned.insert(item.kind.target()->standardized());
+            pinned.insert(*item.kind.target());
         }
     }
     return pinned;
@@ -128,10 +129,10 @@ std::vector<DockDisplayItems::Row> DockDisplayItems::rows(const DockConfiguratio
                          isLiveDockWidget(item) ? std::optional<double>(liveSpan) : std::nullopt);
     }
 
-    const std::set<Url> pinned = pinnedApplications(config);
+    const StandardizedUrlSet pinned = pinnedApplications(config);
     bool separatorAdded = false;
     for (const auto& url : runningApps) {
-        if (pinned.contains(url.standardized())) {
+        if (pinned.contains(url)) {
             continue;
         }
         if (!separatorAdded) {
@@ -152,7 +153,9 @@ DockDisplayItems::Metrics DockDisplayItems::metrics(const std::vector<Row>& rows
     Metrics metrics;
     for (const auto& row : rows) {
         metrics.contentLength += row.mainAxisLength(style, orientation);
-        metrics.containsWidgets = metrics.containsWidgets || row.widget().has_value();
+        const DockItem* item = row.kind.item();
+        metrics.containsWidgets =
+            metrics.containsWidgets || (item != nullptr && item->kind.widget() != nullptr);
     }
     metrics.gapCount = static_cast<int>(rows.size()) - 1;
     return metrics;

@@ -2,6 +2,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
+#include "Utilities/Spring.hpp"
 
 #include <functional>
 #include <optional>
@@ -14,12 +15,7 @@ namespace korvane {
 // coordinates, y downward) and draws the icon with offset(), opacity() and scale().
 class DockItemDragToRemoveModifier {
 public:
-    // A spring animation, as the view layer runs it.
-    struct Spring {
-        double response;
-        double dampingFraction;
-        bool operator==(const Spring&) const = default;
-    };
+    using Spring = korvane::Spring;
 
     // Points the pointer must move before a press becomes a drag, so a click never nudges an icon.
     static constexpr double minimumDistance = 8;

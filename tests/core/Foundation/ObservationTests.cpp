@@ -60,6 +60,18 @@ TEST(Published, MainLoopDeliveryIsPostedAndDroppedOnceCancelled) {
     EXPECT_EQ(seen, (std::vector<int>{1, 2}));
 }
 
+TEST(Published, ChangesOnlySubscriptionSkipsTheCurrentValueAndRepeats) {
+    Published<bool> value(true);
+    std::vector<bool> seen;
+    auto handle = value.sinkChanges([&](const bool& v) { seen.push_back(v); });
+    value = true;
+    value = false;
+    value = false;
+    EXPECT_EQ(seen, (std::vector<bool>{false})); // inside the assignment
+    value = true;
+    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+}
+
 TEST(Published, HandleMayOutliveTheValue) {
     Cancellable handle;
     {

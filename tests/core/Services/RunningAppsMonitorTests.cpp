@@ -90,7 +90,7 @@ TEST_F(RunningAppsMonitorTest, ExtrasAreTheUnshownOnesSortedByNameIgnoringCase) 
                          app(4, "/Applications/Utilities/../Notes.app")};
     RunningAppsMonitor monitor(workspace, mac.scheduler());
     DockConfiguration dock({.name = "Work"});
-    const std::set<Url> shown{Url::fileUrl("/Applications/Notes.app", true)};
+    const StandardizedUrlSet shown{Url::fileUrl("/Applications/Notes.app", true)};
     EXPECT_EQ(names(monitor.runningApps(dock, shown)),
               (std::vector<std::string>{"calendar.app", "Mail.app", "safari.app"}));
     EXPECT_EQ(monitor.runningApps(dock, {}).size(), 4u);

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "Foundation/Color.hpp"
+#include "Foundation/Geometry.hpp"
+#include "Models/DockItem.hpp"
+#include "Models/DockWidget.hpp"
+#include "Platform/Image.hpp"
+#include "Utilities/DockEdgeLayout.hpp"
+#include "Utilities/RoundedRectangle.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// Everything the dock bar's widget draws for one frame, decided by DorezOrozView::layout(). All
+// rectangles are in the view's own coordinates: origin at the top left of the panel's content,
+// y growing downward. The widget only reads it.
+struct DockBarLayout {
+    struct Shadow {
+        Color color;
+        double radius = 0;
+        // Downward: y grows downward here.
+        Size offset{0, 6};
+        bool operator==(const Shadow&) const = default;
+    };
+
+    // What an empty dock shows inside its bar.
+    struct EmptyState {
+        static constexpr const char* symbolName = "plus.app";
+        static constexpr double symbolSize = 20; // light weight, tertiary colour
+        static constexpr const char* text = "Drop apps here";
+        static constexpr double textSize = 11; // regular weight, secondary colour
+        static constexpr double spacing = 5;
+        static constexpr const char* accessibilityLabel = "Empty dock. Drop apps here.";
+        Rect frame;
+    };
+
+    // The button a collapsed dock shows in place of its bar.
+    struct CollapseButton {
+        static constexpr const char* symbolName = "dock.rectangle";
+        Rect frame;
+        // Medium weight.
+        double symbolSize = 0;
+        // Absent: the primary label colour.
+        std::optional<Color> symbolColor;
+        std::string tooltip;
+        std::string accessibilityLabel;
+        // Of the ring in the system accent colour that shows while a drag is over the dock.
+        double ringOpacity = 0;
+    };
+
+    // An item cell, before the row's own transform.
+    struct Cell {
+        // The S × S block the icon and the badges are laid out in.
+        Rect blockFrame;
+        // Where the icon is drawn: the block scaled about its anchor and moved by the bounce.
+        Rect iconFrame;
+        // Empty until resolved: draw nothing, or a generic icon.
+        Image icon;
+        std::optional<std::string> badgeText;
+        std::optional<std::string> folderBadgeText;
+        Color folderBadgeColor;
+        // The badges' top-trailing corner.
+        Point badgeTopTrailing;
+        // The running dot's circle, when it shows.
+        std::optional<Rect> runningDot;
+        Color runningDotColor;
+        // The hover tooltip while it shows; placed against blockFrame with DockItemTooltip.
+        struct Tooltip {
+            std::string text;
+            double opacity = 1;
+            double scale = 1;
+        };
+        std::optional<Tooltip> tooltip;
+        std::string accessibilityLabel;
+    };
+
+    struct Separator {
+        // The thin capsule.
+        Rect frame;
+        Color color;
+    };
+
+    struct Row {
+        enum class Kind { item, widget, separator };
+
+        Row(std::string id, DockItem item) : id(std::move(id)), item(std::move(item)) {}
+
+        // Stable across records: the key of the widget that draws the row.
+        std::string id;
+        Kind kind = Kind::item;
+        // The row's slot along the bar; the cell is centred in it.
+        Rect frame;
+        DockItem item;
+        std::optional<DockWidget> widget;
+        bool isHovered = false;
+        // Higher rows are drawn above lower ones: the hovered row overlaps its neighbours.
+        int zIndex = 0;
+        // The whole row's look: running extras are a little faded, a row dragged out of the dock
+        // fades and shrinks about its centre and follows the pointer.
+        double opacity = 1;
+        double scale = 1;
+        Size offset;
+        // The ring while a drag of files is over the row, in the palette's accent colour.
+        std::optional<RoundedRectangle> dropRing;
+        Color dropRingColor;
+        // A stack's popover is open (its arrow on DockBarLayout::folderArrowEdge).
+        bool isFolderPresented = false;
+        std::optional<Cell> cell;
+        std::optional<Separator> separator;
+    };
+
+    // The panel's content size this layout fills.
+    Size viewSize;
+    // The bar's chrome (or the collapse button's), its shape and shadow.
+    Rect barFrame;
+    RoundedRectangle chrome;
+    Shadow shadow;
+    // The room kept for magnified icons on the bar's inner side.
+    Rect spacerFrame;
+    // Opacity of the bar's ring in the system accent colour; 0 while no drag is over the dock.
+    double dropRingOpacity = 0;
+    std::optional<EmptyState> emptyState;
+    std::optional<CollapseButton> collapseButton;
+    std::vector<Row> rows;
+    // The theme wants its content drawn in the light colour scheme.
+    bool prefersLightColorScheme = false;
+    DockEdge folderArrowEdge = DockEdge::top;
+    // Something still moves: draw again on the next frame.
+    bool isAnimating = false;
+};
+
+} // namespace korvane

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Foundation/Cancellable.hpp"
+#include "Models/DockItem.hpp"
+#include "Views/DockItemDragToRemoveModifier.hpp"
+#include "Views/DockItemView.hpp"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+class AppIconOverrideStore;
+
+// The dock bar's view state for the life of its panel. Every new record of the dock makes a new
+// bar view, but this state stays: hover, the pending preview, and each row's cell state and drag
+// are kept under the row's stable identifier, so a relayout (one comes with every application
+// activation) never cancels a drag, a tooltip or a bounce in progress.
+class DockBarState : public std::enable_shared_from_this<DockBarState> {
+public:
+    struct Row {
+        std::shared_ptr<DockItemView::State> cell = std::make_shared<DockItemView::State>();
+        DockItemDragToRemoveModifier drag{DockEdge::bottom, false, {}};
+        // The item the row showed last; a changed item resolves its icon again.
+        std::optional<DockItem> item;
+    };
+
+    // Follows the custom-icon store: every change of its revision resolves the rows' icons again.
+    static std::shared_ptr<DockBarState> make(AppIconOverrideStore& iconOverrides);
+
+    std::optional<std::string> hoveredItemID;
+    bool isDropTargeted = false;
+    std::optional<std::string> dropTargetRowID;
+    Cancellable previewHoverTask;
+    std::map<std::string, Row> rows;
+
+    // The widget's request to be drawn again; called when something changes on its own (a delay
+    // ends, an icon is resolved).
+    void setNeedsDisplayHandler(std::function<void()> handler) { onNeedsDisplay_ = std::move(handler); }
+    void needsDisplay() const;
+    // A request that does nothing once this state has gone.
+    std::function<void()> needsDisplayLater() const;
+
+    // The row's state, created on first use.
+    Row& row(const std::string& id) { return rows[id]; }
+    // Forgets the rows whose identifiers are not listed; their delays end with them.
+    void keepOnly(const std::vector<std::string>& ids);
+
+private:
+    DockBarState() = default;
+
+    std::function<void()> onNeedsDisplay_;
+    Cancellable revisionObserver_;
+};
+
+} // namespace korvane

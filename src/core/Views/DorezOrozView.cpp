@@ -1,0 +1,483 @@
+#include "Views/DorezOrozView.hpp"
+
+#include "Platform/Platform.hpp"
+#include "Services/RunningAppsMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
+#include "Utilities/StandardizedUrlSet.hpp"
+#include "Views/DockPanelPresentation.hpp"
+#include "Views/DockPreviewPresenter.hpp"
+#include "Views/DockWidgetTile.hpp"
+
+#include <algorithm>
+#include <utility>
+
+namespace korvane {
+namespace {
+
+Color withOpacity(Color color, double opacity) {
+    color.alpha *= opacity;
+    return color;
+}
+
+bool hasPreviews(const DockDisplayItems::Row& row) {
+    if (row.isSeparator() || row.widget()) {
+        return false;
+    }
+    return row.dockItem().kind.tag() == DockItem::Kind::Tag::app;
+}
+
+} // namespace
+
+DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
+                             std::shared_ptr<DockBarState> state)
+    : config_(std::move(config))
+    , env_(environment)
+    , state_(std::move(state))
+    , edits_(env_.registry, config_.id(), config_.name)
+    , palette_(config_.style.palette())
+    , rows_(liveRows(config_, env_.runningApps, env_.systemDock)) {
+    // Listed once for all cells, and only when dots show: listing is a scan of the processes.
+    const auto running = config_.style.showRunningIndicator
+                             ? Platform::current().workspace().runningApplications()
+                             : std::vector<RunningApplication>();
+    std::vector<std::string> ids;
+    ids.reserve(rows_.size());
+    running_.reserve(rows_.size());
+    for (const auto& row : rows_) {
+        const std::string id = row.id();
+        ids.push_back(id);
+        if (row.isSeparator()) {
+            running_.push_back(false);
+            continue;
+        }
+        DockBarState::Row& entry = state_->row(id);
+        const DockItem item = row.dockItem();
+        const bool isNew = !entry.item.has_value();
+        const bool changed = !isNew && !(*entry.item == item);
+        entry.item = item;
+        const bool removable = row.isRemovable() && !row.widget();
+        entry.drag.edge = config_.dockEdge;
+        entry.drag.enabled = removable;
+        entry.drag.onRemove = removable
+                                  ? std::function<void()>([edits = edits_, itemID = *row.pinnedItemID()] {
+                                        edits.removePinnedItem(itemID);
+                                    })
+                                  : std::function<void()>();
+        if (row.widget()) {
+            running_.push_back(false);
+            continue;
+        }
+        DockItemView itemCell = cell(row);
+        running_.push_back(itemCell.showsRunningIndicator(running));
+        if (isNew) {
+            itemCell.appear();
+        } else if (changed) {
+            itemCell.refreshIcon();
+        }
+    }
+    state_->keepOnly(ids);
+}
+
+std::vector<DorezOrozView::Row> DorezOrozView::liveRows(const DockConfiguration& config,
+                                                        const RunningAppsMonitor& runningApps,
+                                                        const SystemDockReader& systemDock) {
+    static const std::vector<Url> none;
+    const std::vector<Url>& systemDockApps =
+        config.showsSystemDockApps() ? *systemDock.persistentAppURLs : none;
+    StandardizedUrlSet alreadyShown;
+    alreadyShown.reserve(config.items.size() + systemDockApps.size());
+    for (const auto& item : config.items) {
+        if (item.kind.tag() == DockItem::Kind::Tag::app) {
+            alreadyShown.insert(*item.kind.target());
+        }
+    }
+    for (const auto& url : systemDockApps) {
+        alreadyShown.insert(url);
+    }
+    return DockDisplayItems::rows(config, systemDockApps, runningApps.runningApps(config, alreadyShown));
+}
+
+Rect DorezOrozView::previewAnchor(Point p, DockEdge edge, double s) {
+    switch (edge) {
+    case DockEdge::top:
+        return {p.x - s / 2, p.y - s, s, s};
+    case DockEdge::left:
+        return {p.x, p.y - s / 2, s, s};
+    case DockEdge::bottom:
+        return {p.x - s / 2, p.y, s, s};
+    case DockEdge::right:
+        return {p.x - s, p.y - s / 2, s, s};
+    }
+    return {};
+}
+
+DockDisplayMetrics DorezOrozView::metrics(const std::vector<Row>& rows, const DockConfiguration& config) {
+    const Orientation orientation = config.effectiveOrientation();
+    DockDisplayMetrics m = DockDisplayItems::metrics(rows, config.style, orientation);
+    if (rows.empty() && config.items.empty() && orientation.isHorizontal()) {
+        // The empty state's text needs more than one icon cell.
+        m.contentLength = std::max(m.contentLength, emptyStateMinimumWidth);
+    }
+    return m;
+}
+
+bool DorezOrozView::isCollapsed() const {
+    return config_.behavior.isCollapsed(*env_.presentation.isExpanded);
+}
+
+Color DorezOrozView::barShadowColor() const {
+    return palette_.glow ? withOpacity(*palette_.glow, barShadowOpacity) : plainShadowColor;
+}
+
+double DorezOrozView::barShadowRadius() const {
+    return palette_.glow ? glowShadowRadius : plainShadowRadius;
+}
+
+DockEdge DorezOrozView::folderArrowEdge() const {
+    switch (config_.dockEdge) {
+    case DockEdge::top:
+        return DockEdge::bottom;
+    case DockEdge::left:
+        return DockEdge::right;
+    case DockEdge::bottom:
+        return DockEdge::top;
+    case DockEdge::right:
+        return DockEdge::left;
+    }
+    return DockEdge::top;
+}
+
+double DorezOrozView::separatorLength() const {
+    const DockStyle& style = config_.style;
+    return std::max(style.resolvedIconSize(),
+                    style.chromeThickness() - style.chromeTopPadding() - style.chromeBottomPadding());
+}
+
+bool DorezOrozView::showsEmptyState() const {
+    return config_.items.empty() && rows_.empty();
+}
+
+DockEdge DorezOrozView::spacerSide() const {
+    if (orientation().isHorizontal()) {
+        return config_.dockEdge == DockEdge::top ? DockEdge::bottom : DockEdge::top;
+    }
+    return config_.dockEdge == DockEdge::right ? DockEdge::left : DockEdge::right;
+}
+
+std::function<void()> DorezOrozView::activationFor(const Row& row) const {
+    const DockItem* item = row.kind.item();
+    if (item == nullptr || !item->isFolder()) {
+        return {};
+    }
+    return [presentation = &env_.presentation, id = item->id()] { presentation->openFolderItemID = id; };
+}
+
+DockItemView DorezOrozView::cell(const Row& row) const {
+    const std::string id = row.id();
+    std::function<void()> onRemove; // only the dock's own items can be removed
+    if (const auto itemID = row.pinnedItemID()) {
+        onRemove = [edits = edits_, itemID = *itemID] { edits.removePinnedItem(itemID); };
+    }
+    return DockItemView(row.dockItem(), config_.style, orientation(), config_.dockEdge,
+                        state_->hoveredItemID == id, true, std::move(onRemove), activationFor(row),
+                        {state_->row(id).cell, &env_.loop, state_->needsDisplayLater()});
+}
+
+const DorezOrozView::Row* DorezOrozView::findRow(const std::string& id) const {
+    const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id() == id; });
+    return it == rows_.end() ? nullptr : &*it;
+}
+
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+struct BarGeometry {
+    Rect bar;
+    Rect spacer;
+};
+
+// The bar and the spacer for magnified icons, side by side across the dock and centred in the
+// view together.
+BarGeometry barGeometry(Size view, double mainLength, double thickness, double overflow, bool horizontal,
+                        DockEdge spacerSide) {
+    if (horizontal) {
+        const double top = (view.height - (overflow + thickness)) / 2;
+        const double x = (view.width - mainLength) / 2;
+        if (spacerSide == DockEdge::top) {
+            return {{x, top + overflow, mainLength, thickness}, {0, top, view.width, overflow}};
+        }
+        return {{x, top, mainLength, thickness}, {0, top + thickness, view.width, overflow}};
+    }
+    const double left = (view.width - (overflow + thickness)) / 2;
+    const double y = (view.height - mainLength) / 2;
+    if (spacerSide == DockEdge::left) {
+        return {{left + overflow, y, thickness, mainLength}, {left, 0, overflow, view.height}};
+    }
+    return {{left, y, thickness, mainLength}, {left + thickness, 0, overflow, view.height}};
+}
+
+Rect centred(Point centre, Size size) {
+    return {centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height};
+}
+
+} // namespace
+
+DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
+    const DockStyle& style = config_.style;
+    const double s = style.resolvedIconSize();
+    DockBarLayout out;
+    out.viewSize = viewSize;
+    out.chrome = style.chromeShape();
+    out.shadow = {barShadowColor(), barShadowRadius(), {0, 6}};
+    out.prefersLightColorScheme = palette_.prefersDarkContent;
+    out.folderArrowEdge = folderArrowEdge();
+
+    if (isCollapsed()) {
+        const double side = s + 2 * style.chromeBottomPadding();
+        out.barFrame = centred({viewSize.width / 2, viewSize.height / 2}, {side, side});
+        DockBarLayout::CollapseButton button;
+        button.frame = out.barFrame;
+        button.symbolSize = collapseSymbolShare * s;
+        button.symbolColor = palette_.label;
+        button.tooltip = config_.name;
+        button.accessibilityLabel =
+            config_.name + ", collapsed. " +
+            (config_.behavior.expandTrigger == DockBehavior::ExpandTrigger::click ? "Click" : "Hover") +
+            " to expand.";
+        button.ringOpacity = state_->isDropTargeted ? dropRingOpacity : 0;
+        out.collapseButton = button;
+        return out;
+    }
+
+    const bool horizontal = orientation().isHorizontal();
+    const DockDisplayMetrics m = metrics(rows_, config_);
+    const double spacing = style.resolvedIconSpacing();
+    const double endPadding = style.chromeHorizontalPadding();
+    const double crossPadding = style.chromeTopPadding();
+    const double mainLength = m.contentLength + m.gapCount * spacing + 2 * endPadding;
+    const double thickness = style.chromeThickness();
+    const BarGeometry g =
+        barGeometry(viewSize, mainLength, thickness, style.magnificationOverflow(), horizontal, spacerSide());
+    out.barFrame = g.bar;
+    out.spacerFrame = g.spacer;
+    out.dropRingOpacity = state_->isDropTargeted ? dropRingOpacity : 0;
+
+    if (showsEmptyState()) {
+        out.emptyState = DockBarLayout::EmptyState{centred(g.bar.center(), {emptyStateMinimumWidth, s})};
+    }
+
+    // The inner area of the bar, rows placed along it one after the other.
+    const Rect inner = horizontal ? Rect(g.bar.minX() + endPadding, g.bar.minY() + crossPadding,
+                                         m.contentLength, thickness - 2 * crossPadding)
+                                  : Rect(g.bar.minX() + crossPadding, g.bar.minY() + endPadding,
+                                         thickness - 2 * crossPadding, m.contentLength);
+    double position = horizontal ? inner.minX() : inner.minY();
+    out.rows.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        const double length = row.mainAxisLength(style, orientation());
+        DockBarLayout::Row r(row.id(), row.dockItem());
+        r.frame = horizontal ? Rect(position, inner.minY(), length, inner.height())
+                             : Rect(inner.minX(), position, inner.width(), length);
+        position += length + spacing;
+
+        if (row.isSeparator()) {
+            r.kind = DockBarLayout::Row::Kind::separator;
+            const double rule = std::max(separatorLength(), separatorMinimumLength);
+            r.separator = DockBarLayout::Separator{
+                centred(r.frame.center(),
+                        horizontal ? Size{separatorThickness, rule} : Size{rule, separatorThickness}),
+                palette_.separator};
+            out.rows.push_back(std::move(r));
+            continue;
+        }
+
+        r.isHovered = state_->hoveredItemID == r.id;
+        r.zIndex = r.isHovered ? 1 : 0;
+        const DockBarState::Row& entry = state_->row(r.id);
+        r.opacity = (row.isEphemeralRunning() ? runningExtraOpacity : 1) * entry.drag.opacity();
+        r.scale = entry.drag.scale();
+        r.offset = entry.drag.offset();
+        if (state_->dropTargetRowID == r.id && r.item.acceptsFileDrops()) {
+            r.dropRing = DockWidgetTile::shape(style);
+            r.dropRingColor = withOpacity(palette_.accent, rowDropRingOpacity);
+        }
+        r.isFolderPresented = r.item.isFolder() && *env_.presentation.openFolderItemID == r.item.id();
+
+        if (const auto widget = row.widget()) {
+            r.kind = DockBarLayout::Row::Kind::widget;
+            r.widget = widget;
+            out.rows.push_back(std::move(r));
+            continue;
+        }
+
+        const DockItemView c = cell(row);
+        const Size natural = c.naturalSize();
+        const Point columnOrigin{r.frame.midX() - natural.width / 2, r.frame.midY() - natural.height / 2};
+        DockBarLayout::Cell drawn;
+        drawn.blockFrame = {columnOrigin.x, columnOrigin.y, s, s};
+        const double scale = c.displayedScale(now);
+        const auto anchor = c.magnificationAnchor();
+        const Point pinned{columnOrigin.x + anchor.x * s, columnOrigin.y + anchor.y * s};
+        const Size bounce = c.launchBounce().offset(now);
+        drawn.iconFrame =
+            Rect(pinned.x - anchor.x * s * scale, pinned.y - anchor.y * s * scale, s * scale, s * scale)
+                .offsetBy(bounce.width, bounce.height);
+        drawn.icon = c.state().resolvedIcon;
+        drawn.badgeText = c.badgeText();
+        drawn.folderBadgeText = c.folderBadgeText();
+        drawn.folderBadgeColor = palette_.accent;
+        drawn.badgeTopTrailing = {drawn.blockFrame.maxX() + DockItemView::badgeOffset.width,
+                                  drawn.blockFrame.minY() + DockItemView::badgeOffset.height};
+        if (running_[i]) {
+            drawn.runningDot = Rect(r.frame.midX() - DockItemView::indicatorSize / 2,
+                                    columnOrigin.y + s + DockItemView::indicatorGap,
+                                    DockItemView::indicatorSize, DockItemView::indicatorSize);
+        }
+        drawn.runningDotColor = withOpacity(palette_.accent, DockItemView::runningDotOpacity);
+        if (const auto text = c.tooltipText(now)) {
+            drawn.tooltip = DockBarLayout::Cell::Tooltip{*text, c.tooltipOpacity(now), c.tooltipScale(now)};
+        }
+        drawn.accessibilityLabel = c.accessibilityLabel();
+        out.isAnimating = out.isAnimating || c.isAnimating(now) || entry.drag.isDragging();
+        r.cell = std::move(drawn);
+        out.rows.push_back(std::move(r));
+    }
+    return out;
+}
+
+void DorezOrozView::pointerEnteredRow(const std::string& rowID) {
+    const Row* row = findRow(rowID);
+    if (row != nullptr && row->isSeparator()) {
+        return; // a separator has no hover
+    }
+    setHoveredItemID(rowID);
+}
+
+void DorezOrozView::pointerExitedRow(const std::string&) {
+    setHoveredItemID(std::nullopt);
+}
+
+void DorezOrozView::setHoveredItemID(std::optional<std::string> id) {
+    if (state_->hoveredItemID == id) {
+        return;
+    }
+    const auto previous = std::exchange(state_->hoveredItemID, id);
+    for (const auto& changed : {previous, id}) {
+        if (!changed) {
+            continue;
+        }
+        const Row* row = findRow(*changed);
+        if (row != nullptr && !row->isSeparator() && !row->widget()) {
+            cell(*row).updateHover(changed == id);
+        }
+    }
+    updatePreviewHover(id);
+    state_->needsDisplay();
+}
+
+void DorezOrozView::updatePreviewHover(const std::optional<std::string>& id) {
+    state_->previewHoverTask.cancel();
+    const Row* row = id ? findRow(*id) : nullptr;
+    if (row == nullptr || !hasPreviews(*row)) {
+        env_.previews.scheduleHide();
+        return;
+    }
+    // Captured now: the pointer where the row was entered, not where it rests after the delay.
+    const DockEdge edge = config_.dockEdge;
+    const Rect anchor = previewAnchor(env_.pointer.mouseLocation(), edge, config_.style.resolvedIconSize());
+    state_->previewHoverTask =
+        env_.loop.after(previewDelay, [weak = std::weak_ptr<DockBarState>(state_), id = *id,
+                                       item = row->dockItem(), anchor, edge, previews = &env_.previews] {
+            const auto state = weak.lock();
+            if (state && state->hoveredItemID == id) {
+                previews->showDorezOroz(item, anchor, edge);
+            }
+        });
+}
+
+void DorezOrozView::handleCollapseHover(bool inside) {
+    if (!config_.behavior.collapsesToButton()) {
+        return;
+    }
+    DockPanelPresentation& presentation = env_.presentation;
+    if (inside) {
+        if (config_.behavior.expandTrigger == DockBehavior::ExpandTrigger::hover) {
+            presentation.expand();
+        }
+        return;
+    }
+    if (!presentation.openFolderItemID->has_value()) {
+        presentation.collapse();
+    }
+}
+
+void DorezOrozView::collapseButtonClicked() {
+    if (config_.behavior.expandTrigger == DockBehavior::ExpandTrigger::click) {
+        env_.presentation.toggleExpansion();
+    }
+}
+
+void DorezOrozView::rowClicked(const std::string& rowID, bool optionHeld) {
+    const Row* row = findRow(rowID);
+    if (row == nullptr || row->isSeparator() || row->widget()) {
+        return;
+    }
+    const auto state = state_; // an activation or removal may replace this view
+    cell(*row).handlePrimaryClick(optionHeld);
+    state->needsDisplay();
+}
+
+void DorezOrozView::rowDragChanged(const std::string& rowID, Size translation) {
+    const auto it = state_->rows.find(rowID);
+    if (it == state_->rows.end()) {
+        return;
+    }
+    it->second.drag.dragChanged(translation);
+    state_->needsDisplay();
+}
+
+std::optional<Spring> DorezOrozView::rowDragEnded(const std::string& rowID, Size translation) {
+    const auto it = state_->rows.find(rowID);
+    if (it == state_->rows.end()) {
+        return std::nullopt;
+    }
+    const auto state = state_; // the removal may replace this view
+    const auto spring = it->second.drag.dragEnded(translation);
+    state->needsDisplay();
+    return spring;
+}
+
+void DorezOrozView::setDropTargeted(bool targeted) {
+    state_->isDropTargeted = targeted;
+    state_->needsDisplay();
+}
+
+void DorezOrozView::setDropTargetRow(std::optional<std::string> rowID) {
+    state_->dropTargetRowID = std::move(rowID);
+    state_->needsDisplay();
+}
+
+void DorezOrozView::setFolderPresented(const Uuid& itemID, bool presented) {
+    env_.presentation.openFolderItemID = presented ? std::optional<Uuid>(itemID) : std::nullopt;
+}
+
+void DorezOrozView::removeRow(const Row& row) {
+    if (const auto id = row.pinnedItemID()) {
+        removePinnedItem(*id);
+    }
+}
+
+void DorezOrozView::disappear() {
+    state_->previewHoverTask.cancel();
+    env_.previews.hide();
+    for (const auto& row : rows_) {
+        if (!row.isSeparator() && !row.widget()) {
+            cell(row).disappear();
+        }
+    }
+}
+
+} // namespace korvane

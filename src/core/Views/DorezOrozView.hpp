@@ -1,0 +1,146 @@
+#pragma once
+
+#include "Foundation/Color.hpp"
+#include "Foundation/Date.hpp"
+#include "Foundation/Geometry.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Models/DockConfiguration.hpp"
+#include "Models/DockPalette.hpp"
+#include "Platform/Pointer.hpp"
+#include "Utilities/DockDisplayItems.hpp"
+#include "Utilities/Spring.hpp"
+#include "Views/DockBarLayout.hpp"
+#include "Views/DockBarState.hpp"
+#include "Views/DockItemEdits.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+class AppIconOverrideStore;
+class DockPanelPresentation;
+class DockPreviewPresenter;
+class DockRegistry;
+class RunningAppsMonitor;
+class SystemDockReader;
+
+// The content of one dock panel: the bar of the dock's rows (pinned items, the system Dock's
+// applications for a live-Dock widget, running extras) on its background, or the button of a
+// collapsed dock. It decides the layout, hover, collapse, preview and removal rules and turns the
+// pointer's input into actions; the widget draws layout() and forwards input here. A view is made
+// for every record of the dock (and every change of the running applications); its view state
+// outlives it in DockBarState.
+class DorezOrozView {
+public:
+    // The shared objects the view reads, and the platform pieces its delays and anchors need.
+    struct Environment {
+        DockRegistry& registry;
+        RunningAppsMonitor& runningApps;
+        SystemDockReader& systemDock;
+        DockPanelPresentation& presentation;
+        AppIconOverrideStore& iconOverrides;
+        DockPreviewPresenter& previews;
+        Scheduler& loop;
+        const Pointer& pointer;
+    };
+    using Row = DockDisplayItems::Row;
+
+    // Seconds the pointer must have been on an application's row before its previews open.
+    static constexpr double previewDelay = 0.18;
+    // Opacity of a running application that the dock does not hold.
+    static constexpr double runningExtraOpacity = 0.88;
+    static constexpr double barShadowOpacity = 0.55;
+    static constexpr Color plainShadowColor{0, 0, 0, 0.1};
+    static constexpr double glowShadowRadius = 22;
+    static constexpr double plainShadowRadius = 18;
+    static constexpr double dropRingOpacity = 0.75;
+    static constexpr double rowDropRingOpacity = 0.9;
+    static constexpr double dropRingLineWidth = 1.5;
+    // A separator's rule: this thick, and at least this long.
+    static constexpr double separatorThickness = 1.5;
+    static constexpr double separatorMinimumLength = 28;
+    // Points the empty state needs along a horizontal bar for its text.
+    static constexpr double emptyStateMinimumWidth = 108;
+    // Share of the icon size of the collapse button's symbol.
+    static constexpr double collapseSymbolShare = 0.46;
+    // Animations of the row list and of collapsing, for the widget to run.
+    static constexpr Spring rowsSpring{0.3, 0.825};
+    static constexpr Spring collapseSpring{0.28, 0.86};
+
+    DorezOrozView(DockConfiguration config, Environment environment, std::shared_ptr<DockBarState> state);
+
+    // The rows a dock shows now: its items, the system Dock's applications when it mirrors them,
+    // and the running applications it does not hold. The panel's size and the drawn bar both come
+    // from this one assembly.
+    static std::vector<Row> liveRows(const DockConfiguration& config, const RunningAppsMonitor& runningApps,
+                                     const SystemDockReader& systemDock);
+    // The square beside the pointer that window previews open beyond, on the dock's inner side;
+    // global space, bottom-left origin.
+    static Rect previewAnchor(Point pointer, DockEdge edge, double iconSize);
+    // The rows' extent along the dock, for the panel's size and the bar alike. An empty dock is
+    // as long as its empty state needs.
+    static DockDisplayMetrics metrics(const std::vector<Row>& rows, const DockConfiguration& config);
+
+    const DockConfiguration& config() const { return config_; }
+    const std::vector<Row>& displayRows() const { return rows_; }
+    Orientation orientation() const { return config_.effectiveOrientation(); }
+    bool isCollapsed() const;
+    Color barShadowColor() const;
+    double barShadowRadius() const;
+    DockEdge folderArrowEdge() const;
+    // The length of a separator's rule.
+    double separatorLength() const;
+    // Only a dock without items and without running extras shows its empty state.
+    bool showsEmptyState() const;
+    // The room on the bar's inner side, where magnified icons grow: the edge the spacer lies on.
+    DockEdge spacerSide() const;
+    // The cell of a row that is neither a separator nor a widget.
+    DockItemView cell(const Row& row) const;
+    const std::shared_ptr<DockBarState>& state() const { return state_; }
+
+    // What to draw at `now` in a view of `viewSize`.
+    DockBarLayout layout(Size viewSize, Date now) const;
+
+    // Input from the widget.
+    void pointerEnteredRow(const std::string& rowID);
+    void pointerExitedRow(const std::string& rowID);
+    void handleCollapseHover(bool inside);
+    void collapseButtonClicked();
+    // `optionHeld`: the remove modifier was down (Option on the Mac, Alt here).
+    void rowClicked(const std::string& rowID, bool optionHeld);
+    void rowDragChanged(const std::string& rowID, Size translation);
+    // The spring to return the row to rest with, or none when it happens at once.
+    std::optional<Spring> rowDragEnded(const std::string& rowID, Size translation);
+    void setDropTargeted(bool targeted);
+    void setDropTargetRow(std::optional<std::string> rowID);
+    // The stack popover of an item opened or dismissed.
+    void setFolderPresented(const Uuid& itemID, bool presented);
+    void removeRow(const Row& row);
+    // The view goes away for good (its panel closes).
+    void disappear();
+
+    // The item edits: each re-reads the dock from the registry and saves a changed copy.
+    void appendItem(const DockItem& item) const { edits_.appendItem(item); }
+    void replacePinnedItem(const DockItem& item) const { edits_.replacePinnedItem(item); }
+    void removePinnedItem(const Uuid& id) const { edits_.removePinnedItem(id); }
+
+private:
+    const Row* findRow(const std::string& id) const;
+    void setHoveredItemID(std::optional<std::string> id);
+    void updatePreviewHover(const std::optional<std::string>& id);
+    std::function<void()> activationFor(const Row& row) const;
+
+    DockConfiguration config_;
+    Environment env_;
+    std::shared_ptr<DockBarState> state_;
+    DockItemEdits edits_;
+    DockPalette palette_;
+    std::vector<Row> rows_;
+    // Per row: whether its running dot shows, asked once per view.
+    std::vector<bool> running_;
+};
+
+} // namespace korvane

@@ -1,0 +1,431 @@
+#include "DockPanelFixture.hpp"
+#include "Views/DockPanelPresentation.hpp"
+#include "Views/DorezOrozView.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+using namespace korvane::testing;
+
+namespace {
+
+class DorezOrozViewTest : public DockPanelFixture {
+protected:
+    DorezOrozViewTest() { mac.loop().runPending(); }
+
+    std::shared_ptr<DorezOrozView> makeView(const DockConfiguration& config) {
+        return std::make_shared<DorezOrozView>(
+            config,
+            DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
+                                       AppIconOverrideStore::shared(), previews, mac.scheduler(),
+                                       mac.pointer()},
+            state);
+    }
+    // The panel's size for the dock, from the same rows the bar draws.
+    static Size panelSize(const DorezOrozView& view) {
+        return DockEdgeLayout::panelSize(view.config(),
+                                         DorezOrozView::metrics(view.displayRows(), view.config()));
+    }
+    static std::vector<std::string> ids(const DorezOrozView& view) {
+        std::vector<std::string> out;
+        for (const auto& row : view.displayRows()) {
+            out.push_back(row.id());
+        }
+        return out;
+    }
+    void launch(std::int32_t pid, const std::string& name) {
+        mac.workspace().launch(runningApp(pid, name));
+        mac.loop().runPending();
+    }
+    Date now() { return mac.scheduler().now(); }
+
+    DockPanelPresentation presentation{true};
+    std::shared_ptr<DockBarState> state = DockBarState::make(AppIconOverrideStore::shared());
+};
+
+DockItem widgetItem(DockWidget widget) {
+    return DockItem(DockItem::Kind::widget(std::move(widget)), std::nullopt, std::nullopt);
+}
+
+TEST_F(DorezOrozViewTest, RowsAreTheItemsThenTheRunningApplicationsTheDockDoesNotHold) {
+    launch(1, "Mail");
+    launch(2, "Terminal");
+    launch(3, "Maps");
+    const auto dock = addDock();
+    auto view = makeView(dock);
+    EXPECT_EQ(ids(*view), (std::vector<std::string>{
+                              dock.items[0].id().uuidString(), dock.items[1].id().uuidString(),
+                              dock.items[2].id().uuidString(), "separator-running",
+                              "running-/Applications/Maps.app", "running-/Applications/Terminal.app"}));
+
+    // A dock mirroring the system Dock holds its applications in the widget, not as extras.
+    auto mirroring = addDock({.items = {appItem("Mail"), widgetItem(DockWidget::liveDock())}});
+    systemDock.persistentAppURLs = {appURL("Maps"), appURL("Notes")};
+    EXPECT_EQ(makeView(mirroring)->displayRows().back().id(), "running-/Applications/Terminal.app");
+
+    auto quiet = addDock({.showUnpinnedRunningApps = false});
+    EXPECT_EQ(makeView(quiet)->displayRows().size(), 3u);
+}
+
+TEST_F(DorezOrozViewTest, BarFillsThePanelThatTheSameRowsSized) {
+    launch(2, "Terminal");
+    for (const DockEdge edge : {DockEdge::bottom, DockEdge::left}) {
+        const auto dock = addDock({.dockEdge = edge,
+                                   .items = {appItem("Mail"), widgetItem(DockWidget::shelf()),
+                                             DockItem(DockItem::Kind::separator(), {}, {})}});
+        auto view = makeView(dock);
+        const Size size = panelSize(*view);
+        const DockBarLayout layout = view->layout(size, now());
+        const bool horizontal = edge == DockEdge::bottom;
+        EXPECT_DOUBLE_EQ(horizontal ? layout.barFrame.width() : layout.barFrame.height(),
+                         horizontal ? size.width : size.height);
+        const Rect last = layout.rows.back().frame;
+        EXPECT_DOUBLE_EQ(horizontal ? last.maxX() + 14 : last.maxY() + 14,
+                         horizontal ? layout.barFrame.maxX() : layout.barFrame.maxY());
+        EXPECT_EQ(layout.rows.size(), view->displayRows().size());
+    }
+}
+
+TEST_F(DorezOrozViewTest, SpacerForMagnifiedIconsLiesOnTheInnerSide) {
+    struct Case {
+        DockEdge edge;
+        bool floating;
+        std::optional<Orientation> orientation;
+        DockEdge side;
+    };
+    const Case cases[] = {
+        {DockEdge::bottom, false, std::nullopt, DockEdge::top},
+        {DockEdge::top, false, std::nullopt, DockEdge::bottom},
+        {DockEdge::right, false, std::nullopt, DockEdge::left},
+        {DockEdge::left, false, std::nullopt, DockEdge::right},
+        {DockEdge::left, true, Orientation::horizontal, DockEdge::top},
+    };
+    for (const auto& c : cases) {
+        DockStyle style;
+        style.iconSize = 48;
+        style.magnification = 2;
+        auto view = makeView(addDock(
+            {.dockEdge = c.edge, .orientation = c.orientation, .isFloating = c.floating, .style = style}));
+        EXPECT_EQ(view->spacerSide(), c.side);
+        const DockBarLayout layout = view->layout(panelSize(*view), now());
+        const Rect bar = layout.barFrame;
+        const Rect spacer = layout.spacerFrame;
+        EXPECT_EQ(view->orientation().isHorizontal() ? spacer.height() : spacer.width(), 41);
+        switch (DockEdge::Value(c.side)) {
+        case DockEdge::top:
+            EXPECT_EQ(spacer.maxY(), bar.minY());
+            break;
+        case DockEdge::bottom:
+            EXPECT_EQ(spacer.minY(), bar.maxY());
+            break;
+        case DockEdge::left:
+            EXPECT_EQ(spacer.maxX(), bar.minX());
+            break;
+        case DockEdge::right:
+            EXPECT_EQ(spacer.minX(), bar.maxX());
+            break;
+        }
+    }
+}
+
+TEST_F(DorezOrozViewTest, ShadowSeparatorAndEmptyStateFollowTheStyleAndContent) {
+    DockStyle neon;
+    neon.colorThemeID = "neon-pink";
+    auto glowing = makeView(addDock({.style = neon}));
+    EXPECT_EQ(glowing->barShadowRadius(), 22);
+    EXPECT_DOUBLE_EQ(glowing->barShadowColor().alpha, 0.55);
+    auto plain = makeView(addDock());
+    EXPECT_EQ(plain->barShadowRadius(), 18);
+    EXPECT_EQ(plain->barShadowColor(), (Color{0, 0, 0, 0.1}));
+
+    EXPECT_EQ(plain->separatorLength(), 50);
+    DockStyle noDots;
+    noDots.showRunningIndicator = false;
+    EXPECT_EQ(makeView(addDock({.style = noDots}))->separatorLength(), 44);
+
+    DockConfiguration empty(DockConfiguration::Parameters{});
+    registry.addDock(empty);
+    auto emptyView = makeView(empty);
+    ASSERT_TRUE(emptyView->showsEmptyState());
+    const auto layout = emptyView->layout(panelSize(*emptyView), now());
+    ASSERT_TRUE(layout.emptyState.has_value());
+    EXPECT_EQ(layout.emptyState->frame.size, (Size{108, 44}));
+    EXPECT_EQ(layout.barFrame.width(), 108 + 28);
+
+    launch(2, "Terminal");
+    EXPECT_FALSE(makeView(empty)->showsEmptyState());
+}
+
+TEST_F(DorezOrozViewTest, CollapsedDockExpandsByHoverOrClickAndCollapsesWhenLeft) {
+    DockBehavior behavior;
+    behavior.collapseMode = DockBehavior::CollapseMode::collapsed;
+    presentation.isExpanded = false;
+    auto hoverDock = makeView(addDock({.name = "Tools", .behavior = behavior}));
+    const auto button = hoverDock->layout({66, 66}, now()).collapseButton;
+    ASSERT_TRUE(button.has_value());
+    EXPECT_EQ(button->accessibilityLabel, "Tools, collapsed. Hover to expand.");
+    EXPECT_EQ(button->frame, Rect(3, 3, 60, 60));
+    hoverDock->collapseButtonClicked();
+    EXPECT_FALSE(*presentation.isExpanded);
+    hoverDock->handleCollapseHover(true);
+    EXPECT_TRUE(*presentation.isExpanded);
+    hoverDock->handleCollapseHover(false);
+    EXPECT_FALSE(*presentation.isExpanded);
+
+    behavior.expandTrigger = DockBehavior::ExpandTrigger::click;
+    auto clickDock = makeView(addDock({.behavior = behavior}));
+    clickDock->handleCollapseHover(true);
+    EXPECT_FALSE(*presentation.isExpanded);
+    clickDock->collapseButtonClicked();
+    EXPECT_TRUE(*presentation.isExpanded);
+    // An open stack popover keeps the dock expanded when the pointer leaves.
+    presentation.openFolderItemID = Uuid::random();
+    clickDock->handleCollapseHover(false);
+    EXPECT_TRUE(*presentation.isExpanded);
+    presentation.openFolderItemID = std::nullopt;
+    clickDock->handleCollapseHover(false);
+    EXPECT_FALSE(*presentation.isExpanded);
+
+    auto plainDock = makeView(addDock());
+    presentation.isExpanded = true;
+    plainDock->handleCollapseHover(false);
+    EXPECT_TRUE(*presentation.isExpanded);
+}
+
+class PreviewHoverTest : public DorezOrozViewTest {
+protected:
+    void SetUp() override {
+        DockStyle style;
+        style.iconSize = 48;
+        dock = addDock(
+            {.style = style,
+             .items = {appItem("Mail"), appItem("Notes"),
+                       DockItem(DockItem::Kind::file(Url::fileUrl("/Users/me/notes.txt", false)), {}, {}),
+                       widgetItem(DockWidget::shelf())}});
+        launch(7, "Terminal");
+        view = makeView(dock);
+        mac.pointer().location = {500, 20};
+    }
+    std::string rowID(std::size_t i) { return view->displayRows()[i].id(); }
+
+    DockConfiguration dock{DockConfiguration::Parameters{}};
+    std::shared_ptr<DorezOrozView> view;
+};
+
+TEST_F(PreviewHoverTest, ApplicationPreviewOpensAfterTheDelayBesideThePointerAtEntry) {
+    view->pointerEnteredRow(rowID(0));
+    mac.pointer().location = {900, 30}; // where it rests later does not count
+    mac.loop().advance(0.17);
+    EXPECT_TRUE(previews.shown.empty());
+    mac.loop().advance(0.01);
+    ASSERT_EQ(previews.shown.size(), 1u);
+    EXPECT_EQ(previews.shown[0].anchor, Rect(476, 20, 48, 48));
+    EXPECT_EQ(previews.shown[0].edge, DockEdge::bottom);
+    EXPECT_EQ(previews.shown[0].item.id(), dock.items[0].id());
+    EXPECT_EQ(previews.hidesScheduled, 0);
+
+    view->pointerExitedRow(rowID(0));
+    EXPECT_EQ(previews.hidesScheduled, 1);
+}
+
+TEST_F(PreviewHoverTest, OnlyTheRowStillHoveredAfterTheDelayPreviews) {
+    view->pointerEnteredRow(rowID(0));
+    mac.loop().advance(0.1);
+    view->pointerExitedRow(rowID(0));
+    view->pointerEnteredRow(rowID(1));
+    mac.loop().advance(0.18);
+    ASSERT_EQ(previews.shown.size(), 1u);
+    EXPECT_EQ(previews.shown[0].item.id(), dock.items[1].id());
+
+    view->pointerExitedRow(rowID(1));
+    view->pointerEnteredRow(rowID(0));
+    mac.loop().advance(0.1);
+    view->pointerExitedRow(rowID(0));
+    mac.loop().advance(1);
+    EXPECT_EQ(previews.shown.size(), 1u);
+}
+
+TEST_F(PreviewHoverTest, FilesAndWidgetsNeverPreviewRunningExtrasDo) {
+    view->pointerEnteredRow(rowID(2)); // file
+    view->pointerEnteredRow(rowID(3)); // widget
+    mac.loop().advance(1);
+    EXPECT_TRUE(previews.shown.empty());
+    EXPECT_EQ(previews.hidesScheduled, 2);
+
+    view->pointerEnteredRow("running-/Applications/Terminal.app");
+    mac.loop().advance(0.18);
+    ASSERT_EQ(previews.shown.size(), 1u);
+    EXPECT_EQ(previews.shown[0].item.kind.target()->lastPathComponent(), "Terminal.app");
+
+    view->disappear();
+    EXPECT_EQ(previews.hides, 1);
+}
+
+TEST_F(PreviewHoverTest, ClicksLaunchActivateOrRemove) {
+    view->rowClicked(rowID(0), false);
+    ASSERT_EQ(mac.workspace().openedApplications().size(), 1u);
+    EXPECT_EQ(mac.workspace().openedApplications()[0].url, appURL("Mail"));
+    EXPECT_TRUE(view->state()->rows.at(rowID(0)).cell->isBouncing);
+
+    view->rowClicked(rowID(1), true); // Option-click removes a pinned item
+    EXPECT_EQ(stored(dock.id()).items.size(), 3u);
+    EXPECT_EQ(mac.workspace().openedApplications().size(), 1u);
+    EXPECT_FALSE(view->state()->rows.at(rowID(1)).cell->isBouncing);
+    EXPECT_TRUE(mac.log().contains("Removed item from dock 'New Dock'.", "dock"));
+
+    view->rowClicked("running-/Applications/Terminal.app", true); // an extra cannot be removed: launched
+    EXPECT_EQ(mac.workspace().openedApplications().size(), 2u);
+    view->removeRow(view->displayRows().back());
+    EXPECT_EQ(stored(dock.id()).items.size(), 3u);
+
+    DockItem stack(DockItem::Kind::stack("Projects"), std::nullopt, std::nullopt);
+    auto withStack = makeView(addDock({.items = {stack}}));
+    withStack->rowClicked(stack.id().uuidString(), false);
+    EXPECT_EQ(*presentation.openFolderItemID, stack.id());
+    EXPECT_TRUE(withStack->layout({200, 80}, now()).rows[0].isFolderPresented);
+}
+
+TEST_F(PreviewHoverTest, DraggingAPinnedItemOutRemovesItAndExtrasStay) {
+    view->rowDragChanged(rowID(0), {0, 50});
+    const auto dragged = view->layout(panelSize(*view), now()).rows[0];
+    EXPECT_DOUBLE_EQ(dragged.opacity, 0.4);
+    EXPECT_DOUBLE_EQ(dragged.scale, 0.86);
+    view->rowDragEnded(rowID(0), {0, 50});
+    EXPECT_EQ(stored(dock.id()).items.size(), 3u);
+
+    const std::string extra = "running-/Applications/Terminal.app";
+    view->rowDragChanged(extra, {0, 80});
+    view->rowDragEnded(extra, {0, 80});
+    EXPECT_EQ(stored(dock.id()).items.size(), 3u);
+    const auto rows = view->layout(panelSize(*view), now()).rows;
+    EXPECT_DOUBLE_EQ(rows.back().opacity, 0.88);
+}
+
+// Every activation of an application makes a new view for the dock: what the user is in the middle
+// of must carry on in the new one.
+TEST_F(PreviewHoverTest, RelayoutKeepsHoverTooltipBounceAndDragOfEachRow) {
+    view->pointerEnteredRow(rowID(0));
+    view->rowClicked(rowID(1), false);
+    view->rowDragChanged(rowID(1), {0, 20});
+    mac.loop().advance(0.2);
+
+    launch(8, "Maps");
+    view = makeView(dock);
+    mac.loop().advance(0.2);
+    const auto rows = view->layout(panelSize(*view), now()).rows;
+    EXPECT_TRUE(rows[0].isHovered);
+    ASSERT_TRUE(rows[0].cell->tooltip.has_value());
+    EXPECT_EQ(rows[0].cell->tooltip->text, "Mail");
+    EXPECT_TRUE(view->state()->rows.at(rowID(1)).cell->isBouncing);
+    EXPECT_TRUE(view->state()->rows.at(rowID(1)).drag.isDragging());
+    EXPECT_EQ(rows[1].offset, (Size{0, 20}));
+    mac.loop().advance(0.6);
+    EXPECT_FALSE(view->state()->rows.at(rowID(1)).cell->isBouncing);
+
+    // A row that is gone takes its state with it.
+    auto shorter = dock;
+    shorter.items.erase(shorter.items.begin());
+    view = makeView(shorter);
+    EXPECT_EQ(view->state()->rows.count(dock.items[0].id().uuidString()), 0u);
+}
+
+TEST_F(PreviewHoverTest, IconsAreResolvedAfterAppearingAndWhenCustomIconsChange) {
+    Image first = view->layout(panelSize(*view), now()).rows[0].cell->icon;
+    EXPECT_TRUE(first.isEmpty());
+    mac.loop().advance(0);
+    EXPECT_EQ(SimImages::originOf(view->layout(panelSize(*view), now()).rows[0].cell->icon),
+              "file-icon:/Applications/Mail.app/");
+
+    int redraws = 0;
+    state->setNeedsDisplayHandler([&] { ++redraws; });
+    mac.workspace().bundles[appURL("Mail")] = "com.example.mail";
+    ASSERT_TRUE(
+        AppIconOverrideStore::shared().setIcon(SimImages::solid(8, 8, 0xff0000ff), "com.example.mail"));
+    EXPECT_EQ(SimImages::originOf(view->layout(panelSize(*view), now()).rows[0].cell->icon), "png");
+    EXPECT_GE(redraws, 1);
+}
+
+// A bottom dock of S = 44 in a panel of its own size (172 × 74): the bar is 66 thick below the
+// 8 points kept for magnification; each cell's icon column (44 + 3 + 3.5) is centred in its slot.
+TEST_F(DorezOrozViewTest, CellsGrowFromTheirEdgeSideHopAwayAndCarryBadgesAndTheDot) {
+    launch(1, "Mail");
+    auto dock = addDock();
+    dock.items[1].badgeCount = 120;
+    auto view = makeView(dock);
+    const Size size = panelSize(*view);
+    ASSERT_EQ(size, (Size{172, 74}));
+    DockBarLayout layout = view->layout(size, now());
+    EXPECT_EQ(layout.barFrame, Rect(0, 8, 172, 66));
+    EXPECT_EQ(layout.spacerFrame, Rect(0, 0, 172, 8));
+    const auto& mail = *layout.rows[0].cell;
+    EXPECT_EQ(layout.rows[0].frame, Rect(14, 16, 44, 50));
+    EXPECT_EQ(mail.blockFrame, Rect(14, 15.75, 44, 44));
+    EXPECT_EQ(mail.iconFrame, mail.blockFrame);
+    EXPECT_EQ(mail.runningDot, Rect(34.25, 62.75, 3.5, 3.5));
+    EXPECT_FALSE(layout.rows[1].cell->runningDot.has_value());
+    EXPECT_EQ(layout.rows[1].cell->badgeText, "99+");
+    EXPECT_EQ(layout.rows[1].cell->badgeTopTrailing, (Point{114, 9.75}));
+
+    view->pointerEnteredRow(layout.rows[0].id);
+    mac.loop().advance(2);
+    layout = view->layout(size, now());
+    const Rect grown = layout.rows[0].cell->iconFrame;
+    EXPECT_NEAR(grown.height(), 44 * 1.22, 1e-3);
+    EXPECT_NEAR(grown.maxY(), 59.75, 1e-3); // the side toward the screen edge stays put
+    EXPECT_NEAR(grown.midX(), 36, 1e-3);
+    EXPECT_EQ(layout.rows[0].zIndex, 1);
+    EXPECT_EQ(layout.rows[1].zIndex, 0);
+
+    view->rowClicked(layout.rows[2].id, false);
+    mac.loop().advance(1.0 / 6);
+    const Rect hop = view->layout(size, now()).rows[2].cell->iconFrame;
+    EXPECT_NEAR(hop.minY(), 15.75 - 13.73, 0.01);
+    EXPECT_TRUE(view->layout(size, now()).isAnimating);
+
+    view->setDropTargetRow(layout.rows[1].id);
+    const auto ring = view->layout(size, now()).rows[1].dropRing;
+    ASSERT_TRUE(ring.has_value());
+    EXPECT_NEAR(ring->cornerRadius, 44 * 0.28, 1e-9);
+}
+
+TEST_F(DorezOrozViewTest, ItemEditsReadTheRegistryAndLog) {
+    auto dock = addDock({.name = "Work"});
+    auto view = makeView(dock);
+    // Changed elsewhere since the view was built: the edit keeps that change.
+    auto renamed = dock;
+    renamed.items.pop_back();
+    registry.updateDock(renamed);
+
+    view->appendItem(DockItem(DockItem::Kind::separator(), {}, {}));
+    view->appendItem(DockItem(DockItem::Kind::separator(), {}, {}));
+    EXPECT_EQ(stored(dock.id()).items.size(), 4u);
+
+    auto changed = dock.items[0];
+    changed.badgeCount = 3;
+    view->replacePinnedItem(changed);
+    EXPECT_EQ(stored(dock.id()).items[0].badgeCount, 3);
+    view->replacePinnedItem(appItem("Unknown"));
+    EXPECT_EQ(stored(dock.id()).items.size(), 4u);
+
+    auto twice = stored(dock.id());
+    twice.items.push_back(twice.items[0]);
+    registry.updateDock(twice);
+    view->removePinnedItem(dock.items[0].id());
+    EXPECT_EQ(stored(dock.id()).items.size(), 3u);
+    EXPECT_EQ(mac.log().count("Removed item from dock 'Work'.", "dock"), 1u);
+    const Date before = stored(dock.id()).modifiedAt;
+    mac.loop().advance(1);
+    view->removePinnedItem(Uuid::random()); // nothing matches: written all the same
+    EXPECT_GT(stored(dock.id()).modifiedAt, before);
+
+    registry.removeDock(dock.id());
+    view->appendItem(appItem("Mail"));
+    view->removePinnedItem(dock.items[1].id());
+    view->replacePinnedItem(dock.items[1]);
+    const std::string id = dock.id().uuidString();
+    EXPECT_TRUE(mac.log().contains("Cannot append item — dock " + id + " missing from registry.", "dock"));
+    EXPECT_TRUE(mac.log().contains("Cannot remove item — dock " + id + " missing from registry.", "dock"));
+    EXPECT_TRUE(registry.docks->empty());
+}
+
+} // namespace
