@@ -19,14 +19,16 @@ void SimShellHost::removeStatusItem() {
 
 void SimShellHost::showMenuBarPopover(std::shared_ptr<MenuBarView> view) {
     popover_ = std::move(view);
+    popoverShown_ = true;
     events.push_back("popover shown");
 }
 
 void SimShellHost::closeMenuBarPopover() {
-    if (popover_) {
+    if (popoverShown_) {
         events.push_back("popover closed");
     }
     popover_.reset();
+    popoverShown_ = false;
 }
 
 void SimShellHost::openSettingsWindow(SettingsView::Section section) {

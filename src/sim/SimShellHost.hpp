@@ -23,7 +23,7 @@ public:
     }
 
     void showMenuBarPopover(std::shared_ptr<MenuBarView> view) override;
-    bool isMenuBarPopoverShown() const override { return popover_ != nullptr; }
+    bool isMenuBarPopoverShown() const override { return popoverShown_; }
     void closeMenuBarPopover() override;
 
     void openSettingsWindow(SettingsView::Section section) override;
@@ -57,6 +57,7 @@ public:
 private:
     std::shared_ptr<std::function<void()>> action_;
     std::shared_ptr<MenuBarView> popover_;
+    bool popoverShown_ = false;
     std::shared_ptr<OnboardingView> onboarding_;
     bool settingsVisible_ = false;
     std::optional<SettingsView::Section> lastSettingsSection_;

@@ -21,7 +21,9 @@ class MenuBarItemControllerTest : public ::testing::Test {
 protected:
     void SetUp() override { mac.screens().setScreens({notchedScreen()}); }
 
-    void setPreference(PropertyValue value) { mac.userDefaults().standard().set("showMenuBarIcon", std::move(value)); }
+    void setPreference(PropertyValue value) {
+        mac.userDefaults().standard().set("showMenuBarIcon", std::move(value));
+    }
     // The item's button window ending `gap` points left of the notch, at its height.
     void placeButtonLeftOfNotch(double gap) { shell.buttonFrame = Rect(662 - gap - 22, 950, 22, 22); }
     void check() { mac.loop().advance(MenuBarItemController::notchCheckDelay); }
@@ -30,7 +32,7 @@ protected:
     SimShellHost& shell = mac.shellHost();
     int clicks = 0;
     MenuBarItemController controller{shell, mac.userDefaults().standard(), mac.screens(), mac.loop(),
-                                      [this] { ++clicks; }};
+                                     [this] { ++clicks; }};
 };
 
 TEST_F(MenuBarItemControllerTest, anythingButAStoredFalseShowsTheItem) {
@@ -39,8 +41,8 @@ TEST_F(MenuBarItemControllerTest, anythingButAStoredFalseShowsTheItem) {
         if (value) {
             fresh.userDefaults().standard().set("showMenuBarIcon", *value);
         }
-        MenuBarItemController item(fresh.shellHost(), fresh.userDefaults().standard(), fresh.screens(), fresh.loop(),
-                                   [] {});
+        MenuBarItemController item(fresh.shellHost(), fresh.userDefaults().standard(), fresh.screens(),
+                                   fresh.loop(), [] {});
         item.applyMenuBarVisibility();
         EXPECT_EQ(item.state(), State::shown);
     }
@@ -67,13 +69,14 @@ TEST(MenuBarItemNotchCheck, theItemYieldsOnlyWhenItMeetsTheWidenedNotch) {
         mac.screens().setScreens({notchedScreen()});
         // The button's window ends `gap` points left of the notch, at its height.
         mac.shellHost().buttonFrame = Rect(662 - c.gap - 22, 950, 22, 22);
-        MenuBarItemController item(mac.shellHost(), mac.userDefaults().standard(), mac.screens(), mac.loop(), [] {});
+        MenuBarItemController item(mac.shellHost(), mac.userDefaults().standard(), mac.screens(), mac.loop(),
+                                   [] {});
         item.applyMenuBarVisibility();
         EXPECT_EQ(item.state(), State::shown);
         mac.loop().advance(MenuBarItemController::notchCheckDelay);
         EXPECT_EQ(item.state(), c.yields ? State::yielded : State::shown) << c.gap;
-        EXPECT_EQ(mac.log().contains("Removed the menu bar icon so it would not push status icons under the notch.",
-                                     "dock"),
+        EXPECT_EQ(mac.log().contains(
+                      "Removed the menu bar icon so it would not push status icons under the notch.", "dock"),
                   c.yields);
         if (c.yields) {
             EXPECT_EQ(item.notchAtLastYield(), Rect(662, 945, 188, 37));
@@ -146,9 +149,11 @@ TEST_F(MenuBarItemControllerTest, aBurstOfScreenChangesRunsOneCheckAfterTheLast)
     controller.applyMenuBarVisibility();
     mac.loop().advance(0.15);
     EXPECT_EQ(controller.state(), State::shown);
-    mac.loop().advance(0.05);
+    mac.loop().advance(0.06);
     EXPECT_EQ(controller.state(), State::yielded);
-    EXPECT_EQ(mac.log().countFormat("Removed the menu bar icon so it would not push status icons under the notch."), 1u);
+    EXPECT_EQ(
+        mac.log().countFormat("Removed the menu bar icon so it would not push status icons under the notch."),
+        1u);
 }
 
 TEST_F(MenuBarItemControllerTest, aYieldClosesTheOpenPopoverFirst) {

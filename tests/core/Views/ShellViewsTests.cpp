@@ -32,7 +32,8 @@ protected:
 
     SimulatedMac mac;
     ScreenMonitor screens{mac.screens(), mac.notificationCenter()};
-    DockRegistry registry{screens, DockRegistry::appSupportURL(), mac.scheduler(), mac.userDefaults().standard()};
+    DockRegistry registry{screens, DockRegistry::appSupportURL(), mac.scheduler(),
+                          mac.userDefaults().standard()};
     HotkeyEngine engine{mac.hotKeys(), mac.scheduler()};
     PresetManager presets{registry, engine, mac.workspace(), mac.scheduler()};
     int settingsOpened = 0;
@@ -53,7 +54,8 @@ TEST_F(ShellViewsTest, theMenuListsDocksAndCreatesTheNextNumberedDock) {
     EXPECT_EQ(created.frame, CGRectCodable(0, 80, 400, 72));
     EXPECT_EQ(created.dockEdge, DockEdge::bottom);
     EXPECT_TRUE(created.items.empty());
-    EXPECT_TRUE(std::filesystem::exists(DockRegistry::appSupportURL() / "docks" / (created.id().uuidString() + ".json")));
+    EXPECT_TRUE(std::filesystem::exists(DockRegistry::appSupportURL() / "docks" /
+                                        (created.id().uuidString() + ".json")));
 
     // Names need not be unique: with New Dock 1 gone, two docks are present and the next is 3 again.
     addDock("New Dock 3", DockEdge::left);
@@ -99,8 +101,8 @@ TEST_F(ShellViewsTest, settingsAndQuitRunTheHostsActions) {
 
 class OnboardingTest : public ShellViewsTest {
 protected:
-    AccessibilityPermissionMonitor accessibility{mac.accessibility(), mac.workspace(), mac.notificationCenter(),
-                                                 mac.loop()};
+    AccessibilityPermissionMonitor accessibility{mac.accessibility(), mac.workspace(),
+                                                 mac.notificationCenter(), mac.loop()};
     int completions = 0;
     OnboardingView wizard{registry,
                           accessibility,

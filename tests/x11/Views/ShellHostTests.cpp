@@ -1,5 +1,6 @@
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopPlatform.hpp"
+#include "Platform/ScreenSpace.hpp"
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/PresetManager.hpp"
@@ -11,10 +12,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QSystemTrayIcon>
-#include <QTemporaryDir>
 #include <QProcess>
 #include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
 
 namespace korvane {
 namespace {
@@ -33,8 +34,8 @@ protected:
         if (!test::hasProgram("trayer")) {
             GTEST_SKIP() << "trayer is not installed (scripts/setup installs it)";
         }
-        tray = test::ChildProcess::start({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request",
-                                          "--height", "24", "--SetDockType", "true"});
+        tray = test::ChildProcess::start({"trayer", "--edge", "top", "--align", "right", "--widthtype",
+                                          "request", "--height", "24", "--SetDockType", "true"});
         ASSERT_TRUE(tray);
         ASSERT_TRUE(test::waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }));
         platform = std::make_unique<DesktopPlatform>();
@@ -42,7 +43,8 @@ protected:
         registry = std::make_unique<DockRegistry>(*screens, std::filesystem::path(data.path().toStdString()),
                                                   platform->scheduler(), platform->userDefaults().standard());
         hotkeys = std::make_unique<HotkeyEngine>(platform->hotKeys(), platform->scheduler());
-        presets = std::make_unique<PresetManager>(*registry, *hotkeys, platform->workspace(), platform->scheduler());
+        presets = std::make_unique<PresetManager>(*registry, *hotkeys, platform->workspace(),
+                                                  platform->scheduler());
     }
     void TearDown() override {
         presets.reset();
@@ -53,7 +55,8 @@ protected:
     }
 
     static void screenshot(QWidget& widget, const char* name) {
-        const QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromUtf8(name);
+        const QString file =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/") + QString::fromUtf8(name);
         ASSERT_TRUE(widget.grab().save(file));
         const QImage image = widget.grab().toImage();
         // Something was drawn: more than one colour in the picture.
@@ -88,16 +91,17 @@ TEST_F(ShellHostTest, theTrayIconAppearsAndAClickOpensThePopoverBesideIt) {
     preset.hotkeyKeyCode = 3;
     registry->addPreset(DockPreset(std::move(preset)));
 
-    auto view = std::make_shared<MenuBarView>(*registry, *presets, [] {}, [] {});
+    auto view = std::make_shared<MenuBarView>(
+        *registry, *presets, [] {}, [] {});
     QtShellHost& host = platform->shellHost();
     ASSERT_TRUE(host.createStatusItem("Zarvel", [&] { host.showMenuBarPopover(view); }));
     ASSERT_TRUE(test::waitUntil([&] { return host.statusItemButtonFrame().has_value(); }));
     const QRect icon = ScreenSpace::toQt(*host.statusItemButtonFrame()).toRect();
 
     // A real click on the tray icon, as another X client delivers it.
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(icon.center().x()),
-                                                 QString::number(icon.center().y()), QStringLiteral("click"),
-                                                 QStringLiteral("1")});
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("mousemove"), QString::number(icon.center().x()),
+                       QString::number(icon.center().y()), QStringLiteral("click"), QStringLiteral("1")});
     ASSERT_TRUE(test::waitUntil([&] { return host.popover() != nullptr; }));
     MenuBarPopover* popover = host.popover();
     ASSERT_NE(popover, nullptr);
@@ -121,9 +125,9 @@ TEST_F(ShellHostTest, theOnboardingWindowShowsItsPagesAndCreatesTheFirstDock) {
     AccessibilityPermissionMonitor accessibility(platform->accessibility(), platform->workspace(),
                                                  platform->notificationCenter(), platform->scheduler());
     bool completed = false;
-    auto view = std::make_shared<OnboardingView>(*registry, accessibility, ScreenCapturePermissionMonitor::shared(),
-                                                 platform->loginItems(), platform->userDefaults().standard(),
-                                                 platform->notificationCenter(), [&] { completed = true; });
+    auto view = std::make_shared<OnboardingView>(
+        *registry, accessibility, ScreenCapturePermissionMonitor::shared(), platform->loginItems(),
+        platform->userDefaults().standard(), platform->notificationCenter(), [&] { completed = true; });
     QtShellHost& host = platform->shellHost();
     host.openOnboardingWindow(view);
     OnboardingWindow* window = host.onboardingWindow();
