@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -41,16 +42,18 @@ QPushButton* rowButton(const std::string& symbol, const QString& title) {
     return button;
 }
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->deleteLater();
-        } else if (QLayout* child = item->layout()) {
-            clear(child);
-            delete child;
-        }
-        delete item;
+// Drops what was drawn before: everything lives in one body widget, replaced as a whole.
+QVBoxLayout* freshBody(QVBoxLayout* outer, QPointer<QWidget>& body) {
+    if (body) {
+        body->hide();
+        body->deleteLater();
     }
+    body = new QWidget;
+    outer->addWidget(body);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
 }
 
 } // namespace
@@ -73,7 +76,7 @@ MenuBarPopover::MenuBarPopover(std::shared_ptr<MenuBarView> view)
 }
 
 void MenuBarPopover::rebuild() {
-    clear(content_);
+    QVBoxLayout* body = freshBody(content_, body_);
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 6, 4, 6);
@@ -86,10 +89,10 @@ void MenuBarPopover::rebuild() {
     header->addWidget(symbol);
     header->addWidget(brand);
     header->addStretch();
-    content_->addLayout(header);
-    content_->addWidget(divider());
+    body->addLayout(header);
+    body->addWidget(divider());
 
-    content_->addWidget(caption(MenuBarView::docksCaption));
+    body->addWidget(caption(MenuBarView::docksCaption));
     for (const auto& row : view_->dockRows()) {
         auto* line = new QHBoxLayout;
         line->setContentsMargins(8, 4, 8, 4);
@@ -106,15 +109,15 @@ void MenuBarPopover::rebuild() {
                                   .arg(static_cast<int>(255 * MenuBarView::removeDockOpacity)));
         connect(remove, &QPushButton::clicked, this, [this, id = row.id] { view_->removeDock(id); });
         line->addWidget(remove);
-        content_->addLayout(line);
+        body->addLayout(line);
     }
     auto* newDock = rowButton(MenuBarView::newDockSymbol, QString::fromUtf8(MenuBarView::newDockTitle));
     connect(newDock, &QPushButton::clicked, this, [this] { view_->newDock(); });
-    content_->addWidget(newDock);
+    body->addWidget(newDock);
 
     if (view_->showsPresetsSection()) {
-        content_->addWidget(divider());
-        content_->addWidget(caption(MenuBarView::presetsCaption));
+        body->addWidget(divider());
+        body->addWidget(caption(MenuBarView::presetsCaption));
         for (const auto& row : view_->presetRows()) {
             QString mark;
             if (row.mark == MenuBarView::PresetRow::Mark::checkmark) {
@@ -125,18 +128,20 @@ void MenuBarPopover::rebuild() {
             auto* button =
                 rowButton(row.icon, QString::fromStdString(row.name) + QStringLiteral("    ") + mark);
             connect(button, &QPushButton::clicked, this, [this, id = row.id] { view_->activatePreset(id); });
-            content_->addWidget(button);
+            body->addWidget(button);
         }
     }
 
-    content_->addWidget(divider());
+    body->addWidget(divider());
     auto* settings = rowButton(MenuBarView::settingsSymbol, QString::fromUtf8(MenuBarView::settingsTitle));
     connect(settings, &QPushButton::clicked, this, [this] { view_->openSettings(); });
-    content_->addWidget(settings);
+    body->addWidget(settings);
     auto* quit = rowButton(MenuBarView::quitSymbol, QString::fromUtf8(MenuBarView::quitTitle));
     connect(quit, &QPushButton::clicked, this, [this] { view_->quit(); });
-    content_->addWidget(quit);
+    body->addWidget(quit);
     adjustSize();
+    // Children added to a shown window appear only on a later turn; this page must be drawable now.
+    body_->show();
 }
 
 void MenuBarPopover::showAnchored(const std::optional<QRect>& anchor) {

@@ -2,6 +2,7 @@
 
 #include "Views/MenuBarView.hpp"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ private:
 
     std::shared_ptr<MenuBarView> view_;
     QVBoxLayout* content_;
+    QPointer<QWidget> body_;
 };
 
 } // namespace korvane

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -62,7 +63,9 @@ QLabel* wrapped(const QString& text, double maxWidth) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter);
-    label->setMaximumWidth(static_cast<int>(maxWidth));
+    // A fixed width lets the label take the height its wrapped lines need.
+    label->setFixedWidth(static_cast<int>(maxWidth));
+    label->setMinimumHeight(label->heightForWidth(label->width()));
     return label;
 }
 
@@ -74,16 +77,18 @@ QLabel* tertiary(QLabel* label) {
     return label;
 }
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->deleteLater();
-        } else if (QLayout* child = item->layout()) {
-            clear(child);
-            delete child;
-        }
-        delete item;
+// Drops what was drawn before: everything lives in one body widget, replaced as a whole.
+QVBoxLayout* freshBody(QVBoxLayout* outer, QPointer<QWidget>& body) {
+    if (body) {
+        body->hide();
+        body->deleteLater();
     }
+    body = new QWidget;
+    outer->addWidget(body);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
 }
 
 } // namespace
@@ -107,9 +112,9 @@ OnboardingWindow::OnboardingWindow(std::shared_ptr<OnboardingView> view)
 }
 
 void OnboardingWindow::rebuild() {
-    clear(content_);
-    content_->addSpacing(static_cast<int>(OnboardingView::indicatorTopPadding));
-    content_->addWidget(new StepIndicator(*view_), 0, Qt::AlignHCenter);
+    QVBoxLayout* body = freshBody(content_, body_);
+    body->addSpacing(static_cast<int>(OnboardingView::indicatorTopPadding));
+    body->addWidget(new StepIndicator(*view_), 0, Qt::AlignHCenter);
 
     auto* pageArea = new QWidget;
     pageArea->setFixedHeight(static_cast<int>(OnboardingView::pageHeight));
@@ -118,7 +123,7 @@ void OnboardingWindow::rebuild() {
     page->setContentsMargins(inset, 0, inset, 0);
     page->setSpacing(static_cast<int>(OnboardingView::pageSpacing));
     addPage(page);
-    content_->addWidget(pageArea);
+    body->addWidget(pageArea);
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(static_cast<int>(OnboardingView::buttonRowSideInset), 0,
@@ -142,8 +147,10 @@ void OnboardingWindow::rebuild() {
         rebuild();
     });
     buttons->addWidget(next);
-    content_->addStretch();
-    content_->addLayout(buttons);
+    body->addStretch();
+    body->addLayout(buttons);
+    // Children added to a shown window appear only on a later turn; this page must be drawable now.
+    body_->show();
 }
 
 void OnboardingWindow::addPage(QVBoxLayout* page) {

@@ -2,6 +2,7 @@
 
 #include "Views/OnboardingView.hpp"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -23,6 +24,7 @@ private:
 
     std::shared_ptr<OnboardingView> view_;
     QVBoxLayout* content_;
+    QPointer<QWidget> body_;
 };
 
 } // namespace korvane

@@ -21,7 +21,7 @@ QString symbolGlyph(const std::string& symbolName) {
         {"plus.rectangle.on.rectangle", QStringLiteral("⊞")},
         {"rectangle.3.group", QStringLiteral("▦")},
         {"display.2", QStringLiteral("▣")},
-        {"hand.raised", QStringLiteral("✋")},
+        {"hand.raised", QStringLiteral("◇")},
         {"star", QStringLiteral("★")},
     };
     const auto it = glyphs.find(symbolName);
