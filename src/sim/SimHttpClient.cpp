@@ -14,11 +14,11 @@ void SimHttpClient::send(const HttpRequest& request, std::function<void(HttpResu
 }
 
 void SimHttpClient::enqueueStatus(int status, std::string body) {
-    script_.push_back(HttpResult{HttpResponse{status, std::move(body)}, {}});
+    script_.push_back(HttpResult{HttpResponse{status, std::move(body), {}}, {}});
 }
 
 void SimHttpClient::enqueueNonHttpResponse() {
-    script_.push_back(HttpResult{HttpResponse{std::nullopt, {}}, {}});
+    script_.push_back(HttpResult{HttpResponse{std::nullopt, {}, {}}, {}});
 }
 
 void SimHttpClient::enqueueFailure(std::string description) {

@@ -8,6 +8,7 @@
 #include "SimApplication.hpp"
 #include "SimBundleInfo.hpp"
 #include "SimChildProcesses.hpp"
+#include "SimCrashReportClient.hpp"
 #include "SimEventMonitors.hpp"
 #include "SimFolders.hpp"
 #include "SimHotKeys.hpp"
@@ -18,6 +19,7 @@
 #include "SimPointer.hpp"
 #include "SimScreenCapture.hpp"
 #include "SimScreens.hpp"
+#include "SimShellHost.hpp"
 #include "SimSystemAppearance.hpp"
 #include "SimUserDefaults.hpp"
 #include "SimWindowList.hpp"
@@ -56,6 +58,8 @@ public:
     SimPointer& pointer() override { return pointer_; }
     SimEventMonitors& eventMonitors() override { return eventMonitors_; }
     SimAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
+    SimCrashReportClient& crashReportClient() override { return crashReportClient_; }
+    SimShellHost& shellHost() override { return shellHost_; }
 
     // Shorthands for tests.
     ManualScheduler& loop() { return scheduler_; }
@@ -85,6 +89,8 @@ private:
     SimPointer pointer_;
     SimEventMonitors eventMonitors_;
     SimAccessibilityDisplay accessibilityDisplay_;
+    SimCrashReportClient crashReportClient_;
+    SimShellHost shellHost_;
 };
 
 } // namespace korvane

@@ -16,6 +16,8 @@ inline constexpr const char* updateFeedUrl = "ZarvelUpdateFeedURL";
 inline constexpr const char* analyticsEndpoint = "KorvaneAnalyticsEndpoint";
 inline constexpr const char* analyticsAppUrl = "KorvaneAnalyticsAppURL";
 inline constexpr const char* analyticsDomain = "KorvaneAnalyticsDomain";
+// Where crash reports go; without it crash reporting never starts.
+inline constexpr const char* crashReportingDsn = "KorvaneCrashReportingDSN";
 } // namespace InfoKey
 
 // The running application's own bundle: identifier, location and information keys.

@@ -21,6 +21,8 @@ struct HttpResponse {
     // nullopt for a response that is not an HTTP response.
     std::optional<int> statusCode;
     std::string body;
+    // Header names in lower case.
+    std::map<std::string, std::string> headers;
 };
 
 // Either a response or the transport failure's description.

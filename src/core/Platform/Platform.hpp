@@ -8,6 +8,7 @@
 #include "Platform/Application.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/ChildProcesses.hpp"
+#include "Platform/CrashReportClient.hpp"
 #include "Platform/EventMonitors.hpp"
 #include "Platform/Folders.hpp"
 #include "Platform/HotKeys.hpp"
@@ -16,6 +17,7 @@
 #include "Platform/Pointer.hpp"
 #include "Platform/ScreenCapture.hpp"
 #include "Platform/Screens.hpp"
+#include "Platform/ShellHost.hpp"
 #include "Platform/SystemAppearance.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Platform/WindowList.hpp"
@@ -52,6 +54,8 @@ public:
     virtual Pointer& pointer() = 0;
     virtual EventMonitors& eventMonitors() = 0;
     virtual AccessibilityDisplay& accessibilityDisplay() = 0;
+    virtual CrashReportClient& crashReportClient() = 0;
+    virtual ShellHost& shellHost() = 0;
 
     // Makes `platform` the one the process-wide instances are built from (nullptr uninstalls).
     // The process-wide instances of the previous platform are dropped.

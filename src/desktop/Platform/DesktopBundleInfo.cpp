@@ -1,6 +1,7 @@
 #include "Platform/DesktopBundleInfo.hpp"
 
 #include <QCoreApplication>
+#include <string_view>
 
 namespace korvane {
 
@@ -14,6 +15,9 @@ std::optional<std::string> DesktopBundleInfo::infoString(const std::string& key)
     }
     if (key == InfoKey::bundleVersion) {
         return KORVANE_BUILD_NUMBER;
+    }
+    if (key == InfoKey::crashReportingDsn && !std::string_view(KORVANE_CRASH_REPORTING_DSN).empty()) {
+        return KORVANE_CRASH_REPORTING_DSN;
     }
     return std::nullopt;
 }

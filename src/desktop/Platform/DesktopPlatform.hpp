@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CrashReporting/EnvelopeCrashReportClient.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/DesktopAccessibility.hpp"
 #include "Platform/DesktopAccessibilityDisplay.hpp"
@@ -23,6 +24,7 @@
 #include "Platform/QtHttpClient.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "X11/X11Applications.hpp"
+#include "Views/QtShellHost.hpp"
 #include "X11/X11Connection.hpp"
 #include "X11/X11KeyGrabs.hpp"
 #include "X11/X11Spaces.hpp"
@@ -65,6 +67,8 @@ public:
     DesktopPointer& pointer() override { return pointer_; }
     DesktopEventMonitors& eventMonitors() override { return eventMonitors_; }
     DesktopAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
+    EnvelopeCrashReportClient& crashReportClient() override { return crashReportClient_; }
+    QtShellHost& shellHost() override { return shellHost_; }
 
     // The X server, when Qt runs on one; nullptr elsewhere (offscreen, no display).
     X11Connection* x11() const { return x11_.get(); }
@@ -116,6 +120,9 @@ private:
     DesktopPointer pointer_{x11_.get()};
     DesktopEventMonitors eventMonitors_{keyGrabs_.get()};
     DesktopAccessibilityDisplay accessibilityDisplay_;
+    EnvelopeCrashReportClient crashReportClient_{scheduler_, http_,
+                                                 EnvelopeCrashReportClient::defaultReportsFolder()};
+    QtShellHost shellHost_;
 };
 
 } // namespace korvane

@@ -35,6 +35,9 @@ HttpResult resultOf(QNetworkReply& reply) {
     if (status.isValid()) {
         response.statusCode = status.toInt();
     }
+    for (const auto& [name, value] : reply.rawHeaderPairs()) {
+        response.headers[name.toLower().toStdString()] = value.toStdString();
+    }
     response.body = reply.readAll().toStdString();
     return {std::move(response), {}};
 }

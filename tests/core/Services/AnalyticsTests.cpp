@@ -158,7 +158,7 @@ TEST_F(AnalyticsTest, AnswersArrivingAfterTheServiceIsGoneAreIgnored) {
         shortLived.track(Event::appLaunched);
         mac.loop().runPending();
     }
-    mac.http().answerNext(HttpResult{HttpResponse{202, {}}, {}});
+    mac.http().answerNext(HttpResult{HttpResponse{202, {}, {}}, {}});
     mac.loop().runPending();
     EXPECT_FALSE(mac.log().contains("Analytics flushed: 1 events."));
 }

@@ -1,0 +1,192 @@
+#include "App/AppDelegate.hpp"
+
+#include "Foundation/Logger.hpp"
+#include "Services/Analytics.hpp"
+#include "Services/CrashReporter.hpp"
+#include "Views/DockPreviewPresenter.hpp"
+#include "Views/MenuBarView.hpp"
+#include "Views/OnboardingView.hpp"
+
+#include <algorithm>
+
+namespace korvane {
+
+AppDelegate::AppDelegate(Platform& platform, DockPanelFactory& panels, DockPreviewPresenter& previews)
+    : platform_(platform), panels_(panels), previews_(previews) {}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::applicationDidFinishLaunching() {
+    platform_.scheduler().post(lifetime_.guard([](AppDelegate& self) { self.bootUntilLoad(); }));
+}
+
+std::function<void()> AppDelegate::later(void (AppDelegate::*work)()) {
+    return lifetime_.guardLater(platform_.scheduler(), [work](AppDelegate& self) {
+        if (self.phase_ != Phase::quitting) {
+            (self.*work)();
+        }
+    });
+}
+
+void AppDelegate::bootUntilLoad() {
+    phase_ = Phase::starting;
+    Logger::dock().notice("Korvane launching.");
+    accessibilityMonitor_ = std::make_unique<AccessibilityPermissionMonitor>(
+        platform_.accessibility(), platform_.workspace(), platform_.notificationCenter(),
+        platform_.scheduler());
+    screenCaptureMonitor_ = &ScreenCapturePermissionMonitor::shared();
+    screenRecordingMonitor_ = &ScreenRecordingPermissionMonitor::shared();
+    iconOverrideStore_ = &AppIconOverrideStore::shared();
+    runningAppsMonitor_ = std::make_unique<RunningAppsMonitor>(platform_.workspace(), platform_.scheduler());
+    systemDockReader_ =
+        std::make_unique<SystemDockReader>(platform_.distributedNotificationCenter(), platform_.scheduler());
+    UserDefaults& standard = platform_.userDefaults().standard();
+    systemDockReplacer_ = std::make_unique<SystemDockReplacer>(
+        DockRegistry::appSupportURL(), "com.apple.dock", standard, platform_.userDefaults(),
+        platform_.childProcesses(), platform_.loginItems(), platform_.application());
+    dockSafetyNoticeCenter_ = std::make_unique<DockSafetyNoticeCenter>();
+    CrashReporter::shared().startIfAuthorised();
+    screenMonitor_ = std::make_unique<ScreenMonitor>(platform_.screens(), platform_.notificationCenter());
+    hotkeyEngine_ = std::make_unique<HotkeyEngine>(platform_.hotKeys(), platform_.scheduler());
+    registry_ = std::make_unique<DockRegistry>(*screenMonitor_, DockRegistry::appSupportURL(),
+                                               platform_.scheduler(), standard);
+    presetManager_ = std::make_unique<PresetManager>(*registry_, *hotkeyEngine_, platform_.workspace(),
+                                                     platform_.scheduler());
+    // Loading waits for the legacy migration: the loop turns once before it, as it would while
+    // start-up awaits it, so a quit can arrive in between.
+    platform_.scheduler().post(lifetime_.guard([](AppDelegate& self) {
+        if (self.phase_ == Phase::starting) {
+            self.bootFromLoad();
+        }
+    }));
+}
+
+void AppDelegate::bootFromLoad() {
+    try {
+        registry_->loadFromDisk();
+    } catch (const std::exception& error) {
+        // What was not loaded stays empty for this run; nothing on disk is touched.
+        Logger::persistence().error("Failed to load config: %s.", error.what());
+        CrashReporter::shared().captureError(error, std::map<std::string, Json>{{"phase", "boot"}});
+    }
+    applySystemDockHandsOffMigration();
+    syncSystemDockIntegration();
+    dockSafetyNoticeCenter_->post(systemDockReplacer_->checkForSafetyNoticesOnLaunch());
+    dockPanelPool_ = std::make_unique<DockPanelPool>(*registry_, *runningAppsMonitor_, *systemDockReader_,
+                                                     panels_, previews_);
+    syncAdvancedFeatures();
+    installObservers();
+    accessibilityMonitor_->refreshAfterLaunch();
+    if (!platform_.userDefaults().standard().boolForKey(OnboardingView::completedKey)) {
+        showOnboarding();
+    }
+    Logger::dock().notice("Korvane boot complete.");
+    phase_ = Phase::running;
+    Analytics::trackSoon(Analytics::Event::appLaunched);
+}
+
+void AppDelegate::applySystemDockHandsOffMigration() {
+    UserDefaults& defaults = platform_.userDefaults().standard();
+    if (defaults.boolForKey(handsOffMigrationKey)) {
+        return;
+    }
+    defaults.set(SystemDockReplacer::preferenceKey, false);
+    defaults.set(nativeDockPreviewsKey, false);
+    defaults.set(handsOffMigrationKey, true);
+    Logger::dock().notice("Applied one-time macOS Dock hands-off migration.");
+}
+
+void AppDelegate::syncSystemDockIntegration() {
+    if (systemDockReplacer_->isEnabled()) {
+        platform_.userDefaults().standard().set(SystemDockReplacer::preferenceKey, false);
+        Logger::dock().notice("Hide macOS Dock was removed — restoring the system Dock.");
+    }
+    const auto& docks = *registry_->docks;
+    systemDockReader_->setTrackingActive(
+        std::any_of(docks.begin(), docks.end(),
+                    [](const DockConfiguration& dock) { return dock.showsSystemDockApps(); }));
+    systemDockReplacer_->restoreIfNeededOnLaunch();
+}
+
+void AppDelegate::syncAdvancedFeatures() {
+    presetManager_->rebindHotkeys(*registry_->presets);
+    dockPanelPool_->reconcile(*registry_->docks);
+}
+
+void AppDelegate::installObservers() {
+    NotificationCenter& center = platform_.notificationCenter();
+    observers_.push_back(center.addObserver(AccessibilityPermissionMonitor::permissionChangedNotification,
+                                            later(&AppDelegate::syncAdvancedFeatures)));
+    menuBarItem_ = std::make_unique<MenuBarItemController>(
+        platform_.shellHost(), platform_.userDefaults().standard(), platform_.screens(),
+        platform_.scheduler(), lifetime_.guard([](AppDelegate& self) { self.toggleMenuBar(); }));
+    observers_.push_back(
+        center.addObserver(menuBarIconPreferenceChangedNotification,
+                           lifetime_.guardLater(platform_.scheduler(), [](AppDelegate& self) {
+                               self.menuBarItem_->handlePreferenceChanged();
+                           })));
+    observers_.push_back(
+        center.addObserver(screenParametersChangedNotification,
+                           lifetime_.guardLater(platform_.scheduler(), [](AppDelegate& self) {
+                               self.menuBarItem_->applyMenuBarVisibility();
+                           })));
+    menuBarItem_->applyMenuBarVisibility();
+    observers_.push_back(platform_.distributedNotificationCenter().addObserver(
+        dockDidRestartNotification, lifetime_.guardLater(platform_.scheduler(), [](AppDelegate& self) {
+            self.menuBarItem_->handleDockRestart();
+        })));
+}
+
+void AppDelegate::toggleMenuBar() {
+    ShellHost& host = platform_.shellHost();
+    if (host.isMenuBarPopoverShown()) {
+        host.closeMenuBarPopover();
+        return;
+    }
+    auto view =
+        std::make_shared<MenuBarView>(*registry_, *presetManager_, lifetime_.guard([](AppDelegate& self) {
+            self.platform_.shellHost().closeMenuBarPopover();
+            self.openSettings();
+        }),
+                                      [&application = platform_.application()] { application.terminate(); });
+    host.showMenuBarPopover(std::move(view));
+}
+
+void AppDelegate::openSettings(std::optional<SettingsView::Section> section) {
+    ShellHost& host = platform_.shellHost();
+    if (host.isSettingsWindowVisible()) {
+        host.bringSettingsWindowToFront();
+    } else {
+        host.openSettingsWindow(section.value_or(SettingsView::Section::general));
+    }
+    host.activateIgnoringOtherApps();
+}
+
+void AppDelegate::showOnboarding() {
+    auto view = std::make_shared<OnboardingView>(
+        *registry_, *accessibilityMonitor_, *screenCaptureMonitor_, platform_.loginItems(),
+        platform_.userDefaults().standard(), platform_.notificationCenter(),
+        lifetime_.guard([](AppDelegate& self) { self.platform_.shellHost().closeOnboardingWindow(); }));
+    platform_.shellHost().openOnboardingWindow(std::move(view));
+    platform_.shellHost().activateIgnoringOtherApps();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (phase_ == Phase::quitting) {
+        return;
+    }
+    phase_ = Phase::quitting;
+    // Sent without waiting: the process may end before the answer.
+    Analytics::shared().flush();
+    previews_.hide();
+    if (systemDockReplacer_ &&
+        (systemDockReplacer_->isEnabled() || systemDockReplacer_->isDockStuckHiddenByKorvane())) {
+        systemDockReplacer_->restoreSystemDock(true);
+    }
+    if (hotkeyEngine_) {
+        hotkeyEngine_->tearDown();
+    }
+    Logger::dock().notice("Korvane terminating.");
+}
+
+} // namespace korvane

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Foundation/Cancellable.hpp"
+#include "Foundation/Uuid.hpp"
+#include "Services/DockRegistry.hpp"
+#include "Services/PresetManager.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// The content of the menu-bar item's popover: the docks (each removable), a one-click new dock,
+// the presets with the active one marked, Settings and Quit. Holds no state of its own: every row
+// comes from the registry as it is now, and the view asks to be redrawn whenever it publishes.
+class MenuBarView {
+public:
+    // Sizes in points.
+    static constexpr double width = 260;
+    static constexpr double padding = 8;
+    static constexpr double popoverHeight = 400;
+    static constexpr const char* headerSymbol = "dock.rectangle";
+    static constexpr const char* brandName = "Zarvel";
+    static constexpr const char* docksCaption = "DOCKS";
+    static constexpr const char* presetsCaption = "PRESETS";
+    static constexpr const char* newDockTitle = "New Dock…";
+    static constexpr const char* newDockSymbol = "plus";
+    static constexpr const char* removeDockSymbol = "xmark.circle.fill";
+    static constexpr double removeDockOpacity = 0.6;
+    static constexpr const char* settingsTitle = "Settings…";
+    static constexpr const char* settingsSymbol = "gear";
+    // Command-"," and Command-"q" (Control on this desktop's keyboard).
+    static constexpr char settingsShortcutKey = ',';
+    static constexpr const char* quitTitle = "Quit Korvane";
+    static constexpr const char* quitSymbol = "power";
+    static constexpr char quitShortcutKey = 'q';
+    static constexpr const char* activePresetSymbol = "checkmark";
+
+    struct DockRow {
+        Uuid id;
+        std::string name;
+        // "rectangle.split.3x1" for a horizontal dock, "rectangle.split.1x2" for a vertical one.
+        std::string orientationSymbol;
+    };
+    struct PresetRow {
+        enum class Mark { none, checkmark, hotkey };
+        Uuid id;
+        std::string icon;
+        std::string name;
+        Mark mark = Mark::none;
+        // The hot key's text when the mark is `hotkey`.
+        std::string hotkeyText;
+    };
+
+    MenuBarView(DockRegistry& registry, PresetManager& presetManager, std::function<void()> onOpenSettings,
+                std::function<void()> onQuit);
+    MenuBarView(const MenuBarView&) = delete;
+    MenuBarView& operator=(const MenuBarView&) = delete;
+
+    // "New Dock " and the number of docks plus one.
+    static std::string newDockName(std::size_t dockCount);
+
+    std::vector<DockRow> dockRows() const;
+    std::vector<PresetRow> presetRows() const;
+    // The "PRESETS" section and the divider above it show only while there are presets.
+    bool showsPresetsSection() const { return !registry_.presets->empty(); }
+
+    // Runs `redraw` after every change of the docks, the presets or the active preset, for as
+    // long as the view lives.
+    void onChange(std::function<void()> redraw);
+
+    void newDock();
+    void removeDock(const Uuid& id);
+    void activatePreset(const Uuid& id);
+    void openSettings();
+    void quit();
+
+private:
+    DockRegistry& registry_;
+    PresetManager& presetManager_;
+    std::function<void()> onOpenSettings_;
+    std::function<void()> onQuit_;
+    std::vector<Cancellable> subscriptions_;
+};
+
+} // namespace korvane

@@ -1,0 +1,211 @@
+#include "Views/OnboardingView.hpp"
+
+#include "Foundation/Logger.hpp"
+
+namespace korvane {
+
+std::optional<OnboardingView::Step> OnboardingView::step(int rawValue) {
+    if (rawValue < 0 || rawValue >= static_cast<int>(allSteps.size())) {
+        return std::nullopt;
+    }
+    return static_cast<Step>(rawValue);
+}
+
+OnboardingView::Page OnboardingView::page(Step step) {
+    switch (step) {
+    case Step::welcome:
+        return {"dock.rectangle",
+                72,
+                "blue",
+                "purple",
+                32,
+                "Welcome to Korvane",
+                true,
+                "Create extra docks on every screen edge — a companion to your Mac Dock, not a replacement.",
+                380};
+    case Step::loginItem:
+        return {"arrow.up.right.and.arrow.down.left.rectangle",
+                56,
+                "blue",
+                {},
+                40,
+                "Launch at Login",
+                false,
+                "Add Korvane to Login Items so your docks are always ready when you start your Mac.",
+                360};
+    case Step::accessibility:
+        return {"accessibility",
+                56,
+                "orange",
+                {},
+                40,
+                "Window Snap (Optional)",
+                false,
+                "RurudeDeze can restore all your windows to their exact saved positions. This only requires "
+                "Accessibility — skip it if you don't need RurudeDeze.",
+                360};
+    case Step::screenRecording:
+        return {
+            "record.circle",
+            56,
+            "orange",
+            {},
+            40,
+            "Live Previews (Optional)",
+            false,
+            "Hovering an app icon can show live window thumbnails. That needs Screen Recording. Skip it if "
+            "you only want icons — docks themselves never require this.",
+            360};
+    case Step::createDock:
+        return {
+            "plus.rectangle.on.rectangle",
+            56,
+            "green",
+            {},
+            40,
+            "Create Your First Dock",
+            false,
+            "Tap below to create a dock. Then drag any app from Finder onto it. You can create as many docks "
+            "as you want from the menu bar.",
+            360};
+    }
+    return {};
+}
+
+std::optional<OnboardingView::Footnote> OnboardingView::footnote(Step step) {
+    switch (step) {
+    case Step::accessibility:
+        return Footnote{
+            "You can grant this later in Settings → Privacy. If already enabled, quit and reopen Korvane.",
+            false, std::nullopt};
+    case Step::screenRecording:
+        return Footnote{
+            "macOS often requires a relaunch after this is enabled. You can also grant it later from "
+            "Settings → General.",
+            true, 360};
+    default:
+        return std::nullopt;
+    }
+}
+
+OnboardingView::OnboardingView(DockRegistry& registry, AccessibilityPermissionMonitor& accessibilityMonitor,
+                               ScreenCapturePermissionMonitor& screenCaptureMonitor, LoginItems& loginItems,
+                               UserDefaults& defaults, NotificationCenter& notifications,
+                               std::function<void()> onComplete)
+    : registry_(registry)
+    , accessibilityMonitor_(accessibilityMonitor)
+    , screenCaptureMonitor_(screenCaptureMonitor)
+    , loginItems_(loginItems)
+    , defaults_(defaults)
+    , notifications_(notifications)
+    , onComplete_(std::move(onComplete)) {}
+
+std::string OnboardingView::nextTitle() const {
+    return currentStep_ == Step::createDock ? "Done" : "Continue";
+}
+
+OnboardingView::Action OnboardingView::action(Step step) const {
+    switch (step) {
+    case Step::welcome:
+        return {};
+    case Step::loginItem:
+        return loginItemAdded_ ? Action{Action::Kind::label, "Added to Login Items", false}
+                               : Action{Action::Kind::button, "Add to Login Items", false};
+    case Step::accessibility:
+        return *accessibilityMonitor_.isGranted
+                   ? Action{Action::Kind::label, "Accessibility granted", false}
+                   : Action{Action::Kind::button, "Grant Accessibility Access", false};
+    case Step::screenRecording:
+        return *screenCaptureMonitor_.isGranted
+                   ? Action{Action::Kind::label, "Screen Recording granted", false}
+                   : Action{Action::Kind::button, "Grant Screen Recording", false};
+    case Step::createDock:
+        return dockCreated_ ? Action{Action::Kind::label, "Dock created! Check your screen.", false}
+                            : Action{Action::Kind::button, "Create a Dock", true};
+    }
+    return {};
+}
+
+void OnboardingView::next() {
+    if (currentStep_ == Step::createDock) {
+        defaults_.set(completedKey, true);
+        onComplete_();
+        return;
+    }
+    currentStep_ = static_cast<Step>(static_cast<int>(currentStep_) + 1);
+    if (currentStep_ == Step::loginItem) {
+        refreshLoginStatus();
+    }
+}
+
+void OnboardingView::prev() {
+    if (currentStep_ == Step::welcome) {
+        return;
+    }
+    currentStep_ = static_cast<Step>(static_cast<int>(currentStep_) - 1);
+    if (currentStep_ == Step::loginItem) {
+        refreshLoginStatus();
+    }
+}
+
+void OnboardingView::performAction() {
+    if (action(currentStep_).kind != Action::Kind::button) {
+        return;
+    }
+    switch (currentStep_) {
+    case Step::loginItem:
+        addLoginItem();
+        break;
+    case Step::accessibility:
+        accessibilityMonitor_.requestAccess();
+        break;
+    case Step::screenRecording:
+        screenCaptureMonitor_.requestAccess();
+        break;
+    case Step::createDock:
+        createFirstDock();
+        break;
+    case Step::welcome:
+        break;
+    }
+}
+
+void OnboardingView::refreshLoginStatus() {
+    loginItemAdded_ = loginItems_.mainAppStatus() == ServiceStatus::enabled;
+}
+
+void OnboardingView::addLoginItem() {
+    if (const auto failure = loginItems_.registerMainApp()) {
+        Logger::dock().error("Failed to register login item: %s.", *failure);
+        return;
+    }
+    loginItemAdded_ = true;
+    Logger::dock().info("Login item registered.");
+}
+
+void OnboardingView::createFirstDock() {
+    DockConfiguration::Parameters parameters;
+    parameters.name = "My Dock";
+    registry_.addDock(DockConfiguration(std::move(parameters)));
+    dockCreated_ = true;
+}
+
+void OnboardingView::onChange(std::function<void()> redraw) {
+    auto subscribing = std::make_shared<bool>(true);
+    auto shared = std::make_shared<std::function<void()>>(std::move(redraw));
+    auto handler = [shared, subscribing](const bool&) {
+        if (!*subscribing) {
+            (*shared)();
+        }
+    };
+    subscriptions_.push_back(accessibilityMonitor_.isGranted.sink(handler));
+    subscriptions_.push_back(screenCaptureMonitor_.isGranted.sink(handler));
+    subscriptions_.push_back(
+        notifications_.addObserver(applicationDidBecomeActiveNotification, [this, shared] {
+            refreshLoginStatus();
+            (*shared)();
+        }));
+    *subscribing = false;
+}
+
+} // namespace korvane

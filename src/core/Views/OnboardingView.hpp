@@ -1,0 +1,136 @@
+#pragma once
+
+#include "Foundation/Cancellable.hpp"
+#include "Foundation/NotificationCenter.hpp"
+#include "Platform/LoginItems.hpp"
+#include "Platform/UserDefaults.hpp"
+#include "Services/AccessibilityPermissionMonitor.hpp"
+#include "Services/DockRegistry.hpp"
+#include "Services/ScreenCapturePermissionMonitor.hpp"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// The first-run wizard: five pages shown one at a time (welcome, login item, Accessibility,
+// screen recording, first dock). Finishing the last page stores "onboardingCompleted"; closing
+// the window any other way leaves it unset, so the wizard comes back at the next launch.
+class OnboardingView {
+public:
+    enum class Step { welcome = 0, loginItem = 1, accessibility = 2, screenRecording = 3, createDock = 4 };
+    static constexpr std::array<Step, 5> allSteps{Step::welcome, Step::loginItem, Step::accessibility,
+                                                  Step::screenRecording, Step::createDock};
+    // The step with this raw value; nullopt outside 0 to 4.
+    static std::optional<Step> step(int rawValue);
+
+    static constexpr const char* completedKey = "onboardingCompleted";
+    static constexpr const char* windowTitle = "Welcome to Korvane";
+    // Sizes in points.
+    static constexpr double windowWidth = 520;
+    static constexpr double windowHeight = 520;
+    static constexpr double pageHeight = 380;
+    static constexpr double indicatorDotSize = 8;
+    static constexpr double indicatorSpacing = 8;
+    static constexpr double indicatorTopPadding = 24;
+    static constexpr double buttonRowSideInset = 32;
+    static constexpr double buttonRowBottomInset = 24;
+    static constexpr double pageSideInset = 40;
+    static constexpr double pageSpacing = 20;
+    static constexpr const char* backTitle = "Back";
+    static constexpr const char* grantedSymbol = "checkmark.circle.fill";
+
+    // The fixed part of a page: symbol, title and body.
+    struct Page {
+        std::string symbol;
+        double symbolPointSize;
+        // A named system colour; the welcome symbol is a gradient from the first to the second.
+        std::string symbolColor;
+        std::string symbolGradientEnd;
+        double spaceAboveSymbol;
+        std::string title;
+        bool largeTitle;
+        std::string body;
+        double bodyMaxWidth;
+    };
+    // What a page offers below its body: a button, or the label that replaces it once done.
+    struct Action {
+        enum class Kind { none, button, label };
+        Kind kind = Kind::none;
+        std::string text;
+        bool prominent = false;
+    };
+    struct Footnote {
+        std::string text;
+        bool centred;
+        std::optional<double> maxWidth;
+    };
+    struct FeaturePill {
+        const char* icon;
+        const char* label;
+    };
+
+    static Page page(Step step);
+    static constexpr const char* welcomeNote =
+        "Pin project shortcuts per monitor. Running apps can stay in the "
+        "system Dock — or show unpinned apps in each dock.";
+    static constexpr const char* welcomeFooter =
+        "Docks work with no system permissions. Window Snap and live "
+        "previews each ask for one, only if you want them.";
+    static constexpr std::array<FeaturePill, 3> featurePills{{{"rectangle.3.group", "Per-Screen"},
+                                                              {"display.2", "Multi-Monitor"},
+                                                              {"hand.raised", "Permissions Optional"}}};
+    static constexpr double featurePillSpacing = 32;
+    static std::optional<Footnote> footnote(Step step);
+
+    OnboardingView(DockRegistry& registry, AccessibilityPermissionMonitor& accessibilityMonitor,
+                   ScreenCapturePermissionMonitor& screenCaptureMonitor, LoginItems& loginItems,
+                   UserDefaults& defaults, NotificationCenter& notifications,
+                   std::function<void()> onComplete);
+    OnboardingView(const OnboardingView&) = delete;
+    OnboardingView& operator=(const OnboardingView&) = delete;
+
+    Step currentStep() const { return currentStep_; }
+    bool loginItemAdded() const { return loginItemAdded_; }
+    bool dockCreated() const { return dockCreated_; }
+
+    // "Done" on the last page, "Continue" elsewhere.
+    std::string nextTitle() const;
+    bool showsBack() const { return currentStep_ != Step::welcome; }
+    // Circle `index` is filled up to and including the current step.
+    bool isIndicatorFilled(std::size_t index) const {
+        return static_cast<int>(index) <= static_cast<int>(currentStep_);
+    }
+    Action action(Step step) const;
+
+    // The primary button and Command-Return.
+    void next();
+    void prev();
+    // The action button of the current page.
+    void performAction();
+    void refreshLoginStatus();
+    void addLoginItem();
+    void createFirstDock();
+
+    // Runs `redraw` after every change the pages follow (a permission granted or revoked, the
+    // application becoming active) for as long as the view lives. Step changes are the caller's.
+    void onChange(std::function<void()> redraw);
+
+private:
+    DockRegistry& registry_;
+    AccessibilityPermissionMonitor& accessibilityMonitor_;
+    ScreenCapturePermissionMonitor& screenCaptureMonitor_;
+    LoginItems& loginItems_;
+    UserDefaults& defaults_;
+    NotificationCenter& notifications_;
+    std::function<void()> onComplete_;
+    Step currentStep_ = Step::welcome;
+    bool loginItemAdded_ = false;
+    bool dockCreated_ = false;
+    std::vector<Cancellable> subscriptions_;
+};
+
+} // namespace korvane

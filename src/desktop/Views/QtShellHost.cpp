@@ -1,0 +1,126 @@
+#include "Views/QtShellHost.hpp"
+
+#include "Platform/ScreenSpace.hpp"
+#include "Views/MenuBarPopover.hpp"
+#include "Views/OnboardingWindow.hpp"
+#include "Views/SettingsShellWindow.hpp"
+#include "Views/TrayStatusItem.hpp"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace korvane {
+namespace {
+
+void centreOnPrimaryScreen(QWidget& window) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+    }
+}
+
+void closeAndForget(QWidget* window) {
+    if (window != nullptr) {
+        window->close();
+        window->deleteLater();
+    }
+}
+
+} // namespace
+
+QtShellHost::QtShellHost() = default;
+
+MenuBarPopover* QtShellHost::popover() const {
+    return static_cast<MenuBarPopover*>(popover_.data());
+}
+
+OnboardingWindow* QtShellHost::onboardingWindow() const {
+    return static_cast<OnboardingWindow*>(onboarding_.data());
+}
+
+SettingsShellWindow* QtShellHost::settingsWindow() const {
+    return static_cast<SettingsShellWindow*>(settings_.data());
+}
+
+QtShellHost::~QtShellHost() {
+    delete popover_.data();
+    delete settings_.data();
+    delete onboarding_.data();
+}
+
+bool QtShellHost::createStatusItem(const std::string& accessibilityDescription,
+                                   std::function<void()> action) {
+    tray_ = TrayStatusItem::create(QString::fromStdString(accessibilityDescription), std::move(action));
+    return tray_ != nullptr;
+}
+
+void QtShellHost::removeStatusItem() {
+    tray_.reset();
+}
+
+std::optional<Rect> QtShellHost::statusItemButtonFrame() const {
+    return tray_ ? tray_->frame() : std::nullopt;
+}
+
+void QtShellHost::showMenuBarPopover(std::shared_ptr<MenuBarView> view) {
+    closeAndForget(popover_);
+    auto* popover = new MenuBarPopover(std::move(view));
+    popover_ = popover;
+    const auto frame = statusItemButtonFrame();
+    popover->showAnchored(frame ? std::optional<QRect>(ScreenSpace::toQt(*frame).toRect()) : std::nullopt);
+}
+
+bool QtShellHost::isMenuBarPopoverShown() const {
+    return popover_ && popover_->isVisible();
+}
+
+void QtShellHost::closeMenuBarPopover() {
+    if (popover_) {
+        popover_->close();
+    }
+}
+
+void QtShellHost::openSettingsWindow(SettingsView::Section section) {
+    closeAndForget(settings_);
+    settings_ = new SettingsShellWindow(SettingsView(section));
+    settings_->setAttribute(Qt::WA_DeleteOnClose);
+    centreOnPrimaryScreen(*settings_);
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+}
+
+bool QtShellHost::isSettingsWindowVisible() const {
+    return settings_ && settings_->isVisible() && !settings_->isMinimized();
+}
+
+void QtShellHost::bringSettingsWindowToFront() {
+    if (settings_) {
+        settings_->raise();
+        settings_->activateWindow();
+    }
+}
+
+void QtShellHost::openOnboardingWindow(std::shared_ptr<OnboardingView> view) {
+    closeAndForget(onboarding_);
+    onboarding_ = new OnboardingWindow(std::move(view));
+    onboarding_->setAttribute(Qt::WA_DeleteOnClose);
+    centreOnPrimaryScreen(*onboarding_);
+    onboarding_->show();
+    onboarding_->raise();
+    onboarding_->activateWindow();
+}
+
+void QtShellHost::closeOnboardingWindow() {
+    closeAndForget(onboarding_);
+}
+
+void QtShellHost::activateIgnoringOtherApps() {
+    for (QWidget* window : {settings_.data(), onboarding_.data()}) {
+        if (window != nullptr && window->isVisible()) {
+            window->activateWindow();
+        }
+    }
+}
+
+} // namespace korvane

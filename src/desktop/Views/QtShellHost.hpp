@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Platform/ShellHost.hpp"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+namespace korvane {
+
+class MenuBarPopover;
+class OnboardingWindow;
+class SettingsShellWindow;
+class TrayStatusItem;
+
+// The shell's windows on this desktop: the tray icon, the popover anchored to it, and the
+// settings and onboarding windows as ordinary top-level windows.
+class QtShellHost : public ShellHost {
+public:
+    QtShellHost();
+    QtShellHost(const QtShellHost&) = delete;
+    QtShellHost& operator=(const QtShellHost&) = delete;
+    ~QtShellHost() override;
+
+    bool createStatusItem(const std::string& accessibilityDescription, std::function<void()> action) override;
+    void removeStatusItem() override;
+    std::optional<Rect> statusItemButtonFrame() const override;
+    // The tray does not say which screen holds its icon; the caller finds it by the frame.
+    std::optional<Screen> statusItemScreen() const override { return std::nullopt; }
+
+    void showMenuBarPopover(std::shared_ptr<MenuBarView> view) override;
+    bool isMenuBarPopoverShown() const override;
+    void closeMenuBarPopover() override;
+
+    void openSettingsWindow(SettingsView::Section section) override;
+    bool isSettingsWindowVisible() const override;
+    void bringSettingsWindowToFront() override;
+
+    void openOnboardingWindow(std::shared_ptr<OnboardingView> view) override;
+    void closeOnboardingWindow() override;
+
+    void activateIgnoringOtherApps() override;
+
+    // For tests and screenshots.
+    MenuBarPopover* popover() const;
+    OnboardingWindow* onboardingWindow() const;
+    SettingsShellWindow* settingsWindow() const;
+
+private:
+    std::unique_ptr<TrayStatusItem> tray_;
+    // Windows delete themselves when closed; the pointers then read null.
+    QPointer<QWidget> popover_;
+    QPointer<QWidget> settings_;
+    QPointer<QWidget> onboarding_;
+};
+
+} // namespace korvane

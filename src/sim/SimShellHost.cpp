@@ -1,0 +1,60 @@
+#include "SimShellHost.hpp"
+
+namespace korvane {
+
+bool SimShellHost::createStatusItem(const std::string& description, std::function<void()> action) {
+    if (!statusBarAvailable) {
+        return false;
+    }
+    accessibilityDescription = description;
+    action_ = std::make_shared<std::function<void()>>(std::move(action));
+    events.push_back("status item shown");
+    return true;
+}
+
+void SimShellHost::removeStatusItem() {
+    action_.reset();
+    events.push_back("status item removed");
+}
+
+void SimShellHost::showMenuBarPopover(std::shared_ptr<MenuBarView> view) {
+    popover_ = std::move(view);
+    popoverShown_ = true;
+    events.push_back("popover shown");
+}
+
+void SimShellHost::closeMenuBarPopover() {
+    if (popoverShown_) {
+        events.push_back("popover closed");
+    }
+    popover_.reset();
+    popoverShown_ = false;
+}
+
+void SimShellHost::openSettingsWindow(SettingsView::Section section) {
+    settingsVisible_ = true;
+    lastSettingsSection_ = section;
+    ++settingsWindowsOpened_;
+    events.push_back("settings window opened");
+}
+
+void SimShellHost::openOnboardingWindow(std::shared_ptr<OnboardingView> view) {
+    onboarding_ = std::move(view);
+    ++onboardingWindowsOpened_;
+    events.push_back("onboarding window opened");
+}
+
+void SimShellHost::closeOnboardingWindow() {
+    onboarding_.reset();
+    events.push_back("onboarding window closed");
+}
+
+void SimShellHost::clickStatusItem() {
+    if (action_) {
+        // A copy: the click may remove the item.
+        const auto action = action_;
+        (*action)();
+    }
+}
+
+} // namespace korvane

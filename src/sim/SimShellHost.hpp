@@ -1,0 +1,68 @@
+#pragma once
+
+#include "Platform/ShellHost.hpp"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+// The shell's windows and status item in memory. Tests place the item's button, click it, close
+// windows as a user would, and read `events` for the order of what was put on screen.
+class SimShellHost : public ShellHost {
+public:
+    bool createStatusItem(const std::string& accessibilityDescription, std::function<void()> action) override;
+    void removeStatusItem() override;
+    std::optional<Rect> statusItemButtonFrame() const override {
+        return hasStatusItem() ? buttonFrame : std::nullopt;
+    }
+    std::optional<Screen> statusItemScreen() const override {
+        return hasStatusItem() ? buttonScreen : std::nullopt;
+    }
+
+    void showMenuBarPopover(std::shared_ptr<MenuBarView> view) override;
+    bool isMenuBarPopoverShown() const override { return popoverShown_; }
+    void closeMenuBarPopover() override;
+
+    void openSettingsWindow(SettingsView::Section section) override;
+    bool isSettingsWindowVisible() const override { return settingsVisible_; }
+    void bringSettingsWindowToFront() override { events.push_back("settings to front"); }
+
+    void openOnboardingWindow(std::shared_ptr<OnboardingView> view) override;
+    void closeOnboardingWindow() override;
+
+    void activateIgnoringOtherApps() override { events.push_back("activate"); }
+
+    // The user's side.
+    void clickStatusItem();
+    void closeSettingsWindowByUser() { settingsVisible_ = false; }
+    void closeOnboardingWindowByUser() { onboarding_.reset(); }
+
+    bool hasStatusItem() const { return action_ != nullptr; }
+    MenuBarView* popover() const { return popover_.get(); }
+    OnboardingView* onboarding() const { return onboarding_.get(); }
+    std::optional<SettingsView::Section> lastSettingsSection() const { return lastSettingsSection_; }
+    int settingsWindowsOpened() const { return settingsWindowsOpened_; }
+    int onboardingWindowsOpened() const { return onboardingWindowsOpened_; }
+
+    // False: the desktop has no status bar (no tray).
+    bool statusBarAvailable = true;
+    std::optional<Rect> buttonFrame = Rect{1800, 1055, 22, 22};
+    std::optional<Screen> buttonScreen;
+    std::string accessibilityDescription;
+    std::vector<std::string> events;
+
+private:
+    std::shared_ptr<std::function<void()>> action_;
+    std::shared_ptr<MenuBarView> popover_;
+    bool popoverShown_ = false;
+    std::shared_ptr<OnboardingView> onboarding_;
+    bool settingsVisible_ = false;
+    std::optional<SettingsView::Section> lastSettingsSection_;
+    int settingsWindowsOpened_ = 0;
+    int onboardingWindowsOpened_ = 0;
+};
+
+} // namespace korvane

@@ -1,0 +1,197 @@
+#include "App/AppDelegate.hpp"
+#include "Foundation/FileIO.hpp"
+#include "Services/Analytics.hpp"
+#include "SimDockPanel.hpp"
+#include "SimulatedMac.hpp"
+#include "Views/DockPreviewPresenter.hpp"
+#include "Views/MenuBarView.hpp"
+#include "Views/OnboardingView.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+const char* const launching = "Korvane launching.";
+const char* const bootComplete = "Korvane boot complete.";
+const char* const terminating = "Korvane terminating.";
+const char* const migrated = "Applied one-time macOS Dock hands-off migration.";
+const char* const retiredOption = "Hide macOS Dock was removed — restoring the system Dock.";
+
+class AppDelegateTest : public ::testing::Test {
+protected:
+    void SetUp() override { mac.screens().setScreens({SimScreens::makeScreen(1, Rect(0, 0, 1440, 900))}); }
+
+    void launch() {
+        delegate.applicationDidFinishLaunching();
+        mac.loop().runPending();
+    }
+    // The dock messages in the order they were logged.
+    std::vector<std::string> dockMessages() {
+        std::vector<std::string> messages;
+        for (const auto& record : mac.log().records()) {
+            if (record.category == "dock") {
+                messages.push_back(record.message);
+            }
+        }
+        return messages;
+    }
+    void writeDock(const std::string& name) {
+        DockConfiguration::Parameters parameters;
+        parameters.name = name;
+        const DockConfiguration dock(std::move(parameters));
+        std::filesystem::create_directories(mac.dataFolder() / "docks");
+        writeFileAtomically(mac.dataFolder() / "docks" / (dock.id().uuidString() + ".json"),
+                            writeJsonPretty(JsonCoding<DockConfiguration>::encode(dock)));
+    }
+    UserDefaults& defaults() { return mac.userDefaults().standard(); }
+
+    SimulatedMac mac;
+    SimDockPanelFactory panels{mac.screens()};
+    NullDockPreviewPresenter previews;
+    AppDelegate delegate{mac, panels, previews};
+};
+
+TEST_F(AppDelegateTest, aFirstLaunchMigratesShowsTheItemAndOpensOnboarding) {
+    launch();
+    EXPECT_EQ(delegate.phase(), AppDelegate::Phase::running);
+    const auto messages = dockMessages();
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_EQ(messages.front(), launching);
+    EXPECT_EQ(messages.back(), bootComplete);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), migrated), 1);
+    EXPECT_EQ(defaults().object("replaceSystemDock"), PropertyValue(false));
+    EXPECT_EQ(defaults().object("enableNativeDockPreviews"), PropertyValue(false));
+    EXPECT_EQ(defaults().object("systemDockHandsOffMigrationV1"), PropertyValue(true));
+    EXPECT_TRUE(panels.made().empty());
+    EXPECT_EQ(mac.shellHost().events,
+              (std::vector<std::string>{"status item shown", "onboarding window opened", "activate"}));
+    EXPECT_FALSE(delegate.systemDockReader()->persistentAppURLs->size());
+}
+
+TEST_F(AppDelegateTest, aLaterLaunchShowsTheDocksBeforeTheItemAndOpensNoWindow) {
+    defaults().set("systemDockHandsOffMigrationV1", true);
+    defaults().set("enableNativeDockPreviews", true);
+    defaults().set("onboardingCompleted", true);
+    defaults().set("analyticsEnabled", true);
+    writeDock("Work");
+    writeDock("Play");
+    launch();
+    EXPECT_FALSE(mac.log().contains(migrated));
+    EXPECT_EQ(defaults().object("enableNativeDockPreviews"), PropertyValue(true));
+    EXPECT_EQ(panels.made().size(), 2u);
+    EXPECT_EQ(mac.shellHost().events, std::vector<std::string>{"status item shown"});
+    EXPECT_EQ(mac.log().count("Tracked: app_launched", "analytics"), 1u);
+}
+
+TEST_F(AppDelegateTest, theRetiredOptionIsSwitchedOffAndAStuckDockRestored) {
+    defaults().set("systemDockHandsOffMigrationV1", true);
+    defaults().set("replaceSystemDock", true);
+    launch();
+    EXPECT_EQ(defaults().object("replaceSystemDock"), PropertyValue(false));
+    EXPECT_EQ(mac.log().count(retiredOption, "dock"), 1u);
+}
+
+TEST_F(AppDelegateTest, aLoadFailureStillBringsUpTheShellAndKeepsTheFiles) {
+    // A legacy configuration that cannot be read makes the load throw.
+    std::filesystem::create_directories(mac.dataFolder());
+    writeFileAtomically(mac.dataFolder() / "config.json", "{ not json");
+    writeDock("Kept");
+    defaults().set("crashReportingEnabled", true);
+    mac.bundle().info[InfoKey::crashReportingDsn] = "https://key@errors.example.test/1";
+    launch();
+    EXPECT_EQ(mac.log().countFormat("Failed to load config: %s."), 1u);
+    EXPECT_TRUE(std::filesystem::exists(mac.dataFolder() / "config.json"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(mac.dataFolder() / "docks"),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_TRUE(mac.shellHost().hasStatusItem());
+    EXPECT_TRUE(mac.shellHost().onboarding());
+    EXPECT_TRUE(mac.log().contains(bootComplete, "dock"));
+    ASSERT_EQ(mac.crashReportClient().sentEvents().size(), 1u);
+    EXPECT_EQ(mac.crashReportClient().sentEvents()[0].extra,
+              (std::map<std::string, Json>{{"phase", "boot"}}));
+}
+
+TEST_F(AppDelegateTest, quittingWhileTheLoadWaitsSkipsWhatDoesNotExistYet) {
+    delegate.applicationDidFinishLaunching();
+    mac.loop().post([this] { delegate.applicationWillTerminate(); });
+    mac.loop().runPending();
+    const auto messages = dockMessages();
+    EXPECT_EQ(messages, (std::vector<std::string>{launching, terminating}));
+    EXPECT_EQ(delegate.dockPanelPool(), nullptr);
+    EXPECT_FALSE(mac.shellHost().hasStatusItem());
+    EXPECT_EQ(HotkeyEngine::shared(), nullptr);
+}
+
+TEST_F(AppDelegateTest, quitRunsInOrderAfterARun) {
+    defaults().set("onboardingCompleted", true);
+    launch();
+    delegate.applicationWillTerminate();
+    delegate.applicationWillTerminate(); // once only
+    EXPECT_EQ(mac.log().count(terminating, "dock"), 1u);
+    EXPECT_EQ(HotkeyEngine::shared(), nullptr);
+}
+
+TEST_F(AppDelegateTest, thePopoverCreatesDocksAndOpensSettingsOnGeneral) {
+    defaults().set("onboardingCompleted", true);
+    launch();
+    mac.shellHost().clickStatusItem();
+    MenuBarView* popover = mac.shellHost().popover();
+    ASSERT_NE(popover, nullptr);
+    popover->newDock();
+    mac.loop().runPending();
+    EXPECT_EQ(delegate.registry()->docks->front().name, "New Dock 1");
+    EXPECT_EQ(panels.made().size(), 1u);
+
+    popover->openSettings();
+    EXPECT_FALSE(mac.shellHost().isMenuBarPopoverShown());
+    EXPECT_EQ(mac.shellHost().lastSettingsSection(), SettingsView::Section::general);
+    delegate.openSettings();
+    EXPECT_EQ(mac.shellHost().settingsWindowsOpened(), 1); // visible: only brought forward
+    mac.shellHost().closeSettingsWindowByUser();
+    delegate.openSettings();
+    EXPECT_EQ(mac.shellHost().settingsWindowsOpened(), 2);
+
+    mac.shellHost().clickStatusItem();
+    mac.shellHost().clickStatusItem(); // a click while shown closes it
+    EXPECT_FALSE(mac.shellHost().isMenuBarPopoverShown());
+    mac.shellHost().clickStatusItem();
+    mac.shellHost().popover()->quit();
+    EXPECT_EQ(mac.application().terminateCount(), 1);
+}
+
+TEST_F(AppDelegateTest, finishingOnboardingClosesItsWindowAndClosingItLeavesItForNextLaunch) {
+    launch();
+    OnboardingView* wizard = mac.shellHost().onboarding();
+    ASSERT_NE(wizard, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        wizard->next();
+    }
+    wizard->performAction();
+    mac.loop().runPending();
+    EXPECT_EQ(panels.made().size(), 1u) << "the first dock reaches the screen";
+    wizard->next();
+    EXPECT_EQ(mac.shellHost().onboarding(), nullptr);
+    EXPECT_TRUE(defaults().boolForKey("onboardingCompleted"));
+}
+
+TEST_F(AppDelegateTest, observersReapplyTheMenuBarItem) {
+    defaults().set("onboardingCompleted", true);
+    launch();
+    defaults().set("showMenuBarIcon", false);
+    mac.notificationCenter().post(menuBarIconPreferenceChangedNotification);
+    mac.loop().runPending();
+    EXPECT_FALSE(mac.shellHost().hasStatusItem());
+    defaults().set("showMenuBarIcon", true);
+    mac.notificationCenter().post(menuBarIconPreferenceChangedNotification);
+    mac.loop().runPending();
+    EXPECT_TRUE(mac.shellHost().hasStatusItem());
+    mac.shellHost().events.clear();
+    mac.distributedNotificationCenter().post(AppDelegate::dockDidRestartNotification);
+    mac.loop().runPending();
+    EXPECT_EQ(mac.shellHost().events, (std::vector<std::string>{"status item removed", "status item shown"}));
+}
+
+} // namespace
