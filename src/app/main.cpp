@@ -1,4 +1,4 @@
-#include "DockStartup.hpp"
+#include "DesktopStartup.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "QuitSignalWatcher.hpp"
 #include "SingleInstanceLock.hpp"
@@ -46,7 +46,6 @@ int main(int argc, char* argv[]) {
     korvane::DesktopPlatform platform;
     korvane::X11Display::logWaylandLimits();
     korvane::QuitSignalWatcher quitSignals([&platform] { platform.application().terminate(); });
-    korvane::DockStartup docks(platform);
-    docks.showPanels();
+    korvane::DesktopStartup startup(platform);
     return QApplication::exec();
 }

@@ -1,47 +1,31 @@
-#include "DockStartup.hpp"
+#include "DesktopStartup.hpp"
 
-#include "Foundation/Logger.hpp"
 #include "Platform/DesktopPlatform.hpp"
 
+#include <QApplication>
 #include <QDir>
 #include <QIcon>
 #include <QImageReader>
-#include <exception>
 
 namespace korvane {
 
-DockStartup::DockStartup(DesktopPlatform& platform)
-    : runningApps_(platform.workspace(), platform.scheduler())
-    , systemDock_(platform.distributedNotificationCenter(), platform.scheduler())
-    , screenMonitor_(platform.screens(), platform.notificationCenter())
-    , registry_(screenMonitor_, DockRegistry::appSupportURL(), platform.scheduler(),
-                platform.userDefaults().standard())
-    , panels_(platform.scheduler(), platform.x11()) {
+DesktopStartup::DesktopStartup(DesktopPlatform& platform)
+    : panels_(platform.scheduler(), platform.x11()), delegate_(platform, panels_, previews_) {
     boundImageDecoding();
     chooseIconTheme();
-    try {
-        registry_.loadFromDisk();
-    } catch (const std::exception& error) {
-        // Start-up goes on: what was not loaded stays empty for this run.
-        Logger::persistence().error("Failed to load config: %s.", error.what());
-    }
-    pool_ = std::make_unique<DockPanelPool>(registry_, runningApps_, systemDock_, panels_, previews_);
+    // SIGTERM, the session's end and the popover's Quit all end the loop: each runs the sequence.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] { delegate_.applicationWillTerminate(); });
+    delegate_.applicationDidFinishLaunching();
 }
 
-DockStartup::~DockStartup() = default;
-
-void DockStartup::showPanels() {
-    pool_->reconcile(*registry_.docks);
-}
-
-void DockStartup::boundImageDecoding() {
+void DesktopStartup::boundImageDecoding() {
     // Icons come from files anyone can drop into the icon theme, desktop entries or the data
     // folder: an image whose pixels would take more than this is refused before it is decoded,
     // so an enormous or hostile file never stalls the loop. 64 MiB holds a 4096 × 4096 image.
     QImageReader::setAllocationLimit(64);
 }
 
-void DockStartup::chooseIconTheme() {
+void DesktopStartup::chooseIconTheme() {
     // Without a desktop environment Qt names no theme but the bare "hicolor", which holds only
     // applications' own icons: folders, files, links and the docks' symbols would have none. Then
     // the first complete theme installed stands in, as a desktop would have chosen one.
