@@ -1,5 +1,6 @@
 #include "Views/MenuBarPopover.hpp"
 
+#include "Views/FreshBody.hpp"
 #include "Views/SymbolGlyph.hpp"
 
 #include <QCursor>
@@ -40,20 +41,6 @@ QPushButton* rowButton(const std::string& symbol, const QString& title) {
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-// Drops what was drawn before: everything lives in one body widget, replaced as a whole.
-QVBoxLayout* freshBody(QVBoxLayout* outer, QPointer<QWidget>& body) {
-    if (body) {
-        body->hide();
-        body->deleteLater();
-    }
-    body = new QWidget;
-    outer->addWidget(body);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
 }
 
 } // namespace

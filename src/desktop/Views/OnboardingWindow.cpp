@@ -1,5 +1,6 @@
 #include "Views/OnboardingWindow.hpp"
 
+#include "Views/FreshBody.hpp"
 #include "Views/SymbolGlyph.hpp"
 
 #include <QHBoxLayout>
@@ -75,20 +76,6 @@ QLabel* tertiary(QLabel* label) {
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 180);"));
     return label;
-}
-
-// Drops what was drawn before: everything lives in one body widget, replaced as a whole.
-QVBoxLayout* freshBody(QVBoxLayout* outer, QPointer<QWidget>& body) {
-    if (body) {
-        body->hide();
-        body->deleteLater();
-    }
-    body = new QWidget;
-    outer->addWidget(body);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
 }
 
 } // namespace

@@ -104,7 +104,7 @@ TEST_F(UpdatesSettingsViewTest, StartsCheckingOnAppearAndShowsANewerRelease) {
     page.checkAgain();
     EXPECT_EQ(mac.http().requests().size(), 1u);
 
-    mac.http().answerNext({HttpResponse{200, feed("1.5")}, {}});
+    mac.http().answerNext({HttpResponse{200, feed("1.5"), {}}, {}});
     mac.loop().runPending();
     EXPECT_EQ(*page.status, "Version 1.5 is available.");
     EXPECT_FALSE(*page.isChecking);
@@ -152,7 +152,7 @@ TEST_F(UpdatesSettingsViewTest, AFeedThatNeverAnswersEndsAfterTheTimeOut) {
     EXPECT_FALSE(*page.isChecking);
     EXPECT_EQ(*page.status, "Could not check for updates.");
     // A late answer no longer counts.
-    mac.http().answerNext({HttpResponse{200, feed("9.0")}, {}});
+    mac.http().answerNext({HttpResponse{200, feed("9.0"), {}}, {}});
     mac.loop().runPending();
     EXPECT_EQ(*page.status, "Could not check for updates.");
     EXPECT_FALSE(page.release->has_value());
@@ -192,7 +192,7 @@ TEST_F(UpdatesSettingsViewTest, AnAnswerAfterThePageHasGoneIsDropped) {
     auto gone = std::make_unique<UpdatesSettingsView>(mac.http(), mac.bundle(), mac.scheduler());
     gone->appear();
     gone.reset();
-    mac.http().answerNext({HttpResponse{200, feed("2.0")}, {}});
+    mac.http().answerNext({HttpResponse{200, feed("2.0"), {}}, {}});
     mac.loop().advance(120);
     SUCCEED();
 }
