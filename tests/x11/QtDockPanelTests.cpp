@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -366,6 +367,82 @@ TEST_F(QtDockPanelTest, aFloatingDockFollowsThePointerDraggingItAndKeepsThePlace
         record.close();
         return written;
     }));
+}
+
+} // namespace
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+std::string widgetItem(const std::string& id, const std::string& widget, const std::string& children = "") {
+    return R"({"id": ")" + id + R"(", "kind": {"widget": {"_0": )" + widget +
+           R"(}}, "badgeCount": 0, "children": [)" + children + "]}";
+}
+
+std::string stagedFile(const std::string& id, const QString& path) {
+    return R"({"id": ")" + id + R"(", "kind": {"file": {"url": "file://)" + path.toStdString() +
+           R"("}}, "badgeCount": 0, "children": []})";
+}
+
+TEST_F(QtDockPanelTest, aDockWithAClockAShelfAndAPetDrawsEachWidgetOnItsTile) {
+    std::string files;
+    for (const char* name : {"notes.txt", "plan.txt", "todo.txt", "list.txt"}) {
+        const QString path = home_.filePath(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("staged");
+        files += (files.empty() ? "" : ", ") +
+                 stagedFile(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(), path);
+    }
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id,
+              dockRecord(
+                  id, "Widgets", "bottom", true,
+                  {widgetItem(
+                       "11111111-1111-4111-8111-111111111111",
+                       R"({"clock": {"_0": {"format": "digital24", "showsSeconds": true, "showsDate": true, )"
+                       R"("timeZoneIdentifier": "UTC"}}})"),
+                   widgetItem("22222222-2222-4222-8222-222222222222", R"({"shelf": {}})", files),
+                   widgetItem("33333333-3333-4333-8333-333333333333",
+                              R"({"pet": {"_0": {"species": "cat", "name": "Pimlo"}}})")}));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+
+    // Tiles along the bar, each as long as its widget's span in icon cells (the clock with seconds
+    // 2, the shelf 2.2, the pet 1.2), one icon high and centred across the bar's inner room.
+    const double spans[] = {2.0, 2.2, 1.2};
+    double spanSum = 0;
+    for (const double span : spans) {
+        spanSum += span;
+    }
+    EXPECT_NEAR(dock.width, 2 * endPadding + spanSum * iconSize + 2 * iconSpacing, 1);
+    const int tileTop =
+        dock.y + dock.height - barThickness + crossPadding + (barThickness - 2 * crossPadding - iconSize) / 2;
+
+    // Drawn once the window is mapped and the icons resolved; a few frames of the loop are enough.
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(1500));
+    const QImage shot = screenshot("widgets-dock.png");
+    ASSERT_FALSE(shot.isNull());
+    // The bar's own colour, on its end padding beside the first tile.
+    const QRgb bar = shot.pixel(dock.x + endPadding / 2, tileTop + iconSize / 2);
+    double left = dock.x + endPadding;
+    const char* names[] = {"clock", "shelf", "pet"};
+    for (int i = 0; i < 3; ++i) {
+        const double width = spans[i] * iconSize;
+        // Inside the tile, away from its faint outline.
+        const QRect area(static_cast<int>(left) + 3, tileTop + 3, static_cast<int>(width) - 6, iconSize - 6);
+        int drawn = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                drawn += differ(shot.pixel(x, y), bar, 40) ? 1 : 0;
+            }
+        }
+        // The faint tile plate alone stays within the tolerance; text, faces and icons do not.
+        EXPECT_GT(drawn, area.width() * area.height() / 100) << "the " << names[i] << " draws its content";
+        left += width + iconSpacing;
+    }
 }
 
 } // namespace

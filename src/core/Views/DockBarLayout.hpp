@@ -110,6 +110,9 @@ struct DockBarLayout {
         bool isFolderPresented = false;
         std::optional<Cell> cell;
         std::optional<Separator> separator;
+        // A widget row's tile, centred in the row's slot: as long as the widget's span, one icon
+        // thick.
+        std::optional<Rect> widgetTile;
     };
 
     // The panel's content size this layout fills.

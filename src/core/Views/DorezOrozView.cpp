@@ -1,7 +1,9 @@
 #include "Views/DorezOrozView.hpp"
 
 #include "Platform/Platform.hpp"
+#include "Services/MochlingStore.hpp"
 #include "Services/RunningAppsMonitor.hpp"
+#include "Services/SpaceMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
 #include "Utilities/StandardizedUrlSet.hpp"
 #include "Views/DockPanelPresentation.hpp"
@@ -309,6 +311,7 @@ DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
         if (const auto widget = row.widget()) {
             r.kind = DockBarLayout::Row::Kind::widget;
             r.widget = widget;
+            r.widgetTile = centred(r.frame.center(), widgetView(r).tileSize());
             out.rows.push_back(std::move(r));
             continue;
         }
@@ -346,6 +349,18 @@ DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
         out.rows.push_back(std::move(r));
     }
     return out;
+}
+
+DockWidgetView DorezOrozView::widgetView(const DockBarLayout::Row& row) const {
+    DockWidgetView view(
+        row.item, row.widget.value(), config_.style, orientation(), config_.dockEdge, row.isHovered,
+        [edits = edits_](const DockItem& item) { edits.replacePinnedItem(item); }, env_.systemDock);
+    view.currentItem = DockWidgetView::registryLookup(env_.registry, config_.id(), row.item.id());
+    return view;
+}
+
+DockWidgetView::Environment DorezOrozView::widgetEnvironment() const {
+    return {env_.loop, env_.systemDock, env_.runningApps, SpaceMonitor::shared(), MochlingStore::shared()};
 }
 
 void DorezOrozView::pointerEnteredRow(const std::string& rowID) {

@@ -12,6 +12,7 @@
 #include "Views/DockBarLayout.hpp"
 #include "Views/DockBarState.hpp"
 #include "Views/DockItemEdits.hpp"
+#include "Views/Widgets/DockWidgetView.hpp"
 
 #include <memory>
 #include <optional>
@@ -100,6 +101,13 @@ public:
     // The cell of a row that is neither a separator nor a widget.
     DockItemView cell(const Row& row) const;
     const std::shared_ptr<DockBarState>& state() const { return state_; }
+
+    // The host of a widget row (one with a widget): the row's item and widget with the dock's style,
+    // orientation and edge, hovered as the bar is; a widget's changed item is saved into the dock, and the
+    // shelf builds its changes on the item as the registry holds it when the change is made.
+    DockWidgetView widgetView(const DockBarLayout::Row& row) const;
+    // What the widget views read: this dock's services, the Spaces and the pets.
+    DockWidgetView::Environment widgetEnvironment() const;
 
     // What to draw at `now` in a view of `viewSize`.
     DockBarLayout layout(Size viewSize, Date now) const;

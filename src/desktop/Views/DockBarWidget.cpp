@@ -139,6 +139,7 @@ void DockBarWidget::syncRows() {
             widget->show();
         }
         widget->setGeometry(qRect(row.frame).toAlignedRect());
+        widget->syncWidget(row);
         widget->syncTooltip(row, edge, opaque_);
     }
     for (auto it = rows_.begin(); it != rows_.end();) {

@@ -5,6 +5,7 @@
 #include "Views/DockBarWidget.hpp"
 #include "Views/DockItemView.hpp"
 #include "Views/DockTooltipPopup.hpp"
+#include "Views/DockWidgetHostWidget.hpp"
 #include "Views/DorezOrozView.hpp"
 
 #include <QBitmap>
@@ -171,6 +172,27 @@ void DockItemWidget::paintBadge(QPainter& painter, const QString& text, const QC
     painter.setFont(font());
     painter.setPen(DockBackgroundPainter::qColor(BadgeView::textColor));
     painter.drawText(capsule, Qt::AlignCenter, text);
+}
+
+void DockItemWidget::syncWidget(const DockBarLayout::Row& row) {
+    const DorezOrozView* view = bar_.view();
+    if (view == nullptr || !row.widget || !row.widgetTile) {
+        if (host_ != nullptr) {
+            host_->hide();
+            host_->deleteLater();
+            host_ = nullptr;
+        }
+        return;
+    }
+    DockWidgetView widget = view->widgetView(row);
+    if (host_ == nullptr) {
+        host_ = new DockWidgetHostWidget(std::move(widget), view->widgetEnvironment(), this);
+        host_->show();
+    } else {
+        host_->setView(std::move(widget), view->widgetEnvironment());
+    }
+    const QPointF tile = qRect(*row.widgetTile).topLeft() - qRect(row.frame).toAlignedRect().topLeft();
+    host_->move(tile.toPoint());
 }
 
 void DockItemWidget::syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque) {

@@ -15,11 +15,13 @@ namespace korvane {
 
 class DockBarWidget;
 class DockTooltipPopup;
+class DockWidgetHostWidget;
 
 // One row of a dock bar: it takes the pointer over the row's slot (enter, leave, click, drag
 // out) and hands it to the bar view, and draws what the view's layout decided for the row (the
 // icon scaled and bounced, badges, the running dot, a separator's rule, rings, the tooltip). The
-// bar paints the rows in their drawing order, so a magnified icon overlaps its neighbours.
+// bar paints the rows in their drawing order, so a magnified icon overlaps its neighbours. A
+// widget row holds the widget host as a child on its tile; the host's widget takes its own clicks.
 class DockItemWidget final : public QWidget {
 public:
     DockItemWidget(DockBarWidget& bar, std::string rowID);
@@ -29,6 +31,10 @@ public:
 
     // Draws the row into the bar's painter (bar coordinates).
     void paintRow(QPainter& painter, const DockBarLayout::Row& row);
+    // Puts the widget host of a widget row on the row's tile, or takes it away from a row that no
+    // longer holds a widget.
+    void syncWidget(const DockBarLayout::Row& row);
+    DockWidgetHostWidget* widgetHost() const { return host_; }
     // Shows, moves or hides the row's tooltip popup.
     void syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque);
     // The shape of the icon as drawn in `frame` (bar coordinates): its opaque pixels.
@@ -67,6 +73,7 @@ private:
     QPixmap icon_;
     QRegion iconMask_;
     std::unique_ptr<DockTooltipPopup> tooltip_;
+    DockWidgetHostWidget* host_ = nullptr;
     std::optional<QPoint> pressedAt_;
     std::optional<Return> return_;
     // The part of the way back still to go, as of the last step.

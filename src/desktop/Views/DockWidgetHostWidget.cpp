@@ -83,23 +83,71 @@ DockWidgetHostWidget::DockWidgetHostWidget(DockWidgetView view,
                                            const DockWidgetView::Environment& environment, QWidget* parent)
     : QWidget(parent), view_(std::move(view)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(QString::fromStdString(view_.accessibilityLabel()));
-    const Size size = view_.tileSize();
-    setFixedSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
-    content_ = makeContentWidget(view_.makeContent(environment), environment.loop, this);
+    setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
+    applyTileSize();
     overlay_ = new HoverOverlay(this);
-    overlay_->raise();
-    overlay_->show(view_.hoverHighlight());
+    replaceContent(environment);
+    overlay_->show(view_->hoverHighlight());
 }
 
 void DockWidgetHostWidget::setHovered(bool hovered) {
-    view_.isHovered = hovered;
-    overlay_->show(view_.hoverHighlight());
+    if (view_->isHovered == hovered) {
+        return;
+    }
+    view_->isHovered = hovered;
+    overlay_->show(view_->hoverHighlight());
+}
+
+void DockWidgetHostWidget::setView(DockWidgetView view, const DockWidgetView::Environment& environment) {
+    const bool sameContent = view.item == view_->item && view.widget == view_->widget &&
+                             view.style == view_->style && view.orientation == view_->orientation &&
+                             view.edge == view_->edge;
+    const bool sameKind = view.widget.tag() == view_->widget.tag();
+    const bool hoverChanged = view.isHovered != view_->isHovered;
+    view_.emplace(std::move(view));
+    // Also for the same record: the live Dock's span follows the system Dock.
+    applyTileSize();
+    if (!sameContent) {
+        setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
+        auto* shelf = dynamic_cast<ShelfWidget*>(content_);
+        auto* clock = dynamic_cast<ClockWidget*>(content_);
+        if (sameKind && shelf != nullptr) {
+            shelf->setView(std::get<std::unique_ptr<ShelfWidgetView>>(view_->makeContent(environment)));
+        } else if (sameKind && clock != nullptr && view_->widget.clockConfiguration()) {
+            clock->update(*view_->widget.clockConfiguration(), view_->style);
+        } else {
+            replaceContent(environment);
+        }
+    }
+    if (hoverChanged) {
+        overlay_->show(view_->hoverHighlight());
+    }
+}
+
+void DockWidgetHostWidget::applyTileSize() {
+    const Size size = view_->tileSize();
+    setFixedSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+}
+
+void DockWidgetHostWidget::replaceContent(const DockWidgetView::Environment& environment) {
+    if (content_ != nullptr) {
+        // Hidden now, so a ticker stops at once; deleted later, as this may run inside its handler.
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = makeContentWidget(view_->makeContent(environment), environment.loop, this);
+    content_->setGeometry(rect());
+    content_->show();
+    overlay_->raise();
 }
 
 void DockWidgetHostWidget::resizeEvent(QResizeEvent* event) {
-    content_->setGeometry(rect());
-    overlay_->setGeometry(rect());
+    if (content_ != nullptr) {
+        content_->setGeometry(rect());
+    }
+    if (overlay_ != nullptr) {
+        overlay_->setGeometry(rect());
+    }
     QWidget::resizeEvent(event);
 }
 

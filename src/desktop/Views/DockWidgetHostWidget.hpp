@@ -3,6 +3,7 @@
 #include "Views/Widgets/DockWidgetView.hpp"
 
 #include <QWidget>
+#include <optional>
 
 namespace korvane {
 
@@ -14,8 +15,13 @@ public:
     DockWidgetHostWidget(DockWidgetView view, const DockWidgetView::Environment& environment,
                          QWidget* parent = nullptr);
 
-    const DockWidgetView& view() const { return view_; }
+    const DockWidgetView& view() const { return *view_; }
     void setHovered(bool hovered);
+    // A new host view for the same row (a new record, a hover change). The widget's own view and
+    // what it keeps (the clock's and pet's tickers, the shelf's open popover) carry on while the
+    // widget stays of the same kind; only a change of kind or of what a widget cannot take in place
+    // builds its widget anew.
+    void setView(DockWidgetView view, const DockWidgetView::Environment& environment);
     // The widget kind's own widget.
     QWidget* content() const { return content_; }
 
@@ -25,7 +31,10 @@ protected:
 private:
     class HoverOverlay;
 
-    DockWidgetView view_;
+    void applyTileSize();
+    void replaceContent(const DockWidgetView::Environment& environment);
+
+    std::optional<DockWidgetView> view_;
     QWidget* content_ = nullptr;
     HoverOverlay* overlay_ = nullptr;
 };

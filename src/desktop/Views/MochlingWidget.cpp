@@ -3,14 +3,47 @@
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace korvane {
+namespace {
+
+// The pet for assistive technologies: a button named by the view, with its one action "Pet",
+// which pets it as a click does.
+class MochlingAccessible final : public QAccessibleWidget {
+public:
+    explicit MochlingAccessible(MochlingWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {petAction()}; }
+    void doAction(const QString& name) override {
+        if (name == petAction()) {
+            static_cast<MochlingWidget*>(widget())->view().pet();
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    static QString petAction() { return QString::fromUtf8(MochlingWidgetView::accessibilityActionName); }
+};
+
+QAccessibleInterface* accessibleMochling(const QString&, QObject* object) {
+    auto* widget = dynamic_cast<MochlingWidget*>(object);
+    return widget != nullptr ? new MochlingAccessible(widget) : nullptr;
+}
+
+} // namespace
 
 MochlingWidget::MochlingWidget(std::unique_ptr<MochlingWidgetView> view, QWidget* parent)
     : QWidget(parent), view_(std::move(view)) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleMochling);
+        return true;
+    }();
+    (void)factoryInstalled;
     setAttribute(Qt::WA_TranslucentBackground);
     setToolTip(QString::fromStdString(view_->tooltip()));
     view_->ticker().now.sink([this](Date) { update(); }).store(repaints_);

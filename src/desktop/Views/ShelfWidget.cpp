@@ -4,6 +4,7 @@
 #include "Platform/Platform.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
+#include "Views/ShelfPopover.hpp"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -18,6 +19,48 @@ ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop,
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
+    setToolTip(view_->files().empty() ? QString::fromUtf8(ShelfWidgetView::emptyTrayTooltip) : QString());
+}
+
+ShelfWidget::~ShelfWidget() = default;
+
+ShelfPopover* ShelfWidget::popover() const {
+    return popover_ && popover_->isVisible() ? popover_.get() : nullptr;
+}
+
+void ShelfWidget::syncPopover() {
+    if (!view_->showsContents) {
+        if (popover_ && popover_->isVisible()) {
+            popover_->hide();
+        }
+        return;
+    }
+    if (!popover_) {
+        popover_ = std::make_unique<ShelfPopover>();
+        popover_->onClosed = [this] { view_->showsContents = false; };
+    }
+    popover_->setView(view_.get());
+    // Beside the tile on the edge that carries the arrow, so it opens away from the screen edge.
+    constexpr int gap = 6;
+    const QRect tile(mapToGlobal(QPoint(0, 0)), size());
+    const QSize size = popover_->sizeHint();
+    QPoint at;
+    switch (view_->popoverArrowEdge()) {
+    case ShelfWidgetView::ArrowEdge::top:
+        at = {tile.center().x() - size.width() / 2, tile.top() - gap - size.height()};
+        break;
+    case ShelfWidgetView::ArrowEdge::bottom:
+        at = {tile.center().x() - size.width() / 2, tile.bottom() + gap};
+        break;
+    case ShelfWidgetView::ArrowEdge::leading:
+        at = {tile.left() - gap - size.width(), tile.center().y() - size.height() / 2};
+        break;
+    case ShelfWidgetView::ArrowEdge::trailing:
+        at = {tile.right() + gap, tile.center().y() - size.height() / 2};
+        break;
+    }
+    popover_->move(at);
+    popover_->show();
 }
 
 void ShelfWidget::setView(std::unique_ptr<ShelfWidgetView> view) {
@@ -26,6 +69,10 @@ void ShelfWidget::setView(std::unique_ptr<ShelfWidgetView> view) {
     view->showsContents = view_->showsContents;
     view_ = std::move(view);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
+    setToolTip(view_->files().empty() ? QString::fromUtf8(ShelfWidgetView::emptyTrayTooltip) : QString());
+    if (popover_ && popover_->isVisible()) {
+        syncPopover();
+    }
     update();
 }
 
@@ -73,6 +120,7 @@ void ShelfWidget::paintEvent(QPaintEvent*) {
 void ShelfWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         view_->click();
+        syncPopover();
     }
 }
 

@@ -429,3 +429,45 @@ TEST_F(DorezOrozViewTest, ItemEditsReadTheRegistryAndLog) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DorezOrozViewTest, WidgetRowsGetAHostOnATileCentredInTheirSlotThatSavesIntoTheDock) {
+    using Format = DockWidget::ClockConfiguration::Format;
+    const auto dock = addDock({.items = {widgetItem(DockWidget::clock({Format::digital24, true, true, {}})),
+                                         widgetItem(DockWidget::shelf()), appItem("Mail")}});
+    auto view = makeView(dock);
+    const DockBarLayout layout = view->layout(panelSize(*view), now());
+    const double s = dock.style.resolvedIconSize();
+    ASSERT_TRUE(layout.rows[0].widgetTile);
+    EXPECT_EQ(layout.rows[0].widgetTile->size, (Size{2.0 * s, s})) << "24-hour with seconds: two cells";
+    EXPECT_EQ(layout.rows[0].widgetTile->center(), layout.rows[0].frame.center());
+    EXPECT_FALSE(layout.rows[2].widgetTile) << "an application row has a cell, not a tile";
+
+    view->pointerEnteredRow(layout.rows[1].id);
+    const DockBarLayout hovered = view->layout(panelSize(*view), now());
+    const DockWidgetView shelf = view->widgetView(hovered.rows[1]);
+    EXPECT_TRUE(shelf.isHovered);
+    EXPECT_EQ(shelf.edge, dock.dockEdge);
+    EXPECT_EQ(shelf.item, dock.items[1]);
+
+    // A file staged elsewhere after the view was built stays when the shelf stages another one.
+    auto changed = stored(dock.id());
+    changed.items[1].children = {DockItem(DockItem::Kind::file(Url::fileUrl("/tmp/a.txt")), {}, {})};
+    registry.updateDock(changed);
+    auto content = shelf.makeContent(view->widgetEnvironment());
+    auto& shelfView = *std::get<std::unique_ptr<ShelfWidgetView>>(content);
+    shelfView.append({Url::fileUrl("/tmp/b.txt")});
+    const auto& children = stored(dock.id()).items[1].children;
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[1].fileURL(), Url::fileUrl("/tmp/b.txt"));
+
+    // Gone from the dock: the change is dropped.
+    auto removed = stored(dock.id());
+    removed.items.erase(removed.items.begin() + 1);
+    registry.updateDock(removed);
+    shelfView.append({Url::fileUrl("/tmp/c.txt")});
+    EXPECT_EQ(stored(dock.id()).items.size(), 2u);
+}
+
+} // namespace

@@ -5,15 +5,22 @@
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/ScreenMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
+#include "Views/ClockWidget.hpp"
 #include "Views/DockBarWidget.hpp"
 #include "Views/DockItemWidget.hpp"
 #include "Views/DockPanelPresentation.hpp"
 #include "Views/DockPreviewPresenter.hpp"
+#include "Views/DockWidgetHostWidget.hpp"
 #include "Views/DorezOrozView.hpp"
+#include "Views/MochlingWidget.hpp"
+#include "Views/ShelfPopover.hpp"
+#include "Views/ShelfWidget.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
@@ -77,7 +84,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             const auto& rows = bar_.currentLayout().rows;
             return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const DockBarLayout::Row& row) {
-                return row.cell && !row.cell->icon.isEmpty();
+                // Widget rows have no cell: their widgets draw themselves.
+                return row.widgetTile || (row.cell && !row.cell->icon.isEmpty());
             });
         }));
     }
@@ -97,8 +105,20 @@ protected:
 
     const DockBarLayout::Row& row(std::size_t index) const { return bar_.currentLayout().rows.at(index); }
 
+    // The bar's descendants of one widget class (these classes have no meta-object of their own,
+    // so findChildren cannot tell them apart).
+    template <class T> std::vector<T*> descendants() {
+        std::vector<T*> found;
+        for (auto* widget : bar_.findChildren<QWidget*>()) {
+            if (auto* typed = dynamic_cast<T*>(widget)) {
+                found.push_back(typed);
+            }
+        }
+        return found;
+    }
+
     DockItemWidget* rowWidget(const std::string& id) {
-        for (auto* widget : bar_.findChildren<DockItemWidget*>()) {
+        for (auto* widget : descendants<DockItemWidget>()) {
             if (widget->rowID() == id) {
                 return widget;
             }
@@ -234,6 +254,78 @@ TEST_F(DockBarWidgetTest, anIconDraggedAlongTheDockAndLetGoSpringsBackAndTheFram
     ASSERT_TRUE(waitUntil([&] { return !bar_.isFrameTimerRunning(); }));
     EXPECT_FALSE(first->isReturning());
     EXPECT_EQ(registry_.docks->front().items.size(), 2U);
+}
+
+TEST_F(DockBarWidgetTest, widgetRowsShowTheirWidgetsOnTheirTilesWhichTickOnlyWhileShown) {
+    using Format = DockWidget::ClockConfiguration::Format;
+    const auto widget = [](DockWidget w) {
+        return DockItem(DockItem::Kind::widget(w), std::nullopt, std::nullopt);
+    };
+    DockConfiguration config(
+        {.name = "Widgets",
+         .showUnpinnedRunningApps = false,
+         .items = {widget(DockWidget::clock({Format::digital24, true, true, "UTC"})),
+                   widget(DockWidget::shelf()),
+                   widget(DockWidget::pet({DockWidget::PetConfiguration::Species::cat, "Pimlo"}))}});
+    registry_.addDock(config);
+    show(config);
+    host_.show();
+    for (const auto& row : bar_.currentLayout().rows) {
+        const auto* host = rowWidget(row.id)->widgetHost();
+        ASSERT_NE(host, nullptr);
+        const QRect tile = qRect(*row.widgetTile).toRect();
+        const QPoint at = host->mapTo(&bar_, QPoint(0, 0));
+        EXPECT_LE((at - tile.topLeft()).manhattanLength(), 1);
+        EXPECT_LE(std::abs(host->width() - tile.width()) + std::abs(host->height() - tile.height()), 1);
+    }
+    ASSERT_EQ(descendants<ClockWidget>().size(), 1u);
+    ASSERT_EQ(descendants<MochlingWidget>().size(), 1u);
+    ASSERT_EQ(descendants<ShelfWidget>().size(), 1u);
+    QPointer<ClockWidget> clock = descendants<ClockWidget>().front();
+    auto* pet = descendants<MochlingWidget>().front();
+    auto* shelf = descendants<ShelfWidget>().front();
+    EXPECT_TRUE(clock->view().ticker().isRunning());
+    EXPECT_TRUE(pet->view().ticker().isRunning());
+    render();
+
+    // The pet's one accessibility action pets it, as a click does.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pet);
+    ASSERT_TRUE(accessible != nullptr && accessible->actionInterface() != nullptr);
+    EXPECT_EQ(accessible->actionInterface()->actionNames(), QStringList{"Pet"});
+    accessible->actionInterface()->doAction("Pet");
+    EXPECT_EQ(pet->view().mood(), MochlingStore::Mood::happy);
+
+    // A click opens the shelf's popover; a new record (a file staged) keeps it open, listing the file.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), shelf->mapToGlobal(QPointF(4, 4)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(shelf, &release);
+    ASSERT_NE(shelf->popover(), nullptr);
+    auto staged = registry_.docks->front();
+    staged.items[1].children = {
+        DockItem(DockItem::Kind::file(Url::fileUrl("/etc/hostname")), std::nullopt, std::nullopt)};
+    registry_.updateDock(staged);
+    show(staged);
+    EXPECT_EQ(descendants<ShelfWidget>(), std::vector<ShelfWidget*>{shelf})
+        << "the same shelf widget, with its popover";
+    ASSERT_NE(shelf->popover(), nullptr);
+    EXPECT_EQ(shelf->view().files().size(), 1u);
+    if (const char* folder = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
+        shelf->popover()->grab().save(QString(folder) + "/shelf-popover.png");
+    }
+    shelf->view().clearAll();
+    EXPECT_TRUE(registry_.docks->front().items[1].children.empty());
+
+    // Hidden, nothing ticks; a record without the clock takes its widget and its ticks away.
+    host_.hide();
+    EXPECT_FALSE(clock->view().ticker().isRunning());
+    EXPECT_FALSE(pet->view().ticker().isRunning());
+    host_.show();
+    EXPECT_TRUE(clock->view().ticker().isRunning());
+    auto noClock = registry_.docks->front();
+    noClock.items.erase(noClock.items.begin());
+    show(noClock);
+    EXPECT_TRUE(clock.isNull() || !clock->view().ticker().isRunning());
+    EXPECT_TRUE(waitUntil([&] { return descendants<DockWidgetHostWidget>().size() == 2; }));
 }
 
 } // namespace

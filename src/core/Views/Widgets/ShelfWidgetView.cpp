@@ -187,6 +187,20 @@ void ShelfWidgetView::clearAll() {
     showsContents = false;
 }
 
+void ShelfWidgetView::perform(FileAction action, const DockItem& child) {
+    switch (action) {
+    case FileAction::open:
+        child.launch();
+        return;
+    case FileAction::reveal:
+        child.revealInFinder();
+        return;
+    case FileAction::remove:
+        remove(child);
+        return;
+    }
+}
+
 std::optional<DockItem> ShelfWidgetView::Target::read() const {
     return currentItem ? currentItem() : std::optional(item);
 }

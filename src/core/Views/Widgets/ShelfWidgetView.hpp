@@ -7,6 +7,7 @@
 #include "Platform/ItemProvider.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -80,6 +81,23 @@ public:
     static constexpr double popoverWidth = 290;
     static constexpr double popoverListMaxHeight = 240;
     static constexpr double fileRowIconSize = 20;
+    static constexpr const char* popoverTitle = "Shelf";
+    static constexpr const char* clearAllTitle = "Clear All";
+
+    // The buttons at the end of a file row in the popover, in this order.
+    enum class FileAction { open, reveal, remove };
+    struct FileActionButton {
+        FileAction action;
+        const char* symbol;
+        const char* tooltip;
+    };
+    static constexpr std::array<FileActionButton, 3> fileActions{{
+        {FileAction::open, "arrow.up.forward.app", "Open"},
+        {FileAction::reveal, "folder", "Reveal in Finder"},
+        {FileAction::remove, "xmark.circle.fill", "Remove from Shelf"},
+    }};
+    // The popover lists the files with "Clear All" under them; an empty shelf shows the hint.
+    bool popoverListsFiles() const { return !files().empty(); }
 
     // ---- what the user does ----
     // A click toggles the popover.
@@ -94,6 +112,9 @@ public:
     void remove(const DockItem& child);
     // Empties the shelf and closes the popover.
     void clearAll();
+    // A file row's button: opens the file (an application is opened and activated), shows it in
+    // the file manager, or takes it off the shelf (the popover stays open).
+    void perform(FileAction action, const DockItem& child);
 
 private:
     // What a change needs, copied so that a drop still lands after this view value has been

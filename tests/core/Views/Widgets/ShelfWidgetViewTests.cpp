@@ -282,4 +282,27 @@ TEST_F(ShelfWidgetViewTest, RemovingKeepsThePopoverOpenAndClearingClosesIt) {
     EXPECT_EQ(registry.docks->front().modifiedAt, saved);
 }
 
+TEST_F(ShelfWidgetViewTest, PopoverRowsOpenRevealOrRemoveTheirFile) {
+    addDockWithShelf(stagedFiles({"/a", "/b"}));
+    auto shelf = fromRegistry();
+    EXPECT_TRUE(shelf.popoverListsFiles());
+    EXPECT_FALSE(detached({}).popoverListsFiles()) << "an empty shelf shows the hint";
+    std::vector<std::string> tooltips;
+    for (const auto& button : ShelfWidgetView::fileActions) {
+        tooltips.push_back(button.tooltip);
+    }
+    EXPECT_EQ(tooltips, (std::vector<std::string>{"Open", "Reveal in Finder", "Remove from Shelf"}));
+
+    shelf.click();
+    shelf.perform(ShelfWidgetView::FileAction::open, shelf.item.children[0]);
+    shelf.perform(ShelfWidgetView::FileAction::reveal, shelf.item.children[1]);
+    EXPECT_EQ(mac.workspace().openedUrls(), (std::vector<Url>{file("/a")}));
+    EXPECT_EQ(mac.workspace().revealedSelections(), (std::vector<std::vector<Url>>{{file("/b")}}));
+    EXPECT_EQ(recordedShelf().children.size(), 2u) << "opening and revealing leave the shelf as it is";
+
+    shelf.perform(ShelfWidgetView::FileAction::remove, shelf.item.children[0]);
+    EXPECT_EQ(paths(recordedShelf().children), (std::vector<std::string>{"/b"}));
+    EXPECT_TRUE(shelf.showsContents);
+}
+
 } // namespace

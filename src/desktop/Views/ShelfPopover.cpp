@@ -1,0 +1,181 @@
+#include "Views/ShelfPopover.hpp"
+
+#include "Platform/DesktopImages.hpp"
+#include "Platform/Platform.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane {
+namespace {
+
+// The popover's margins and spacing, and the spacing of its list.
+constexpr int padding = 12;
+constexpr int spacing = 8;
+constexpr int listSpacing = 2;
+constexpr int rowPadding = 2;
+constexpr int minimumGap = 6;
+
+QPixmap pixmap(const Image& image, int side) {
+    const auto* qt = dynamic_cast<const QtImage*>(image.representation());
+    if (qt == nullptr || qt->image().isNull()) {
+        return {};
+    }
+    return QPixmap::fromImage(qt->image().scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+QFont sized(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal) {
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+} // namespace
+
+ShelfPopover::ShelfPopover(QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), layout_(new QVBoxLayout(this)) {
+    setAttribute(Qt::WA_NoMouseReplay);
+    setFrameShape(QFrame::StyledPanel);
+    setFixedWidth(static_cast<int>(ShelfWidgetView::popoverWidth));
+    layout_->setContentsMargins(padding, padding, padding, padding);
+    layout_->setSpacing(spacing);
+    setWindowTitle(QString::fromUtf8(ShelfWidgetView::popoverTitle));
+}
+
+void ShelfPopover::setView(ShelfWidgetView* view) {
+    view_ = view;
+    rebuild();
+}
+
+void ShelfPopover::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    if (onClosed) {
+        onClosed();
+    }
+}
+
+void ShelfPopover::rebuild() {
+    while (QLayoutItem* item = layout_->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            // Later: the rebuild may come from one of its own buttons.
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (view_ == nullptr) {
+        return;
+    }
+    auto* header = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(QString::fromUtf8(ShelfWidgetView::popoverTitle), header);
+    title->setFont(sized(font(), 13, QFont::DemiBold));
+    auto* count = new QLabel(QString::fromStdString(view_->popoverCountText()), header);
+    count->setFont(sized(font(), 11));
+    count->setForegroundRole(QPalette::PlaceholderText);
+    headerRow->addWidget(title);
+    headerRow->addStretch();
+    headerRow->addWidget(count);
+    layout_->addWidget(header);
+
+    if (!view_->popoverListsFiles()) {
+        auto* hint = new QLabel(QString::fromUtf8(ShelfWidgetView::popoverHint), this);
+        hint->setFont(sized(font(), 11));
+        hint->setForegroundRole(QPalette::PlaceholderText);
+        hint->setWordWrap(true);
+        layout_->addWidget(hint);
+        fitContent();
+        return;
+    }
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(listSpacing);
+    for (const DockItem& child : view_->files()) {
+        rows->addWidget(fileRow(child));
+    }
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(list);
+    scroll->setMaximumHeight(static_cast<int>(ShelfWidgetView::popoverListMaxHeight));
+    scroll->setMinimumHeight(std::min(list->sizeHint().height(), scroll->maximumHeight()));
+    layout_->addWidget(scroll);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    layout_->addWidget(divider);
+
+    auto* footer = new QWidget(this);
+    auto* footerRow = new QHBoxLayout(footer);
+    footerRow->setContentsMargins(0, 0, 0, 0);
+    auto* clear = new QPushButton(QString::fromUtf8(ShelfWidgetView::clearAllTitle), footer);
+    connect(clear, &QPushButton::clicked, this, [this] {
+        view_->clearAll();
+        hide();
+    });
+    footerRow->addStretch();
+    footerRow->addWidget(clear);
+    layout_->addWidget(footer);
+    fitContent();
+}
+
+void ShelfPopover::fitContent() {
+    // Shown now rather than on the next turn of the loop, so the size below counts them.
+    for (int i = 0; i < layout_->count(); ++i) {
+        if (QWidget* widget = layout_->itemAt(i)->widget()) {
+            widget->show();
+        }
+    }
+    layout_->activate();
+    resize(width(), heightForWidth(width()) > 0 ? heightForWidth(width()) : sizeHint().height());
+}
+
+QWidget* ShelfPopover::fileRow(const DockItem& child) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, rowPadding, 0, rowPadding);
+    line->setSpacing(spacing);
+    const int iconSide = static_cast<int>(ShelfWidgetView::fileRowIconSize);
+    const QString label = QString::fromStdString(child.label());
+    auto* icon = new QLabel(row);
+    icon->setFixedSize(iconSide, iconSide);
+    icon->setPixmap(pixmap(child.resolvedIcon(), iconSide));
+    icon->setToolTip(label);
+    auto* name = new QLabel(row);
+    name->setFont(sized(font(), 12));
+    name->setToolTip(label);
+    name->setMinimumWidth(1);
+    name->setText(name->fontMetrics().elidedText(label, Qt::ElideMiddle,
+                                                 static_cast<int>(ShelfWidgetView::popoverWidth) / 2));
+    line->addWidget(icon);
+    line->addWidget(name, 1);
+    line->addSpacing(minimumGap);
+    for (const auto& button : ShelfWidgetView::fileActions) {
+        auto* tool = new QToolButton(row);
+        tool->setAutoRaise(true);
+        tool->setToolTip(QString::fromUtf8(button.tooltip));
+        tool->setAccessibleName(QString::fromUtf8(button.tooltip));
+        const QPixmap symbol = pixmap(Platform::current().images().systemSymbol(button.symbol), 16);
+        if (symbol.isNull()) {
+            tool->setText(QString::fromUtf8(button.tooltip));
+        } else {
+            tool->setIcon(symbol);
+        }
+        connect(tool, &QToolButton::clicked, this,
+                [this, action = button.action, child] { view_->perform(action, child); });
+        line->addWidget(tool);
+    }
+    return row;
+}
+
+} // namespace korvane
