@@ -14,6 +14,8 @@ public:
     std::vector<Screen> screens() const override { return screens_; }
     std::optional<Screen> mainScreen() const override;
     std::uint32_t mainDisplayId() const override { return mainDisplayId_; }
+    bool hasMenuBar() const override { return hasMenuBar_; }
+    void setHasMenuBar(bool hasMenuBar) { hasMenuBar_ = hasMenuBar; }
 
     // A display with the given number and frame; its visible frame leaves a 25-point menu bar on
     // the first display.
@@ -28,6 +30,7 @@ private:
     NotificationCenter& notifications_;
     std::vector<Screen> screens_;
     std::uint32_t mainDisplayId_ = 1;
+    bool hasMenuBar_ = true;
     std::size_t mainIndex_ = 0;
 };
 

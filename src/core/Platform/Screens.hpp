@@ -41,6 +41,9 @@ public:
     virtual std::optional<Screen> mainScreen() const = 0;
     // The window server's number of the main display.
     virtual std::uint32_t mainDisplayId() const = 0;
+    // Whether the system keeps a menu bar at the top of the first screen, so that a visible frame
+    // reaching the top means something hid it. Desktops without one report false.
+    virtual bool hasMenuBar() const = 0;
 };
 
 } // namespace korvane

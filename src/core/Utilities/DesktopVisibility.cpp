@@ -259,6 +259,9 @@ std::vector<Rect> appWindowFrames(Platform& platform, const Screen& screen) {
 // Menu bar and Dock both hidden: what a full-screen application does, unless the desktop's own
 // owners are in front.
 bool chromeHiddenByFrontmostApp(Platform& platform, const Screen& screen) {
+    if (!platform.screens().hasMenuBar()) {
+        return false;
+    }
     const double topInset = screen.frame.maxY() - screen.visibleFrame.maxY();
     const double visibleRatio = screen.visibleFrame.height() / std::max(screen.frame.height(), 1.0);
     if (!(topInset < hiddenMenuBarInset && visibleRatio > hiddenChromeHeightRatio)) {

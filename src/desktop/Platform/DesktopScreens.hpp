@@ -26,6 +26,8 @@ public:
     std::vector<Screen> screens() const override;
     std::optional<Screen> mainScreen() const override;
     std::uint32_t mainDisplayId() const override;
+    // Linux desktops keep no system menu bar: a work area reaching the top is the usual case.
+    bool hasMenuBar() const override { return false; }
 
     // Qt gives screens no number; one made from the connector's name stays the same when the
     // same display is plugged in again.

@@ -234,6 +234,19 @@ TEST(DesktopVisibility, HiddenMenuBarAndDockMeanFullScreenUnlessTheDesktopsOwner
     }
 }
 
+TEST(DesktopVisibility, WithoutAMenuBarAVisibleFrameReachingTheTopIsNoSignOfFullScreen) {
+    SimulatedMac mac;
+    Screen screen = display(mac);
+    screen.visibleFrame = screen.frame;
+    mac.screens().setScreens({screen});
+    mac.screens().setHasMenuBar(false);
+    bringToFront(mac, browser);
+    EXPECT_FALSE(DesktopVisibility::hasFullScreenWindow(screen));
+    addWindow(mac, screen.frame);
+    mac.loop().advance(1); // past the cached answer
+    EXPECT_TRUE(DesktopVisibility::hasFullScreenWindow(screen)) << "a window covering the display still is";
+}
+
 TEST(DesktopVisibility, TheFocusedWindowDecidesThroughAccessibility) {
     struct Case {
         const char* what;
