@@ -26,7 +26,7 @@ public:
     };
 
     explicit XdgDefaultApplications(Folders folders) : folders_(std::move(folders)) {}
-    // The folders from the XDG environment variables, with the specification's defaults.
+    // The folders from the XDG environment variables, with the XDG base-directory defaults.
     static XdgDefaultApplications fromEnvironment();
 
     // The MIME types a URL may be opened as, the most specific first: "x-scheme-handler/SCHEME"

@@ -2,6 +2,7 @@
 
 #include "Platform/DesktopImages.hpp"
 #include "Views/DockBackgroundPainter.hpp"
+#include "Views/DockWidgetTile.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -9,6 +10,12 @@
 #include <algorithm>
 
 namespace korvane {
+
+QRectF DockWidgetTilePainter::paintTile(QPainter& painter, const QRectF& rect, const DockStyle& style) {
+    paintBackground(painter, rect, DockWidgetTileBackground{style}.body());
+    const double inset = DockWidgetTile::contentInset(style);
+    return rect.adjusted(inset, inset, -inset, -inset);
+}
 
 void DockWidgetTilePainter::paintBackground(QPainter& painter, const QRectF& rect,
                                             const DockWidgetTileBackground::Layers& layers) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Color.hpp"
+#include "Models/DockStyle.hpp"
 #include "Platform/Image.hpp"
 #include "Views/Widgets/DockWidgetTileBackground.hpp"
 
@@ -17,6 +18,9 @@ class DockWidgetTilePainter {
 public:
     static void paintBackground(QPainter& painter, const QRectF& rect,
                                 const DockWidgetTileBackground::Layers& layers);
+
+    // The tile's plate for `style`, unhighlighted; returns the area inside its content inset.
+    static QRectF paintTile(QPainter& painter, const QRectF& rect, const DockStyle& style);
 
     // One line centred in `rect`, shrunk down to `minimumScale` of its size before it is cut.
     static void paintLine(QPainter& painter, const QRectF& rect, const QString& text, QFont font,

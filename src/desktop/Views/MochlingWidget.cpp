@@ -70,9 +70,7 @@ void MochlingWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const DockStyle& style = view_->style;
-    DockWidgetTilePainter::paintBackground(painter, rect(), DockWidgetTileBackground{style}.body());
-    const double inset = DockWidgetTile::contentInset(style);
-    const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const QRectF content = DockWidgetTilePainter::paintTile(painter, rect(), style);
     const QFont faceFont = DockWidgetTilePainter::font(view_->faceSize(), QFont::Medium);
     const QFont nameFont = DockWidgetTilePainter::font(view_->nameFontSize(), QFont::Medium);
     const double faceHeight = QFontMetricsF(faceFont).height();

@@ -47,9 +47,7 @@ void SpaceIndicatorWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const DockStyle& style = view_->style;
-    DockWidgetTilePainter::paintBackground(painter, rect(), DockWidgetTileBackground{style}.body());
-    const double inset = DockWidgetTile::contentInset(style);
-    const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const QRectF content = DockWidgetTilePainter::paintTile(painter, rect(), style);
     const QFont primary = DockWidgetTilePainter::font(view_->primaryFontSize(), QFont::DemiBold);
     const QFont secondary = DockWidgetTilePainter::font(view_->secondaryFontSize(), QFont::Medium);
     const double spacing = view_->readoutsSpacing();
