@@ -23,6 +23,13 @@ std::shared_ptr<SimItemProvider> SimItemProvider::text(std::string text) {
     return provider;
 }
 
+std::shared_ptr<SimItemProvider> SimItemProvider::offering(std::string type, Item item) {
+    auto provider = std::make_shared<SimItemProvider>();
+    provider->type_ = std::move(type);
+    provider->item_ = std::move(item);
+    return provider;
+}
+
 bool SimItemProvider::hasItemConformingTo(std::string_view typeIdentifier) const {
     return typeIdentifier == type_;
 }

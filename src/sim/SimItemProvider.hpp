@@ -16,6 +16,8 @@ public:
     static std::shared_ptr<SimItemProvider> failing(std::string error);
     // Offers only a type other than a file URL.
     static std::shared_ptr<SimItemProvider> text(std::string text);
+    // Offers `item` under one type only (ItemProvider::urlType, applicationType…).
+    static std::shared_ptr<SimItemProvider> offering(std::string type, Item item);
 
     bool hasItemConformingTo(std::string_view typeIdentifier) const override;
     void loadItem(std::string_view typeIdentifier, LoadCompletion completion) override;

@@ -17,6 +17,10 @@ class ItemProvider {
 public:
     // The uniform type of a file's location.
     static constexpr const char* fileURLType = "public.file-url";
+    // Any URL, a web link's included.
+    static constexpr const char* urlType = "public.url";
+    // An application itself (here: its desktop entry).
+    static constexpr const char* applicationType = "com.apple.application";
 
     // What a load can hand back: a URL, a URL's data representation, or text.
     using Item = std::variant<Url, Bytes, std::string>;

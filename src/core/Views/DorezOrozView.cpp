@@ -36,6 +36,7 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
     , env_(environment)
     , state_(std::move(state))
     , edits_(env_.registry, config_.id(), config_.name)
+    , drops_(env_.registry, config_.id(), config_.name, env_.loop)
     , palette_(config_.style.palette())
     , rows_(liveRows(config_, env_.runningApps, env_.systemDock)) {
     // Listed once for all cells, and only when dots show: listing is a scan of the processes.
@@ -477,6 +478,29 @@ void DorezOrozView::setDropTargetRow(std::optional<std::string> rowID) {
 
 void DorezOrozView::setFolderPresented(const Uuid& itemID, bool presented) {
     env_.presentation.openFolderItemID = presented ? std::optional<Uuid>(itemID) : std::nullopt;
+}
+
+std::optional<FolderPopoverView> DorezOrozView::folderPopover() const {
+    const auto& open = *env_.presentation.openFolderItemID;
+    if (!open) {
+        return std::nullopt;
+    }
+    const auto current = DockWidgetView::registryLookup(env_.registry, config_.id(), *open);
+    const auto stack = current();
+    if (!stack || !stack->isFolder()) {
+        return std::nullopt;
+    }
+    return FolderPopoverView(
+        *stack, config_.style, [edits = edits_](const DockItem& item) { edits.replacePinnedItem(item); },
+        current);
+}
+
+bool DorezOrozView::handleDrop(const std::string& rowID, const DockBarDrops::Providers& providers) const {
+    const Row* row = findRow(rowID);
+    if (row == nullptr || row->isSeparator()) {
+        return drops_.handleDrop(providers);
+    }
+    return drops_.handleDrop(row->dockItem(), providers);
 }
 
 void DorezOrozView::removeRow(const Row& row) {

@@ -9,9 +9,11 @@
 #include "Platform/Pointer.hpp"
 #include "Utilities/DockDisplayItems.hpp"
 #include "Utilities/Spring.hpp"
+#include "Views/DockBarDrops.hpp"
 #include "Views/DockBarLayout.hpp"
 #include "Views/DockBarState.hpp"
 #include "Views/DockItemEdits.hpp"
+#include "Views/FolderPopoverView.hpp"
 #include "Views/Widgets/DockWidgetView.hpp"
 
 #include <memory>
@@ -126,6 +128,17 @@ public:
     void setDropTargetRow(std::optional<std::string> rowID);
     // The stack popover of an item opened or dismissed.
     void setFolderPresented(const Uuid& itemID, bool presented);
+    // The popover of the open stack, building its changes on the stack as the registry holds it;
+    // none while no stack of this dock is open.
+    std::optional<FolderPopoverView> folderPopover() const;
+
+    // Drops: on the bar, or on a row (a separator's, or one that is gone, counts as the bar's).
+    bool handleDrop(const DockBarDrops::Providers& providers) const { return drops_.handleDrop(providers); }
+    bool handleDrop(const std::string& rowID, const DockBarDrops::Providers& providers) const;
+    // Whether a drag is over the row: its drop ring shows when its item takes files.
+    bool isDropTargetRow(const std::string& rowID) const { return state_->dropTargetRowID == rowID; }
+    // Adds applications and files (dropped, or chosen in a picker) and links.
+    const DockBarDrops& drops() const { return drops_; }
     void removeRow(const Row& row);
     // The view goes away for good (its panel closes).
     void disappear();
@@ -145,6 +158,7 @@ private:
     Environment env_;
     std::shared_ptr<DockBarState> state_;
     DockItemEdits edits_;
+    DockBarDrops drops_;
     DockPalette palette_;
     std::vector<Row> rows_;
     // Per row: whether its running dot shows, asked once per view.

@@ -13,7 +13,7 @@ class DesktopItemProvider : public ItemProvider {
 public:
     DesktopItemProvider(QUrl url, Scheduler& loop) : url_(std::move(url)), loop_(loop) {}
 
-    // Only local files are file URLs.
+    // Local files are file URLs (a desktop entry also an application); every URL is a URL.
     bool hasItemConformingTo(std::string_view typeIdentifier) const override;
     void loadItem(std::string_view typeIdentifier, LoadCompletion completion) override;
 

@@ -1,16 +1,22 @@
 #include "Views/DockBarWidget.hpp"
 
 #include "Platform/DesktopImages.hpp"
+#include "Platform/DesktopItemProvider.hpp"
+#include "Platform/DropMimeData.hpp"
 #include "Platform/Platform.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockGlassBackground.hpp"
 #include "Views/DockItemWidget.hpp"
 #include "Views/DorezOrozView.hpp"
+#include "Views/FolderPopover.hpp"
 
+#include <QDragEnterEvent>
 #include <QEnterEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <algorithm>
 #include <numeric>
 #include <set>
@@ -61,6 +67,7 @@ void drawSymbol(QPainter& painter, const std::string& name, QPointF center, doub
 } // namespace
 
 DockBarWidget::DockBarWidget(QWidget* parent, Scheduler& loop) : QWidget(parent), loop_(loop) {
+    setAcceptDrops(true);
     frameTimer_.setInterval(frameInterval);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { refresh(); });
 }
@@ -115,6 +122,7 @@ void DockBarWidget::refresh() {
     setToolTip(layout_.collapseButton ? QString::fromStdString(layout_.collapseButton->tooltip) : QString());
     syncRows();
     updateRegions();
+    syncFolderPopover();
     update();
     bool moving = layout_.isAnimating;
     for (const auto& [id, row] : rows_) {
@@ -152,6 +160,62 @@ void DockBarWidget::syncRows() {
         it->second->deleteLater();
         it = rows_.erase(it);
     }
+}
+
+FolderPopover* DockBarWidget::folderPopover() const {
+    return folderPopover_ && folderPopover_->isVisible() ? folderPopover_.get() : nullptr;
+}
+
+void DockBarWidget::syncFolderPopover() {
+    const auto presented = std::find_if(layout_.rows.begin(), layout_.rows.end(),
+                                        [](const DockBarLayout::Row& row) { return row.isFolderPresented; });
+    auto content = view_ && presented != layout_.rows.end() ? view_->folderPopover() : std::nullopt;
+    if (!content) {
+        // No stack is open, or the open one has gone from the dock.
+        if (folderPopover_ && folderPopover_->isVisible()) {
+            folderPopover_->hide();
+        }
+        return;
+    }
+    if (!folderPopover_) {
+        folderPopover_ = std::make_unique<FolderPopover>(loop_);
+        folderPopover_->onClosed = [this] {
+            if (view_ && folderPopover_->view()) {
+                view_->setFolderPresented(folderPopover_->view()->item.id(), false);
+            }
+        };
+    }
+    folderPopover_->setView(std::move(*content));
+    if (folderPopover_->isVisible()) {
+        return;
+    }
+    // Beside the row on the dock's inner side, kept on the row's screen.
+    constexpr int gap = 6;
+    const QRect row(mapToGlobal(qRect(presented->frame).toAlignedRect().topLeft()),
+                    qRect(presented->frame).toAlignedRect().size());
+    const QSize size = folderPopover_->size();
+    QPoint at;
+    switch (layout_.folderArrowEdge) {
+    case DockEdge::top:
+        at = {row.center().x() - size.width() / 2, row.top() - gap - size.height()};
+        break;
+    case DockEdge::bottom:
+        at = {row.center().x() - size.width() / 2, row.bottom() + gap};
+        break;
+    case DockEdge::left:
+        at = {row.left() - gap - size.width(), row.center().y() - size.height() / 2};
+        break;
+    case DockEdge::right:
+        at = {row.right() + gap, row.center().y() - size.height() / 2};
+        break;
+    }
+    if (const QScreen* shown = screen()) {
+        const QRect area = shown->availableGeometry();
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+        at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    }
+    folderPopover_->move(at);
+    folderPopover_->show();
 }
 
 void DockBarWidget::updateRegions() {
@@ -306,6 +370,59 @@ void DockBarWidget::mouseReleaseEvent(QMouseEvent* event) {
         qRect(layout_.collapseButton->frame).contains(event->position())) {
         view_->collapseButtonClicked();
         scheduleRefresh();
+    }
+}
+
+void DockBarWidget::dragEnterEvent(QDragEnterEvent* event) {
+    if (!view_ || DropMimeData::urls(*event->mimeData()).isEmpty()) {
+        return;
+    }
+    event->acceptProposedAction();
+    view_->setDropTargeted(true);
+    dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+}
+
+void DockBarWidget::dragMoveEvent(QDragMoveEvent* event) {
+    if (!view_) {
+        return;
+    }
+    event->acceptProposedAction();
+    // A row is a target only for a drag that carries files.
+    const auto urls = DropMimeData::urls(*event->mimeData());
+    const bool carriesFiles =
+        std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+    const auto row = carriesFiles
+                         ? DockBarDrops::rowAt(layout_, {event->position().x(), event->position().y()})
+                         : std::nullopt;
+    if (row != view_->state()->dropTargetRowID) {
+        view_->setDropTargetRow(row);
+    }
+}
+
+void DockBarWidget::dragLeaveEvent(QDragLeaveEvent*) {
+    endDrag();
+}
+
+void DockBarWidget::dropEvent(QDropEvent* event) {
+    if (!view_) {
+        return;
+    }
+    const auto row = DockBarDrops::rowAt(layout_, {event->position().x(), event->position().y()});
+    DockBarDrops::Providers providers;
+    for (const QUrl& url : DropMimeData::urls(*event->mimeData())) {
+        providers.push_back(std::make_shared<DesktopItemProvider>(url, loop_));
+    }
+    const auto view = view_; // the drop may replace the view
+    endDrag();
+    if (row ? view->handleDrop(*row, providers) : view->handleDrop(providers)) {
+        event->acceptProposedAction();
+    }
+}
+
+void DockBarWidget::endDrag() {
+    if (view_) {
+        view_->setDropTargeted(false);
+        view_->setDropTargetRow(std::nullopt);
     }
 }
 

@@ -15,6 +15,7 @@ namespace korvane {
 
 class DockItemWidget;
 class DorezOrozView;
+class FolderPopover;
 
 // Draws a dock bar view: the chrome, the rows (one DockItemWidget each, keyed by the row's stable
 // identifier), the empty state or the collapse button, exactly as the view's layout says, and
@@ -45,6 +46,8 @@ public:
     void refresh();
     // A refresh on the next turn of the loop; many requests in one turn make one refresh.
     void scheduleRefresh();
+    // The open stack's popover while it shows.
+    FolderPopover* folderPopover() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -53,8 +56,15 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // Opens, updates or closes the stack popover as the layout says, beside the stack's row.
+    void syncFolderPopover();
+    void endDrag();
     void syncRows();
     void updateRegions();
     void paintShadow(QPainter& painter) const;
@@ -65,6 +75,7 @@ private:
     std::shared_ptr<DorezOrozView> view_;
     DockBarLayout layout_;
     std::map<std::string, DockItemWidget*> rows_;
+    std::unique_ptr<FolderPopover> folderPopover_;
     QTimer frameTimer_;
     bool refreshPending_ = false;
     bool opaque_ = false;

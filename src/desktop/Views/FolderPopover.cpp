@@ -1,0 +1,321 @@
+#include "Views/FolderPopover.hpp"
+
+#include "Platform/DesktopImages.hpp"
+#include "Platform/DesktopItemProvider.hpp"
+#include "Platform/DropMimeData.hpp"
+#include "Views/DockBackgroundPainter.hpp"
+
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace korvane {
+namespace {
+
+// The grid shows at most this share of the screen's height and scrolls beyond it.
+constexpr double maximumGridShare = 0.6;
+
+QFont sized(const QFont& base, double pixels, QFont::Weight weight = QFont::Normal) {
+    QFont font = base;
+    font.setPixelSize(static_cast<int>(std::lround(pixels)));
+    font.setWeight(weight);
+    return font;
+}
+
+QUrl qUrl(const Url& url) {
+    return QUrl(QString::fromStdString(url.absoluteString()));
+}
+
+} // namespace
+
+FolderChildrenModel::FolderChildrenModel(Scheduler& loop, QObject* parent)
+    : QAbstractListModel(parent), loop_(loop) {}
+
+void FolderChildrenModel::setChildren(std::vector<DockItem> children, int iconSide) {
+    beginResetModel();
+    if (iconSide != iconSide_) {
+        icons_.clear();
+    }
+    children_ = std::move(children);
+    iconSide_ = iconSide;
+    pending_.clear();
+    ++*generation_;
+    endResetModel();
+}
+
+int FolderChildrenModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(children_.size());
+}
+
+QVariant FolderChildrenModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const DockItem& child = children_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+    case Qt::AccessibleTextRole:
+        return QString::fromStdString(child.label());
+    case Qt::DecorationRole: {
+        const QString id = QString::fromStdString(child.id().uuidString());
+        if (const auto it = icons_.constFind(id); it != icons_.constEnd()) {
+            return *it;
+        }
+        resolveIcon(index.row());
+        QPixmap blank(iconSide_, iconSide_);
+        blank.fill(Qt::transparent);
+        return blank;
+    }
+    default:
+        return {};
+    }
+}
+
+void FolderChildrenModel::resolveIcon(int row) const {
+    const DockItem& child = children_[static_cast<std::size_t>(row)];
+    const QString id = QString::fromStdString(child.id().uuidString());
+    if (pending_.contains(id)) {
+        return;
+    }
+    pending_.insert(id);
+    auto* self = const_cast<FolderChildrenModel*>(this);
+    loop_.post([self, row, id, child, generation = *generation_, current = std::weak_ptr<int>(generation_)] {
+        const auto live = current.lock();
+        if (!live || *live != generation) {
+            return; // the model has gone, or shows another list now
+        }
+        const auto* image = dynamic_cast<const QtImage*>(child.resolvedIcon().representation());
+        QPixmap pixmap;
+        if (image != nullptr && !image->image().isNull()) {
+            pixmap = QPixmap::fromImage(image->image().scaled(self->iconSide_, self->iconSide_,
+                                                              Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        }
+        self->icons_.insert(id, pixmap);
+        self->pending_.remove(id);
+        const QModelIndex changed = self->index(row);
+        emit self->dataChanged(changed, changed, {Qt::DecorationRole});
+    });
+}
+
+Qt::ItemFlags FolderChildrenModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
+QStringList FolderChildrenModel::mimeTypes() const {
+    return {QStringLiteral("text/uri-list")};
+}
+
+QMimeData* FolderChildrenModel::mimeData(const QModelIndexList& indexes) const {
+    auto* mime = new QMimeData;
+    QList<QUrl> urls;
+    for (const QModelIndex& index : indexes) {
+        if (index.isValid() && index.row() < rowCount()) {
+            if (const auto url =
+                    FolderPopoverView::dragOutURL(children_[static_cast<std::size_t>(index.row())])) {
+                urls.push_back(qUrl(*url));
+            }
+        }
+    }
+    // A child without a file drags out nothing.
+    if (!urls.isEmpty()) {
+        mime->setUrls(urls);
+    }
+    return mime;
+}
+
+FolderPopover::FolderPopover(Scheduler& loop, QWidget* parent)
+    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
+    , loop_(loop)
+    , name_(new QLineEdit(this))
+    , count_(new QLabel(this))
+    , empty_(new QLabel(QString::fromUtf8(FolderPopoverView::emptyStateText), this))
+    , grid_(new QListView(this))
+    , model_(new FolderChildrenModel(loop, this)) {
+    setAttribute(Qt::WA_NoMouseReplay);
+    setAcceptDrops(true);
+    setFrameShape(QFrame::StyledPanel);
+    setWindowTitle(QStringLiteral("Folder"));
+
+    auto* layout = new QVBoxLayout(this);
+    const int padding = static_cast<int>(FolderPopoverView::padding);
+    layout->setContentsMargins(padding, padding, padding, padding);
+    layout->setSpacing(static_cast<int>(FolderPopoverView::sectionSpacing));
+    auto* header = new QHBoxLayout;
+    name_->setFrame(false);
+    name_->setPlaceholderText(QString::fromUtf8(FolderPopoverView::namePlaceholder));
+    name_->setFont(sized(font(), FolderPopoverView::nameFontSize, QFont::DemiBold));
+    count_->setFont(sized(font(), FolderPopoverView::countFontSize));
+    count_->setForegroundRole(QPalette::PlaceholderText);
+    header->addWidget(name_, 1);
+    header->addWidget(count_);
+    layout->addLayout(header);
+
+    empty_->setFont(sized(font(), FolderPopoverView::countFontSize));
+    empty_->setForegroundRole(QPalette::PlaceholderText);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setMinimumHeight(static_cast<int>(FolderPopoverView::emptyStateMinimumHeight));
+    layout->addWidget(empty_);
+
+    grid_->setModel(model_);
+    grid_->setViewMode(QListView::IconMode);
+    grid_->setMovement(QListView::Static);
+    grid_->setResizeMode(QListView::Adjust);
+    grid_->setWrapping(true);
+    grid_->setUniformItemSizes(true);
+    grid_->setFrameShape(QFrame::NoFrame);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setDragDropMode(QAbstractItemView::DragOnly);
+    grid_->setDragEnabled(true);
+    grid_->setTextElideMode(Qt::ElideMiddle);
+    grid_->setFont(sized(font(), FolderPopoverView::labelFontSize));
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    grid_->viewport()->setAutoFillBackground(false);
+    layout->addWidget(grid_);
+
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (view_) {
+            view_->nameDraft = text.toStdString();
+        }
+    });
+    connect(name_, &QLineEdit::returnPressed, this, [this] {
+        if (view_) {
+            view_->commitName();
+        }
+    });
+    connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
+        if (view_ && index.isValid()) {
+            view_->perform(FolderPopoverView::CellAction::open,
+                           model_->children()[static_cast<std::size_t>(index.row())]);
+        }
+    });
+    connect(grid_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) { showMenu(at); });
+}
+
+void FolderPopover::setView(FolderPopoverView view) {
+    const bool sameStack = view_ && view_->item.id() == view.item.id();
+    if (sameStack) {
+        view.nameDraft = view_->nameDraft;
+        view.isDropTargeted = view_->isDropTargeted;
+    } else {
+        view.appear();
+        name_->setText(QString::fromStdString(view.nameDraft));
+    }
+    const bool childrenChanged = !sameStack || view_->children() != view.children();
+    view_ = std::move(view);
+    if (childrenChanged) {
+        model_->setChildren(view_->children(), static_cast<int>(std::lround(view_->cellSize())));
+    }
+    sync();
+}
+
+void FolderPopover::sync() {
+    const FolderPopoverView& view = *view_;
+    const int cell = static_cast<int>(std::lround(view.cellSize()));
+    const int column = static_cast<int>(std::lround(view.columnWidth() + FolderPopoverView::columnSpacing));
+    const int line = cell + static_cast<int>(FolderPopoverView::cellSpacing) + grid_->fontMetrics().height() +
+                     static_cast<int>(FolderPopoverView::rowSpacing);
+    grid_->setIconSize({cell, cell});
+    grid_->setGridSize({column, line});
+    count_->setText(QString::fromStdString(view.countText()));
+    empty_->setVisible(view.showsEmptyState());
+    grid_->setVisible(!view.showsEmptyState());
+    const int rows = static_cast<int>((view.children().size() + FolderPopoverView::columnCount - 1) /
+                                      FolderPopoverView::columnCount);
+    const QScreen* shown = screen();
+    const int tallest = shown != nullptr
+                            ? static_cast<int>(shown->availableGeometry().height() * maximumGridShare)
+                            : line * 6;
+    grid_->setFixedHeight(std::min(rows * line + 2, tallest));
+    setFixedWidth(static_cast<int>(std::lround(view.popoverWidth())));
+    layout()->activate();
+    resize(width(), sizeHint().height());
+    update();
+}
+
+void FolderPopover::showMenu(const QPoint& at) {
+    const QModelIndex index = grid_->indexAt(at);
+    if (!view_ || !index.isValid()) {
+        return;
+    }
+    const DockItem child = model_->children()[static_cast<std::size_t>(index.row())];
+    QMenu menu(this);
+    for (const auto& entry : FolderPopoverView::menu(child)) {
+        QAction* action = menu.addAction(QString::fromStdString(entry.title));
+        connect(action, &QAction::triggered, this, [this, child, which = entry.action] {
+            if (view_) {
+                view_->perform(which, child);
+            }
+        });
+    }
+    menu.exec(grid_->viewport()->mapToGlobal(at));
+}
+
+void FolderPopover::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    if (onClosed) {
+        onClosed();
+    }
+}
+
+void FolderPopover::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    const auto ring = view_ ? view_->dropRingColor() : std::nullopt;
+    if (!ring) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double inset = FolderPopoverView::dropRingLineWidth / 2;
+    painter.setPen(QPen(DockBackgroundPainter::qColor(*ring), FolderPopoverView::dropRingLineWidth));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset),
+                            FolderPopoverView::dropRingCornerRadius, FolderPopoverView::dropRingCornerRadius);
+}
+
+void FolderPopover::dragEnterEvent(QDragEnterEvent* event) {
+    const auto urls = DropMimeData::urls(*event->mimeData());
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+        event->acceptProposedAction();
+        setDropTargeted(true);
+    }
+}
+
+void FolderPopover::dragLeaveEvent(QDragLeaveEvent*) {
+    setDropTargeted(false);
+}
+
+void FolderPopover::dropEvent(QDropEvent* event) {
+    setDropTargeted(false);
+    if (!view_) {
+        return;
+    }
+    std::vector<std::shared_ptr<ItemProvider>> providers;
+    for (const QUrl& url : DropMimeData::urls(*event->mimeData())) {
+        providers.push_back(std::make_shared<DesktopItemProvider>(url, loop_));
+    }
+    if (view_->receive(providers, loop_)) {
+        event->acceptProposedAction();
+    }
+}
+
+void FolderPopover::setDropTargeted(bool targeted) {
+    if (view_) {
+        view_->isDropTargeted = targeted;
+    }
+    update();
+}
+
+} // namespace korvane

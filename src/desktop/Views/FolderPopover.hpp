@@ -1,0 +1,88 @@
+#pragma once
+
+#include "Foundation/Scheduler.hpp"
+#include "Views/FolderPopoverView.hpp"
+
+#include <QAbstractListModel>
+#include <QFrame>
+#include <QHash>
+#include <QPixmap>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QListView;
+
+namespace korvane {
+
+// The children of a stack for the popover's grid. Each child's icon is resolved on a later turn
+// of the loop once the grid first asks for it (a row that comes into sight), so a stack of
+// thousands opens at once; a dragged child carries its file as a "text/uri-list".
+class FolderChildrenModel final : public QAbstractListModel {
+public:
+    FolderChildrenModel(Scheduler& loop, QObject* parent);
+
+    void setChildren(std::vector<DockItem> children, int iconSide);
+    const std::vector<DockItem>& children() const { return children_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QStringList mimeTypes() const override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+private:
+    void resolveIcon(int row) const;
+
+    Scheduler& loop_;
+    std::vector<DockItem> children_;
+    int iconSide_ = 0;
+    // By child id: icons stay when the stack is stored again.
+    mutable QHash<QString, QPixmap> icons_;
+    mutable QSet<QString> pending_;
+    // Bumped with every new list, so a resolution for an old list does nothing.
+    std::shared_ptr<int> generation_ = std::make_shared<int>(0);
+};
+
+// Draws a stack's FolderPopoverView as a popup beside the stack's row: the name field (Return
+// renames), the count, the grid of children or the hint, and the ring while files are dragged
+// over it. Clicks, the context menu, drags out and drops go to the view.
+class FolderPopover final : public QFrame {
+public:
+    explicit FolderPopover(Scheduler& loop, QWidget* parent = nullptr);
+
+    // The stack as now stored; the name being typed and the drop highlight stay.
+    void setView(FolderPopoverView view);
+    const FolderPopoverView* view() const { return view_ ? &*view_ : nullptr; }
+    // Called when the popover closes, by a click elsewhere or because its stack has gone.
+    std::function<void()> onClosed;
+
+    QLineEdit* nameField() const { return name_; }
+    QListView* grid() const { return grid_; }
+    FolderChildrenModel* model() const { return model_; }
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void sync();
+    void showMenu(const QPoint& at);
+    void setDropTargeted(bool targeted);
+
+    Scheduler& loop_;
+    std::optional<FolderPopoverView> view_;
+    QLineEdit* name_;
+    QLabel* count_;
+    QLabel* empty_;
+    QListView* grid_;
+    FolderChildrenModel* model_;
+};
+
+} // namespace korvane
