@@ -1,0 +1,163 @@
+#include "EventLoopWait.hpp"
+#include "Platform/DesktopPlatform.hpp"
+#include "Services/AppIconOverrideStore.hpp"
+#include "Services/DockRegistry.hpp"
+#include "Services/RunningAppsMonitor.hpp"
+#include "Services/ScreenMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
+#include "Views/DockBarWidget.hpp"
+#include "Views/DockPanelPresentation.hpp"
+#include "Views/DockPreviewPresenter.hpp"
+#include "Views/DorezOrozView.hpp"
+#include "Views/FolderPopover.hpp"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using test::waitUntil;
+
+// A dock bar of one stack, offscreen, in a registry of its own; drags reach it as Qt events.
+class DockBarDropTest : public ::testing::Test {
+protected:
+    DockBarDropTest()
+        : registry_(screens_, data_.path().toStdString(), platform_.scheduler(),
+                    platform_.userDefaults().standard()) {
+        registry_.addDock(
+            DockConfiguration({.name = "Work", .showUnpinnedRunningApps = false, .items = {stack_}}));
+        show();
+    }
+
+    const DockConfiguration& stored() const { return registry_.docks->front(); }
+    void show() {
+        view_ = std::make_shared<DorezOrozView>(
+            stored(),
+            DorezOrozView::Environment{registry_, runningApps_, systemDock_, presentation_,
+                                       AppIconOverrideStore::shared(), previews_, platform_.scheduler(),
+                                       platform_.pointer()},
+            state_);
+        host_.resize(400, 120);
+        bar_.setGeometry(host_.rect());
+        bar_.setView(view_);
+    }
+    Url file(const std::string& name) {
+        const std::string path = data_.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path) << name;
+        return Url::fileUrl(path);
+    }
+    static QUrl qUrl(const Url& url) { return QUrl(QString::fromStdString(url.absoluteString())); }
+    QPointF rowCentre() const {
+        const Rect& frame = bar_.currentLayout().rows.front().frame;
+        return {frame.midX(), frame.midY()};
+    }
+    // Drags `mime` to `at` and lets go there, or leaves again.
+    void drag(QMimeData& mime, QPointF at, bool drop) {
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&bar_, &enter);
+        QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&bar_, &move);
+        if (drop) {
+            QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&bar_, &event);
+        } else {
+            QDragLeaveEvent leave;
+            QApplication::sendEvent(&bar_, &leave);
+        }
+    }
+
+    DesktopPlatform platform_;
+    QTemporaryDir data_;
+    ScreenMonitor screens_{platform_.screens(), platform_.notificationCenter()};
+    DockRegistry registry_;
+    RunningAppsMonitor runningApps_{platform_.workspace(), platform_.scheduler()};
+    SystemDockReader systemDock_{platform_.distributedNotificationCenter(), platform_.scheduler()};
+    DockPanelPresentation presentation_{true};
+    NullDockPreviewPresenter previews_;
+    std::shared_ptr<DockBarState> state_ = DockBarState::make(AppIconOverrideStore::shared());
+    DockItem stack_{DockItem::Kind::stack("Tools"), std::nullopt, std::nullopt};
+    std::shared_ptr<DorezOrozView> view_;
+    QWidget host_;
+    DockBarWidget bar_{&host_, platform_.scheduler()};
+};
+
+TEST_F(DockBarDropTest, aUriListDroppedOnTheBarAddsItsFilesAndABrowsersLinkKeepsItsTitleOut) {
+    const Url notes = file("notes.txt");
+    QMimeData files;
+    files.setUrls({qUrl(notes)});
+    drag(files, {2, 2}, true);
+    ASSERT_TRUE(waitUntil([&] { return stored().items.size() == 2; }));
+    EXPECT_EQ(stored().items.back().kind, DockItem::Kind::file(notes));
+
+    // A browser's link: the URL and its title, in UTF-16, under "text/x-moz-url".
+    const QString pair = QStringLiteral("https://example.com/docs\nExample Docs");
+    QMimeData link;
+    link.setData(QStringLiteral("text/x-moz-url"),
+                 QByteArray(reinterpret_cast<const char*>(pair.utf16()), pair.size() * 2));
+    drag(link, {2, 2}, true);
+    ASSERT_TRUE(waitUntil([&] { return stored().items.size() == 3; }));
+    EXPECT_EQ(stored().items.back().kind, DockItem::Kind::url(*Url::parse("https://example.com/docs")));
+}
+
+TEST_F(DockBarDropTest, aDragOfFilesRingsTheRowUnderItAndADropThereFillsTheStack) {
+    const Url plan = file("plan.txt");
+    QMimeData files;
+    files.setUrls({qUrl(plan)});
+    drag(files, rowCentre(), false);
+    EXPECT_FALSE(view_->isDropTargetRow(stack_.id().uuidString())) << "leaving clears the row";
+
+    QDragEnterEvent enter(rowCentre().toPoint(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar_, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_TRUE(view_->isDropTargetRow(stack_.id().uuidString()));
+    bar_.refresh();
+    EXPECT_TRUE(bar_.currentLayout().rows.front().dropRing.has_value());
+
+    QDropEvent drop(rowCentre(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar_, &drop);
+    ASSERT_TRUE(waitUntil([&] { return stored().items.front().children.size() == 1; }));
+    EXPECT_EQ(stored().items.front().children.front().kind, DockItem::Kind::file(plan));
+    EXPECT_EQ(stored().items.size(), 1u);
+}
+
+TEST_F(DockBarDropTest, anOpenStackShowsItsPopoverWhichClosesWhenTheStackGoes) {
+    DockConfiguration dock = stored();
+    dock.items.front().children = {
+        DockItem(DockItem::Kind::file(file("a.txt")), std::nullopt, std::nullopt),
+        DockItem(DockItem::Kind::url(*Url::parse("https://example.com")), std::nullopt, std::nullopt)};
+    registry_.updateDock(dock);
+    show();
+    view_->setFolderPresented(stack_.id(), true);
+    bar_.refresh();
+    FolderPopover* popover = bar_.folderPopover();
+    ASSERT_NE(popover, nullptr);
+    EXPECT_EQ(popover->nameField()->text(), "Tools");
+    EXPECT_EQ(popover->model()->rowCount(), 2);
+    // A child drags out its file; a link drags out nothing.
+    std::unique_ptr<QMimeData> out(popover->model()->mimeData({popover->model()->index(0)}));
+    EXPECT_EQ(out->urls(), QList<QUrl>{qUrl(*dock.items.front().children[0].fileURL())});
+    out.reset(popover->model()->mimeData({popover->model()->index(1)}));
+    EXPECT_FALSE(out->hasUrls());
+
+    // Return renames the stack in the dock.
+    popover->nameField()->setText("Renamed");
+    emit popover->nameField()->textEdited("Renamed");
+    emit popover->nameField()->returnPressed();
+    EXPECT_EQ(stored().items.front().kind, DockItem::Kind::stack("Renamed"));
+
+    dock = stored();
+    dock.items.clear();
+    registry_.updateDock(dock);
+    show();
+    EXPECT_EQ(bar_.folderPopover(), nullptr);
+    EXPECT_EQ(*presentation_.openFolderItemID, std::nullopt);
+}
+
+} // namespace
+} // namespace korvane
