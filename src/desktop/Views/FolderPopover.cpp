@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -94,7 +95,8 @@ void FolderChildrenModel::resolveIcon(int row) const {
         if (!live || *live != generation) {
             return; // the model has gone, or shows another list now
         }
-        const auto* image = dynamic_cast<const QtImage*>(child.resolvedIcon().representation());
+        const Image icon = child.resolvedIcon();
+        const auto* image = dynamic_cast<const QtImage*>(icon.representation());
         QPixmap pixmap;
         if (image != nullptr && !image->image().isNull()) {
             pixmap = QPixmap::fromImage(image->image().scaled(self->iconSide_, self->iconSide_,
@@ -225,22 +227,33 @@ void FolderPopover::setView(FolderPopoverView view) {
 void FolderPopover::sync() {
     const FolderPopoverView& view = *view_;
     const int cell = static_cast<int>(std::lround(view.cellSize()));
-    const int column = static_cast<int>(std::lround(view.columnWidth() + FolderPopoverView::columnSpacing));
     const int line = cell + static_cast<int>(FolderPopoverView::cellSpacing) + grid_->fontMetrics().height() +
                      static_cast<int>(FolderPopoverView::rowSpacing);
-    grid_->setIconSize({cell, cell});
-    grid_->setGridSize({column, line});
-    count_->setText(QString::fromStdString(view.countText()));
-    empty_->setVisible(view.showsEmptyState());
-    grid_->setVisible(!view.showsEmptyState());
     const int rows = static_cast<int>((view.children().size() + FolderPopoverView::columnCount - 1) /
                                       FolderPopoverView::columnCount);
     const QScreen* shown = screen();
     const int tallest = shown != nullptr
                             ? static_cast<int>(shown->availableGeometry().height() * maximumGridShare)
                             : line * 6;
-    grid_->setFixedHeight(std::min(rows * line + 2, tallest));
-    setFixedWidth(static_cast<int>(std::lround(view.popoverWidth())));
+    const int gridHeight = std::min(rows * line + 2, tallest);
+    // Four columns share the width inside the padding (less a scroll bar when the grid scrolls):
+    // their nominal width with spacing is a little more than that, and the popover keeps its width.
+    const int popoverWidth = static_cast<int>(std::lround(view.popoverWidth()));
+    const int inner =
+        popoverWidth - 2 * static_cast<int>(FolderPopoverView::padding) -
+        (gridHeight < rows * line ? grid_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0);
+    grid_->setIconSize({cell, cell});
+    // The list view starts its rows a few pixels in and wraps before a column that would reach
+    // the viewport's edge.
+    constexpr int listInset = 8;
+    grid_->setGridSize({(inner - listInset) / FolderPopoverView::columnCount, line});
+    grid_->setVerticalScrollBarPolicy(gridHeight < rows * line ? Qt::ScrollBarAsNeeded
+                                                               : Qt::ScrollBarAlwaysOff);
+    grid_->setFixedHeight(gridHeight);
+    count_->setText(QString::fromStdString(view.countText()));
+    empty_->setVisible(view.showsEmptyState());
+    grid_->setVisible(!view.showsEmptyState());
+    setFixedWidth(popoverWidth);
     layout()->activate();
     resize(width(), sizeHint().height());
     update();

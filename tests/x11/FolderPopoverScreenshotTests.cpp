@@ -1,0 +1,103 @@
+#include "EventLoopWait.hpp"
+#include "Platform/DesktopPlatform.hpp"
+#include "Views/FolderPopover.hpp"
+#include "X11Test.hpp"
+
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <cstdlib>
+#include <fstream>
+
+namespace korvane {
+namespace {
+
+class FolderPopoverScreenshotTest : public test::X11Test {
+protected:
+    QTemporaryDir folder_;
+    DesktopPlatform platform_;
+
+    QImage screenshot(const QString& name) {
+        const QString file = folder_.filePath(name);
+        QProcess import;
+        import.start("import", {"-window", "root", file});
+        import.waitForFinished(60'000);
+        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
+            QFile::copy(file, QString(keep) + "/" + name);
+        }
+        return QImage(file);
+    }
+
+    DockItem child(const std::string& name) {
+        const std::string path = folder_.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path) << name;
+        return DockItem(DockItem::Kind::file(Url::fileUrl(path)), std::nullopt, std::nullopt);
+    }
+    // An application whose desktop entry names a plain red icon.
+    DockItem redApplication() {
+        QImage red(64, 64, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        const QString icon = folder_.filePath("red.png");
+        red.save(icon);
+        const std::string entry = folder_.filePath("red.desktop").toStdString();
+        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Red\nExec=true\nIcon="
+                             << icon.toStdString() << "\n";
+        return DockItem(DockItem::Kind::app(Url::fileUrl(entry)), std::nullopt, std::nullopt);
+    }
+};
+
+int pixelsLike(const QImage& shot, const QRect& area, const std::function<bool(QRgb)>& like) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            count += like(shot.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST_F(FolderPopoverScreenshotTest, aStacksPopoverShowsItsNameCountAndTheChildrensIcons) {
+    DockStyle style = DockStyle::defaultStyle();
+    style.iconSize = 64;
+    const DockItem stack(DockItem::Kind::stack("Projects"), std::nullopt, std::nullopt, 0,
+                         {redApplication(), child("notes.txt"), child("plan.txt"), child("budget.txt"),
+                          child("letters.txt"), child("todo.txt")});
+    FolderPopover popover(platform_.scheduler());
+    popover.setView(FolderPopoverView(stack, style, [](const DockItem&) {}));
+    popover.move(40, 40);
+    popover.show();
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return popover.windowHandle() != nullptr && popover.windowHandle()->isExposed(); }));
+    EXPECT_EQ(popover.nameField()->text(), "Projects");
+    EXPECT_EQ(popover.width(), 294) << "(0.85 × 64 + 16) × 4 + 12 = 293.6";
+
+    // Icons come on later turns of the loop; look again until the red one shows.
+    QImage shot;
+    QRect area;
+    const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; };
+    test::waitUntil(
+        [&] {
+            test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+            shot = screenshot("folder-popover.png");
+            area = QRect(popover.mapToGlobal(QPoint(0, 0)), popover.size());
+            return !shot.isNull() && pixelsLike(shot, area, red) > 400;
+        },
+        std::chrono::seconds(20));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(pixelsLike(shot, area, red), 400) << "the application's red icon";
+    // The popover is drawn over the dark root: most of it is light.
+    EXPECT_GT(pixelsLike(shot, area, [](QRgb p) { return qGray(p) > 150; }),
+              area.width() * area.height() / 2);
+    // Four columns: the fifth child starts the second row.
+    const QListView& grid = *popover.grid();
+    const auto top = [&](int row) { return grid.visualRect(grid.model()->index(row, 0)).top(); };
+    EXPECT_EQ(top(4), top(5));
+    EXPECT_GT(top(4), top(3));
+}
+
+} // namespace
+} // namespace korvane
