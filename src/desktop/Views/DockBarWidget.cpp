@@ -73,6 +73,9 @@ DockBarWidget::DockBarWidget(QWidget* parent, Scheduler& loop) : QWidget(parent)
 }
 
 DockBarWidget::~DockBarWidget() {
+    if (folderPopover_) {
+        folderPopover_->onClosed = nullptr; // its closing no longer concerns a bar that is going
+    }
     if (view_) {
         view_->state()->setNeedsDisplayHandler(nullptr);
     }
