@@ -6,7 +6,9 @@
 #include "Views/DockGlassBackground.hpp"
 #include "Views/DockItemWidget.hpp"
 #include "Views/DorezOrozView.hpp"
+#include "Views/QtDockMenu.hpp"
 
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -248,7 +250,7 @@ void DockBarWidget::paintShadow(QPainter& painter) const {
 void DockBarWidget::paintEmptyState(QPainter& painter) const {
     using EmptyState = DockBarLayout::EmptyState;
     const QRectF frame = qRect(layout_.emptyState->frame);
-    const Color label = Platform::current().systemAppearance().labelColor();
+    const Color label = layout_.colorScheme.labelColor(Platform::current().systemAppearance().labelColor());
     QFont font = this->font();
     font.setPixelSize(static_cast<int>(EmptyState::textSize));
     const QFontMetricsF metrics(font);
@@ -268,7 +270,8 @@ void DockBarWidget::paintCollapseButton(QPainter& painter) const {
     const SystemAppearance& appearance = Platform::current().systemAppearance();
     const QRectF frame = qRect(button.frame);
     drawSymbol(painter, DockBarLayout::CollapseButton::symbolName, frame.center(), button.symbolSize,
-               DockBackgroundPainter::qColor(button.symbolColor.value_or(appearance.labelColor())));
+               DockBackgroundPainter::qColor(
+                   button.symbolColor.value_or(layout_.colorScheme.labelColor(appearance.labelColor()))));
     if (button.ringOpacity > 0) {
         const double inset = DorezOrozView::dropRingLineWidth / 2;
         painter.setPen(
@@ -307,6 +310,13 @@ void DockBarWidget::mouseReleaseEvent(QMouseEvent* event) {
         view_->collapseButtonClicked();
         scheduleRefresh();
     }
+}
+
+void DockBarWidget::contextMenuEvent(QContextMenuEvent* event) {
+    if (view_) {
+        QtDockMenu::popup(view_->dockContextMenu(), event->globalPos());
+    }
+    event->accept();
 }
 
 } // namespace korvane

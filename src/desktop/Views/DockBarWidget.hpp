@@ -53,6 +53,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Anywhere but on a row: the bar's background menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void syncRows();
