@@ -74,6 +74,24 @@ bool SimWorkspace::terminate(const RunningApplication& application) {
     return true;
 }
 
+bool SimWorkspace::activateAllWindows(const RunningApplication& application) {
+    if (!find(application.processIdentifier)) {
+        return false;
+    }
+    allWindowActivations_.push_back(application.processIdentifier);
+    activate(application.processIdentifier);
+    return true;
+}
+
+bool SimWorkspace::hideApplication(const RunningApplication& application) {
+    if (!find(application.processIdentifier)) {
+        return false;
+    }
+    hideRequests_.push_back(application.processIdentifier);
+    hide(application.processIdentifier);
+    return true;
+}
+
 Cancellable SimWorkspace::addObserver(const std::string& name, WorkspaceObserver observer) {
     return notifications_.addObserver(name, std::move(observer));
 }

@@ -30,6 +30,9 @@ public:
     std::optional<RunningApplication> frontmostApplication() const override;
     // Records the request; the application quits only when the test calls quit().
     bool terminate(const RunningApplication& application) override;
+    // Both act on an application that still runs (same process) and record the request.
+    bool activateAllWindows(const RunningApplication& application) override;
+    bool hideApplication(const RunningApplication& application) override;
     Cancellable addObserver(const std::string& name, WorkspaceObserver observer) override;
 
     // ---- the desktop changing under the test; each posts its workspace notification ----
@@ -40,6 +43,8 @@ public:
     void hide(std::int32_t processIdentifier);
     void unhide(std::int32_t processIdentifier);
     const std::vector<RunningApplication>& terminationRequests() const { return terminationRequests_; }
+    const std::vector<std::int32_t>& allWindowActivations() const { return allWindowActivations_; }
+    const std::vector<std::int32_t>& hideRequests() const { return hideRequests_; }
 
     struct OpenedApplication {
         Url url;
@@ -70,6 +75,8 @@ private:
     PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
     std::optional<std::int32_t> frontmost_;
     std::vector<RunningApplication> terminationRequests_;
+    std::vector<std::int32_t> allWindowActivations_;
+    std::vector<std::int32_t> hideRequests_;
     Scheduler& scheduler_;
     std::vector<OpenedApplication> opened_;
     std::vector<OpenedDocuments> openedDocuments_;

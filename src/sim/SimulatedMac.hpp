@@ -9,6 +9,7 @@
 #include "SimBundleInfo.hpp"
 #include "SimChildProcesses.hpp"
 #include "SimCrashReportClient.hpp"
+#include "SimDialogs.hpp"
 #include "SimEventMonitors.hpp"
 #include "SimFolders.hpp"
 #include "SimHotKeys.hpp"
@@ -60,6 +61,7 @@ public:
     SimAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
     SimCrashReportClient& crashReportClient() override { return crashReportClient_; }
     SimShellHost& shellHost() override { return shellHost_; }
+    SimDialogs& dialogs() override { return dialogs_; }
 
     // Shorthands for tests.
     ManualScheduler& loop() { return scheduler_; }
@@ -91,6 +93,7 @@ private:
     SimAccessibilityDisplay accessibilityDisplay_;
     SimCrashReportClient crashReportClient_;
     SimShellHost shellHost_;
+    SimDialogs dialogs_;
 };
 
 } // namespace korvane

@@ -125,6 +125,30 @@ TEST_F(X11ApplicationsTest, openingARunningApplicationActivatesItInsteadOfStarti
     EXPECT_EQ(terminals, 1U);
 }
 
+TEST_F(X11ApplicationsTest, anApplicationHidesAllItsWindowsAndComesBackWithAllOfThem) {
+    writeEntry("org.example.Terminal", "Name=Example Terminal\nExec=xterm\nStartupWMClass=XTerm\n");
+    DesktopPlatform& host = startHost();
+    Workspace& workspace = host.workspace();
+    observeAll(workspace);
+    auto terminal = ChildProcess::start({"xterm"});
+    ASSERT_TRUE(waitUntil([&] { return running(workspace, terminal->pid()).has_value(); }));
+    const RunningApplication application = *running(workspace, terminal->pid());
+
+    EXPECT_TRUE(workspace.hideApplication(application));
+    EXPECT_TRUE(
+        waitUntil([&] { return wasPosted(WorkspaceNotification::didHideApplication, terminal->pid()); }));
+    EXPECT_TRUE(workspace.activateAllWindows(application));
+    EXPECT_TRUE(
+        waitUntil([&] { return wasPosted(WorkspaceNotification::didUnhideApplication, terminal->pid()); }));
+    EXPECT_EQ(workspace.frontmostApplication()->processIdentifier, terminal->pid());
+
+    // An application that has quit is left alone.
+    terminal->stop();
+    ASSERT_TRUE(waitUntil([&] { return !running(workspace, application.processIdentifier); }));
+    EXPECT_FALSE(workspace.hideApplication(application));
+    EXPECT_FALSE(workspace.activateAllWindows(application));
+}
+
 TEST_F(X11ApplicationsTest, anApplicationWithoutADesktopEntryShowsItsWindowIcon) {
     DesktopPlatform& host = startHost();
     auto clock = ChildProcess::start({"xclock"});

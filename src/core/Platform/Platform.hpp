@@ -9,6 +9,7 @@
 #include "Platform/BundleInfo.hpp"
 #include "Platform/ChildProcesses.hpp"
 #include "Platform/CrashReportClient.hpp"
+#include "Platform/Dialogs.hpp"
 #include "Platform/EventMonitors.hpp"
 #include "Platform/Folders.hpp"
 #include "Platform/HotKeys.hpp"
@@ -56,6 +57,7 @@ public:
     virtual AccessibilityDisplay& accessibilityDisplay() = 0;
     virtual CrashReportClient& crashReportClient() = 0;
     virtual ShellHost& shellHost() = 0;
+    virtual Dialogs& dialogs() = 0;
 
     // Makes `platform` the one the process-wide instances are built from (nullptr uninstalls).
     // The process-wide instances of the previous platform are dropped.

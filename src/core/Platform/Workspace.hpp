@@ -78,6 +78,11 @@ public:
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
     // Asks the application to quit; false when the request could not be made.
     virtual bool terminate(const RunningApplication& application) = 0;
+    // Brings the application to the front with all its windows; false when it runs no more or the
+    // desktop would not.
+    virtual bool activateAllWindows(const RunningApplication& application) = 0;
+    // Hides the application's windows; false when it runs no more or the desktop would not.
+    virtual bool hideApplication(const RunningApplication& application) = 0;
     // Observes one of the WorkspaceNotification names, on the main loop; the token removes it.
     [[nodiscard]] virtual Cancellable addObserver(const std::string& name, WorkspaceObserver observer) = 0;
 };

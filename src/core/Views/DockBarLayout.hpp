@@ -7,6 +7,8 @@
 #include "Platform/Image.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Utilities/RoundedRectangle.hpp"
+#include "Views/SeparatorView.hpp"
+#include "Views/ThemeColorScheme.hpp"
 
 #include <optional>
 #include <string>
@@ -78,9 +80,9 @@ struct DockBarLayout {
     };
 
     struct Separator {
-        // The thin capsule.
+        SeparatorView view;
+        // The capsule's frame, centred in the row's slot.
         Rect frame;
-        Color color;
     };
 
     struct Row {
@@ -128,8 +130,8 @@ struct DockBarLayout {
     std::optional<EmptyState> emptyState;
     std::optional<CollapseButton> collapseButton;
     std::vector<Row> rows;
-    // The theme wants its content drawn in the light colour scheme.
-    bool prefersLightColorScheme = false;
+    // The colour scheme the whole content is drawn in.
+    ThemeColorScheme colorScheme;
     DockEdge folderArrowEdge = DockEdge::top;
     // Something still moves: draw again on the next frame.
     bool isAnimating = false;

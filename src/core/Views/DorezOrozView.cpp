@@ -1,6 +1,9 @@
 #include "Views/DorezOrozView.hpp"
 
+#include "Foundation/Logger.hpp"
+#include "Foundation/Text.hpp"
 #include "Platform/Platform.hpp"
+#include "Services/Analytics.hpp"
 #include "Services/MochlingStore.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SpaceMonitor.hpp"
@@ -11,6 +14,7 @@
 #include "Views/DockWidgetTile.hpp"
 
 #include <algorithm>
+#include <filesystem>
 #include <utility>
 
 namespace korvane {
@@ -19,6 +23,12 @@ namespace {
 Color withOpacity(Color color, double opacity) {
     color.alpha *= opacity;
     return color;
+}
+
+DockBarMenus::Services menuServices(const DorezOrozView::Environment& env) {
+    Platform& platform = Platform::current();
+    return {env.registry,          env.presentation,  env.iconOverrides,  platform.workspace(),
+            platform.loginItems(), platform.bundle(), platform.dialogs(), platform.shellHost()};
 }
 
 bool hasPreviews(const DockDisplayItems::Row& row) {
@@ -30,6 +40,11 @@ bool hasPreviews(const DockDisplayItems::Row& row) {
 
 } // namespace
 
+DockMenu DorezOrozView::itemContextMenu(const std::string& rowID) const {
+    const Row* row = findRow(rowID);
+    return row != nullptr ? menus_.itemContextMenu(*row) : DockMenu();
+}
+
 DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
                              std::shared_ptr<DockBarState> state)
     : config_(std::move(config))
@@ -37,6 +52,8 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
     , state_(std::move(state))
     , edits_(env_.registry, config_.id(), config_.name)
     , drops_(env_.registry, config_.id(), config_.name, env_.loop)
+    , menus_(menuServices(env_), config_.id(), config_.name,
+             [drops = drops_](const Url& url) { drops.addItem(url); })
     , palette_(config_.style.palette())
     , rows_(liveRows(config_, env_.runningApps, env_.systemDock)) {
     // Listed once for all cells, and only when dots show: listing is a scan of the processes.
@@ -156,6 +173,10 @@ double DorezOrozView::separatorLength() const {
                     style.chromeThickness() - style.chromeTopPadding() - style.chromeBottomPadding());
 }
 
+SeparatorView DorezOrozView::separatorView() const {
+    return SeparatorView(orientation(), separatorLength(), palette_.separator);
+}
+
 bool DorezOrozView::showsEmptyState() const {
     return config_.items.empty() && rows_.empty();
 }
@@ -234,7 +255,7 @@ DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
     out.viewSize = viewSize;
     out.chrome = style.chromeShape();
     out.shadow = {barShadowColor(), barShadowRadius(), {0, 6}};
-    out.prefersLightColorScheme = palette_.prefersDarkContent;
+    out.colorScheme = colorScheme();
     out.folderArrowEdge = folderArrowEdge();
 
     if (isCollapsed()) {
@@ -288,11 +309,8 @@ DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
 
         if (row.isSeparator()) {
             r.kind = DockBarLayout::Row::Kind::separator;
-            const double rule = std::max(separatorLength(), separatorMinimumLength);
-            r.separator = DockBarLayout::Separator{
-                centred(r.frame.center(),
-                        horizontal ? Size{separatorThickness, rule} : Size{rule, separatorThickness}),
-                palette_.separator};
+            const SeparatorView separator = separatorView();
+            r.separator = DockBarLayout::Separator{separator, separator.frame(r.frame)};
             out.rows.push_back(std::move(r));
             continue;
         }

@@ -11,8 +11,10 @@
 #include "Utilities/Spring.hpp"
 #include "Views/DockBarDrops.hpp"
 #include "Views/DockBarLayout.hpp"
+#include "Views/DockBarMenus.hpp"
 #include "Views/DockBarState.hpp"
 #include "Views/DockItemEdits.hpp"
+#include "Views/DockMenu.hpp"
 #include "Views/FolderPopoverView.hpp"
 #include "Views/Widgets/DockWidgetView.hpp"
 
@@ -62,9 +64,6 @@ public:
     static constexpr double dropRingOpacity = 0.75;
     static constexpr double rowDropRingOpacity = 0.9;
     static constexpr double dropRingLineWidth = 1.5;
-    // A separator's rule: this thick, and at least this long.
-    static constexpr double separatorThickness = 1.5;
-    static constexpr double separatorMinimumLength = 28;
     // Points the empty state needs along a horizontal bar for its text.
     static constexpr double emptyStateMinimumWidth = 108;
     // Share of the icon size of the collapse button's symbol.
@@ -96,6 +95,8 @@ public:
     DockEdge folderArrowEdge() const;
     // The length of a separator's rule.
     double separatorLength() const;
+    SeparatorView separatorView() const;
+    ThemeColorScheme colorScheme() const { return ThemeColorScheme(palette_.prefersDarkContent); }
     // Only a dock without items and without running extras shows its empty state.
     bool showsEmptyState() const;
     // The room on the bar's inner side, where magnified icons grow: the edge the spacer lies on.
@@ -148,6 +149,11 @@ public:
     void replacePinnedItem(const DockItem& item) const { edits_.replacePinnedItem(item); }
     void removePinnedItem(const Uuid& id) const { edits_.removePinnedItem(id); }
 
+    // The context menus, built afresh at every opening: the bar's background menu, and the menu
+    // of one row (a separator's holds only its removal; an unknown row has none).
+    DockMenu dockContextMenu() const { return menus_.dockContextMenu(); }
+    DockMenu itemContextMenu(const std::string& rowID) const;
+
 private:
     const Row* findRow(const std::string& id) const;
     void setHoveredItemID(std::optional<std::string> id);
@@ -159,6 +165,7 @@ private:
     std::shared_ptr<DockBarState> state_;
     DockItemEdits edits_;
     DockBarDrops drops_;
+    DockBarMenus menus_;
     DockPalette palette_;
     std::vector<Row> rows_;
     // Per row: whether its running dot shows, asked once per view.

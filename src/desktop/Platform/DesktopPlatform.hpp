@@ -21,6 +21,7 @@
 #include "Platform/DesktopWorkspace.hpp"
 #include "Platform/JournalLogSink.hpp"
 #include "Platform/Platform.hpp"
+#include "Platform/QtDialogs.hpp"
 #include "Platform/QtHttpClient.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "Views/QtShellHost.hpp"
@@ -69,6 +70,7 @@ public:
     DesktopAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
     EnvelopeCrashReportClient& crashReportClient() override { return crashReportClient_; }
     QtShellHost& shellHost() override { return shellHost_; }
+    QtDialogs& dialogs() override { return dialogs_; }
 
     // The X server, when Qt runs on one; nullptr elsewhere (offscreen, no display).
     X11Connection* x11() const { return x11_.get(); }
@@ -123,6 +125,7 @@ private:
     EnvelopeCrashReportClient crashReportClient_{scheduler_, http_,
                                                  EnvelopeCrashReportClient::defaultReportsFolder()};
     QtShellHost shellHost_;
+    QtDialogs dialogs_;
 };
 
 } // namespace korvane

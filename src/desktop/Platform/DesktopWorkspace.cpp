@@ -2,6 +2,7 @@
 
 #include "Platform/DesktopEntry.hpp"
 #include "Platform/DesktopImages.hpp"
+#include "Platform/FileManagerSelection.hpp"
 #include "Platform/ProcessFacts.hpp"
 #include "Platform/XdgDefaultApplications.hpp"
 
@@ -22,6 +23,16 @@
 
 namespace korvane {
 namespace {
+
+void openContainingFolders(const std::vector<Url>& files) {
+    std::set<std::string> folders;
+    for (const auto& url : files) {
+        folders.insert(url.filePath().parent_path().string());
+    }
+    for (const auto& folder : folders) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    }
+}
 
 // Pixels per side of a file icon: enough for the largest magnified dock icon on a 2x screen.
 constexpr int iconSide = 256;
@@ -149,15 +160,8 @@ bool DesktopWorkspace::openUrl(const Url& url) {
 }
 
 void DesktopWorkspace::activateFileViewerSelectingUrls(const std::vector<Url>& urls) {
-    std::set<std::string> folders;
-    for (const auto& url : urls) {
-        if (url.isFileUrl()) {
-            folders.insert(url.filePath().parent_path().string());
-        }
-    }
-    for (const auto& folder : folders) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
-    }
+    FileManagerSelection::show(QDBusConnection::sessionBus(), urls,
+                               [](const std::vector<Url>& files) { openContainingFolders(files); });
 }
 
 Image DesktopWorkspace::iconForFile(const std::filesystem::path& path) const {
@@ -245,6 +249,14 @@ std::vector<RunningApplication> DesktopWorkspace::runningProcesses() const {
 
 bool DesktopWorkspace::terminate(const RunningApplication& application) {
     return application.processIdentifier > 0 && ::kill(application.processIdentifier, SIGTERM) == 0;
+}
+
+bool DesktopWorkspace::activateAllWindows(const RunningApplication& application) {
+    return applications_ != nullptr && applications_->activateAllWindows(application);
+}
+
+bool DesktopWorkspace::hideApplication(const RunningApplication& application) {
+    return applications_ != nullptr && applications_->hide(application);
 }
 
 } // namespace korvane

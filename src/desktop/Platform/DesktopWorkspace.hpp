@@ -31,8 +31,8 @@ public:
     void openUrls(const std::vector<Url>& urls, const Url& applicationUrl,
                   const OpenConfiguration& configuration, OpenCompletion completion) override;
     bool openUrl(const Url& url) override;
-    // Linux file managers have no common way to select files from outside, so this opens the
-    // folders that hold them.
+    // Asks the session's file manager to show the files selected; where none answers on the
+    // session bus, opens the folders that hold them.
     void activateFileViewerSelectingUrls(const std::vector<Url>& urls) override;
     Image iconForFile(const std::filesystem::path& path) const override;
     // A desktop entry's desktop file ID; nullopt for anything else.
@@ -44,6 +44,9 @@ public:
     std::optional<RunningApplication> frontmostApplication() const override;
     // Sends the process the polite quit request (SIGTERM).
     bool terminate(const RunningApplication& application) override;
+    // Both need an X server: without one they do nothing and report false.
+    bool activateAllWindows(const RunningApplication& application) override;
+    bool hideApplication(const RunningApplication& application) override;
     // Nothing is announced without an X server.
     Cancellable addObserver(const std::string& name, WorkspaceObserver observer) override;
 

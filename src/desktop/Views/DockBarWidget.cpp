@@ -9,7 +9,9 @@
 #include "Views/DockItemWidget.hpp"
 #include "Views/DorezOrozView.hpp"
 #include "Views/FolderPopover.hpp"
+#include "Views/QtDockMenu.hpp"
 
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QEnterEvent>
 #include <QMimeData>
@@ -315,7 +317,7 @@ void DockBarWidget::paintShadow(QPainter& painter) const {
 void DockBarWidget::paintEmptyState(QPainter& painter) const {
     using EmptyState = DockBarLayout::EmptyState;
     const QRectF frame = qRect(layout_.emptyState->frame);
-    const Color label = Platform::current().systemAppearance().labelColor();
+    const Color label = layout_.colorScheme.labelColor(Platform::current().systemAppearance().labelColor());
     QFont font = this->font();
     font.setPixelSize(static_cast<int>(EmptyState::textSize));
     const QFontMetricsF metrics(font);
@@ -335,7 +337,8 @@ void DockBarWidget::paintCollapseButton(QPainter& painter) const {
     const SystemAppearance& appearance = Platform::current().systemAppearance();
     const QRectF frame = qRect(button.frame);
     drawSymbol(painter, DockBarLayout::CollapseButton::symbolName, frame.center(), button.symbolSize,
-               DockBackgroundPainter::qColor(button.symbolColor.value_or(appearance.labelColor())));
+               DockBackgroundPainter::qColor(
+                   button.symbolColor.value_or(layout_.colorScheme.labelColor(appearance.labelColor()))));
     if (button.ringOpacity > 0) {
         const double inset = DorezOrozView::dropRingLineWidth / 2;
         painter.setPen(
@@ -427,6 +430,13 @@ void DockBarWidget::endDrag() {
         view_->setDropTargeted(false);
         view_->setDropTargetRow(std::nullopt);
     }
+}
+
+void DockBarWidget::contextMenuEvent(QContextMenuEvent* event) {
+    if (view_) {
+        QtDockMenu::popup(view_->dockContextMenu(), event->globalPos());
+    }
+    event->accept();
 }
 
 } // namespace korvane

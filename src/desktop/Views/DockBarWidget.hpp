@@ -60,6 +60,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Anywhere but on a row: the bar's background menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // Opens, updates or closes the stack popover as the layout says, beside the stack's row.

@@ -7,8 +7,10 @@
 #include "Views/DockTooltipPopup.hpp"
 #include "Views/DockWidgetHostWidget.hpp"
 #include "Views/DorezOrozView.hpp"
+#include "Views/QtDockMenu.hpp"
 
 #include <QBitmap>
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -101,11 +103,11 @@ void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row) 
     painter.translate(-center);
     painter.setOpacity(row.opacity);
     if (row.separator) {
-        const QRectF rule = qRect(row.separator->frame);
-        const double radius = std::min(rule.width(), rule.height()) / 2;
+        const SeparatorView& separator = row.separator->view;
+        const double radius = separator.shape().cornerRadius;
         QPainterPath path;
-        path.addRoundedRect(rule, radius, radius);
-        painter.fillPath(path, DockBackgroundPainter::qColor(row.separator->color));
+        path.addRoundedRect(qRect(row.separator->frame), radius, radius);
+        painter.fillPath(path, DockBackgroundPainter::qColor(separator.color()));
     }
     if (row.cell) {
         paintCell(painter, *row.cell);
@@ -266,6 +268,13 @@ void DockItemWidget::mouseReleaseEvent(QMouseEvent* event) {
         view->rowClicked(rowID_, event->modifiers().testFlag(Qt::AltModifier));
     }
     bar_.scheduleRefresh();
+}
+
+void DockItemWidget::contextMenuEvent(QContextMenuEvent* event) {
+    if (auto* view = bar_.view()) {
+        QtDockMenu::popup(view->itemContextMenu(rowID_), event->globalPos());
+    }
+    event->accept();
 }
 
 } // namespace korvane

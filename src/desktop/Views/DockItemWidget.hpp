@@ -51,6 +51,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The row's own menu.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // A drag let go: the icon springs back from where it was released.

@@ -54,6 +54,43 @@ bool X11Applications::activate(const Url& bundleUrl) {
     return false;
 }
 
+const ApplicationRecord* X11Applications::record(const RunningApplication& application) const {
+    for (const auto& record : list_.applications()) {
+        if (record.application.processIdentifier == application.processIdentifier &&
+            record.application.bundleUrl == application.bundleUrl && !record.windows.empty()) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+bool X11Applications::activateAllWindows(const RunningApplication& application) {
+    const ApplicationRecord* found = record(application);
+    if (found == nullptr) {
+        return false;
+    }
+    // Copied: every action runs the event loop, which may regroup the applications.
+    const std::vector<std::uint32_t> windows = found->windows;
+    // Back to front, so the windows keep their order and the front one ends on top.
+    for (auto it = windows.rbegin(); it + 1 != windows.rend(); ++it) {
+        actions_.raise(*it);
+    }
+    return actions_.activate(windows.front());
+}
+
+bool X11Applications::hide(const RunningApplication& application) {
+    const ApplicationRecord* found = record(application);
+    if (found == nullptr) {
+        return false;
+    }
+    const std::vector<std::uint32_t> windows = found->windows;
+    bool hidden = true;
+    for (const auto window : windows) {
+        hidden = actions_.minimize(window) && hidden;
+    }
+    return hidden;
+}
+
 const WindowFacts* X11Applications::iconWindow(const std::filesystem::path& executable) const {
     const Url bundleUrl = Url::fileUrl(executable);
     for (const auto& record : list_.applications()) {

@@ -30,6 +30,12 @@ public:
     // Activates the running application opened from `bundleUrl` (its front window); false when
     // none runs or the window manager would not.
     bool activate(const Url& bundleUrl);
+    // Raises every window of the running application (its process and bundle) and activates its
+    // front one; false when it has no window left or the window manager would not.
+    bool activateAllWindows(const RunningApplication& application);
+    // Minimizes every window of the running application; false when it has none left or the
+    // window manager refused one.
+    bool hide(const RunningApplication& application);
     // The window whose icon stands for the running application that has no desktop entry and
     // was started from `executable`; nullptr when there is none or its windows have no icon.
     const WindowFacts* iconWindow(const std::filesystem::path& executable) const;
@@ -41,6 +47,7 @@ public:
     }
 
 private:
+    const ApplicationRecord* record(const RunningApplication& application) const;
     void handle(const X11WindowTracker::Event& event);
     void refreshApplications();
     void refreshFront();

@@ -1,0 +1,108 @@
+#include "EventLoopWait.hpp"
+#include "Platform/DesktopPlatform.hpp"
+#include "Services/AppIconOverrideStore.hpp"
+#include "Services/DockRegistry.hpp"
+#include "Services/RunningAppsMonitor.hpp"
+#include "Services/ScreenMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
+#include "Views/DockBarWidget.hpp"
+#include "Views/DockPanelPresentation.hpp"
+#include "Views/DockPreviewPresenter.hpp"
+#include "Views/DorezOrozView.hpp"
+#include "X11Test.hpp"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QImage>
+#include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <cstdlib>
+
+namespace korvane {
+namespace {
+
+class DockMenuScreenshotTest : public test::X11Test {
+protected:
+    QImage screenshot(const QString& name) {
+        const QString file = folder_.filePath(name);
+        QProcess import;
+        import.start("import", {"-window", "root", file});
+        import.waitForFinished(60'000);
+        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
+            QFile::copy(file, QString(keep) + "/" + name);
+        }
+        return QImage(file);
+    }
+
+    QTemporaryDir folder_;
+    DesktopPlatform platform_;
+};
+
+// Pixels of `area` clearly brighter than the black of the empty root window.
+int litPixels(const QImage& shot, const QRect& area) {
+    int lit = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            lit += qGray(shot.pixel(x, y)) > 120 ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
+TEST_F(DockMenuScreenshotTest, rightClickingTheBarOpensItsMenuOnScreen) {
+    ScreenMonitor screens(platform_.screens(), platform_.notificationCenter());
+    DockRegistry registry(screens, folder_.path().toStdString(), platform_.scheduler(),
+                          platform_.userDefaults().standard());
+    RunningAppsMonitor runningApps(platform_.workspace(), platform_.scheduler());
+    SystemDockReader systemDock(platform_.distributedNotificationCenter(), platform_.scheduler());
+    DockPanelPresentation presentation(true);
+    NullDockPreviewPresenter previews;
+    const DockConfiguration dock({.name = "Work",
+                                  .showUnpinnedRunningApps = false,
+                                  .items = {DockItem(DockItem::Kind::file(Url::fileUrl("/usr/share", true)),
+                                                     std::nullopt, std::nullopt)}});
+    registry.addDock(dock);
+    DockBarWidget bar(nullptr, platform_.scheduler());
+    bar.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    bar.setView(std::make_shared<DorezOrozView>(
+        dock,
+        DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
+                                   AppIconOverrideStore::shared(), previews, platform_.scheduler(),
+                                   platform_.pointer()},
+        DockBarState::make(AppIconOverrideStore::shared())));
+    bar.setGeometry(40, 40, 200, 120);
+    bar.show();
+    ASSERT_TRUE(
+        test::waitUntil([&] { return bar.windowHandle() != nullptr && bar.windowHandle()->isExposed(); }));
+
+    const QPoint at = bar.mapToGlobal(QPoint(20, 60));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 60), at);
+    QApplication::sendEvent(&bar, &event);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu != nullptr && menu->windowHandle() != nullptr && menu->windowHandle()->isExposed();
+    }));
+    // Drawn once the loop has run a few frames; a busy machine takes longer.
+    QImage shot;
+    const QRect area = menu->geometry();
+    test::waitUntil(
+        [&] {
+            test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+            shot = screenshot("dock-menu.png");
+            return !shot.isNull() && litPixels(shot, area) > area.width() * area.height() / 2;
+        },
+        std::chrono::seconds(20));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GE(area.height(), 8 * menu->fontMetrics().height()) << "every entry of the menu is listed";
+    EXPECT_GT(litPixels(shot, area), area.width() * area.height() / 2) << "the menu's light face is drawn";
+    // Its entries' text is drawn on that face.
+    EXPECT_GT(area.width() * area.height() - litPixels(shot, area), area.width());
+    menu->close();
+}
+
+} // namespace
+} // namespace korvane
