@@ -83,6 +83,15 @@ bool SimWorkspace::activateAllWindows(const RunningApplication& application) {
     return true;
 }
 
+bool SimWorkspace::activate(const RunningApplication& application) {
+    activationRequests_.push_back(application.processIdentifier);
+    if (!find(application.processIdentifier)) {
+        return false;
+    }
+    activate(application.processIdentifier);
+    return true;
+}
+
 bool SimWorkspace::hideApplication(const RunningApplication& application) {
     if (!find(application.processIdentifier)) {
         return false;

@@ -33,6 +33,8 @@ public:
     // Both act on an application that still runs (same process) and record the request.
     bool activateAllWindows(const RunningApplication& application) override;
     bool hideApplication(const RunningApplication& application) override;
+    // Records the request and brings the application to the front when it runs.
+    bool activate(const RunningApplication& application) override;
     Cancellable addObserver(const std::string& name, WorkspaceObserver observer) override;
 
     // ---- the desktop changing under the test; each posts its workspace notification ----
@@ -45,6 +47,7 @@ public:
     const std::vector<RunningApplication>& terminationRequests() const { return terminationRequests_; }
     const std::vector<std::int32_t>& allWindowActivations() const { return allWindowActivations_; }
     const std::vector<std::int32_t>& hideRequests() const { return hideRequests_; }
+    const std::vector<std::int32_t>& activationRequests() const { return activationRequests_; }
 
     struct OpenedApplication {
         Url url;
@@ -77,6 +80,7 @@ private:
     std::vector<RunningApplication> terminationRequests_;
     std::vector<std::int32_t> allWindowActivations_;
     std::vector<std::int32_t> hideRequests_;
+    std::vector<std::int32_t> activationRequests_;
     Scheduler& scheduler_;
     std::vector<OpenedApplication> opened_;
     std::vector<OpenedDocuments> openedDocuments_;

@@ -19,6 +19,44 @@ const WindowFacts* DesktopAccessibility::windowOf(AXUIElement element, std::uint
     return applications_->tracker().window(static_cast<std::uint32_t>(element.handle & 0xFFFFFFFFULL));
 }
 
+const WindowFacts* DesktopAccessibility::tabOf(AXUIElement element, std::uint32_t& index) const {
+    if ((element.handle & (0xFFULL << 56)) != tabKind) {
+        return nullptr;
+    }
+    index = static_cast<std::uint32_t>((element.handle >> 32) & 0xFFFFFFULL);
+    return applications_->tracker().window(static_cast<std::uint32_t>(element.handle & 0xFFFFFFFFULL));
+}
+
+AXError DesktopAccessibility::tabAttribute(const WindowFacts& window, std::uint32_t index,
+                                           const std::string& attribute, AXValue& value) const {
+    if (attribute == "AXRole") {
+        value = "AXRadioButton";
+        return AXErrorCode::success;
+    }
+    if (attribute != "AXTitle") {
+        return AXErrorCode::attributeUnsupported;
+    }
+    const auto titles = tabs_->tabTitles(tabWindow(window));
+    if (index >= titles.size()) {
+        return AXErrorCode::invalidUIElement;
+    }
+    value = titles[index];
+    return AXErrorCode::success;
+}
+
+AXError DesktopAccessibility::tabAction(const WindowFacts& window, std::uint32_t index,
+                                        const std::string& action) {
+    bool carriedOut = false;
+    if (action == "AXPress") {
+        carriedOut = tabs_->select(tabWindow(window), index);
+    } else if (action == "AXClose") {
+        carriedOut = tabs_->close(tabWindow(window), index);
+    } else {
+        return AXErrorCode::actionUnsupported;
+    }
+    return carriedOut ? AXErrorCode::success : AXErrorCode::cannotComplete;
+}
+
 AXError DesktopAccessibility::applicationAttribute(std::int32_t pid, const std::string& attribute,
                                                    AXValue& value) const {
     const auto windows = windowsOf(pid);
@@ -79,6 +117,16 @@ AXError DesktopAccessibility::windowAttribute(const WindowFacts& window, const s
         value = window.fullScreen;
     } else if (attribute == "AXCloseButton") {
         value = closeButtonElement(window.id);
+    } else if (attribute == "AXTabs") {
+        const auto titles = tabs_->tabTitles(tabWindow(window));
+        if (titles.empty()) {
+            return AXErrorCode::noValue;
+        }
+        AXValueArray elements;
+        for (std::uint32_t i = 0; i < titles.size(); ++i) {
+            elements.emplace_back(tabElement(window.id, i));
+        }
+        value = std::move(elements);
     } else {
         return AXErrorCode::attributeUnsupported;
     }
@@ -98,6 +146,10 @@ AXError DesktopAccessibility::copyAttributeValue(AXUIElement element, const std:
     }
     if (const auto* window = windowOf(element, windowKind)) {
         return windowAttribute(*window, attribute, value);
+    }
+    std::uint32_t index = 0;
+    if (const auto* window = tabOf(element, index)) {
+        return tabAttribute(*window, index, attribute, value);
     }
     if (windowOf(element, closeButtonKind) != nullptr) {
         if (attribute == "AXRole") {
@@ -161,15 +213,23 @@ AXError DesktopAccessibility::performAction(AXUIElement element, const std::stri
     }
     bool carriedOut = false;
     if (const auto* window = windowOf(element, windowKind)) {
-        if (action != "AXRaise") {
+        X11WindowActions& actions = applications_->actions();
+        if (action == "AXRaise") {
+            carriedOut = actions.raise(window->id);
+        } else if (action == "AXClose") {
+            carriedOut = actions.close(window->id);
+        } else if (action == "AXMinimize") {
+            carriedOut = actions.minimize(window->id);
+        } else {
             return AXErrorCode::actionUnsupported;
         }
-        carriedOut = applications_->actions().raise(window->id);
     } else if (const auto* owner = windowOf(element, closeButtonKind)) {
         if (action != "AXPress") {
             return AXErrorCode::actionUnsupported;
         }
         carriedOut = applications_->actions().close(owner->id);
+    } else if (std::uint32_t index = 0; const auto* tabbed = tabOf(element, index)) {
+        return tabAction(*tabbed, index, action);
     } else {
         return AXErrorCode::invalidUIElement;
     }

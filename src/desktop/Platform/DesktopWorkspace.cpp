@@ -259,4 +259,17 @@ bool DesktopWorkspace::hideApplication(const RunningApplication& application) {
     return applications_ != nullptr && applications_->hide(application);
 }
 
+bool DesktopWorkspace::activate(const RunningApplication& application) {
+    if (applications_ == nullptr) {
+        return false;
+    }
+    for (const auto& record : applications_->list().applications()) {
+        if (record.application.processIdentifier == application.processIdentifier &&
+            record.application.bundleUrl == application.bundleUrl && !record.windows.empty()) {
+            return applications_->actions().activate(record.windows.front());
+        }
+    }
+    return false;
+}
+
 } // namespace korvane

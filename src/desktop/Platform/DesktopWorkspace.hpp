@@ -47,6 +47,8 @@ public:
     // Both need an X server: without one they do nothing and report false.
     bool activateAllWindows(const RunningApplication& application) override;
     bool hideApplication(const RunningApplication& application) override;
+    // Activates the application's front window.
+    bool activate(const RunningApplication& application) override;
     // Nothing is announced without an X server.
     Cancellable addObserver(const std::string& name, WorkspaceObserver observer) override;
 

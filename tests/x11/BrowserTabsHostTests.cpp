@@ -1,0 +1,143 @@
+#include "EventLoopWait.hpp"
+#include "HostFixture.hpp"
+#include "Services/BrowserTabEnumerator.hpp"
+#include "Services/WindowEnumerator.hpp"
+#include "TestClient.hpp"
+#include "Utilities/WindowPreviewActions.hpp"
+
+#include <csignal>
+#include <filesystem>
+
+namespace korvane {
+namespace {
+
+using test::ChildProcess;
+using test::waitUntil;
+
+constexpr const char* busLauncher = "/usr/libexec/at-spi-bus-launcher";
+
+// A window with three page tabs, under a private session bus and accessibility bus that the
+// test starts, with a desktop entry that makes it a known browser ("firefox").
+class BrowserTabsHostTest : public test::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        if (!test::hasProgram("dbus-daemon") || !test::hasProgram("dbus-send") ||
+            !std::filesystem::exists(busLauncher)) {
+            GTEST_SKIP() << "dbus-daemon, dbus-send or the accessibility bus launcher is missing";
+        }
+        const std::string address = "unix:path=" + home.filePath("session-bus").toStdString();
+        qunsetenv("AT_SPI_BUS_ADDRESS");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(address));
+        // The launcher puts the accessibility bus's socket in the runtime folder: one per test.
+        qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+        // The buses read their own configuration and settings schemas from the system's data
+        // folders, which the host's fixture has replaced.
+        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+        qputenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+        sessionBus = ChildProcess::start({"dbus-daemon", "--session", "--nofork", "--address=" + address});
+        ASSERT_TRUE(sessionBus);
+        ASSERT_TRUE(
+            waitUntil([&] { return std::filesystem::exists(home.filePath("session-bus").toStdString()); }));
+        launcher = ChildProcess::start({busLauncher, "--launch-immediately"});
+        qputenv("XDG_DATA_DIRS", dataDirs);
+        ASSERT_TRUE(launcher);
+        ASSERT_TRUE(waitUntil([] {
+            return test::runCommand({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                     "/org/a11y/bus", "org.a11y.Bus.GetAddress"})
+                       .find("unix:") != std::string::npos;
+        }));
+        writeEntry("firefox", std::string("Name=Firefox\nExec=") + KORVANE_TAB_WINDOW + "\n");
+    }
+    void TearDown() override {
+        if (accessibilityBus > 0) {
+            ::kill(accessibilityBus, SIGCONT);
+        }
+        clients.clear();
+        launcher.reset();
+        sessionBus.reset();
+    }
+
+    // Starts the tab window; its listed window once it shows the current tab in its title.
+    SystemWindow startTabWindow() {
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        clients.push_back(*ChildProcess::start({KORVANE_TAB_WINDOW}));
+        qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+        return listedWindow("Tabs: News");
+    }
+    SystemWindow listedWindow(const std::string& title) {
+        SystemWindow found;
+        waitUntil([&] {
+            std::optional<std::vector<SystemWindow>> answer;
+            WindowEnumerator::shared().invalidate();
+            WindowEnumerator::shared().windows(clients.back().pid(),
+                                               [&](std::vector<SystemWindow> list) { answer = list; });
+            waitUntil([&] { return answer.has_value(); }, std::chrono::seconds(5));
+            for (const auto& window : answer.value_or(std::vector<SystemWindow>{})) {
+                if (window.title == title) {
+                    found = window;
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+    std::optional<ChildProcess> sessionBus;
+    std::optional<ChildProcess> launcher;
+    std::vector<ChildProcess> clients;
+    pid_t accessibilityBus = 0;
+};
+
+TEST_F(BrowserTabsHostTest, aWindowsPageTabsAreListedAndSelectedAndNeverClosedThroughTheWindow) {
+    startHost();
+    const SystemWindow window = startTabWindow();
+    ASSERT_NE(window.windowID, 0U);
+    EXPECT_EQ(window.ownerBundleID, "firefox");
+
+    std::vector<BrowserTab> tabs;
+    ASSERT_TRUE(waitUntil([&] { return (tabs = BrowserTabEnumerator::tabs(window)).size() == 3; }));
+    EXPECT_EQ(tabs, (std::vector<BrowserTab>{{0, "News"}, {1, "Mail"}, {2, "Docs"}}));
+
+    WindowPreviewActions::focus(PreviewItem::tab(window, 2, "Docs"));
+    const SystemWindow docs = listedWindow("Tabs: Docs");
+    EXPECT_EQ(docs.windowID, window.windowID) << "pressing the tab selected it";
+
+    // The tab exposes no close button: closing it fails quietly, and nothing else closes.
+    WindowPreviewActions::close(PreviewItem::tab(docs, 1, "Mail"));
+    EXPECT_TRUE(clients.back().isRunning());
+    EXPECT_EQ(BrowserTabEnumerator::tabs(docs).size(), 3U);
+    WindowPreviewActions::close(PreviewItem::tab(docs, 7, "Gone"));
+    EXPECT_TRUE(clients.back().isRunning()) << "a tab that cannot be found never closes its window";
+}
+
+TEST_F(BrowserTabsHostTest, aBusThatStopsAnsweringGivesNoTabsInsteadOfBlocking) {
+    startHost();
+    const SystemWindow window = startTabWindow();
+    ASSERT_NE(window.windowID, 0U);
+    ASSERT_TRUE(waitUntil([&] { return BrowserTabEnumerator::tabs(window).size() == 3; }));
+
+    // The accessibility bus is the launcher's own dbus-daemon: freeze it.
+    const std::string children =
+        test::runCommand({"pgrep", "-P", std::to_string(launcher->pid()), "dbus-daemon"});
+    accessibilityBus = static_cast<pid_t>(std::atoi(children.c_str()));
+    ASSERT_GT(accessibilityBus, 0);
+    ASSERT_EQ(::kill(accessibilityBus, SIGSTOP), 0);
+
+    EXPECT_TRUE(BrowserTabEnumerator::tabs(window).empty());
+    EXPECT_TRUE(BrowserTabEnumerator::tabs(window).empty()) << "and the bus is left alone afterwards";
+    std::optional<std::vector<PreviewItem>> items;
+    WindowEnumerator::shared().previewItems(std::string("firefox"),
+                                            [&](std::vector<PreviewItem> list) { items = list; });
+    ASSERT_TRUE(waitUntil([&] { return items.has_value(); }));
+    ASSERT_EQ(items->size(), 1U) << "the window is one card of its own";
+    EXPECT_EQ(items->front().id, "w-" + std::to_string(window.windowID));
+}
+
+} // namespace
+} // namespace korvane
