@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Start-up cost of korvane beside a bare Qt 6 window, each started the same way on its own Xvfb
 # with openbox: milliseconds until the first window is managed, resident memory ten seconds after
-# the start, CPU over the next ten idle seconds. Korvane shows three docks of twelve items.
+# the start, CPU over the next ten idle seconds. Korvane shows three docks of twelve items and holds
+# ten presets with hot keys; for it the log also gives the milliseconds until "Korvane launching."
+# (the process and the desktop host are up) and until "Korvane boot complete." (the shell's
+# start-up has run: services, records, panels, tray item), whose difference is what the shell adds.
 #   bench/startup.sh [BUILD_DIR]   (default: build/default)
 set -euo pipefail
 
@@ -30,7 +33,7 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
 # A private home holding three docks of twelve items: applications, executables, files, a link.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
 export XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/home/runtime"
-mkdir -p "$XDG_DATA_HOME/Korvane/docks" "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_DATA_HOME/Korvane/docks" "$XDG_DATA_HOME/Korvane/presets" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 targets=(
     '{"app": {"bundleURL": "file:///usr/share/applications/debian-xterm.desktop"}}'
@@ -61,6 +64,21 @@ for d in 0 1 2; do
  "dockEdge": "${edges[$d]}", "behavior": {"fullScreenVisibility": "alwaysVisible"}, "items": [$items]}
 JSON
 done
+# Ten presets, each with a hot key (Command-Option and a digit), so start-up binds ten keys.
+for p in 0 1 2 3 4 5 6 7 8 9; do
+    id="$(cat /proc/sys/kernel/random/uuid | tr 'a-z' 'A-Z')"
+    cat > "$XDG_DATA_HOME/Korvane/presets/$id.json" <<JSON
+{"id": "$id", "schemaVersion": 1, "name": "Preset $p", "icon": "star", "hotkeyModifiers": 2304,
+ "hotkeyKeyCode": $((18 + p)), "dockConfigurationIDs": [], "appsToLaunch": [], "appsToQuit": [],
+ "createdAt": "2026-01-01T00:00:00Z", "modifiedAt": "2026-01-01T00:00:00Z"}
+JSON
+done
+# A returning user: no onboarding window opens over the docks.
+mkdir -p "$XDG_CONFIG_HOME/Korvane"
+cat > "$XDG_CONFIG_HOME/Korvane/com.korvane.app.plist" <<PLIST
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>onboardingCompleted</key><true/></dict></plist>
+PLIST
 
 export QT_QPA_PLATFORM=xcb
 bare="$("$build/bench/korvane-startup-probe" bare-qt-window "$build/bench/bare-qt-window")"
@@ -71,8 +89,10 @@ echo "$korvane"
 value() { sed -n "s/.*$2=\([0-9.-]*\).*/\1/p" <<<"$1"; }
 awk -v kt="$(value "$korvane" first_window_ms)" -v bt="$(value "$bare" first_window_ms)" \
     -v kr="$(value "$korvane" rss_mib)" -v br="$(value "$bare" rss_mib)" \
-    -v kc="$(value "$korvane" idle_cpu_percent)" 'BEGIN {
+    -v kc="$(value "$korvane" idle_cpu_percent)" -v kl="$(value "$korvane" launching_ms)" \
+    -v kb="$(value "$korvane" boot_complete_ms)" 'BEGIN {
     printf "first dock / bare window time: %.2f (target under 2)\n", kt / bt
+    printf "\"Korvane boot complete.\" after %.1f ms; the shell'"'"'s start-up from \"Korvane launching.\": %.1f ms (target under 20)\n", kb, kb - kl
     printf "resident memory: %.1f MiB (bare window %.1f MiB; target under 40)\n", kr, br
     printf "idle CPU: %.2f %% (target under 0.1)\n", kc
 }'

@@ -62,10 +62,10 @@ Cancellable SimDockPanel::monitorLeftMouseEvents(LeftMouseHandler handler) {
     });
 }
 
-void SimDockPanel::sendLeftMouse(LeftMouseEvent::Type type, bool inPanel) const {
+void SimDockPanel::sendLeftMouse(LeftMouseEvent::Type type, Point location, bool inPanel) const {
     if (*mouseHandler_) {
         const auto handler = *mouseHandler_;
-        handler({type, inPanel});
+        handler({type, inPanel, location});
     }
 }
 

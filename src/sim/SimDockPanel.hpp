@@ -49,7 +49,7 @@ public:
     const std::vector<Move>& moves() const { return moves_; }
     bool hasMouseMonitor() const { return static_cast<bool>(*mouseHandler_); }
     // Hands an event to the monitor, as the window system would.
-    void sendLeftMouse(LeftMouseEvent::Type type, bool inPanel = true) const;
+    void sendLeftMouse(LeftMouseEvent::Type type, Point location, bool inPanel = true) const;
     // The window system refuses to install monitors from now on.
     void refuseMonitors() { refusesMonitors_ = true; }
 

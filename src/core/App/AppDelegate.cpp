@@ -10,6 +10,20 @@
 #include <algorithm>
 
 namespace korvane {
+namespace {
+
+// A platform that names no Application Support folder must not stop start-up: the services get
+// an empty path, which they read as "no folder" (nothing read, written or deleted), and the load
+// step then fails the usual way, so the shell still comes up.
+std::filesystem::path dataFolderOrNone() {
+    try {
+        return DockRegistry::appSupportURL();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
 
 AppDelegate::AppDelegate(Platform& platform, DockPanelFactory& panels, DockPreviewPresenter& previews)
     : platform_(platform), panels_(panels), previews_(previews) {}
@@ -41,15 +55,15 @@ void AppDelegate::bootUntilLoad() {
     systemDockReader_ =
         std::make_unique<SystemDockReader>(platform_.distributedNotificationCenter(), platform_.scheduler());
     UserDefaults& standard = platform_.userDefaults().standard();
+    const std::filesystem::path dataFolder = dataFolderOrNone();
     systemDockReplacer_ = std::make_unique<SystemDockReplacer>(
-        DockRegistry::appSupportURL(), "com.apple.dock", standard, platform_.userDefaults(),
-        platform_.childProcesses(), platform_.loginItems(), platform_.application());
+        dataFolder, "com.apple.dock", standard, platform_.userDefaults(), platform_.childProcesses(),
+        platform_.loginItems(), platform_.application());
     dockSafetyNoticeCenter_ = std::make_unique<DockSafetyNoticeCenter>();
     CrashReporter::shared().startIfAuthorised();
     screenMonitor_ = std::make_unique<ScreenMonitor>(platform_.screens(), platform_.notificationCenter());
     hotkeyEngine_ = std::make_unique<HotkeyEngine>(platform_.hotKeys(), platform_.scheduler());
-    registry_ = std::make_unique<DockRegistry>(*screenMonitor_, DockRegistry::appSupportURL(),
-                                               platform_.scheduler(), standard);
+    registry_ = std::make_unique<DockRegistry>(*screenMonitor_, dataFolder, platform_.scheduler(), standard);
     presetManager_ = std::make_unique<PresetManager>(*registry_, *hotkeyEngine_, platform_.workspace(),
                                                      platform_.scheduler());
     // Loading waits for the legacy migration: the loop turns once before it, as it would while

@@ -41,10 +41,13 @@ std::filesystem::path DockRegistry::appSupportURL() {
     if (auto folder = RecordFileStore::dataFolder(Platform::current().folders())) {
         return *folder;
     }
-    throw std::runtime_error("The Application Support folder cannot be determined.");
+    throw std::runtime_error(RecordFileStore::noDataFolderMessage);
 }
 
 void DockRegistry::loadFromDisk() {
+    if (files_.dataFolder().empty()) {
+        throw std::runtime_error(RecordFileStore::noDataFolderMessage);
+    }
     // A legacy file that cannot be migrated must not hide the user's docks: the error is still
     // reported, but only after the record folders have been read.
     std::exception_ptr migrationError;

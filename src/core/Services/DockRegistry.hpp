@@ -30,7 +30,8 @@ public:
     static std::filesystem::path appSupportURL();
 
     // Migrates the legacy configuration, then reads the three record folders. Throws the
-    // migration's error after the folders have still been read, or a folder that cannot be made.
+    // migration's error after the folders have still been read, or a folder that cannot be made;
+    // a registry made without a data folder (an empty path) throws at once and saves nothing.
     void loadFromDisk();
 
     bool addDock(const DockConfiguration& dock);

@@ -17,6 +17,10 @@ std::optional<std::filesystem::path> RecordFileStore::dataFolder(const Folders& 
 
 void RecordFileStore::writeEncoded(const std::function<std::string()>& encode, const std::string& name,
                                    const std::string& folder) const {
+    if (dataFolder_.empty()) {
+        Logger::persistence().error("Failed to save %s: %s.", name, noDataFolderMessage);
+        return;
+    }
     const std::filesystem::path directory = dataFolder_ / folder;
     try {
         std::filesystem::create_directories(directory);
@@ -30,6 +34,9 @@ void RecordFileStore::writeEncoded(const std::function<std::string()>& encode, c
 }
 
 void RecordFileStore::deleteFile(const std::string& name, const std::string& folder) const {
+    if (dataFolder_.empty()) {
+        return;
+    }
     std::error_code ignored;
     std::filesystem::remove(dataFolder_ / folder / name, ignored);
 }

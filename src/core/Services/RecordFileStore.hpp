@@ -19,7 +19,12 @@ namespace korvane {
 // folder skips (and logs) every file that does not decode, so one bad file never hides the rest.
 class RecordFileStore {
 public:
+    // An empty data folder means the platform could name none: nothing is then written or
+    // deleted, since a relative path would land in the working directory.
     explicit RecordFileStore(std::filesystem::path dataFolder) : dataFolder_(std::move(dataFolder)) {}
+
+    // Without a final stop: log lines put it inside their own sentence.
+    static constexpr const char* noDataFolderMessage = "The Application Support folder cannot be determined";
 
     // The folder "Korvane" in the user's Application Support folder. Creates nothing.
     static std::optional<std::filesystem::path> dataFolder(const Folders& folders);

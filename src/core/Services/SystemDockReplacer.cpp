@@ -94,8 +94,10 @@ SystemDockReplacer::SystemDockReplacer(std::filesystem::path appSupportURL, std:
                                        UserDefaults& standardDefaults, UserDefaultsSystem& defaultsSystem,
                                        ChildProcesses& childProcesses, LoginItems& loginItems,
                                        const Application& application)
-    : backupURL(appSupportURL / backupFileName)
-    , restoreNoticeURL(appSupportURL / restoreNoticeFileName)
+    // Without a data folder both files stay unnamed: an empty path opens and removes nothing,
+    // where a bare file name would reach into the working directory.
+    : backupURL(appSupportURL.empty() ? appSupportURL : appSupportURL / backupFileName)
+    , restoreNoticeURL(appSupportURL.empty() ? appSupportURL : appSupportURL / restoreNoticeFileName)
     , dockDefaultsSuiteName(std::move(dockDefaultsSuiteName))
     , standardDefaults(standardDefaults)
     , defaultsSystem_(defaultsSystem)

@@ -50,7 +50,8 @@ public:
     // The standard user-default key of the retired "Hide macOS Dock" option.
     static constexpr const char* preferenceKey = "replaceSystemDock";
 
-    // Reads, creates and writes nothing.
+    // Reads, creates and writes nothing. An empty data folder means there is none: no backup and
+    // no notice are ever found.
     SystemDockReplacer(std::filesystem::path appSupportURL, std::string dockDefaultsSuiteName,
                        UserDefaults& standardDefaults, UserDefaultsSystem& defaultsSystem,
                        ChildProcesses& childProcesses, LoginItems& loginItems,

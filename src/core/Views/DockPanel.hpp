@@ -42,6 +42,9 @@ public:
         Type type;
         // The event belongs to this panel (for a press: it happened in this panel).
         bool isInPanel;
+        // Where the pointer was when the event happened, in the global bottom-left space. Events
+        // are handled on a later turn of the loop, when the pointer may have moved on.
+        Point location;
     };
     using LeftMouseHandler = std::function<void(const LeftMouseEvent&)>;
 

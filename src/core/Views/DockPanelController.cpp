@@ -309,7 +309,7 @@ void DockPanelController::handleFloatingDragEvent(const DockPanel::LeftMouseEven
         }
         isUserDraggingFloating_ = true;
         presentation_->isBeingDragged = true;
-        dragOriginScreen_ = services_.pointer.mouseLocation();
+        dragOriginScreen_ = event.location;
         dragFrameOrigin_ = panel_->frame().origin;
         return;
     case Type::dragged: {
@@ -317,7 +317,7 @@ void DockPanelController::handleFloatingDragEvent(const DockPanel::LeftMouseEven
         if (!isUserDraggingFloating_ || !dragOriginScreen_ || !dragFrameOrigin_ || !screen) {
             return;
         }
-        const Point p = services_.pointer.mouseLocation();
+        const Point p = event.location;
         const Rect moved{dragFrameOrigin_->x + (p.x - dragOriginScreen_->x),
                          dragFrameOrigin_->y + (p.y - dragOriginScreen_->y), panel_->frame().width(),
                          panel_->frame().height()};

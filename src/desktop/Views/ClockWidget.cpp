@@ -34,25 +34,14 @@ QFont lineFont(const ClockWidgetView::TextLine& line) {
 } // namespace
 
 ClockWidget::ClockWidget(std::unique_ptr<ClockWidgetView> view, QWidget* parent)
-    : QWidget(parent), view_(std::move(view)) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    repaint_ = view_->ticker().now.sink([this](Date) { QWidget::update(); });
+    : ViewTileWidget(std::move(view), parent) {
+    repaintOn(view_->ticker().now);
     setAccessibleName(QString::fromStdString(view_->accessibilityDescription()));
 }
 
 void ClockWidget::update(DockWidget::ClockConfiguration config, DockStyle style) {
     view_->update(std::move(config), std::move(style));
     QWidget::update();
-}
-
-void ClockWidget::showEvent(QShowEvent* event) {
-    view_->appear();
-    QWidget::showEvent(event);
-}
-
-void ClockWidget::hideEvent(QHideEvent* event) {
-    view_->disappear();
-    QWidget::hideEvent(event);
 }
 
 void ClockWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,6 +1,7 @@
 #include "Views/DockBackgroundPainter.hpp"
 
 #include "Platform/SystemAppearance.hpp"
+#include "Views/DorezOrozView.hpp"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -50,6 +51,14 @@ QColor DockBackgroundPainter::qColor(const Color& color, double opacity) {
 Color DockBackgroundPainter::materialColor(VisualEffectMaterial material,
                                            const SystemAppearance& appearance) {
     return material == VisualEffectMaterial::hudWindow ? hudColor : appearance.windowBackgroundColor();
+}
+
+void DockBackgroundPainter::paintDropRing(QPainter& painter, const QRectF& rect,
+                                          const RoundedRectangle& chrome, const QColor& color) {
+    const double inset = DorezOrozView::dropRingLineWidth / 2;
+    painter.setPen(QPen(color, DorezOrozView::dropRingLineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(chromePath(rect.adjusted(inset, inset, -inset, -inset), chrome));
 }
 
 QPainterPath DockBackgroundPainter::chromePath(const QRectF& rect, const RoundedRectangle& chrome) {

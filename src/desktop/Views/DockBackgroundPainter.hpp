@@ -23,6 +23,11 @@ public:
     // The outline every layer shares.
     static QPainterPath chromePath(const QRectF& rect, const RoundedRectangle& chrome);
 
+    // The ring that marks a drop target: a line of the drop-ring width just inside `rect`, so it
+    // never spills onto a neighbour, following `chrome`'s corners.
+    static void paintDropRing(QPainter& painter, const QRectF& rect, const RoundedRectangle& chrome,
+                              const QColor& color);
+
     static QColor qColor(const Color& color, double opacity = 1);
 
     // There is no blurred material on this desktop: each one is its flat colour, the window

@@ -281,12 +281,9 @@ void DockBarWidget::paintEvent(QPaintEvent*) {
         return;
     }
     if (layout_.dropRingOpacity > 0) {
-        painter.setPen(
-            QPen(DockBackgroundPainter::qColor(appearance.controlAccentColor(), layout_.dropRingOpacity),
-                 DorezOrozView::dropRingLineWidth));
-        const double inset = DorezOrozView::dropRingLineWidth / 2;
-        painter.drawPath(
-            DockBackgroundPainter::chromePath(bar.adjusted(inset, inset, -inset, -inset), layout_.chrome));
+        DockBackgroundPainter::paintDropRing(
+            painter, bar, layout_.chrome,
+            DockBackgroundPainter::qColor(appearance.controlAccentColor(), layout_.dropRingOpacity));
     }
     if (layout_.emptyState) {
         paintEmptyState(painter);
@@ -340,13 +337,9 @@ void DockBarWidget::paintCollapseButton(QPainter& painter) const {
                DockBackgroundPainter::qColor(
                    button.symbolColor.value_or(layout_.colorScheme.labelColor(appearance.labelColor()))));
     if (button.ringOpacity > 0) {
-        const double inset = DorezOrozView::dropRingLineWidth / 2;
-        painter.setPen(
-            QPen(DockBackgroundPainter::qColor(appearance.controlAccentColor(), button.ringOpacity),
-                 DorezOrozView::dropRingLineWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(
-            DockBackgroundPainter::chromePath(frame.adjusted(inset, inset, -inset, -inset), layout_.chrome));
+        DockBackgroundPainter::paintDropRing(
+            painter, frame, layout_.chrome,
+            DockBackgroundPainter::qColor(appearance.controlAccentColor(), button.ringOpacity));
     }
 }
 

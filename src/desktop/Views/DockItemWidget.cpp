@@ -114,12 +114,8 @@ void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row) 
     }
     if (row.dropRing) {
         const QRectF around = row.cell ? qRect(row.cell->blockFrame) : qRect(row.frame);
-        const double inset = DorezOrozView::dropRingLineWidth / 2;
-        painter.setPen(
-            QPen(DockBackgroundPainter::qColor(row.dropRingColor), DorezOrozView::dropRingLineWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(
-            DockBackgroundPainter::chromePath(around.adjusted(inset, inset, -inset, -inset), *row.dropRing));
+        DockBackgroundPainter::paintDropRing(painter, around, *row.dropRing,
+                                             DockBackgroundPainter::qColor(row.dropRingColor));
     }
     painter.restore();
 }

@@ -11,16 +11,10 @@
 namespace korvane {
 
 LiveDockWidget::LiveDockWidget(std::unique_ptr<LiveDockWidgetView> view, QWidget* parent)
-    : QWidget(parent), view_(std::move(view)) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    : ViewTileWidget(std::move(view), parent) {
     setToolTip(view_->showsEmptyState() ? LiveDockWidgetView::emptyTooltip : "");
-    view_->systemDock().persistentAppURLs.sink([this](const auto&) { update(); }).store(repaints_);
-    view_->runningApps().runningBundleURLs.sink([this](const auto&) { update(); }).store(repaints_);
-}
-
-void LiveDockWidget::showEvent(QShowEvent* event) {
-    view_->appear();
-    QWidget::showEvent(event);
+    repaintOn(view_->systemDock().persistentAppURLs);
+    repaintOn(view_->runningApps().runningBundleURLs);
 }
 
 std::vector<QRectF> LiveDockWidget::iconFrames() const {

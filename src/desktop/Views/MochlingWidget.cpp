@@ -38,26 +38,15 @@ QAccessibleInterface* accessibleMochling(const QString&, QObject* object) {
 } // namespace
 
 MochlingWidget::MochlingWidget(std::unique_ptr<MochlingWidgetView> view, QWidget* parent)
-    : QWidget(parent), view_(std::move(view)) {
+    : ViewTileWidget(std::move(view), parent) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(accessibleMochling);
         return true;
     }();
     (void)factoryInstalled;
-    setAttribute(Qt::WA_TranslucentBackground);
     setToolTip(QString::fromStdString(view_->tooltip()));
-    view_->ticker().now.sink([this](Date) { update(); }).store(repaints_);
-    view_->store().states.sink([this](const auto&) { update(); }).store(repaints_);
-}
-
-void MochlingWidget::showEvent(QShowEvent* event) {
-    view_->appear();
-    QWidget::showEvent(event);
-}
-
-void MochlingWidget::hideEvent(QHideEvent* event) {
-    view_->disappear();
-    QWidget::hideEvent(event);
+    repaintOn(view_->ticker().now);
+    repaintOn(view_->store().states);
 }
 
 void MochlingWidget::mouseReleaseEvent(QMouseEvent* event) {

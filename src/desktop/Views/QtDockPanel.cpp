@@ -42,7 +42,8 @@ protected:
         }
         const auto type = monitoredType(*event);
         if (type) {
-            handler_({*type, receiver == panel_.windowHandle()});
+            const auto& mouse = static_cast<const QMouseEvent&>(*event);
+            handler_({*type, receiver == panel_.windowHandle(), ScreenSpace::fromQt(mouse.globalPosition())});
         }
         return false;
     }

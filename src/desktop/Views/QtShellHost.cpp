@@ -28,7 +28,7 @@ void closeAndForget(QWidget* window) {
 
 } // namespace
 
-QtShellHost::QtShellHost() = default;
+QtShellHost::QtShellHost(X11Connection* x11) : x11_(x11) {}
 
 MenuBarPopover* QtShellHost::popover() const {
     return static_cast<MenuBarPopover*>(popover_.data());
@@ -50,7 +50,7 @@ QtShellHost::~QtShellHost() {
 
 bool QtShellHost::createStatusItem(const std::string& accessibilityDescription,
                                    std::function<void()> action) {
-    tray_ = TrayStatusItem::create(QString::fromStdString(accessibilityDescription), std::move(action));
+    tray_ = TrayStatusItem::create(QString::fromStdString(accessibilityDescription), std::move(action), x11_);
     return tray_ != nullptr;
 }
 

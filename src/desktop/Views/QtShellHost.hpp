@@ -12,12 +12,14 @@ class MenuBarPopover;
 class OnboardingWindow;
 class SettingsShellWindow;
 class TrayStatusItem;
+class X11Connection;
 
 // The shell's windows on this desktop: the tray icon, the popover anchored to it, and the
 // settings and onboarding windows as ordinary top-level windows.
 class QtShellHost : public ShellHost {
 public:
-    QtShellHost();
+    // `x11`: the X server when Qt runs on one, so the tray icon can tell when its tray has taken it.
+    explicit QtShellHost(X11Connection* x11 = nullptr);
     QtShellHost(const QtShellHost&) = delete;
     QtShellHost& operator=(const QtShellHost&) = delete;
     ~QtShellHost() override;
@@ -47,6 +49,7 @@ public:
     SettingsShellWindow* settingsWindow() const;
 
 private:
+    X11Connection* x11_;
     std::unique_ptr<TrayStatusItem> tray_;
     // Windows delete themselves when closed; the pointers then read null.
     QPointer<QWidget> popover_;

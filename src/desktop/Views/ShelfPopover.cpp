@@ -2,6 +2,7 @@
 
 #include "Platform/DesktopImages.hpp"
 #include "Platform/Platform.hpp"
+#include "Views/FileDragSource.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -142,6 +143,8 @@ void ShelfPopover::fitContent() {
 
 QWidget* ShelfPopover::fileRow(const DockItem& child) {
     auto* row = new QWidget;
+    // The icon and the name drag the file out; the buttons keep their clicks.
+    new FileDragSource(*row, [file = child.fileURL()](QPoint) { return file; });
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, rowPadding, 0, rowPadding);
     line->setSpacing(spacing);

@@ -4,6 +4,7 @@
 #include "Platform/Platform.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
+#include "Views/FileDragSource.hpp"
 #include "Views/ShelfPopover.hpp"
 
 #include <QDragEnterEvent>
@@ -15,7 +16,10 @@
 namespace korvane {
 
 ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop, QWidget* parent)
-    : QWidget(parent), view_(std::move(view)), loop_(loop) {
+    : QWidget(parent)
+    , view_(std::move(view))
+    , loop_(loop)
+    , dragSource_(new FileDragSource(*this, [this](QPoint point) { return fileAt(point); })) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
@@ -82,8 +86,7 @@ void ShelfWidget::paintEvent(QPaintEvent*) {
     const DockStyle& style = view_->style;
     DockWidgetTilePainter::paintBackground(painter, rect(),
                                            DockWidgetTileBackground{style, view_->isDropTargeted}.body());
-    const double inset = DockWidgetTile::contentInset(style);
-    const QRectF content = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    const QRectF content = contentRect();
     const auto stacked = view_->stackedFiles();
     if (stacked.empty()) {
         const double side = view_->emptyTrayFontSize();
@@ -93,32 +96,62 @@ void ShelfWidget::paintEvent(QPaintEvent*) {
             ShelfWidgetView::emptyTrayOpacity);
         return;
     }
-    const double icon = view_->stackedIconSize();
-    const double step = icon + view_->stackSpacing();
-    const bool overflow = view_->overflowCount() > 0;
     const QFont overflowFont = DockWidgetTilePainter::font(view_->overflowFontSize(), QFont::DemiBold);
     const QString overflowText = QString::fromStdString(view_->overflowText());
-    const double overflowWidth = overflow ? QFontMetricsF(overflowFont).horizontalAdvance(overflowText) : 0;
-    const double stackWidth = icon + step * static_cast<double>(stacked.size() - 1);
-    const double total = stackWidth + (overflow ? view_->contentSpacing() + overflowWidth : 0);
-    const double left = content.center().x() - total / 2;
-    const double top = content.center().y() - icon / 2;
+    const StackGeometry geometry = stackGeometry(overflowFont, overflowText);
     // Drawn from the lowest stacking order up: the newest lies underneath, the oldest on top.
     for (std::size_t i = stacked.size(); i-- > 0;) {
-        DockWidgetTilePainter::paintImage(painter,
-                                          QRectF(left + step * static_cast<double>(i), top, icon, icon),
-                                          stacked[i].resolvedIcon());
+        DockWidgetTilePainter::paintImage(painter, geometry.icons[i], stacked[i].resolvedIcon());
     }
-    if (overflow) {
-        DockWidgetTilePainter::paintLine(painter,
-                                         QRectF(left + stackWidth + view_->contentSpacing(), content.top(),
-                                                overflowWidth, content.height()),
-                                         overflowText, overflowFont, DockWidgetTile::labelColor(style), 1, 1);
+    if (view_->overflowCount() > 0) {
+        DockWidgetTilePainter::paintLine(painter, geometry.overflow, overflowText, overflowFont,
+                                         DockWidgetTile::labelColor(style), 1, 1);
     }
 }
 
+QRectF ShelfWidget::contentRect() const {
+    const double inset = DockWidgetTile::contentInset(view_->style);
+    return QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+}
+
+ShelfWidget::StackGeometry ShelfWidget::stackGeometry(const QFont& overflowFont,
+                                                      const QString& overflowText) const {
+    const QRectF content = contentRect();
+    const std::size_t count = view_->stackedFiles().size();
+    const double icon = view_->stackedIconSize();
+    const double step = icon + view_->stackSpacing();
+    const bool overflow = view_->overflowCount() > 0;
+    const double overflowWidth = overflow ? QFontMetricsF(overflowFont).horizontalAdvance(overflowText) : 0;
+    const double stackWidth = count == 0 ? 0 : icon + step * static_cast<double>(count - 1);
+    const double total = stackWidth + (overflow ? view_->contentSpacing() + overflowWidth : 0);
+    const double left = content.center().x() - total / 2;
+    const double top = content.center().y() - icon / 2;
+    StackGeometry geometry;
+    for (std::size_t i = 0; i < count; ++i) {
+        geometry.icons.emplace_back(left + step * static_cast<double>(i), top, icon, icon);
+    }
+    geometry.overflow =
+        QRectF(left + stackWidth + view_->contentSpacing(), content.top(), overflowWidth, content.height());
+    return geometry;
+}
+
+std::optional<Url> ShelfWidget::fileAt(QPoint point) const {
+    const auto stacked = view_->stackedFiles();
+    const StackGeometry geometry =
+        stackGeometry(DockWidgetTilePainter::font(view_->overflowFontSize(), QFont::DemiBold),
+                      QString::fromStdString(view_->overflowText()));
+    // The oldest lies on top, and comes first.
+    for (std::size_t i = 0; i < stacked.size(); ++i) {
+        if (geometry.icons[i].contains(point)) {
+            return stacked[i].fileURL();
+        }
+    }
+    return std::nullopt;
+}
+
 void ShelfWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+        !dragSource_->dragged()) {
         view_->click();
         syncPopover();
     }

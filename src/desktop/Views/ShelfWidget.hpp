@@ -9,7 +9,8 @@ namespace korvane {
 
 // Draws a ShelfWidgetView's tile (the stacked icons, the overflow count or the empty tray, lit
 // while files are dragged over it) and hands drops of files and clicks to the view; a click opens
-// the contents popover.
+// the contents popover. Each icon of the stack drags its file out.
+class FileDragSource;
 class ShelfPopover;
 
 class ShelfWidget final : public QWidget {
@@ -31,6 +32,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Where the stacked icons lie, in the order of the view's stackedFiles(), and the overflow label.
+    struct StackGeometry {
+        std::vector<QRectF> icons;
+        QRectF overflow;
+    };
+    StackGeometry stackGeometry(const QFont& overflowFont, const QString& overflowText) const;
+    // The file of the stacked icon at `point`, the one on top where icons overlap.
+    std::optional<Url> fileAt(QPoint point) const;
+    QRectF contentRect() const;
     void setDropTargeted(bool targeted);
     // Shows or hides the popover as the view says, beside the tile on its arrow edge.
     void syncPopover();
@@ -38,6 +48,7 @@ private:
     std::unique_ptr<ShelfWidgetView> view_;
     Scheduler& loop_;
     std::unique_ptr<ShelfPopover> popover_;
+    FileDragSource* dragSource_;
 };
 
 } // namespace korvane

@@ -31,16 +31,10 @@ void paintReadout(QPainter& painter, QPointF centre, const char* symbol, double 
 } // namespace
 
 SpaceIndicatorWidget::SpaceIndicatorWidget(std::unique_ptr<SpaceIndicatorWidgetView> view, QWidget* parent)
-    : QWidget(parent), view_(std::move(view)) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    view_->spaces().activeSpaceNumber.sink([this](int) { update(); }).store(repaints_);
-    view_->spaces().spaceCount.sink([this](int) { update(); }).store(repaints_);
-    view_->runningApps().runningBundleURLs.sink([this](const auto&) { update(); }).store(repaints_);
-}
-
-void SpaceIndicatorWidget::showEvent(QShowEvent* event) {
-    view_->appear();
-    QWidget::showEvent(event);
+    : ViewTileWidget(std::move(view), parent) {
+    repaintOn(view_->spaces().activeSpaceNumber);
+    repaintOn(view_->spaces().spaceCount);
+    repaintOn(view_->runningApps().runningBundleURLs);
 }
 
 void SpaceIndicatorWidget::paintEvent(QPaintEvent*) {

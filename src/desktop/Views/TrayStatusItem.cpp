@@ -1,10 +1,14 @@
 #include "Views/TrayStatusItem.hpp"
 
 #include "Platform/ScreenSpace.hpp"
+#include "X11/X11Connection.hpp"
+#include "X11/XcbReply.hpp"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QSystemTrayIcon>
+#include <QWidget>
 
 namespace korvane {
 namespace {
@@ -35,8 +39,8 @@ QIcon dockSymbolIcon() {
 
 } // namespace
 
-std::unique_ptr<TrayStatusItem> TrayStatusItem::create(const QString& toolTip,
-                                                       std::function<void()> onClick) {
+std::unique_ptr<TrayStatusItem> TrayStatusItem::create(const QString& toolTip, std::function<void()> onClick,
+                                                       X11Connection* x11) {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         return nullptr;
     }
@@ -49,19 +53,63 @@ std::unique_ptr<TrayStatusItem> TrayStatusItem::create(const QString& toolTip,
                          }
                      });
     icon->show();
-    return std::unique_ptr<TrayStatusItem>(new TrayStatusItem(std::move(icon)));
+    return std::unique_ptr<TrayStatusItem>(new TrayStatusItem(std::move(icon), x11));
 }
 
-TrayStatusItem::TrayStatusItem(std::unique_ptr<QSystemTrayIcon> icon) : icon_(std::move(icon)) {}
+TrayStatusItem::TrayStatusItem(std::unique_ptr<QSystemTrayIcon> icon, X11Connection* x11)
+    : icon_(std::move(icon)), x11_(x11) {}
 
 TrayStatusItem::~TrayStatusItem() = default;
 
 std::optional<Rect> TrayStatusItem::frame() const {
+    if (QWidget* window = xembedWindow()) {
+        return xembedFrame(*window);
+    }
     const QRect geometry = icon_->geometry();
     if (geometry.isEmpty()) {
         return std::nullopt;
     }
     return ScreenSpace::fromQt(QRectF(geometry));
+}
+
+QWidget* TrayStatusItem::xembedWindow() const {
+    if (x11_ == nullptr) {
+        return nullptr;
+    }
+    // Qt draws an XEmbed icon in a window of its own; a StatusNotifierItem has none (the tray
+    // draws it, and Qt's geometry is all there is to know).
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), "QSystemTrayIconSys") == 0 &&
+            widget->testAttribute(Qt::WA_WState_Created)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<Rect> TrayStatusItem::xembedFrame(const QWidget& window) const {
+    // Asked of the server: the window is a child of the root until the tray reparents it into
+    // its panel, and Qt learns of the new place only when the events reach it. Until the tray
+    // has taken it in, it lies at the screen's origin, where no click reaches it.
+    xcb_connection_t* connection = x11_->connection();
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto treeCookie = xcb_query_tree(connection, id);
+    const auto attributesCookie = xcb_get_window_attributes(connection, id);
+    const auto tree = takeReply(xcb_query_tree_reply, connection, treeCookie);
+    const auto attributes = takeReply(xcb_get_window_attributes_reply, connection, attributesCookie);
+    // Taken in and shown: the tray maps the icon only once it has placed it in its panel.
+    if (tree == nullptr || tree->parent == x11_->root() || attributes == nullptr ||
+        attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+        return std::nullopt;
+    }
+    const auto origin = takeReply(xcb_translate_coordinates_reply, connection,
+                                  xcb_translate_coordinates(connection, id, x11_->root(), 0, 0));
+    if (origin == nullptr || window.width() <= 0 || window.height() <= 0) {
+        return std::nullopt;
+    }
+    const double ratio = window.devicePixelRatioF();
+    return ScreenSpace::fromQt(
+        QRectF(origin->dst_x / ratio, origin->dst_y / ratio, window.width(), window.height()));
 }
 
 } // namespace korvane

@@ -114,6 +114,33 @@ TEST_F(AppDelegateTest, aLoadFailureStillBringsUpTheShellAndKeepsTheFiles) {
               (std::map<std::string, Json>{{"phase", "boot"}}));
 }
 
+TEST_F(AppDelegateTest, noDataFolderTakesTheLoadFailurePathAndWritesNothingElsewhere) {
+    // Relative paths would land in the working directory: run from an empty one and watch it.
+    const std::filesystem::path workingDirectory = mac.folders().homeDirectory() / "cwd";
+    std::filesystem::create_directories(workingDirectory);
+    writeFileAtomically(workingDirectory / "watchdog-restored-notice.json", R"({"restoredAt": 1})");
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(workingDirectory);
+    mac.folders().applicationSupportMissing = true;
+
+    launch();
+    ASSERT_NE(delegate.registry(), nullptr);
+    delegate.registry()->addDock(DockConfiguration(DockConfiguration::Parameters{}));
+    delegate.registry()->removeDock(delegate.registry()->docks->front().id());
+    std::filesystem::current_path(previous);
+
+    EXPECT_TRUE(mac.log().contains(
+        "Failed to load config: The Application Support folder cannot be determined.", "persistence"));
+    EXPECT_TRUE(mac.shellHost().hasStatusItem());
+    EXPECT_TRUE(mac.shellHost().onboarding());
+    EXPECT_TRUE(mac.log().contains(bootComplete, "dock"));
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(workingDirectory)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"watchdog-restored-notice.json"});
+}
+
 TEST_F(AppDelegateTest, quittingWhileTheLoadWaitsSkipsWhatDoesNotExistYet) {
     delegate.applicationDidFinishLaunching();
     mac.loop().post([this] { delegate.applicationWillTerminate(); });

@@ -284,7 +284,7 @@ protected:
     }
     void send(Type type, Point pointer, bool inPanel = true) {
         mac.pointer().location = pointer;
-        panel->sendLeftMouse(type, inPanel);
+        panel->sendLeftMouse(type, pointer, inPanel);
         mac.loop().runPending();
     }
 
@@ -306,6 +306,17 @@ TEST_F(FloatingDragTest, PanelFollowsThePointerInsideTheVisibleFrame) {
     // A layout in the middle of the drag leaves the panel where the pointer put it.
     controller->relayout();
     EXPECT_EQ(panel->frame(), Rect(1268, 0, 172, 74));
+}
+
+TEST_F(FloatingDragTest, EventsHandledLateStillMoveByWhereThePointerWasAtEach) {
+    // A busy loop: the press and the first steps all arrive before any of them is handled, with the
+    // pointer already further on.
+    panel->sendLeftMouse(Type::down, {700, 430});
+    panel->sendLeftMouse(Type::dragged, {720, 420});
+    panel->sendLeftMouse(Type::dragged, {740, 410});
+    mac.pointer().location = {760, 400};
+    mac.loop().runPending();
+    EXPECT_EQ(panel->frame(), Rect(674, 380.5, 172, 74)) << "moved by the 40, -20 the events saw";
 }
 
 TEST_F(FloatingDragTest, ReleaseWritesThePlaceAndKeepsEditsMadeDuringTheDrag) {

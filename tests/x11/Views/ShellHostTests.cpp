@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 
@@ -90,18 +92,30 @@ TEST_F(ShellHostTest, theTrayIconAppearsAndAClickOpensThePopoverBesideIt) {
     preset.hotkeyKeyCode = 3;
     registry->addPreset(DockPreset(std::move(preset)));
 
+    if (!test::hasProgram("xdotool")) {
+        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
+    }
     auto view = std::make_shared<MenuBarView>(
         *registry, *presets, [] {}, [] {});
     QtShellHost& host = platform->shellHost();
-    ASSERT_TRUE(host.createStatusItem("Zarvel", [] {}));
-    ASSERT_TRUE(test::waitUntil([&] { return host.statusItemButtonFrame().has_value(); }));
-    const QRect icon = ScreenSpace::toQt(*host.statusItemButtonFrame()).toRect();
+    ASSERT_TRUE(host.createStatusItem("Zarvel", [&] { host.showMenuBarPopover(view); }));
+    // No frame until the tray has taken the icon in (before, it lies at the screen's origin). trayer
+    // puts a new icon at its panel's end, past the screen's edge, and then widens the panel to the
+    // left, moving the icon: the click waits until the icon lies wholly on the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QRect icon;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto frame = host.statusItemButtonFrame();
+        icon = frame ? ScreenSpace::toQt(*frame).toRect() : QRect();
+        return frame && screen.contains(icon);
+    }));
+    EXPECT_GT(icon.left(), screen.center().x()) << "trayer sits at the top right";
 
-    // What the item's click does (a synthetic click through xdotool does not reach the XEmbed icon).
-    host.showMenuBarPopover(view);
+    // A real click of the pointer, where the tray put the icon.
+    QProcess::execute("xdotool", {"mousemove", QString::number(icon.center().x()),
+                                  QString::number(icon.center().y()), "click", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return host.popover() != nullptr && host.popover()->isVisible(); }));
     MenuBarPopover* popover = host.popover();
-    ASSERT_NE(popover, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return popover->isVisible(); }));
     // Below the icon at the top of the screen, horizontally over it.
     EXPECT_GE(popover->geometry().top(), icon.bottom());
     EXPECT_LT(popover->geometry().top() - icon.bottom(), 40);
