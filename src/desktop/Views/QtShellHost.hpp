@@ -10,7 +10,7 @@ namespace korvane {
 
 class MenuBarPopover;
 class OnboardingWindow;
-class SettingsShellWindow;
+class SettingsWindow;
 class TrayStatusItem;
 
 // The shell's windows on this desktop: the tray icon, the popover anchored to it, and the
@@ -32,7 +32,7 @@ public:
     bool isMenuBarPopoverShown() const override;
     void closeMenuBarPopover() override;
 
-    void openSettingsWindow(SettingsView::Section section) override;
+    void openSettingsWindow(std::shared_ptr<SettingsView> view) override;
     bool isSettingsWindowVisible() const override;
     void bringSettingsWindowToFront() override;
 
@@ -44,7 +44,7 @@ public:
     // For tests and screenshots.
     MenuBarPopover* popover() const;
     OnboardingWindow* onboardingWindow() const;
-    SettingsShellWindow* settingsWindow() const;
+    SettingsWindow* settingsWindow() const;
 
 private:
     std::unique_ptr<TrayStatusItem> tray_;
