@@ -58,7 +58,8 @@ template <class E> E caseAt(int index) {
 }
 
 QPixmap itemIcon(const DockItem& item) {
-    const auto* image = dynamic_cast<const QtImage*>(item.resolvedIcon().representation());
+    const Image icon = item.resolvedIcon(); // holds the representation while it is read
+    const auto* image = dynamic_cast<const QtImage*>(icon.representation());
     if (image == nullptr || image->image().isNull()) {
         return {};
     }

@@ -39,6 +39,10 @@ SettingsWindow::SettingsWindow(std::shared_ptr<SettingsView> view)
     pageSubscription_ = view_->observePage([this] { showPage(); });
 }
 
+SettingsWindow::~SettingsWindow() {
+    delete page_.data();
+}
+
 void SettingsWindow::showPage() {
     // The old page's model is gone already: its widgets go at once, before any of their
     // subscriptions could reach it.

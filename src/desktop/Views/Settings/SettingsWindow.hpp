@@ -16,6 +16,10 @@ namespace korvane {
 class SettingsWindow : public QWidget {
 public:
     explicit SettingsWindow(std::shared_ptr<SettingsView> view);
+    SettingsWindow(const SettingsWindow&) = delete;
+    SettingsWindow& operator=(const SettingsWindow&) = delete;
+    // The page's widgets go before the models they draw.
+    ~SettingsWindow() override;
 
     SettingsView& view() const { return *view_; }
     // The page on show, for tests and screenshots.
