@@ -31,9 +31,10 @@ void SimShellHost::closeMenuBarPopover() {
     popoverShown_ = false;
 }
 
-void SimShellHost::openSettingsWindow(SettingsView::Section section) {
+void SimShellHost::openSettingsWindow(std::shared_ptr<SettingsView> view) {
     settingsVisible_ = true;
-    lastSettingsSection_ = section;
+    lastSettingsSection_ = view->selection();
+    settings_ = std::move(view);
     ++settingsWindowsOpened_;
     events.push_back("settings window opened");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ShellHost.hpp"
+#include "Views/SettingsView.hpp"
 
 #include <memory>
 #include <optional>
@@ -26,7 +27,7 @@ public:
     bool isMenuBarPopoverShown() const override { return popoverShown_; }
     void closeMenuBarPopover() override;
 
-    void openSettingsWindow(SettingsView::Section section) override;
+    void openSettingsWindow(std::shared_ptr<SettingsView> view) override;
     bool isSettingsWindowVisible() const override { return settingsVisible_; }
     void bringSettingsWindowToFront() override { events.push_back("settings to front"); }
 
@@ -44,6 +45,8 @@ public:
     MenuBarView* popover() const { return popover_.get(); }
     OnboardingView* onboarding() const { return onboarding_.get(); }
     std::optional<SettingsView::Section> lastSettingsSection() const { return lastSettingsSection_; }
+    // The root view of the last settings window opened.
+    SettingsView* settings() const { return settings_.get(); }
     int settingsWindowsOpened() const { return settingsWindowsOpened_; }
     int onboardingWindowsOpened() const { return onboardingWindowsOpened_; }
 
@@ -61,6 +64,7 @@ private:
     std::shared_ptr<OnboardingView> onboarding_;
     bool settingsVisible_ = false;
     std::optional<SettingsView::Section> lastSettingsSection_;
+    std::shared_ptr<SettingsView> settings_;
     int settingsWindowsOpened_ = 0;
     int onboardingWindowsOpened_ = 0;
 };

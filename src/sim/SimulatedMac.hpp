@@ -15,6 +15,7 @@
 #include "SimHotKeys.hpp"
 #include "SimHttpClient.hpp"
 #include "SimImages.hpp"
+#include "SimLocalKeyEventMonitors.hpp"
 #include "SimLogSink.hpp"
 #include "SimLoginItems.hpp"
 #include "SimPointer.hpp"
@@ -58,6 +59,7 @@ public:
     SimScreenCapture& screenCapture() override { return screenCapture_; }
     SimPointer& pointer() override { return pointer_; }
     SimEventMonitors& eventMonitors() override { return eventMonitors_; }
+    SimLocalKeyEventMonitors& localKeyEventMonitors() override { return localKeyEventMonitors_; }
     SimAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
     SimCrashReportClient& crashReportClient() override { return crashReportClient_; }
     SimShellHost& shellHost() override { return shellHost_; }
@@ -90,6 +92,7 @@ private:
     SimScreenCapture screenCapture_{scheduler_};
     SimPointer pointer_;
     SimEventMonitors eventMonitors_;
+    SimLocalKeyEventMonitors localKeyEventMonitors_;
     SimAccessibilityDisplay accessibilityDisplay_;
     SimCrashReportClient crashReportClient_;
     SimShellHost shellHost_;

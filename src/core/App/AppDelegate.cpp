@@ -135,7 +135,7 @@ void AppDelegate::installObservers() {
         platform_.shellHost(), platform_.userDefaults().standard(), platform_.screens(),
         platform_.scheduler(), lifetime_.guard([](AppDelegate& self) { self.toggleMenuBar(); }));
     observers_.push_back(
-        center.addObserver(menuBarIconPreferenceChangedNotification,
+        center.addObserver(GeneralSettingsView::menuBarIconPreferenceChangedNotification,
                            lifetime_.guardLater(platform_.scheduler(), [](AppDelegate& self) {
                                self.menuBarItem_->handlePreferenceChanged();
                            })));
@@ -171,7 +171,20 @@ void AppDelegate::openSettings(std::optional<SettingsView::Section> section) {
     if (host.isSettingsWindowVisible()) {
         host.bringSettingsWindowToFront();
     } else {
-        host.openSettingsWindow(section.value_or(SettingsView::Section::general));
+        SettingsView::Environment environment{*registry_,
+                                              *accessibilityMonitor_,
+                                              *screenCaptureMonitor_,
+                                              *iconOverrideStore_,
+                                              platform_.scheduler(),
+                                              platform_.localKeyEventMonitors(),
+                                              platform_.http(),
+                                              platform_.bundle(),
+                                              platform_.loginItems(),
+                                              platform_.userDefaults().standard(),
+                                              platform_.notificationCenter(),
+                                              platform_.workspace()};
+        host.openSettingsWindow(
+            std::make_shared<SettingsView>(environment, section.value_or(SettingsView::Section::general)));
     }
     host.activateIgnoringOtherApps();
 }

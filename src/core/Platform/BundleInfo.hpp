@@ -13,6 +13,9 @@ namespace InfoKey {
 inline constexpr const char* shortVersion = "CFBundleShortVersionString";
 inline constexpr const char* bundleVersion = "CFBundleVersion";
 inline constexpr const char* updateFeedUrl = "ZarvelUpdateFeedURL";
+// The product's web site (About: "Website", "Changelog") and the maker's (the policies).
+inline constexpr const char* productSiteUrl = "KorvaneProductSiteURL";
+inline constexpr const char* makerSiteUrl = "KorvaneMakerSiteURL";
 inline constexpr const char* analyticsEndpoint = "KorvaneAnalyticsEndpoint";
 inline constexpr const char* analyticsAppUrl = "KorvaneAnalyticsAppURL";
 inline constexpr const char* analyticsDomain = "KorvaneAnalyticsDomain";

@@ -2,6 +2,7 @@
 
 #include "Foundation/Url.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,6 +16,9 @@ struct HttpRequest {
     double timeoutSeconds = 60;
     std::map<std::string, std::string> headers;
     std::string body;
+    // A response body past this size is abandoned as a transport failure: no answer korvane asks
+    // for comes near it, and an endless body must not fill the memory.
+    std::size_t maxResponseBytes = 8 * 1024 * 1024;
 };
 
 struct HttpResponse {

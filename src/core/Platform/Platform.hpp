@@ -14,6 +14,7 @@
 #include "Platform/Folders.hpp"
 #include "Platform/HotKeys.hpp"
 #include "Platform/HttpClient.hpp"
+#include "Platform/LocalKeyEventMonitors.hpp"
 #include "Platform/LoginItems.hpp"
 #include "Platform/Pointer.hpp"
 #include "Platform/ScreenCapture.hpp"
@@ -54,6 +55,8 @@ public:
     virtual ScreenCapture& screenCapture() = 0;
     virtual Pointer& pointer() = 0;
     virtual EventMonitors& eventMonitors() = 0;
+    // The key monitors a shortcut recorder installs while it records.
+    virtual LocalKeyEventMonitors& localKeyEventMonitors() = 0;
     virtual AccessibilityDisplay& accessibilityDisplay() = 0;
     virtual CrashReportClient& crashReportClient() = 0;
     virtual ShellHost& shellHost() = 0;

@@ -2,7 +2,6 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Platform/Screens.hpp"
-#include "Views/SettingsView.hpp"
 
 #include <functional>
 #include <memory>
@@ -13,6 +12,7 @@ namespace korvane {
 
 class MenuBarView;
 class OnboardingView;
+class SettingsView;
 
 // What the application shell puts on screen besides the docks: the status item in the menu bar
 // (a tray icon on Linux), the popover it opens, the settings window and the onboarding window.
@@ -38,8 +38,8 @@ public:
     virtual bool isMenuBarPopoverShown() const = 0;
     virtual void closeMenuBarPopover() = 0;
 
-    // Opens a new settings window on `section`, centred, in front.
-    virtual void openSettingsWindow(SettingsView::Section section) = 0;
+    // Opens a new settings window holding `view`, centred, in front.
+    virtual void openSettingsWindow(std::shared_ptr<SettingsView> view) = 0;
     // Whether the last settings window is open and not minimised.
     virtual bool isSettingsWindowVisible() const = 0;
     virtual void bringSettingsWindowToFront() = 0;

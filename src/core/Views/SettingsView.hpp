@@ -1,27 +1,84 @@
 #pragma once
 
+#include "Foundation/Cancellable.hpp"
+#include "Foundation/NotificationCenter.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "Platform/BundleInfo.hpp"
+#include "Platform/HttpClient.hpp"
+#include "Platform/LocalKeyEventMonitors.hpp"
+#include "Platform/LoginItems.hpp"
+#include "Platform/UserDefaults.hpp"
+#include "Platform/Workspace.hpp"
+#include "Services/AppIconOverrideStore.hpp"
+#include "Services/DockRegistry.hpp"
+#include "Services/PermissionMonitor.hpp"
+#include "Views/Settings/DocksSettingsView.hpp"
+#include "Views/Settings/GeneralSettingsView.hpp"
+#include "Views/Settings/HotkeysSettingsView.hpp"
+#include "Views/Settings/PresetsSettingsView.hpp"
+#include "Views/Settings/SettingsSection.hpp"
+#include "Views/Settings/SettingsSidebar.hpp"
+#include "Views/Settings/UpdatesSettingsView.hpp"
+
+#include <memory>
+#include <variant>
+
 namespace korvane {
 
-// Posted on the default notification centre after the "showMenuBarIcon" setting was stored.
-inline constexpr const char* menuBarIconPreferenceChangedNotification = "menuBarIconPreferenceChanged";
-
-// The settings window's root view. Until its pages exist the window is an empty shell that
-// opens on the section it was asked for.
+// The settings window's root view: the sidebar of sections and the page of the selected one.
+// Each page is built afresh whenever its section is selected and dropped with its unsaved state
+// when another is; the window itself belongs to the shell.
 class SettingsView {
 public:
-    enum class Section { general };
+    using Section = SettingsSection;
 
     static constexpr const char* windowTitle = "Zarvel Settings";
     // The window's content size in points.
     static constexpr double windowWidth = 720;
     static constexpr double windowHeight = 500;
 
-    explicit SettingsView(Section initialSection = Section::general) : initialSection_(initialSection) {}
+    // The shell's single instances and the platform facilities the pages read.
+    struct Environment {
+        DockRegistry& registry;
+        PermissionMonitor& accessibilityMonitor;
+        PermissionMonitor& screenCaptureMonitor;
+        AppIconOverrideStore& iconOverrides;
+        Scheduler& loop;
+        LocalKeyEventMonitors& keyMonitors;
+        HttpClient& http;
+        const BundleInfo& bundle;
+        LoginItems& loginItems;
+        UserDefaults& defaults;
+        NotificationCenter& notifications;
+        Workspace& workspace;
+    };
 
-    Section initialSection() const { return initialSection_; }
+    // The Window Snap page is built by its own view; here its section holds no page model.
+    using Page = std::variant<std::monostate, std::unique_ptr<GeneralSettingsView>,
+                              std::unique_ptr<DocksSettingsView>, std::unique_ptr<PresetsSettingsView>,
+                              std::unique_ptr<HotkeysSettingsView>, std::unique_ptr<UpdatesSettingsView>>;
+
+    SettingsView(Environment environment, Section initialSection);
+    SettingsView(const SettingsView&) = delete;
+    SettingsView& operator=(const SettingsView&) = delete;
+
+    const Environment& environment() const { return environment_; }
+    SettingsSidebar& sidebar() { return sidebar_; }
+    Section selection() const { return *sidebar_.selection; }
+    Page& page() { return page_; }
+    // Called after the page was replaced by the page of a newly selected section.
+    [[nodiscard]] Cancellable observePage(std::function<void()> handler) {
+        return pageChanged_.add(std::move(handler));
+    }
 
 private:
-    Section initialSection_;
+    void showPage(Section section);
+
+    Environment environment_;
+    SettingsSidebar sidebar_;
+    Page page_;
+    SubscriberList<> pageChanged_;
+    Cancellable selectionSubscription_;
 };
 
 } // namespace korvane

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
@@ -85,6 +86,9 @@ private:
 DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs) : grabs_(grabs) {}
 
 DesktopEventMonitors::~DesktopEventMonitors() {
+    if (keyboardGrabbed_) {
+        grabs_->ungrabKeyboard();
+    }
     for (const auto& [token, grabs] : global_) {
         for (const auto grab : grabs) {
             grabs_->release(grab);
@@ -183,8 +187,47 @@ std::optional<EventMonitorToken> DesktopEventMonitors::addGlobalMonitor(const st
     return token;
 }
 
+std::optional<LocalKeyEventMonitors::Token>
+DesktopEventMonitors::addSwallowingMonitor(std::function<void(const LocalKeyEvent&)> handler) {
+    const EventMonitorToken token = addLocalMonitor(
+        eventMask(EventType::keyDown) | eventMask(EventType::flagsChanged),
+        [handler = std::move(handler)](const MonitoredEvent& event) -> std::optional<MonitoredEvent> {
+            LocalKeyEvent key;
+            key.type = event.type == EventType::keyDown ? LocalKeyEvent::Type::keyDown
+                                                        : LocalKeyEvent::Type::modifiersChanged;
+            key.keyCode = event.keyCode;
+            key.modifierFlags = static_cast<std::uint32_t>(event.modifierFlags);
+            handler(key);
+            return std::nullopt;
+        });
+    swallowing_.insert(token);
+    updateKeyboardGrab();
+    return token;
+}
+
+void DesktopEventMonitors::updateKeyboardGrab() {
+    if (grabs_ == nullptr) {
+        return;
+    }
+    if (swallowing_.empty()) {
+        if (keyboardGrabbed_) {
+            grabs_->ungrabKeyboard();
+            keyboardGrabbed_ = false;
+        }
+        return;
+    }
+    QWindow* window = QGuiApplication::focusWindow();
+    if (!keyboardGrabbed_ && window != nullptr && window->isVisible()) {
+        // Refused (another client holds the keyboard): the monitor still sees what reaches korvane.
+        keyboardGrabbed_ = grabs_->grabKeyboard(static_cast<xcb_window_t>(window->winId()));
+    }
+}
+
 void DesktopEventMonitors::removeMonitor(EventMonitorToken token) {
     local_.erase(token);
+    if (swallowing_.erase(token) > 0) {
+        updateKeyboardGrab();
+    }
     if (const auto found = global_.find(token); found != global_.end()) {
         for (const auto grab : found->second) {
             grabs_->release(grab);

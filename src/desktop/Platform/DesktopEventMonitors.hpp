@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Platform/EventMonitors.hpp"
+#include "Platform/LocalKeyEventMonitors.hpp"
 #include "X11/X11KeyGrabs.hpp"
 
 #include <QObject>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class QEvent;
@@ -16,7 +18,10 @@ namespace korvane {
 // mouse buttons of korvane's own windows, before the windows get them. Global monitors through
 // passive grabs of exactly the keys they name (no key logger): the press still reaches the
 // application in front. Without an X server (`grabs` null) global monitors are refused.
-class DesktopEventMonitors : public EventMonitors {
+// Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
+// that consume them; while one is installed korvane grabs the keyboard, so that shortcuts the
+// window manager would take (Alt+Tab, Super combinations) reach the recorder instead.
+class DesktopEventMonitors : public EventMonitors, public LocalKeyEventMonitors {
 public:
     explicit DesktopEventMonitors(X11KeyGrabs* grabs);
     DesktopEventMonitors(const DesktopEventMonitors&) = delete;
@@ -26,6 +31,9 @@ public:
     EventMonitorToken addLocalMonitor(EventTypeMask mask, LocalHandler handler) override;
     std::optional<EventMonitorToken> addGlobalMonitor(const std::vector<MonitoredKey>& keys,
                                                       GlobalHandler handler) override;
+    std::optional<LocalKeyEventMonitors::Token>
+    addSwallowingMonitor(std::function<void(const LocalKeyEvent&)> handler) override;
+    // Removes a monitor of either kind: both draw their tokens from one counter.
     void removeMonitor(EventMonitorToken token) override;
 
     // The monitored form of a Qt input event sent to one of korvane's windows; nullopt for
@@ -41,11 +49,15 @@ private:
 
     // Whether a local monitor consumed the event.
     bool filter(QObject* receiver, QEvent* event);
+    // The keyboard grab follows whether any swallowing monitor is installed.
+    void updateKeyboardGrab();
 
     X11KeyGrabs* grabs_;
     std::unique_ptr<Filter> filter_;
     std::map<EventMonitorToken, Local> local_;
     std::map<EventMonitorToken, std::vector<X11KeyGrabs::GrabId>> global_;
+    std::set<EventMonitorToken> swallowing_;
+    bool keyboardGrabbed_ = false;
     EventMonitorToken next_ = 1;
 };
 

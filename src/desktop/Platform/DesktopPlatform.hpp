@@ -67,6 +67,7 @@ public:
     DesktopScreenCapture& screenCapture() override { return screenCapture_; }
     DesktopPointer& pointer() override { return pointer_; }
     DesktopEventMonitors& eventMonitors() override { return eventMonitors_; }
+    DesktopEventMonitors& localKeyEventMonitors() override { return eventMonitors_; }
     DesktopAccessibilityDisplay& accessibilityDisplay() override { return accessibilityDisplay_; }
     EnvelopeCrashReportClient& crashReportClient() override { return crashReportClient_; }
     QtShellHost& shellHost() override { return shellHost_; }

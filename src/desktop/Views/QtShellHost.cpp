@@ -3,7 +3,7 @@
 #include "Platform/ScreenSpace.hpp"
 #include "Views/MenuBarPopover.hpp"
 #include "Views/OnboardingWindow.hpp"
-#include "Views/SettingsShellWindow.hpp"
+#include "Views/Settings/SettingsWindow.hpp"
 #include "Views/TrayStatusItem.hpp"
 
 #include <QGuiApplication>
@@ -38,8 +38,8 @@ OnboardingWindow* QtShellHost::onboardingWindow() const {
     return static_cast<OnboardingWindow*>(onboarding_.data());
 }
 
-SettingsShellWindow* QtShellHost::settingsWindow() const {
-    return static_cast<SettingsShellWindow*>(settings_.data());
+SettingsWindow* QtShellHost::settingsWindow() const {
+    return static_cast<SettingsWindow*>(settings_.data());
 }
 
 QtShellHost::~QtShellHost() {
@@ -80,9 +80,9 @@ void QtShellHost::closeMenuBarPopover() {
     }
 }
 
-void QtShellHost::openSettingsWindow(SettingsView::Section section) {
+void QtShellHost::openSettingsWindow(std::shared_ptr<SettingsView> view) {
     closeAndForget(settings_);
-    settings_ = new SettingsShellWindow(SettingsView(section));
+    settings_ = new SettingsWindow(std::move(view));
     settings_->setAttribute(Qt::WA_DeleteOnClose);
     centreOnPrimaryScreen(*settings_);
     settings_->show();

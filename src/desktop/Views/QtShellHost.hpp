@@ -10,7 +10,7 @@ namespace korvane {
 
 class MenuBarPopover;
 class OnboardingWindow;
-class SettingsShellWindow;
+class SettingsWindow;
 class TrayStatusItem;
 class X11Connection;
 
@@ -34,7 +34,7 @@ public:
     bool isMenuBarPopoverShown() const override;
     void closeMenuBarPopover() override;
 
-    void openSettingsWindow(SettingsView::Section section) override;
+    void openSettingsWindow(std::shared_ptr<SettingsView> view) override;
     bool isSettingsWindowVisible() const override;
     void bringSettingsWindowToFront() override;
 
@@ -46,7 +46,7 @@ public:
     // For tests and screenshots.
     MenuBarPopover* popover() const;
     OnboardingWindow* onboardingWindow() const;
-    SettingsShellWindow* settingsWindow() const;
+    SettingsWindow* settingsWindow() const;
 
 private:
     X11Connection* x11_;

@@ -23,6 +23,18 @@ QString symbolGlyph(const std::string& symbolName) {
         {"display.2", QStringLiteral("▣")},
         {"hand.raised", QStringLiteral("◇")},
         {"star", QStringLiteral("★")},
+        {"minus", QStringLiteral("−")},
+        {"minus.circle.fill", QStringLiteral("⊖")},
+        {"info.circle", QStringLiteral("ℹ")},
+        {"square.stack.3d.up", QStringLiteral("❐")},
+        {"keyboard", QStringLiteral("⌨")},
+        {"macwindow.and.cursorarrow", QStringLiteral("⊡")},
+        {"arrow.down.circle", QStringLiteral("⇓")},
+        {"desktopcomputer", QStringLiteral("▢")},
+        {"laptopcomputer", QStringLiteral("⌂")},
+        {"gamecontroller", QStringLiteral("✜")},
+        {"pencil.and.ruler", QStringLiteral("✎")},
+        {"music.note", QStringLiteral("♪")},
     };
     const auto it = glyphs.find(symbolName);
     return it != glyphs.end() ? it->second : QString();

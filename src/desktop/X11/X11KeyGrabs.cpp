@@ -114,6 +114,20 @@ void X11KeyGrabs::drop(Grab& grab) {
     grab.keycodes.clear();
 }
 
+bool X11KeyGrabs::grabKeyboard(xcb_window_t window) {
+    // owner_events: keys typed into korvane's other windows still go to those windows.
+    const auto cookie = xcb_grab_keyboard(x11_.connection(), 1, window, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                          XCB_GRAB_MODE_ASYNC);
+    const std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> reply(
+        xcb_grab_keyboard_reply(x11_.connection(), cookie, nullptr), &std::free);
+    return reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+}
+
+void X11KeyGrabs::ungrabKeyboard() {
+    xcb_ungrab_keyboard(x11_.connection(), XCB_CURRENT_TIME);
+    xcb_flush(x11_.connection());
+}
+
 void X11KeyGrabs::keyPressed(const xcb_key_press_event_t& press) {
     const auto modifiers = static_cast<std::uint16_t>(press.state & MacKeyTable::xShortcutModifiers);
     for (auto& [id, grab] : grabs_) {

@@ -38,6 +38,12 @@ public:
     void release(GrabId id);
     xcb_window_t root() const { return x11_.root(); }
 
+    // An active grab of the whole keyboard for `window`, one of korvane's own: while it holds,
+    // every key reaches korvane, the window manager's shortcuts included. False when X refuses
+    // (another client holds the keyboard, or the window is not viewable).
+    bool grabKeyboard(xcb_window_t window);
+    void ungrabKeyboard();
+
 private:
     struct Grab {
         std::uint32_t keysym;

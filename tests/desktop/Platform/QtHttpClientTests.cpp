@@ -91,5 +91,37 @@ TEST(QtHttpClient, anErrorStatusIsAnAnswerAndARefusedConnectionIsATransportFailu
     EXPECT_FALSE(refused->errorDescription.empty());
 }
 
+TEST(QtHttpClient, aRedirectLoopOrABodyPastTheCapIsATransportFailure) {
+    const QByteArray body(200, 'x');
+    const std::vector<std::pair<const char*, QByteArray>> answers{
+        {"redirect loop", "HTTP/1.1 302 Found\r\nLocation: /feed\r\nContent-Length: 0\r\n\r\n"},
+        {"announced body past the cap",
+         "HTTP/1.1 200 OK\r\nContent-Length: 200\r\nConnection: close\r\n\r\n" + body},
+        {"unannounced body past the cap", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body},
+    };
+    for (const auto& [name, answer] : answers) {
+        OneAnswerServer server(answer);
+        QtHttpClient client;
+        HttpRequest request{"GET", server.url("/feed"), 60, {}, {}};
+        request.maxResponseBytes = 100;
+        std::optional<HttpResult> result;
+        client.send(request, [&](HttpResult r) { result = std::move(r); });
+        ASSERT_TRUE(waitUntil([&] { return result.has_value(); })) << name;
+        EXPECT_FALSE(result->response.has_value()) << name;
+        EXPECT_FALSE(result->errorDescription.empty()) << name;
+    }
+    // At the cap the body still arrives whole.
+    OneAnswerServer server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n" +
+                           QByteArray(100, 'y'));
+    QtHttpClient client;
+    HttpRequest request{"GET", server.url("/feed"), 60, {}, {}};
+    request.maxResponseBytes = 100;
+    std::optional<HttpResult> result;
+    client.send(request, [&](HttpResult r) { result = std::move(r); });
+    ASSERT_TRUE(waitUntil([&] { return result.has_value(); }));
+    ASSERT_TRUE(result->response.has_value()) << result->errorDescription;
+    EXPECT_EQ(result->response->body.size(), 100u);
+}
+
 } // namespace
 } // namespace korvane

@@ -77,11 +77,28 @@ std::string GeneralSettingsView::buildNumber() const {
 }
 
 std::vector<GeneralSettingsView::Link> GeneralSettingsView::links() const {
-    const auto link = [](std::string title, std::string_view site, std::string_view path) {
-        return Link{std::move(title), *Url::parse(std::string(site) + std::string(path))};
+    const auto site = [this](const char* key) -> std::optional<std::string> {
+        auto text = services_.bundle.infoString(key);
+        while (text && !text->empty() && text->back() == '/') {
+            text->pop_back();
+        }
+        return text;
     };
-    return {link("Website", productSite, ""), link("Changelog", productSite, "/changelog"),
-            link("Privacy Policy", makerSite, "/privacy"), link("Terms", makerSite, "/terms")};
+    const auto product = site(InfoKey::productSiteUrl);
+    const auto maker = site(InfoKey::makerSiteUrl);
+    std::vector<Link> links;
+    const auto add = [&links](std::string title, const std::optional<std::string>& root,
+                              std::string_view path) {
+        const auto url = root ? Url::parse(*root + std::string(path)) : std::nullopt;
+        if (url && (url->scheme() == "https" || url->scheme() == "http")) {
+            links.push_back(Link{std::move(title), *url});
+        }
+    };
+    add("Website", product, "");
+    add("Changelog", product, "/changelog");
+    add("Privacy Policy", maker, "/privacy");
+    add("Terms", maker, "/terms");
+    return links;
 }
 
 void GeneralSettingsView::openLink(const Link& link) {

@@ -30,10 +30,6 @@ public:
     // Posted after "enableNativeDockPreviews" was stored; the system-Dock previews start or stop.
     static constexpr const char* nativeDockPreviewsPreferenceChangedNotification =
         "nativeDockPreviewsPreferenceChanged";
-    // The product's and the maker's web sites behind the About links.
-    static constexpr std::string_view productSite = "https://korvane.app";
-    static constexpr std::string_view makerSite = "https://korvane.app";
-
     struct Link {
         std::string title;
         Url url;
@@ -69,7 +65,9 @@ public:
     // "—" when the application information has no such text.
     std::string appVersion() const;
     std::string buildNumber() const;
-    // "Website", "Changelog", "Privacy Policy" and "Terms", in this order.
+    // "Website", "Changelog", "Privacy Policy" and "Terms", in this order, on the sites the
+    // application information names; a link whose site is not set (or is no web address) is left
+    // out rather than pointed at a guessed address.
     std::vector<Link> links() const;
     void openLink(const Link& link);
 

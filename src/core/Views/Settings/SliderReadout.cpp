@@ -1,9 +1,29 @@
 #include "Views/Settings/SliderReadout.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace korvane {
+
+int SliderRange::steps() const {
+    return static_cast<int>(std::lround((maximum - minimum) / step));
+}
+
+int SliderRange::position(double value) const {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double clamped = std::clamp(value, minimum, maximum);
+    return std::clamp(static_cast<int>(std::lround((clamped - minimum) / step)), 0, steps());
+}
+
+double SliderRange::value(int position) const {
+    // Slider steps have at most a few decimals; a millionth keeps them exact.
+    constexpr double precision = 1e6;
+    const double raw = minimum + std::clamp(position, 0, steps()) * step;
+    return std::round(raw * precision) / precision;
+}
 namespace {
 
 std::string formatted(const char* format, double value) {

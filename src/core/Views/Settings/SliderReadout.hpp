@@ -4,11 +4,18 @@
 
 namespace korvane {
 
-// A slider's closed range and step.
+// A slider's closed range and step. The control moves in whole steps, positions 0 to steps().
 struct SliderRange {
     double minimum;
     double maximum;
     double step;
+
+    int steps() const;
+    // The knob's position for a stored value: the nearest step, within the range. The stored value
+    // itself is never clamped; a value that is no number sits at the start.
+    int position(double value) const;
+    // The value at a position, without the binary noise of adding steps (0.1 steps give 0.3).
+    double value(int position) const;
 };
 
 // The texts right of the dock editor's sliders. Whole numbers are cut toward zero; a stored value

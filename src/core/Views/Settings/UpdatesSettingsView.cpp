@@ -47,6 +47,7 @@ void UpdatesSettingsView::check() {
     HttpRequest request;
     request.url = *feed;
     request.timeoutSeconds = timeoutSeconds;
+    request.maxResponseBytes = maxFeedBytes;
     http_.send(request, lifetime_.guard([id, feed = *feed](UpdatesSettingsView& page, HttpResult result) {
         page.finish(id, feed, result);
     }));

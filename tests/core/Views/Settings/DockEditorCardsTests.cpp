@@ -5,6 +5,8 @@
 #include "Views/Settings/DockPlacementCard.hpp"
 #include "Views/Settings/DocksSettingsView.hpp"
 
+#include <cmath>
+
 using namespace korvane;
 
 namespace {
@@ -40,6 +42,22 @@ TEST(SliderReadout, CutsWholeNumbersTowardZeroAndShowsOneDecimalForFactorsAndSec
     EXPECT_EQ(SliderReadout::points(1e300).substr(0, 4), "1000");
     EXPECT_EQ(SliderReadout::points(-1e19), "-10000000000000000000pt");
     EXPECT_EQ(SliderReadout::percent(-5), "-500%");
+}
+
+TEST(SliderRange, MapsValuesToWholeStepsAndBackWithoutNoise) {
+    const SliderRange delay{0.1, 2.0, 0.1};
+    EXPECT_EQ(delay.steps(), 19);
+    const std::vector<std::pair<double, int>> positions{{0.1, 0}, {0.4, 3},    {2.0, 19},        {0.44, 3},
+                                                        {-5, 0},  {1e300, 19}, {std::nan(""), 0}};
+    for (const auto& [value, position] : positions) {
+        EXPECT_EQ(delay.position(value), position) << value;
+    }
+    EXPECT_EQ(delay.value(2), 0.3);
+    EXPECT_EQ(delay.value(19), 2.0);
+    EXPECT_EQ(delay.value(40), 2.0);
+    const SliderRange opacity{0.15, 1.0, 0.05};
+    EXPECT_EQ(opacity.value(opacity.position(0.78)), 0.8);
+    EXPECT_EQ(opacity.value(opacity.steps()), 1.0);
 }
 
 TEST_F(DockEditorCardsTest, AbsurdStoredValuesAreShownAsTheyAreAndNotClamped) {

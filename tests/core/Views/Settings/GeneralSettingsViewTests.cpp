@@ -113,14 +113,22 @@ TEST_F(GeneralSettingsViewTest, AboutShowsVersionBuildAndFourLinks) {
     EXPECT_EQ(page->appVersion(), "1.4.2");
     EXPECT_EQ(page->buildNumber(), "311");
 
+    // No made-up address: without the sites in the application information there is no link.
+    EXPECT_TRUE(page->links().empty());
+    mac.bundle().info["KorvaneProductSiteURL"] = "https://product.example/";
+    mac.bundle().info["KorvaneMakerSiteURL"] = "file:///etc"; // no web address: left out
+    ASSERT_EQ(page->links().size(), 2u);
+    mac.bundle().info["KorvaneMakerSiteURL"] = "https://maker.example";
+
     std::vector<std::string> titles;
     for (const auto& link : page->links()) {
         titles.push_back(link.title);
         EXPECT_EQ(link.url.scheme(), "https");
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Website", "Changelog", "Privacy Policy", "Terms"}));
-    EXPECT_EQ(page->links()[1].url.path(), "/changelog");
+    EXPECT_EQ(page->links()[0].url.absoluteString(), "https://product.example");
+    EXPECT_EQ(page->links()[1].url.absoluteString(), "https://product.example/changelog");
     page->openLink(page->links()[3]);
     ASSERT_EQ(mac.workspace().openedUrls().size(), 1u);
-    EXPECT_EQ(mac.workspace().openedUrls()[0].path(), "/terms");
+    EXPECT_EQ(mac.workspace().openedUrls()[0].absoluteString(), "https://maker.example/terms");
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
+#include "Services/ScreenCapturePermissionMonitor.hpp"
 #include "SimLocalKeyEventMonitors.hpp"
 #include "SimulatedMac.hpp"
+#include "Views/SettingsView.hpp"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -20,8 +23,28 @@ protected:
     DockRegistry registry{screens, data, mac.scheduler(), mac.userDefaults().standard()};
     AppIconOverrideStore icons{data / "icon-overrides", mac.images()};
     SimLocalKeyEventMonitors keys;
+    AccessibilityPermissionMonitor accessibility{mac.accessibility(), mac.workspace(),
+                                                 mac.notificationCenter(), mac.scheduler()};
+    ScreenCapturePermissionMonitor screenCapture{mac.screenCapture(), mac.workspace(),
+                                                 mac.notificationCenter(), mac.scheduler()};
 
     SettingsFixture() { registry.loadFromDisk(); }
+
+    // What the settings window hands its pages.
+    SettingsView::Environment environment() {
+        return {registry,
+                accessibility,
+                screenCapture,
+                icons,
+                mac.scheduler(),
+                keys,
+                mac.http(),
+                mac.bundle(),
+                mac.loginItems(),
+                mac.userDefaults().standard(),
+                mac.notificationCenter(),
+                mac.workspace()};
+    }
 
     bool fileExists(const char* folder, const Uuid& id) const {
         return std::filesystem::exists(data / folder / (id.uuidString() + ".json"));

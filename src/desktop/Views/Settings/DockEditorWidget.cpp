@@ -1,0 +1,569 @@
+#include "Views/Settings/DockEditorWidget.hpp"
+
+#include "Platform/DesktopImages.hpp"
+#include "Views/FreshBody.hpp"
+#include "Views/Settings/DockAppearanceCard.hpp"
+#include "Views/Settings/DockBehaviorCard.hpp"
+#include "Views/Settings/DockContentsCard.hpp"
+#include "Views/Settings/DockPlacementCard.hpp"
+#include "Views/Settings/SettingsControls.hpp"
+#include "Views/SymbolGlyph.hpp"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStandardItemModel>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane {
+namespace {
+
+using settings::text;
+
+// Lengths of the editor, in points.
+constexpr int maxColumnWidth = 540;
+constexpr int sliderWidth = 140;
+constexpr int hideDelayReadoutWidth = 36;
+constexpr int itemIconSize = 24;
+
+template <class E> QStringList namesOf() {
+    QStringList names;
+    for (const E& value : E::allCases()) {
+        names << text(value.displayName());
+    }
+    return names;
+}
+
+template <class E> int indexOf(const E& value) {
+    const auto& all = E::allCases();
+    const auto found = std::find(all.begin(), all.end(), value);
+    return found == all.end() ? -1 : static_cast<int>(found - all.begin());
+}
+
+template <class E> E caseAt(int index) {
+    return E::allCases()[static_cast<std::size_t>(index)];
+}
+
+QPixmap itemIcon(const DockItem& item) {
+    const Image icon = item.resolvedIcon(); // holds the representation while it is read
+    const auto* image = dynamic_cast<const QtImage*>(icon.representation());
+    if (image == nullptr || image->image().isNull()) {
+        return {};
+    }
+    return QPixmap::fromImage(image->image().scaled(QSize(itemIconSize, itemIconSize), Qt::KeepAspectRatio,
+                                                    Qt::SmoothTransformation));
+}
+
+QPushButton* smallButton(const QString& title) {
+    auto* button = new QPushButton(title);
+    QFont font = button->font();
+    font.setPointSizeF(font.pointSizeF() * 0.9);
+    button->setFont(font);
+    return button;
+}
+
+// Where the application chooser opens: the desktop entries of installed applications.
+QString applicationsFolder() {
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        if (QDir(*it).exists()) {
+            return *it;
+        }
+    }
+    return QDir::homePath();
+}
+
+} // namespace
+
+DockEditorWidget::DockEditorWidget(DockEditorView& editor, const ScreenMonitor& screens)
+    : editor_(editor), screens_(screens) {
+    setObjectName(QStringLiteral("DockEditor"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 12, 20, 12);
+    header->setSpacing(12);
+    name_ = new QLineEdit;
+    name_->setObjectName(QStringLiteral("DockName"));
+    name_->setPlaceholderText(text(DockEditorView::namePlaceholder));
+    connect(name_, &QLineEdit::textEdited, this, [this](const QString& value) {
+        editor_.edit([name = value.toStdString()](Draft& draft) { draft.name = name; });
+    });
+    header->addWidget(name_, 1);
+    auto* apply = smallButton(text(DockEditorView::applyTitle));
+    apply->setObjectName(QStringLiteral("DockApply"));
+    connect(apply, &QPushButton::clicked, this, [this] { editor_.save(); });
+    header->addWidget(apply);
+    outer->addLayout(header);
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    outer->addWidget(divider);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("DockEditorCards"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    auto* centred = new QHBoxLayout(content);
+    centred->setContentsMargins(20, 20, 20, 20);
+    auto* column = new QWidget;
+    column->setMaximumWidth(maxColumnWidth);
+    cards_ = new QVBoxLayout(column);
+    cards_->setContentsMargins(0, 0, 0, 0);
+    centred->addStretch(0);
+    centred->addWidget(column, 1);
+    centred->addStretch(0);
+    scroll->setWidget(content);
+    outer->addWidget(scroll, 1);
+
+    buildCards();
+    draftSubscription_ = editor_.observe([this](const Draft& draft) { draftChanged(draft); });
+}
+
+std::string DockEditorWidget::layoutKey(const Draft& draft) const {
+    std::string key;
+    const auto add = [&key](const auto& rows) {
+        for (const auto& row : rows) {
+            key += row;
+            key += '\n';
+        }
+    };
+    add(DockPlacementCard::rows(draft));
+    add(DockBehaviorCard::rows(draft));
+    add(DockAppearanceCard::rows(draft));
+    for (const auto& item : DockContentsCard::itemRows(draft)) {
+        key += item.id.uuidString() + item.label + item.kindText + '\n';
+    }
+    for (const auto& entry : DockPlacementCard::screenEntries(screens_)) {
+        key += entry.screenUUID.value_or("") + entry.title + '\n';
+    }
+    key += DockAppearanceCard::showsClearTint(draft) ? "tint" : "";
+    return key;
+}
+
+void DockEditorWidget::draftChanged(const Draft& draft) {
+    if (layoutKey(draft) != layout_) {
+        buildCards();
+        return;
+    }
+    for (const Refresh& refresh : refreshers_) {
+        refresh(draft);
+    }
+}
+
+void DockEditorWidget::buildCards() {
+    refreshers_.clear();
+    refreshers_.push_back([this](const Draft& draft) {
+        const QString name = QString::fromStdString(draft.name);
+        if (name_->text() != name) {
+            const QSignalBlocker blocker(name_);
+            name_->setText(name);
+        }
+    });
+    QVBoxLayout* body = freshBody(cards_, cardsBody_);
+    body->setSpacing(14);
+    const auto card = [body](std::string_view title) {
+        auto* frame = new settings::SettingsCard(text(title));
+        body->addWidget(frame);
+        return frame->rows();
+    };
+    buildPlacement(card(DockPlacementCard::title));
+    buildBehavior(card(DockBehaviorCard::title));
+    buildContents(card(DockContentsCard::title));
+    buildDisplay(card(DockPlacementCard::displayTitle));
+    buildAppearance(card(DockAppearanceCard::title));
+    body->addStretch(1);
+    const Draft& draft = editor_.draft();
+    layout_ = layoutKey(draft);
+    for (const Refresh& refresh : refreshers_) {
+        refresh(draft);
+    }
+}
+
+void DockEditorWidget::buildPlacement(QVBoxLayout* rows) {
+    for (const auto row : DockPlacementCard::rows(editor_.draft())) {
+        if (row == DockPlacementCard::floatTitle) {
+            toggleRow(
+                rows, row, DockPlacementCard::floatHelp, [](const Draft& d) { return d.isFloating; },
+                [this](bool on) { editor_.edit([on](Draft& d) { d.isFloating = on; }); });
+        } else if (row == DockPlacementCard::edgeTitle) {
+            pickerRow(
+                rows, row, DockPlacementCard::edgeHelp, 220, true, namesOf<DockEdge>(),
+                [](const Draft& d) { return indexOf(d.dockEdge); },
+                [this](int i) { editor_.setDockEdge(caseAt<DockEdge>(i)); });
+        } else if (row == DockPlacementCard::orientationTitle) {
+            pickerRow(
+                rows, row, std::nullopt, 180, true, namesOf<Orientation>(),
+                [](const Draft& d) { return indexOf(d.orientation); },
+                [this](int i) { editor_.edit([i](Draft& d) { d.orientation = caseAt<Orientation>(i); }); });
+        }
+    }
+}
+
+void DockEditorWidget::buildBehavior(QVBoxLayout* rows) {
+    for (const auto row : DockBehaviorCard::rows(editor_.draft())) {
+        if (row == DockBehaviorCard::autoHideTitle) {
+            toggleRow(
+                rows, row, DockBehaviorCard::autoHideHelp, [](const Draft& d) { return d.behavior.autoHide; },
+                [this](bool on) { editor_.edit([on](Draft& d) { d.behavior.autoHide = on; }); });
+        } else if (row == DockBehaviorCard::hideDelayTitle) {
+            sliderRow(
+                rows, row, std::nullopt, DockBehaviorCard::hideDelayRange,
+                [](const Draft& d) { return d.behavior.autoHideDelay; },
+                [this](double v) { editor_.edit([v](Draft& d) { d.behavior.autoHideDelay = v; }); },
+                &DockBehaviorCard::hideDelayReadout, hideDelayReadoutWidth);
+        } else if (row == DockBehaviorCard::stayVisibleTitle) {
+            toggleRow(
+                rows, row, DockBehaviorCard::stayVisibleHelp,
+                [](const Draft& d) { return d.behavior.stayVisibleOnDesktop; },
+                [this](bool on) { editor_.edit([on](Draft& d) { d.behavior.stayVisibleOnDesktop = on; }); });
+        } else if (row == DockBehaviorCard::fullScreenTitle) {
+            using Visibility = DockBehavior::FullScreenVisibility;
+            pickerRow(
+                rows, row, DockBehaviorCard::fullScreenHelp, 180, false, namesOf<Visibility>(),
+                [](const Draft& d) { return indexOf(d.behavior.fullScreenVisibility); },
+                [this](int i) {
+                    editor_.edit([i](Draft& d) { d.behavior.fullScreenVisibility = caseAt<Visibility>(i); });
+                });
+        } else if (row == DockBehaviorCard::allSpacesTitle) {
+            toggleRow(
+                rows, row, DockBehaviorCard::allSpacesHelp, [](const Draft& d) { return d.showOnAllSpaces; },
+                [this](bool on) { editor_.edit([on](Draft& d) { d.showOnAllSpaces = on; }); });
+        }
+    }
+}
+
+void DockEditorWidget::buildContents(QVBoxLayout* rows) {
+    toggleRow(
+        rows, DockContentsCard::runningAppsTitle, DockContentsCard::runningAppsHelp,
+        [](const Draft& d) { return d.showUnpinnedRunningApps; },
+        [this](bool on) { editor_.edit([on](Draft& d) { d.showUnpinnedRunningApps = on; }); });
+    const Draft& draft = editor_.draft();
+    const auto items = DockContentsCard::itemRows(draft);
+    if (items.empty()) {
+        rows->addWidget(settings::secondaryLabel(text(DockContentsCard::emptyText), 0.85));
+    }
+    for (const auto& entry : items) {
+        const auto found = std::find_if(draft.items.begin(), draft.items.end(),
+                                        [&](const DockItem& item) { return item.id() == entry.id; });
+        auto* row = new QHBoxLayout;
+        row->setSpacing(10);
+        auto* icon = new QLabel;
+        icon->setObjectName(QStringLiteral("DockItemIcon"));
+        icon->setFixedSize(itemIconSize, itemIconSize);
+        icon->setPixmap(itemIcon(*found));
+        row->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        texts->addWidget(new QLabel(QString::fromStdString(entry.label)));
+        texts->addWidget(settings::secondaryLabel(QString::fromStdString(entry.kindText), 0.8));
+        row->addLayout(texts);
+        row->addStretch(1);
+        if (entry.showsIconButton) {
+            auto* replace = new QPushButton(text(DockContentsCard::iconButtonTitle));
+            replace->setFlat(true);
+            replace->setToolTip(text(DockContentsCard::iconButtonTooltip));
+            connect(replace, &QPushButton::clicked, this, [this, item = *found] { replaceIcon(item); });
+            row->addWidget(replace);
+        }
+        auto* remove = new QToolButton;
+        remove->setObjectName(QStringLiteral("DockItemRemove"));
+        remove->setText(symbolGlyph("minus.circle.fill"));
+        remove->setAutoRaise(true);
+        remove->setToolTip(text(DockContentsCard::removeTooltip));
+        connect(remove, &QToolButton::clicked, this, [this, id = entry.id] { editor_.removeItem(id); });
+        row->addWidget(remove);
+        rows->addLayout(row);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    auto* addApp = smallButton(text(DockContentsCard::addAppTitle));
+    connect(addApp, &QPushButton::clicked, this, [this] { addApps(); });
+    buttons->addWidget(addApp);
+    auto* addFolder = smallButton(text(DockContentsCard::addFolderTitle));
+    addFolder->setObjectName(QStringLiteral("DockAddFolder"));
+    connect(addFolder, &QPushButton::clicked, this, [this] { editor_.addFolder(); });
+    buttons->addWidget(addFolder);
+    auto* addWidget = smallButton(text(DockContentsCard::addWidgetTitle));
+    auto* menu = new QMenu(addWidget);
+    for (const auto& [title, widget] : DockContentsCard::widgetMenu()) {
+        menu->addAction(QString::fromStdString(title), this,
+                        [this, widget = widget] { editor_.addWidget(widget); });
+    }
+    addWidget->setMenu(menu);
+    buttons->addWidget(addWidget);
+    auto* separator = smallButton(text(DockContentsCard::separatorTitle));
+    connect(separator, &QPushButton::clicked, this, [this] { editor_.addSeparator(); });
+    buttons->addWidget(separator);
+    buttons->addStretch(1);
+    rows->addLayout(buttons);
+}
+
+void DockEditorWidget::buildDisplay(QVBoxLayout* rows) {
+    const auto entries = DockPlacementCard::screenEntries(screens_);
+    QStringList titles;
+    for (const auto& entry : entries) {
+        titles << QString::fromStdString(entry.title);
+    }
+    pickerRow(
+        rows, DockPlacementCard::screenTitle, DockPlacementCard::screenHelp, 180, false, titles,
+        [entries](const Draft& d) {
+            const auto selected = DockPlacementCard::selectedScreenEntry(entries, d);
+            return selected ? static_cast<int>(*selected) : -1;
+        },
+        [this, entries](int i) {
+            editor_.edit(
+                [uuid = entries[static_cast<std::size_t>(i)].screenUUID](Draft& d) { d.screenUUID = uuid; });
+        });
+}
+
+void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
+    for (const auto row : DockAppearanceCard::rows(editor_.draft())) {
+        if (row == DockAppearanceCard::themeTitle) {
+            QHBoxLayout* line = settings::labeledRow(rows, text(row), std::nullopt);
+            auto* themes = new QComboBox;
+            themes->setFixedWidth(180);
+            auto* model = qobject_cast<QStandardItemModel*>(themes->model());
+            for (const auto& section : DockAppearanceCard::themeSections()) {
+                themes->addItem(QString::fromStdString(section.title));
+                QStandardItem* header = model->item(themes->count() - 1);
+                header->setEnabled(false);
+                QFont font = header->font();
+                font.setBold(true);
+                header->setFont(font);
+                for (const auto& [id, name] : section.themes) {
+                    themes->addItem(QString::fromStdString(name), QString::fromStdString(id));
+                }
+            }
+            connect(themes, &QComboBox::activated, this, [this, themes](int i) {
+                editor_.edit([id = themes->itemData(i).toString().toStdString()](Draft& d) {
+                    d.style.colorThemeID = id;
+                });
+            });
+            line->addWidget(themes);
+            refreshers_.push_back([themes](const Draft& d) {
+                // An id that names no built-in theme marks no entry.
+                const QSignalBlocker blocker(themes);
+                themes->setCurrentIndex(themes->findData(QString::fromStdString(d.style.colorThemeID)));
+            });
+        } else if (row == DockAppearanceCard::backgroundTitle) {
+            using Background = DockStyle::BackgroundStyle;
+            pickerRow(
+                rows, row, std::nullopt, 220, true, namesOf<Background>(),
+                [](const Draft& d) { return indexOf(d.style.backgroundStyle); },
+                [this](int i) {
+                    editor_.edit([i](Draft& d) { d.style.backgroundStyle = caseAt<Background>(i); });
+                });
+        } else if (row == DockAppearanceCard::blurTitle) {
+            using Material = DockStyle::BackgroundMaterial;
+            pickerRow(
+                rows, row, std::nullopt, 140, false, namesOf<Material>(),
+                [](const Draft& d) { return indexOf(d.style.backgroundMaterial); },
+                [this](int i) {
+                    editor_.edit([i](Draft& d) { d.style.backgroundMaterial = caseAt<Material>(i); });
+                });
+        } else if (row == DockAppearanceCard::opacityTitle) {
+            sliderRow(
+                rows, row, std::nullopt, DockAppearanceCard::opacityRange,
+                [](const Draft& d) { return d.style.backgroundAlpha; },
+                [this](double v) { editor_.edit([v](Draft& d) { d.style.backgroundAlpha = v; }); },
+                &DockAppearanceCard::opacityReadout);
+        } else if (row == DockAppearanceCard::tintTitle) {
+            QHBoxLayout* line = settings::labeledRow(rows, text(row), std::nullopt);
+            auto* well = new QPushButton;
+            well->setObjectName(QStringLiteral("TintWell"));
+            well->setFixedSize(44, 22);
+            connect(well, &QPushButton::clicked, this, [this, well] {
+                const QColor chosen = QColorDialog::getColor(well->palette().color(QPalette::Button), this,
+                                                             text(DockAppearanceCard::tintTitle));
+                if (chosen.isValid()) {
+                    editor_.setTint(Color{chosen.redF(), chosen.greenF(), chosen.blueF(), 1});
+                }
+            });
+            line->addWidget(well);
+            if (DockAppearanceCard::showsClearTint(editor_.draft())) {
+                auto* clear = smallButton(text(DockAppearanceCard::clearTintTitle));
+                connect(clear, &QPushButton::clicked, this, [this] { editor_.clearTint(); });
+                line->addWidget(clear);
+            }
+            refreshers_.push_back([this, well](const Draft&) {
+                const QColor accent = palette().color(QPalette::Highlight);
+                const Color tint =
+                    editor_.tintColor(Color{accent.redF(), accent.greenF(), accent.blueF(), 1});
+                const QColor shown =
+                    QColor::fromRgbF(static_cast<float>(tint.red), static_cast<float>(tint.green),
+                                     static_cast<float>(tint.blue), static_cast<float>(tint.alpha));
+                QPalette swatch = well->palette();
+                swatch.setColor(QPalette::Button, shown);
+                well->setPalette(swatch);
+                well->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid palette(mid); "
+                                                   "border-radius: 4px;")
+                                        .arg(shown.name(QColor::HexArgb)));
+            });
+        } else if (row == DockAppearanceCard::shapeTitle) {
+            pickerRow(
+                rows, row, DockAppearanceCard::shapeHelp, 160, false, namesOf<DockChromeShape>(),
+                [](const Draft& d) { return indexOf(d.style.shape); },
+                [this](int i) { editor_.setShape(caseAt<DockChromeShape>(i)); });
+        } else if (row == DockAppearanceCard::cornerRadiusTitle) {
+            sliderRow(
+                rows, row, std::nullopt, DockAppearanceCard::cornerRadiusRange,
+                [](const Draft& d) { return d.style.cornerRadius; },
+                [this](double v) { editor_.edit([v](Draft& d) { d.style.cornerRadius = v; }); },
+                &DockAppearanceCard::cornerRadiusReadout);
+        } else if (row == DockAppearanceCard::matchMacOSTitle) {
+            auto* line = new QHBoxLayout;
+            line->addStretch(1);
+            auto* match = smallButton(text(DockAppearanceCard::matchMacOSTitle));
+            connect(match, &QPushButton::clicked, this, [this] { editor_.matchMacOS(); });
+            line->addWidget(match);
+            rows->addLayout(line);
+        } else if (row == DockAppearanceCard::iconSizeTitle) {
+            sliderRow(
+                rows, row, std::nullopt, DockAppearanceCard::iconSizeRange,
+                [](const Draft& d) { return d.style.iconSize; }, [this](double v) { editor_.setIconSize(v); },
+                &DockAppearanceCard::iconSizeReadout);
+        } else if (row == DockAppearanceCard::spacingTitle) {
+            sliderRow(
+                rows, row, std::nullopt, DockAppearanceCard::spacingRange,
+                [](const Draft& d) { return d.style.iconSpacing; },
+                [this](double v) { editor_.edit([v](Draft& d) { d.style.iconSpacing = v; }); },
+                &DockAppearanceCard::spacingReadout);
+        } else if (row == DockAppearanceCard::magnificationTitle) {
+            sliderRow(
+                rows, row, DockAppearanceCard::magnificationHelp, DockAppearanceCard::magnificationRange,
+                [](const Draft& d) { return d.style.magnification; },
+                [this](double v) { editor_.edit([v](Draft& d) { d.style.magnification = v; }); },
+                &DockAppearanceCard::magnificationReadout);
+        } else if (row == DockAppearanceCard::bounceTitle) {
+            toggleRow(
+                rows, row, std::nullopt, [](const Draft& d) { return d.style.bounceOnLaunch; },
+                [this](bool on) { editor_.edit([on](Draft& d) { d.style.bounceOnLaunch = on; }); });
+        } else if (row == DockAppearanceCard::runningIndicatorsTitle) {
+            toggleRow(
+                rows, row, std::nullopt, [](const Draft& d) { return d.style.showRunningIndicator; },
+                [this](bool on) { editor_.edit([on](Draft& d) { d.style.showRunningIndicator = on; }); });
+        }
+    }
+}
+
+void DockEditorWidget::toggleRow(QVBoxLayout* rows, std::string_view title,
+                                 std::optional<std::string_view> help, std::function<bool(const Draft&)> get,
+                                 std::function<void(bool)> set) {
+    QHBoxLayout* line = settings::labeledRow(rows, text(title), help);
+    auto* toggle = new QCheckBox;
+    toggle->setObjectName(text(title));
+    toggle->setAccessibleName(text(title));
+    connect(toggle, &QCheckBox::toggled, this, [set = std::move(set)](bool on) { set(on); });
+    line->addWidget(toggle);
+    refreshers_.push_back([toggle, get = std::move(get)](const Draft& d) {
+        const QSignalBlocker blocker(toggle);
+        toggle->setChecked(get(d));
+    });
+}
+
+void DockEditorWidget::sliderRow(QVBoxLayout* rows, std::string_view title,
+                                 std::optional<std::string_view> help, SliderRange range,
+                                 std::function<double(const Draft&)> get, std::function<void(double)> set,
+                                 std::function<std::string(const Draft&)> readout, int readoutWidth) {
+    QHBoxLayout* line = settings::labeledRow(rows, text(title), help);
+    auto* slider = new QSlider(Qt::Horizontal);
+    slider->setObjectName(text(title));
+    slider->setFixedWidth(sliderWidth);
+    slider->setRange(0, range.steps());
+    connect(slider, &QSlider::valueChanged, this,
+            [range, set = std::move(set)](int position) { set(range.value(position)); });
+    line->addWidget(slider);
+    QLabel* value = settings::secondaryLabel({});
+    value->setObjectName(QStringLiteral("SliderReadout"));
+    value->setFixedWidth(readoutWidth);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    value->setFont(digits);
+    line->addWidget(value);
+    refreshers_.push_back(
+        [slider, value, range, get = std::move(get), readout = std::move(readout)](const Draft& d) {
+            const QSignalBlocker blocker(slider);
+            slider->setValue(range.position(get(d)));
+            value->setText(QString::fromStdString(readout(d)));
+        });
+}
+
+void DockEditorWidget::pickerRow(QVBoxLayout* rows, std::string_view title,
+                                 std::optional<std::string_view> help, int width, bool segmented,
+                                 const QStringList& entries, std::function<int(const Draft&)> get,
+                                 std::function<void(int)> set) {
+    QHBoxLayout* line = settings::labeledRow(rows, text(title), help);
+    if (!segmented) {
+        auto* picker = new QComboBox;
+        picker->setObjectName(text(title));
+        picker->setFixedWidth(width);
+        picker->addItems(entries);
+        connect(picker, &QComboBox::activated, this, [set = std::move(set)](int i) { set(i); });
+        line->addWidget(picker);
+        refreshers_.push_back([picker, get = std::move(get)](const Draft& d) {
+            const QSignalBlocker blocker(picker);
+            picker->setCurrentIndex(get(d));
+        });
+        return;
+    }
+    auto* segments = new QWidget;
+    segments->setObjectName(text(title));
+    segments->setFixedWidth(width);
+    auto* layout = new QHBoxLayout(segments);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* group = new QButtonGroup(segments);
+    for (int i = 0; i < entries.size(); ++i) {
+        auto* segment = new QPushButton(entries[i]);
+        segment->setCheckable(true);
+        group->addButton(segment, i);
+        layout->addWidget(segment);
+    }
+    connect(group, &QButtonGroup::idClicked, this, [set = std::move(set)](int i) { set(i); });
+    line->addWidget(segments);
+    refreshers_.push_back([group, get = std::move(get)](const Draft& d) {
+        const int marked = get(d);
+        group->setExclusive(false);
+        for (QAbstractButton* button : group->buttons()) {
+            button->setChecked(group->id(button) == marked);
+        }
+        group->setExclusive(true);
+    });
+}
+
+void DockEditorWidget::addApps() {
+    const QStringList files =
+        QFileDialog::getOpenFileNames(this, text(DockContentsCard::addAppPanelTitle), applicationsFolder(),
+                                      QStringLiteral("Applications (*.desktop)"));
+    std::vector<Url> applications;
+    for (const QString& file : files) {
+        applications.push_back(Url::fileUrl(std::filesystem::path(file.toStdString())));
+    }
+    editor_.addApps(applications);
+}
+
+void DockEditorWidget::replaceIcon(const DockItem& item) {
+    const QString file =
+        QFileDialog::getOpenFileName(this, text(DockContentsCard::iconPanelTitle), QDir::homePath(),
+                                     QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.icns)"));
+    if (!file.isEmpty()) {
+        editor_.replaceIcon(item, Url::fileUrl(std::filesystem::path(file.toStdString())));
+    }
+}
+
+} // namespace korvane

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Foundation/Cancellable.hpp"
+#include "Services/ScreenMonitor.hpp"
+#include "Views/Settings/DockEditorView.hpp"
+#include "Views/Settings/SliderReadout.hpp"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace korvane {
+
+// The editor of one dock: the name and "Apply", then the Placement, Behavior, Contents, Display
+// and Appearance cards. Every control shows the working copy and forwards its edits to the
+// model; the cards are laid out again only when the rows they hold change, so a slider keeps its
+// drag while the dock on screen follows.
+class DockEditorWidget : public QWidget {
+public:
+    DockEditorWidget(DockEditorView& editor, const ScreenMonitor& screens);
+
+private:
+    using Draft = DockConfiguration;
+    using Refresh = std::function<void(const Draft&)>;
+
+    void draftChanged(const Draft& draft);
+    // The rows every card shows for `draft`; a change lays the cards out anew.
+    std::string layoutKey(const Draft& draft) const;
+    void buildCards();
+    void buildPlacement(QVBoxLayout* rows);
+    void buildBehavior(QVBoxLayout* rows);
+    void buildContents(QVBoxLayout* rows);
+    void buildDisplay(QVBoxLayout* rows);
+    void buildAppearance(QVBoxLayout* rows);
+
+    void toggleRow(QVBoxLayout* rows, std::string_view title, std::optional<std::string_view> help,
+                   std::function<bool(const Draft&)> get, std::function<void(bool)> set);
+    void sliderRow(QVBoxLayout* rows, std::string_view title, std::optional<std::string_view> help,
+                   SliderRange range, std::function<double(const Draft&)> get,
+                   std::function<void(double)> set, std::function<std::string(const Draft&)> readout,
+                   int readoutWidth = 44);
+    // A picker: segments in a row, or a pop-up menu. `get` gives the marked entry, -1 for none.
+    void pickerRow(QVBoxLayout* rows, std::string_view title, std::optional<std::string_view> help, int width,
+                   bool segmented, const QStringList& entries, std::function<int(const Draft&)> get,
+                   std::function<void(int)> set);
+    void addApps();
+    void replaceIcon(const DockItem& item);
+
+    DockEditorView& editor_;
+    const ScreenMonitor& screens_;
+    QLineEdit* name_;
+    QVBoxLayout* cards_;
+    QPointer<QWidget> cardsBody_;
+    std::string layout_;
+    std::vector<Refresh> refreshers_;
+    Cancellable draftSubscription_;
+};
+
+} // namespace korvane

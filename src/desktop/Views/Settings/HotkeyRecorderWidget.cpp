@@ -1,0 +1,40 @@
+#include "Views/Settings/HotkeyRecorderWidget.hpp"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace korvane {
+
+HotkeyRecorderWidget::HotkeyRecorderWidget(HotkeyRecorderView& recorder) : recorder_(recorder) {
+    setObjectName(QStringLiteral("HotkeyRecorder"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    display_ = new QLabel;
+    display_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    row->addWidget(display_);
+    row->addStretch(1);
+    clear_ = new QPushButton(QStringLiteral("Clear"));
+    clear_->setFlat(true);
+    connect(clear_, &QPushButton::clicked, this, [this] { recorder_.clearHotkey(); });
+    row->addWidget(clear_);
+    record_ = new QPushButton;
+    record_->setObjectName(QStringLiteral("HotkeyRecord"));
+    connect(record_, &QPushButton::clicked, this, [this] { recorder_.toggleRecording(); });
+    row->addWidget(record_);
+    recording_ = recorder_.isRecording.sink([this](const bool&) { refresh(); });
+}
+
+void HotkeyRecorderWidget::refresh() {
+    display_->setText(QString::fromStdString(recorder_.displayString()));
+    QPalette palette = display_->palette();
+    QColor color = QWidget::palette().color(QPalette::WindowText);
+    color.setAlphaF(recorder_.usesPrimaryStyle() ? 1.0f : 0.55f);
+    palette.setColor(QPalette::WindowText, color);
+    display_->setPalette(palette);
+    clear_->setVisible(recorder_.showsClearButton());
+    record_->setText(QString::fromStdString(recorder_.recordButtonTitle()));
+}
+
+} // namespace korvane

@@ -1,0 +1,106 @@
+#include "Views/Settings/PresetsSettingsPage.hpp"
+
+#include "Views/FreshBody.hpp"
+#include "Views/Settings/PresetEditorWidget.hpp"
+#include "Views/Settings/SettingsControls.hpp"
+#include "Views/SymbolGlyph.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane {
+namespace {
+
+QToolButton* barButton(const char* symbol) {
+    auto* button = new QToolButton;
+    button->setText(symbolGlyph(symbol));
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+PresetsSettingsPage::PresetsSettingsPage(PresetsSettingsView& model, DockRegistry& registry)
+    : model_(model), registry_(registry) {
+    setObjectName(QStringLiteral("PresetsSettingsPage"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* listColumn = new QVBoxLayout;
+    list_ = new QListWidget;
+    list_->setObjectName(QStringLiteral("PresetList"));
+    list_->setFixedWidth(static_cast<int>(PresetsSettingsView::listWidth));
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int index) {
+        const auto rows = model_.rows();
+        if (index >= 0 && static_cast<std::size_t>(index) < rows.size()) {
+            model_.selectPreset(rows[static_cast<std::size_t>(index)].id);
+        }
+    });
+    listColumn->addWidget(list_, 1);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 8);
+    auto* add = barButton("plus");
+    add->setObjectName(QStringLiteral("PresetAdd"));
+    connect(add, &QToolButton::clicked, this, [this] { model_.addPreset(); });
+    bar->addWidget(add);
+    remove_ = barButton("minus");
+    remove_->setObjectName(QStringLiteral("PresetRemove"));
+    connect(remove_, &QToolButton::clicked, this, [this] { model_.removeSelected(); });
+    bar->addWidget(remove_);
+    bar->addStretch(1);
+    listColumn->addLayout(bar);
+    row->addLayout(listColumn);
+
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    row->addWidget(divider);
+    detail_ = new QVBoxLayout;
+    row->addLayout(detail_, 1);
+
+    subscription_ = model_.observe([this] { refresh(); });
+    refresh();
+}
+
+void PresetsSettingsPage::refresh() {
+    const auto rows = model_.rows();
+    {
+        const QSignalBlocker blocker(list_);
+        list_->clear();
+        int selected = -1;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& entry = rows[i];
+            auto* item = new QListWidgetItem(symbolGlyph(entry.icon) + QStringLiteral("  ") +
+                                             QString::fromStdString(entry.name) + QStringLiteral("\n      ") +
+                                             QString::fromStdString(entry.subtitle));
+            list_->addItem(item);
+            if (model_.selectedPresetID() == entry.id) {
+                selected = static_cast<int>(i);
+            }
+        }
+        list_->setCurrentRow(selected);
+    }
+    remove_->setEnabled(model_.canRemove());
+
+    // The editor is made anew only for another preset; edits of the same one redraw in place.
+    PresetEditorView* editor = model_.editor();
+    const std::optional<Uuid> showing =
+        editor != nullptr ? std::optional<Uuid>(editor->presetID()) : std::nullopt;
+    if (shown_.has_value() && *shown_ == showing) {
+        return;
+    }
+    shown_ = showing;
+    QVBoxLayout* body = freshBody(detail_, detailBody_);
+    if (editor != nullptr) {
+        body->addWidget(new PresetEditorWidget(*editor, registry_));
+    } else if (const auto placeholder = model_.placeholder()) {
+        body->addWidget(settings::placeholder(*placeholder));
+    }
+}
+
+} // namespace korvane

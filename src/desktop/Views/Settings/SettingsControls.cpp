@@ -1,0 +1,159 @@
+#include "Views/Settings/SettingsControls.hpp"
+
+#include "Views/Settings/InfoTip.hpp"
+#include "Views/SymbolGlyph.hpp"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace korvane::settings {
+namespace {
+
+// The card's plate, outline and lengths, in points.
+constexpr double cardCornerRadius = 10;
+constexpr double cardOutlineWidth = 0.5;
+constexpr double cardOutlineOpacity = 0.3;
+constexpr int cardPadding = 16;
+constexpr int cardSpacing = 12;
+constexpr int rowSpacing = 8;
+constexpr int rowMinimumGap = 16;
+
+QColor secondaryColor(const QPalette& palette) {
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(0.55f);
+    return color;
+}
+
+} // namespace
+
+QLabel* secondaryLabel(const QString& content, double scale) {
+    auto* label = new QLabel(content);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, secondaryColor(palette));
+    label->setPalette(palette);
+    if (scale != 1.0) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QLabel* headlineLabel(const QString& content) {
+    auto* label = new QLabel(content);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* symbolLabel(const std::string& symbol, int width, double scale) {
+    auto* label = new QLabel(symbolGlyph(symbol));
+    label->setFixedWidth(width);
+    label->setAlignment(Qt::AlignCenter);
+    if (scale != 1.0) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QGroupBox* formSection(const QString& title, QVBoxLayout*& rows) {
+    auto* box = new QGroupBox(title);
+    rows = new QVBoxLayout(box);
+    rows->setSpacing(rowSpacing);
+    return box;
+}
+
+SettingsCard::SettingsCard(const QString& title) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    column->setSpacing(cardSpacing);
+    column->addWidget(headlineLabel(title));
+    rows_ = new QVBoxLayout;
+    rows_->setSpacing(rowSpacing);
+    column->addLayout(rows_);
+}
+
+void SettingsCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF plate = QRectF(rect()).adjusted(cardOutlineWidth / 2, cardOutlineWidth / 2,
+                                                 -cardOutlineWidth / 2, -cardOutlineWidth / 2);
+    QPainterPath path;
+    path.addRoundedRect(plate, cardCornerRadius, cardCornerRadius);
+    painter.fillPath(path, palette().color(QPalette::Base));
+    QColor outline = palette().color(QPalette::Mid);
+    outline.setAlphaF(static_cast<float>(cardOutlineOpacity));
+    painter.setPen(QPen(outline, cardOutlineWidth));
+    painter.drawPath(path);
+}
+
+InfoTipButton::InfoTipButton(const std::string& help) {
+    setText(symbolGlyph(std::string(InfoTip::symbol)));
+    setToolTip(QString::fromStdString(help));
+    setAccessibleName(settings::text(InfoTip::accessibilityLabel));
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    connect(this, &QToolButton::clicked, this, [this] {
+        // The popover below the button; a click elsewhere dismisses it.
+        auto* popover = new QLabel(toolTip(), this, Qt::Popup);
+        popover->setAttribute(Qt::WA_DeleteOnClose);
+        popover->setWordWrap(true);
+        popover->setMaximumWidth(static_cast<int>(InfoTip::maxTextWidth) + 24);
+        popover->setMargin(12);
+        popover->adjustSize();
+        popover->move(mapToGlobal(QPoint(0, height())));
+        popover->show();
+    });
+}
+
+QHBoxLayout* labeledRow(QVBoxLayout* rows, const QString& title, std::optional<std::string_view> help) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(rowSpacing);
+    row->addWidget(new QLabel(title));
+    if (help) {
+        row->addWidget(new InfoTipButton(std::string(*help)));
+    }
+    row->addStretch(1);
+    row->addSpacing(rowMinimumGap);
+    rows->addLayout(row);
+    return row;
+}
+
+QWidget* placeholder(const EmptySelectionPlaceholder& content) {
+    auto* widget = new QWidget;
+    widget->setObjectName(QStringLiteral("EmptySelectionPlaceholder"));
+    auto* column = new QVBoxLayout(widget);
+    column->setSpacing(12);
+    column->addStretch(1);
+    QLabel* symbol = symbolLabel(content.systemImage, 80, 3.0);
+    QPalette palette = symbol->palette();
+    palette.setColor(QPalette::WindowText, secondaryColor(palette));
+    symbol->setPalette(palette);
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
+    QLabel* title = headlineLabel(QString::fromStdString(content.title));
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    title->setFont(font);
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    QLabel* description = secondaryLabel(QString::fromStdString(content.description));
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignHCenter);
+    // A fixed width lets the label take the height its wrapped lines need.
+    const int width = std::min(static_cast<int>(EmptySelectionPlaceholder::maxDescriptionWidth),
+                               description->fontMetrics().horizontalAdvance(description->text()) + 2);
+    description->setFixedWidth(width);
+    description->setMinimumHeight(description->heightForWidth(width));
+    column->addWidget(description, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return widget;
+}
+
+} // namespace korvane::settings

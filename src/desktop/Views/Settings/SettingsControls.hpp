@@ -1,0 +1,66 @@
+#pragma once
+
+#include "Views/Settings/EmptySelectionPlaceholder.hpp"
+
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+#include <QToolButton>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class QVBoxLayout;
+class QHBoxLayout;
+class QGroupBox;
+
+namespace korvane {
+
+// The building blocks every settings page draws with: texts in the window's styles, grouped form
+// sections, the dock editor's cards and rows, the help button and the empty-selection placeholder.
+namespace settings {
+
+inline QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+// A text in the secondary style; `scale` shrinks it for captions.
+QLabel* secondaryLabel(const QString& content, double scale = 1.0);
+// A text in the headline font.
+QLabel* headlineLabel(const QString& content);
+// A system symbol drawn as a glyph in a frame `width` points wide.
+QLabel* symbolLabel(const std::string& symbol, int width, double scale = 1.0);
+
+// A titled section of a grouped form, with its rows in the returned layout.
+QGroupBox* formSection(const QString& title, QVBoxLayout*& rows);
+
+// The dock editor's card: the title in the headline font above its content, on a rounded plate
+// with a thin outline.
+class SettingsCard : public QFrame {
+public:
+    explicit SettingsCard(const QString& title);
+    // The card's rows, 8 points apart.
+    QVBoxLayout* rows() const { return rows_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QVBoxLayout* rows_;
+};
+
+// The help button: its tooltip and the popover a click opens show the same text.
+class InfoTipButton : public QToolButton {
+public:
+    explicit InfoTipButton(const std::string& help);
+};
+
+// A row of the editor: the title, the help button when there is help, at least 16 points of
+// space, then the controls the caller adds to the returned layout.
+QHBoxLayout* labeledRow(QVBoxLayout* rows, const QString& title, std::optional<std::string_view> help);
+
+// The centred symbol, title and description of a page with nothing to show.
+QWidget* placeholder(const EmptySelectionPlaceholder& content);
+
+} // namespace settings
+} // namespace korvane

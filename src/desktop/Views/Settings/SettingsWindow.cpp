@@ -1,0 +1,80 @@
+#include "Views/Settings/SettingsWindow.hpp"
+
+#include "Views/Settings/DocksSettingsPage.hpp"
+#include "Views/Settings/GeneralSettingsPage.hpp"
+#include "Views/Settings/HotkeysSettingsPage.hpp"
+#include "Views/Settings/PresetsSettingsPage.hpp"
+#include "Views/Settings/SettingsSidebarWidget.hpp"
+#include "Views/Settings/UpdatesSettingsPage.hpp"
+
+#include <QFrame>
+#include <QHBoxLayout>
+
+namespace korvane {
+namespace {
+
+template <class... Ts> struct Overloaded : Ts... { using Ts::operator()...; };
+
+} // namespace
+
+SettingsWindow::SettingsWindow(std::shared_ptr<SettingsView> view)
+    : QWidget(nullptr, Qt::Window), view_(std::move(view)) {
+    setObjectName(QStringLiteral("SettingsWindow"));
+    setWindowTitle(QString::fromUtf8(SettingsView::windowTitle));
+    setMinimumSize(static_cast<int>(SettingsSidebar::minimumWidth),
+                   static_cast<int>(SettingsSidebar::minimumHeight));
+    resize(static_cast<int>(SettingsView::windowWidth), static_cast<int>(SettingsView::windowHeight));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(new SettingsSidebarWidget(view_->sidebar()));
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    row->addWidget(divider);
+    detail_ = new QVBoxLayout;
+    detail_->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(detail_, 1);
+    showPage();
+    pageSubscription_ = view_->observePage([this] { showPage(); });
+}
+
+SettingsWindow::~SettingsWindow() {
+    delete page_.data();
+}
+
+void SettingsWindow::showPage() {
+    // The old page's model is gone already: its widgets go at once, before any of their
+    // subscriptions could reach it.
+    delete page_.data();
+    const SettingsView::Environment& environment = view_->environment();
+    QWidget* page =
+        std::visit(Overloaded{
+                       [](std::monostate&) -> QWidget* {
+                           // Window Snap: its page widget is built on its own and put here.
+                           auto* empty = new QWidget;
+                           empty->setObjectName(QStringLiteral("WindowSnapPage"));
+                           return empty;
+                       },
+                       [](std::unique_ptr<GeneralSettingsView>& model) -> QWidget* {
+                           return new GeneralSettingsPage(*model);
+                       },
+                       [&](std::unique_ptr<DocksSettingsView>& model) -> QWidget* {
+                           return new DocksSettingsPage(*model, environment.registry.screenMonitor());
+                       },
+                       [&](std::unique_ptr<PresetsSettingsView>& model) -> QWidget* {
+                           return new PresetsSettingsPage(*model, environment.registry);
+                       },
+                       [&](std::unique_ptr<HotkeysSettingsView>& model) -> QWidget* {
+                           return new HotkeysSettingsPage(*model, environment.registry);
+                       },
+                       [&](std::unique_ptr<UpdatesSettingsView>& model) -> QWidget* {
+                           return new UpdatesSettingsPage(*model, environment.workspace);
+                       },
+                   },
+                   view_->page());
+    page_ = page;
+    detail_->addWidget(page);
+}
+
+} // namespace korvane

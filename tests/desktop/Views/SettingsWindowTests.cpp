@@ -1,0 +1,155 @@
+#include "EventLoopWait.hpp"
+#include "Views/Settings/DockAppearanceCard.hpp"
+#include "Views/SettingsWindowHarness.hpp"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using test::SettingsWindowHarness;
+using test::waitUntil;
+
+// The settings window on the desktop host, offscreen: the widgets show the page models' state and
+// hand every edit to them; the dock's record changes on disk after the editor's pause.
+class SettingsWindowTest : public ::testing::Test {
+protected:
+    template <class T> T* find(const QString& name) {
+        T* found = window->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    bool showsText(const QString& text) {
+        QCoreApplication::processEvents(); // widgets added to a shown window show on the next turn
+        const auto labels = window->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](QLabel* label) {
+            return label->isVisibleTo(window.get()) && label->text() == text;
+        });
+    }
+    const DockConfiguration& dock() const { return harness.registry.docks->front(); }
+
+    QTemporaryDir data;
+    DesktopPlatform platform;
+    SettingsWindowHarness harness{platform, data.path().toStdString()};
+    std::unique_ptr<SettingsWindow> window = harness.open(SettingsView::Section::general);
+};
+
+TEST_F(SettingsWindowTest, theSidebarSwitchesPagesAndTheDocksPageAddsADockWithItsFile) {
+    window->show();
+    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("GeneralSettingsPage")), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Zarvel Settings"));
+    EXPECT_EQ(window->findChildren<QAbstractButton*>(QStringLiteral("SettingsSidebarRow")).size(), 6);
+
+    SettingsWindowHarness::selectSection(*window, QStringLiteral("Docks"));
+    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("DocksSettingsPage")), nullptr);
+    EXPECT_TRUE(showsText(QStringLiteral("No Docks")));
+    EXPECT_FALSE(find<QToolButton>(QStringLiteral("DockRemove"))->isEnabled());
+
+    find<QToolButton>(QStringLiteral("DockAdd"))->click();
+    ASSERT_EQ(harness.registry.docks->size(), 1u);
+    EXPECT_TRUE(
+        std::filesystem::exists(data.path().toStdString() + "/docks/" + dock().id().uuidString() + ".json"));
+    EXPECT_EQ(find<QComboBox>(QStringLiteral("DockPicker"))->currentText(), QStringLiteral("New Dock 1"));
+    EXPECT_TRUE(find<QToolButton>(QStringLiteral("DockRemove"))->isEnabled());
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("DockName"))->text(), QStringLiteral("New Dock 1"));
+
+    SettingsWindowHarness::selectSection(*window, QStringLiteral("General"));
+    SettingsWindowHarness::selectSection(*window, QStringLiteral("Docks"));
+    EXPECT_TRUE(showsText(QStringLiteral("Select a Dock"))); // a fresh page selects nothing
+}
+
+TEST_F(SettingsWindowTest, editorControlsShowTheDraftAndTheirEditsReachTheRegistryAfterThePause) {
+    harness.registry.addDock(DockConfiguration({.name = "Work"}));
+    window = harness.open(SettingsView::Section::docks);
+    window->show();
+    auto* picker = find<QComboBox>(QStringLiteral("DockPicker"));
+    picker->activated(0);
+    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("DockEditor")), nullptr);
+
+    // The controls read the record: the default icon size, opacity readout and switches.
+    auto* iconSize = find<QSlider>(QStringLiteral("Icon Size"));
+    EXPECT_EQ(iconSize->value(), DockAppearanceCard::iconSizeRange.position(44));
+    EXPECT_TRUE(showsText(QStringLiteral("78%")));
+    EXPECT_FALSE(find<QCheckBox>(QStringLiteral("Auto-hide"))->isChecked());
+    EXPECT_EQ(window->findChild<QSlider*>(QStringLiteral("Hide Delay")), nullptr);
+
+    iconSize->setValue(DockAppearanceCard::iconSizeRange.position(64));
+    EXPECT_TRUE(showsText(QStringLiteral("64pt")));
+    EXPECT_EQ(dock().style.iconSize, 44); // not yet: the editor waits for the edits to pause
+    ASSERT_TRUE(waitUntil([&] { return dock().style.iconSize == 64; }));
+    EXPECT_EQ(dock().style.cornerRadius, 23); // the rounded shape follows the icon size: 86 × 0.27
+
+    // Auto-hide brings its rows; the name is typed and saved once.
+    find<QCheckBox>(QStringLiteral("Auto-hide"))->click();
+    ASSERT_NE(window->findChild<QSlider*>(QStringLiteral("Hide Delay")), nullptr);
+    EXPECT_TRUE(showsText(QStringLiteral("0.4s")));
+    auto* name = find<QLineEdit>(QStringLiteral("DockName"));
+    name->setFocus();
+    name->selectAll();
+    name->insert(QStringLiteral("Studio"));
+    ASSERT_TRUE(waitUntil([&] { return dock().name == "Studio" && dock().behavior.autoHide; }));
+
+    // A change made elsewhere shows in the open editor.
+    DockConfiguration moved = dock();
+    moved.dockEdge = DockEdge::left;
+    harness.registry.updateDock(moved);
+    auto* edge = window->findChild<QWidget*>(QStringLiteral("Screen Edge"));
+    ASSERT_NE(edge, nullptr);
+    const auto segments = edge->findChildren<QPushButton*>();
+    ASSERT_EQ(segments.size(), 4);
+    EXPECT_TRUE(segments[1]->isChecked()); // Left
+    EXPECT_EQ(name->text(), QStringLiteral("Studio"));
+
+    find<QPushButton>(QStringLiteral("DockAddFolder"))->click();
+    find<QPushButton>(QStringLiteral("DockApply"))->click(); // at once, no pause
+    ASSERT_EQ(dock().items.size(), 1u);
+    EXPECT_TRUE(showsText(QStringLiteral("App Folder")));
+}
+
+TEST_F(SettingsWindowTest, presetsAreAddedEditedAppliedAndListedOnTheHotkeysPage) {
+    harness.registry.addDock(DockConfiguration({.name = "Work"}));
+    SettingsWindowHarness::selectSection(*window, QStringLiteral("Presets"));
+    window->show();
+    EXPECT_TRUE(showsText(QStringLiteral("No Preset Selected")));
+    find<QToolButton>(QStringLiteral("PresetAdd"))->click();
+    ASSERT_EQ(harness.registry.presets->size(), 1u);
+    ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("PresetEditor")), nullptr);
+    EXPECT_EQ(find<QListWidget>(QStringLiteral("PresetList"))->currentRow(), 0);
+
+    auto* name = find<QLineEdit>(QStringLiteral("PresetName"));
+    name->selectAll();
+    name->insert(QStringLiteral("Focus"));
+    window->findChild<QCheckBox*>()->click(); // the one dock
+    auto* record = find<QPushButton>(QStringLiteral("HotkeyRecord"));
+    record->click();
+    EXPECT_EQ(record->text(), QStringLiteral("Press shortcut…"));
+    record->click();
+    EXPECT_EQ(harness.registry.presets->front().name, "Preset 1"); // nothing saved before Apply
+    find<QPushButton>(QStringLiteral("PresetApply"))->click();
+    EXPECT_EQ(harness.registry.presets->front().name, "Focus");
+    EXPECT_EQ(harness.registry.presets->front().dockConfigurationIDs.size(), 1u);
+
+    SettingsWindowHarness::selectSection(*window, QStringLiteral("Hotkeys"));
+    EXPECT_TRUE(showsText(QStringLiteral("Focus")));
+    EXPECT_TRUE(showsText(QStringLiteral("—")));
+}
+
+TEST_F(SettingsWindowTest, theUpdatesPageSaysWhenNoFeedIsSet) {
+    SettingsWindowHarness::selectSection(*window, QStringLiteral("Updates"));
+    window->show();
+    EXPECT_EQ(find<QLabel>(QStringLiteral("UpdatesStatus"))->text(),
+              QStringLiteral("No update address is set."));
+    EXPECT_TRUE(find<QPushButton>(QStringLiteral("UpdatesCheck"))->isEnabled());
+}
+
+} // namespace
+} // namespace korvane
