@@ -23,6 +23,11 @@ QString symbolGlyph(const std::string& symbolName) {
         {"display.2", QStringLiteral("▣")},
         {"hand.raised", QStringLiteral("◇")},
         {"star", QStringLiteral("★")},
+        {"checkmark.circle", QStringLiteral("✔")},
+        {"minus.circle", QStringLiteral("⊖")},
+        {"xmark.circle", QStringLiteral("⊗")},
+        {"eye.slash", QStringLiteral("⊘")},
+        {"trash", QStringLiteral("⌦")},
     };
     const auto it = glyphs.find(symbolName);
     return it != glyphs.end() ? it->second : QString();
