@@ -10,7 +10,9 @@
 namespace korvane {
 
 DesktopStartup::DesktopStartup(DesktopPlatform& platform)
-    : panels_(platform.scheduler(), platform.x11()), delegate_(platform, panels_, previews_) {
+    : panels_(platform.scheduler(), platform.x11())
+    , switcherPanels_(platform.x11())
+    , delegate_(platform, panels_, previews_, switcherPanels_) {
     boundImageDecoding();
     chooseIconTheme();
     // SIGTERM, the session's end and the popover's Quit all end the loop: each runs the sequence.

@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.hpp"
 #include "Views/DockPreviewPresenter.hpp"
+#include "Views/QtAltTabOverlayPanel.hpp"
 #include "Views/QtDockPanel.hpp"
 
 namespace korvane {
@@ -24,6 +25,7 @@ private:
     QtDockPanelFactory panels_;
     // Window previews come with their own feature; until then nothing is previewed.
     NullDockPreviewPresenter previews_;
+    QtAltTabOverlayPanelFactory switcherPanels_;
     AppDelegate delegate_;
 };
 

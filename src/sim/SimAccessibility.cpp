@@ -55,7 +55,11 @@ AXError SimAccessibility::setAttributeValue(AXUIElement element, const std::stri
     if (const AXError error = check(element); error != AXErrorCode::success) {
         return error;
     }
+    if (const auto failure = setFailures_.find({element.handle, attribute}); failure != setFailures_.end()) {
+        return failure->second;
+    }
     elements_.at(element.handle).attributes[attribute] = value;
+    sets_.push_back({element, attribute, value});
     return AXErrorCode::success;
 }
 

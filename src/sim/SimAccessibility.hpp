@@ -54,6 +54,18 @@ public:
         std::string action;
     };
     const std::vector<PerformedAction>& performedActions() const { return performed_; }
+
+    // Setting `attribute` on `element` answers `error` from now on and changes nothing.
+    void failSetting(AXUIElement element, const std::string& attribute, AXError error) {
+        setFailures_[{element.handle, attribute}] = error;
+    }
+    // Every attribute set that succeeded, in order.
+    struct AttributeSet {
+        AXUIElement element;
+        std::string attribute;
+        AXValue value;
+    };
+    const std::vector<AttributeSet>& attributeSets() const { return sets_; }
     std::size_t liveObserverCount() const { return observers_.size(); }
     std::size_t registrationCount(AXUIElement element, const std::string& notification) const;
 
@@ -77,6 +89,8 @@ private:
     std::map<AXObserverRef, Observer> observers_;
     std::vector<PerformedAction> performed_;
     std::map<std::pair<std::uint64_t, std::string>, AXError> actionErrors_;
+    std::map<std::pair<std::uint64_t, std::string>, AXError> setFailures_;
+    std::vector<AttributeSet> sets_;
     std::uint64_t nextHandle_ = 1;
     AXObserverRef nextObserver_ = 1;
 };

@@ -110,6 +110,8 @@ bool isManaged(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, xc
     return std::find(windows, windows + count, window) != windows + count;
 }
 
+} // namespace
+
 // openbox announces itself before it manages new windows, and a window mapped in between is never
 // managed. A probe window that shows up in _NET_CLIENT_LIST proves the window manager is at work;
 // a probe that is passed over is replaced by a new one.
@@ -143,8 +145,6 @@ bool waitUntilManaging(const std::string& display, std::chrono::milliseconds tim
     xcb_disconnect(c);
     return managed;
 }
-
-} // namespace
 
 std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv) {
     std::vector<char*> args;

@@ -48,6 +48,9 @@ private:
     ChildProcess windowManager_;
 };
 
+// Waits until a window manager manages new windows on `display`; false when none does in time.
+bool waitUntilManaging(const std::string& display, std::chrono::milliseconds timeout);
+
 // Whether `program` is on PATH.
 bool hasProgram(const std::string& program);
 

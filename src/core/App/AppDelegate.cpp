@@ -25,8 +25,9 @@ std::filesystem::path dataFolderOrNone() {
 
 } // namespace
 
-AppDelegate::AppDelegate(Platform& platform, DockPanelFactory& panels, DockPreviewPresenter& previews)
-    : platform_(platform), panels_(panels), previews_(previews) {}
+AppDelegate::AppDelegate(Platform& platform, DockPanelFactory& panels, DockPreviewPresenter& previews,
+                         AltTabOverlayPanelFactory& switcherPanels)
+    : platform_(platform), panels_(panels), previews_(previews), switcherPanels_(switcherPanels) {}
 
 AppDelegate::~AppDelegate() = default;
 
@@ -66,6 +67,11 @@ void AppDelegate::bootUntilLoad() {
     registry_ = std::make_unique<DockRegistry>(*screenMonitor_, dataFolder, platform_.scheduler(), standard);
     presetManager_ = std::make_unique<PresetManager>(*registry_, *hotkeyEngine_, platform_.workspace(),
                                                      platform_.scheduler());
+    snapManager_ = std::make_unique<RurudeDezeManager>(
+        *registry_, *accessibilityMonitor_,
+        RurudeDezeManager::Facilities{platform_.accessibility(), platform_.workspace(), platform_.screens(),
+                                      platform_.windowList(), platform_.application(),
+                                      platform_.scheduler()});
     // Loading waits for the legacy migration: the loop turns once before it, as it would while
     // start-up awaits it, so a quit can arrive in between.
     platform_.scheduler().post(lifetime_.guard([](AppDelegate& self) {
@@ -88,6 +94,10 @@ void AppDelegate::bootFromLoad() {
     dockSafetyNoticeCenter_->post(systemDockReplacer_->checkForSafetyNoticesOnLaunch());
     dockPanelPool_ = std::make_unique<DockPanelPool>(*registry_, *runningAppsMonitor_, *systemDockReader_,
                                                      panels_, previews_);
+    switcherWindows_ = std::make_unique<AbsentAltTabWindowSource>(platform_.scheduler());
+    altTabController_ = std::make_unique<AltTabOverlayController>(
+        platform_.accessibility(), platform_.eventMonitors(), platform_.screens(), *screenCaptureMonitor_,
+        switcherPanels_, *switcherWindows_);
     syncAdvancedFeatures();
     installObservers();
     accessibilityMonitor_->refreshAfterLaunch();
@@ -123,6 +133,7 @@ void AppDelegate::syncSystemDockIntegration() {
 }
 
 void AppDelegate::syncAdvancedFeatures() {
+    (void)altTabController_->start();
     presetManager_->rebindHotkeys(*registry_->presets);
     dockPanelPool_->reconcile(*registry_->docks);
 }
@@ -205,6 +216,9 @@ void AppDelegate::applicationWillTerminate() {
     phase_ = Phase::quitting;
     // Sent without waiting: the process may end before the answer.
     Analytics::shared().flush();
+    if (altTabController_) {
+        altTabController_->stop();
+    }
     previews_.hide();
     if (systemDockReplacer_ &&
         (systemDockReplacer_->isEnabled() || systemDockReplacer_->isDockStuckHiddenByKorvane())) {

@@ -11,6 +11,7 @@
 #include "Services/HotkeyEngine.hpp"
 #include "Services/PresetManager.hpp"
 #include "Services/RunningAppsMonitor.hpp"
+#include "Services/RurudeDezeManager.hpp"
 #include "Services/ScreenCapturePermissionMonitor.hpp"
 #include "Services/ScreenMonitor.hpp"
 #include "Services/ScreenRecordingPermissionMonitor.hpp"
@@ -18,6 +19,7 @@
 #include "Services/SystemDockReplacer.hpp"
 #include "Views/DockPanelPool.hpp"
 #include "Views/SettingsView.hpp"
+#include "Views/WindowPreview/AltTabOverlayController.hpp"
 
 #include <memory>
 #include <optional>
@@ -41,8 +43,10 @@ public:
     static constexpr const char* handsOffMigrationKey = "systemDockHandsOffMigrationV1";
     static constexpr const char* nativeDockPreviewsKey = "enableNativeDockPreviews";
 
-    // `panels` puts dock panels on screen; `previews` shows window previews from the docks.
-    AppDelegate(Platform& platform, DockPanelFactory& panels, DockPreviewPresenter& previews);
+    // `panels` puts dock panels on screen; `previews` shows window previews from the docks;
+    // `switcherPanels` puts the window switcher on screen.
+    AppDelegate(Platform& platform, DockPanelFactory& panels, DockPreviewPresenter& previews,
+                AltTabOverlayPanelFactory& switcherPanels);
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
     ~AppDelegate();
@@ -68,6 +72,8 @@ public:
     SystemDockReader* systemDockReader() const { return systemDockReader_.get(); }
     AccessibilityPermissionMonitor* accessibilityMonitor() const { return accessibilityMonitor_.get(); }
     MenuBarItemController* menuBarItem() const { return menuBarItem_.get(); }
+    RurudeDezeManager* snapManager() const { return snapManager_.get(); }
+    AltTabOverlayController* altTabController() const { return altTabController_.get(); }
 
 private:
     void bootUntilLoad();
@@ -83,6 +89,7 @@ private:
     Platform& platform_;
     DockPanelFactory& panels_;
     DockPreviewPresenter& previews_;
+    AltTabOverlayPanelFactory& switcherPanels_;
     Phase phase_ = Phase::created;
 
     // In the order start-up makes them, so that each goes before what it refers to.
@@ -98,7 +105,10 @@ private:
     std::unique_ptr<HotkeyEngine> hotkeyEngine_;
     std::unique_ptr<DockRegistry> registry_;
     std::unique_ptr<PresetManager> presetManager_;
+    std::unique_ptr<RurudeDezeManager> snapManager_;
     std::unique_ptr<DockPanelPool> dockPanelPool_;
+    std::unique_ptr<AltTabWindowSource> switcherWindows_;
+    std::unique_ptr<AltTabOverlayController> altTabController_;
     std::unique_ptr<MenuBarItemController> menuBarItem_;
     std::vector<Cancellable> observers_;
     LifetimeToken<AppDelegate> lifetime_{this};

@@ -26,12 +26,19 @@ AccessibilityPermissionMonitor::AccessibilityPermissionMonitor(Accessibility& ac
                "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"},
               "Failed to open Accessibility privacy settings.",
           },
-          workspace, notifications, loop) {}
+          workspace, notifications, loop)
+    , accessibility_(accessibility) {}
 
 void AccessibilityPermissionMonitor::refreshAfterLaunch() {
     refresh();
     if (!*isGranted) {
         recheckAfterLaunch(0);
+    }
+}
+
+void AccessibilityPermissionMonitor::refreshIfNeeded() {
+    if (accessibility_.isProcessTrusted() != *isGranted) {
+        refresh();
     }
 }
 

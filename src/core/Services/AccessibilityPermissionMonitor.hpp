@@ -16,9 +16,14 @@ public:
 
     // refresh(), then, unless granted, up to three re-checks about 0.5 s, 2 s and 5 s later.
     void refreshAfterLaunch();
+    // Re-reads trust only when the system's answer differs from the published one, so callers
+    // about to act on the permission can bring the monitor in step first without a spurious post.
+    void refreshIfNeeded();
 
 private:
     void recheckAfterLaunch(std::size_t pass);
+
+    Accessibility& accessibility_;
 };
 
 } // namespace korvane

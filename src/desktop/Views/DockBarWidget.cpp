@@ -46,7 +46,9 @@ const QImage* qImage(const Image& image) {
 // The symbol image tinted in one colour, fitted into a square of `side` centred on `center`.
 void drawSymbol(QPainter& painter, const std::string& name, QPointF center, double side,
                 const QColor& color) {
-    const QImage* source = qImage(Platform::current().images().systemSymbol(name));
+    // Held here: the image's pixels live only as long as this handle.
+    const Image symbol = Platform::current().images().systemSymbol(name);
+    const QImage* source = qImage(symbol);
     if (source == nullptr) {
         return;
     }

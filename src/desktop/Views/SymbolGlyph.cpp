@@ -35,6 +35,11 @@ QString symbolGlyph(const std::string& symbolName) {
         {"gamecontroller", QStringLiteral("✜")},
         {"pencil.and.ruler", QStringLiteral("✎")},
         {"music.note", QStringLiteral("♪")},
+        {"checkmark.circle", QStringLiteral("✔")},
+        {"minus.circle", QStringLiteral("⊖")},
+        {"xmark.circle", QStringLiteral("⊗")},
+        {"eye.slash", QStringLiteral("⊘")},
+        {"trash", QStringLiteral("⌦")},
     };
     const auto it = glyphs.find(symbolName);
     return it != glyphs.end() ? it->second : QString();

@@ -72,6 +72,10 @@ std::optional<std::uint32_t> MacKeyTable::keyCode(std::uint32_t keysym) {
     if (keysym >= XK_A && keysym <= XK_Z) {
         keysym += XK_a - XK_A;
     }
+    // So does Tab, which Shift makes ISO_Left_Tab (the switcher's Shift+Tab).
+    if (keysym == XK_ISO_Left_Tab) {
+        keysym = XK_Tab;
+    }
     const auto found =
         std::find_if(std::begin(keys), std::end(keys), [&](const auto& row) { return row.second == keysym; });
     return found != std::end(keys) ? std::optional(found->first) : std::nullopt;

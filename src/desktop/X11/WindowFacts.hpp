@@ -31,6 +31,8 @@ struct WindowFacts {
     bool hidden = false;
     bool fullScreen = false;
     bool above = false;
+    // Maximized in either direction: the window manager keeps such a window's frame where it is.
+    bool maximized = false;
     bool skipTaskbar = false;
     // The client area and the frame around it (client plus the frame extents), in the root's
     // top-left space.

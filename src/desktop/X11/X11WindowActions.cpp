@@ -18,6 +18,11 @@ constexpr double sizeTolerance = 24;
 // Positions land exactly; a pixel of rounding is still where asked.
 constexpr double positionTolerance = 1;
 
+// X coordinates are 16-bit on the wire: anything beyond is clamped, never wrapped into garbage.
+std::int32_t coordinate(double value) {
+    return static_cast<std::int32_t>(std::lround(std::clamp(value, -32768.0, 32767.0)));
+}
+
 bool near(double a, double b, double tolerance) {
     return std::abs(a - b) <= tolerance;
 }
@@ -104,26 +109,47 @@ bool X11WindowActions::close(std::uint32_t window) {
     return waitFor([&] { return tracker_.window(window) == nullptr; });
 }
 
+bool X11WindowActions::unmaximize(std::uint32_t window) {
+    X11Connection& x = tracker_.connection();
+    constexpr std::uint32_t remove = 0;
+    sendToRoot(
+        window, x.ewmh()._NET_WM_STATE,
+        {remove, x.ewmh()._NET_WM_STATE_MAXIMIZED_VERT, x.ewmh()._NET_WM_STATE_MAXIMIZED_HORZ, pagerSource});
+    return waitFor([&] {
+        const auto* facts = tracker_.window(window);
+        return facts != nullptr && !facts->maximized;
+    });
+}
+
 bool X11WindowActions::moveResize(std::uint32_t window, const Rect& frame) {
     const auto* facts = tracker_.window(window);
-    if (facts == nullptr || !(frame.size.width > 0 && frame.size.height > 0)) {
+    if (facts == nullptr || !(frame.size.width > 0 && frame.size.height > 0) ||
+        !std::isfinite(frame.origin.x) || !std::isfinite(frame.origin.y) ||
+        !std::isfinite(frame.size.width) || !std::isfinite(frame.size.height)) {
+        return false;
+    }
+    // A window manager keeps a maximized window's frame: it has to be unmaximized first.
+    if (facts->maximized && !unmaximize(window)) {
+        return false;
+    }
+    facts = tracker_.window(window);
+    if (facts == nullptr) {
         return false;
     }
     // x and y place the frame; width and height are the client's, inside the frame's edges.
     const double horizontalEdges = facts->frame.size.width - facts->client.size.width;
     const double verticalEdges = facts->frame.size.height - facts->client.size.height;
     const auto clientWidth =
-        static_cast<std::uint32_t>(std::max(1.0, std::round(frame.size.width - horizontalEdges)));
+        static_cast<std::uint32_t>(coordinate(std::max(1.0, frame.size.width - horizontalEdges)));
     const auto clientHeight =
-        static_cast<std::uint32_t>(std::max(1.0, std::round(frame.size.height - verticalEdges)));
+        static_cast<std::uint32_t>(coordinate(std::max(1.0, frame.size.height - verticalEdges)));
     constexpr std::uint32_t northWestGravity = XCB_GRAVITY_NORTH_WEST;
     constexpr std::uint32_t allFields = (1U << 8) | (1U << 9) | (1U << 10) | (1U << 11);
     X11Connection& x = tracker_.connection();
     sendToRoot(window, x.ewmh()._NET_MOVERESIZE_WINDOW,
                {northWestGravity | allFields | (pagerSource << 12),
-                static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(frame.origin.x))),
-                static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(frame.origin.y))),
-                clientWidth, clientHeight});
+                static_cast<std::uint32_t>(coordinate(frame.origin.x)),
+                static_cast<std::uint32_t>(coordinate(frame.origin.y)), clientWidth, clientHeight});
     return waitFor([&] {
         const auto* now = tracker_.window(window);
         return now != nullptr && near(now->frame.origin.x, frame.origin.x, positionTolerance) &&

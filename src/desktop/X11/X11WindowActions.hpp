@@ -24,9 +24,11 @@ public:
     bool minimize(std::uint32_t window);
     // Asks the window to close as its close button would; true once it has gone.
     bool close(std::uint32_t window);
-    // Places the window's frame at `frame` (global top-left space); the client may round its
-    // size to its own increments.
+    // Places the window's frame at `frame` (global top-left space), unmaximizing it first; the
+    // client may round its size to its own increments.
     bool moveResize(std::uint32_t window, const Rect& frame);
+    // Takes the window out of both maximized states.
+    bool unmaximize(std::uint32_t window);
 
     // How long the window manager gets to carry a request out: far longer than any window manager
     // takes, short enough that a refusal is not felt as a hang.

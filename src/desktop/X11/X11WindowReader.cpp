@@ -232,6 +232,7 @@ std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Request
         facts.hidden |= atom == e._NET_WM_STATE_HIDDEN;
         facts.fullScreen |= atom == e._NET_WM_STATE_FULLSCREEN;
         facts.above |= atom == e._NET_WM_STATE_ABOVE;
+        facts.maximized |= atom == e._NET_WM_STATE_MAXIMIZED_VERT || atom == e._NET_WM_STATE_MAXIMIZED_HORZ;
         facts.skipTaskbar |= atom == e._NET_WM_STATE_SKIP_TASKBAR;
     }
     setFrame(facts, *geometry, *position, extents);

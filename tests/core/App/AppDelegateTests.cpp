@@ -1,6 +1,7 @@
 #include "App/AppDelegate.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Services/Analytics.hpp"
+#include "SimAltTabOverlayPanel.hpp"
 #include "SimDockPanel.hpp"
 #include "SimulatedMac.hpp"
 #include "Views/DockPreviewPresenter.hpp"
@@ -50,7 +51,8 @@ protected:
     SimulatedMac mac;
     SimDockPanelFactory panels{mac.screens()};
     NullDockPreviewPresenter previews;
-    AppDelegate delegate{mac, panels, previews};
+    SimAltTabOverlayPanelFactory switcherPanels;
+    AppDelegate delegate{mac, panels, previews, switcherPanels};
 };
 
 TEST_F(AppDelegateTest, aFirstLaunchMigratesShowsTheItemAndOpensOnboarding) {

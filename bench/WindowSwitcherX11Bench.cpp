@@ -1,0 +1,183 @@
+// The window switcher and Window Snap on a real X server: from the Alt+Tab press reaching korvane
+// to the overlay being viewable on the server with 30 windows open (thumbnails may fill in after),
+// and restoring a layout of 20 terminal windows. Runs under its own Xvfb and openbox; without them
+// it says so and measures nothing.
+#include "ListedWindowSource.hpp"
+#include "Platform/DesktopPlatform.hpp"
+#include "Services/RurudeDezeManager.hpp"
+#include "Services/ScreenCapturePermissionMonitor.hpp"
+#include "Services/ScreenMonitor.hpp"
+#include "Views/QtAltTabOverlayPanel.hpp"
+#include "Views/WindowPreview/AltTabOverlayController.hpp"
+#include "X11/X11Connection.hpp"
+#include "XSession.hpp"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+using namespace korvane;
+
+struct Fixture {
+    DesktopPlatform* host = nullptr;
+    std::vector<test::ChildProcess> terminals;
+};
+
+Fixture* fixture = nullptr;
+
+// Runs the loop until `done` holds or a bound passes; false on the bound.
+bool runUntil(const std::function<bool()>& done, int boundMilliseconds = 10'000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > boundMilliseconds) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+bool viewable(xcb_connection_t* c, xcb_window_t window) {
+    auto* reply = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
+    const bool result = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(reply);
+    return result;
+}
+
+MonitoredEvent altTab() {
+    MonitoredEvent event;
+    event.keyCode = AltTabOverlayController::tabKeyCode;
+    event.modifierFlags = EventModifierFlag::option;
+    return event;
+}
+
+void switcherMappedAfterTheKey(benchmark::State& state) {
+    DesktopPlatform& host = *fixture->host;
+    QtAltTabOverlayPanelFactory panels(host.x11());
+    test::ListedWindowSource windows(host);
+    AltTabOverlayController controller(host.accessibility(), host.eventMonitors(), host.screens(),
+                                       ScreenCapturePermissionMonitor::shared(), panels, windows);
+    xcb_connection_t* c = host.x11()->connection();
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        controller.handleKeyDown(altTab());
+        const auto window = static_cast<xcb_window_t>(dynamic_cast<QWidget&>(*controller.panel()).winId());
+        if (!runUntil([&] { return viewable(c, window); })) {
+            state.SkipWithError("the overlay never became viewable");
+            break;
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        controller.dismiss();
+        runUntil([&] { return !viewable(c, window); });
+    }
+}
+
+void restoreTwentyWindows(benchmark::State& state) {
+    DesktopPlatform& host = *fixture->host;
+    ScreenMonitor screens(host.screens(), host.notificationCenter());
+    DockRegistry registry(screens, DockRegistry::appSupportURL(), host.scheduler(),
+                          host.userDefaults().standard());
+    AccessibilityPermissionMonitor monitor(host.accessibility(), host.workspace(), host.notificationCenter(),
+                                           host.scheduler());
+    RurudeDezeManager manager(registry, monitor,
+                              RurudeDezeManager::Facilities{host.accessibility(), host.workspace(),
+                                                            host.screens(), host.windowList(),
+                                                            host.application(), host.scheduler()});
+    // Two layouts 40 points apart, restored in turn, so every restore really moves every window.
+    const WindowLayout here = manager.captureLayout("here");
+    WindowLayout there = here;
+    for (auto& entry : there.entries) {
+        entry.frame = CGRectCodable(entry.frame.cgRect().offsetBy(40, 30));
+    }
+    if (here.entries.size() != fixture->terminals.size()) {
+        state.SkipWithError("not every terminal was captured");
+        return;
+    }
+    bool toThere = true;
+    for (auto _ : state) {
+        std::optional<WindowLayout::RestoreResult> result;
+        manager.restoreLayout(toThere ? there : here,
+                              [&](WindowLayout::RestoreResult r) { result = std::move(r); });
+        if (!runUntil([&] { return result.has_value(); }, 60'000) || result->restored != 20) {
+            state.SkipWithError("the restore did not place every window");
+            break;
+        }
+        toThere = !toThere;
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    std::string whyNot;
+    auto session = test::XSession::start(whyNot);
+    if (!session) {
+        std::cout << "WindowSwitcherX11Bench skipped: " << whyNot << "\n";
+        return 0;
+    }
+    if (!test::hasProgram("xterm")) {
+        std::cout << "WindowSwitcherX11Bench skipped: xterm is missing\n";
+        return 0;
+    }
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_DIRS", home.filePath("system").toUtf8());
+    std::filesystem::create_directories(home.filePath("data/applications").toStdString());
+    std::ofstream(home.filePath("data/applications/xterm.desktop").toStdString())
+        << "[Desktop Entry]\nType=Application\nName=XTerm\nExec=xterm\nStartupWMClass=XTerm\n";
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    DesktopPlatform host;
+    Fixture f{&host, {}};
+    // 30 windows on screen while the switcher opens; the first 20 are restored.
+    for (int i = 0; i < 30; ++i) {
+        const std::string geometry =
+            "40x8+" + std::to_string(20 + (i % 6) * 150) + "+" + std::to_string(20 + (i / 6) * 120);
+        f.terminals.push_back(*test::ChildProcess::start(
+            {"xterm", "-title", "term " + std::to_string(i), "-geometry", geometry}));
+    }
+    if (!runUntil(
+            [&] {
+                return host.windowList()
+                           .copyWindowInfo(0, 0)
+                           .value_or(std::vector<PropertyDictionary>{})
+                           .size() >= 30;
+            },
+            60'000)) {
+        std::cout << "WindowSwitcherX11Bench skipped: the terminals did not come up\n";
+        return 0;
+    }
+    fixture = &f;
+    benchmark::RegisterBenchmark("switcherOverlayViewableAfterAltTab/30windows", switcherMappedAfterTheKey)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    // The restore bench needs exactly 20 terminals: the last ten go first.
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    f.terminals.erase(f.terminals.begin() + 20, f.terminals.end());
+    runUntil(
+        [&] {
+            return host.windowList()
+                       .copyWindowInfo(0, 0)
+                       .value_or(std::vector<PropertyDictionary>{})
+                       .size() <= 20;
+        },
+        30'000);
+    benchmark::ClearRegisteredBenchmarks();
+    benchmark::RegisterBenchmark("restoreLayout/20windows", restoreTwentyWindows)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fixture = nullptr;
+    return 0;
+}

@@ -1,0 +1,330 @@
+#include "Views/QtAltTabOverlayPanel.hpp"
+
+#include "Foundation/Logger.hpp"
+#include "Platform/DesktopImages.hpp"
+#include "Platform/ScreenSpace.hpp"
+#include "Views/CompositorWatcher.hpp"
+#include "Views/SymbolGlyph.hpp"
+
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QWheelEvent>
+#include <QWindow>
+#include <cmath>
+
+namespace korvane {
+namespace {
+
+// Another client may hold the keyboard for a moment (a menu closing, a window manager's own
+// switcher finishing): look again this often, for this long, before giving up on keys.
+constexpr int grabRetryMilliseconds = 20;
+constexpr int grabAttempts = 50;
+// The spinner turns once a second, redrawn often enough to look smooth.
+constexpr int spinnerFrameMilliseconds = 50;
+// Text sizes of the text styles the switcher uses, in pixels.
+constexpr double title2PixelSize = 22;
+constexpr double calloutPixelSize = 15;
+constexpr double captionPixelSize = 12;
+constexpr double caption2PixelSize = 11;
+
+QColor white(double opacity) {
+    return QColor::fromRgbF(1, 1, 1, static_cast<float>(opacity));
+}
+
+QRectF qt(const Rect& rect) {
+    return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
+
+QFont textFont(double pixelSize, bool semibold = false) {
+    QFont f;
+    f.setPixelSize(static_cast<int>(std::lround(pixelSize)));
+    if (semibold) {
+        f.setWeight(QFont::DemiBold);
+    }
+    return f;
+}
+
+} // namespace
+
+QtAltTabOverlayPanel::QtAltTabOverlayPanel(const Rect& frame, std::shared_ptr<AltTabOverlayView> view,
+                                           CompositorWatcher* compositor)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::X11BypassWindowManagerHint)
+    , view_(std::move(view))
+    , compositor_(compositor)
+    , settingsButton_(new QPushButton(QString::fromUtf8(AltTabOverlayView::openSystemSettingsTitle.data(),
+                                                        AltTabOverlayView::openSystemSettingsTitle.size()),
+                                      this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(QStringLiteral("Korvane Switcher"));
+    setGeometry(ScreenSpace::toQt(frame).toAlignedRect());
+    settingsButton_->hide();
+    QObject::connect(settingsButton_, &QPushButton::clicked, [this] { view_->openSystemSettings(); });
+    grabRetry_.setInterval(grabRetryMilliseconds);
+    QObject::connect(&grabRetry_, &QTimer::timeout, [this] { tryGrabKeyboard(); });
+    view_->onChange = [this] { viewChanged(); };
+}
+
+QtAltTabOverlayPanel::~QtAltTabOverlayPanel() {
+    view_->onChange = nullptr;
+    releaseKeyboard();
+}
+
+void QtAltTabOverlayPanel::show() {
+    QWidget::show();
+    raise();
+    grabAttempts_ = 0;
+    tryGrabKeyboard();
+}
+
+void QtAltTabOverlayPanel::makeKeyAndOrderFront() {
+    show();
+    view_->appear();
+}
+
+void QtAltTabOverlayPanel::orderFrontRegardless() {
+    show();
+}
+
+void QtAltTabOverlayPanel::orderOut() {
+    releaseKeyboard();
+    hide();
+}
+
+void QtAltTabOverlayPanel::close() {
+    orderOut();
+    QWidget::close();
+}
+
+void QtAltTabOverlayPanel::tryGrabKeyboard() {
+    QWindow* window = windowHandle();
+    if (holdsKeyboard_ || window == nullptr || !QWidget::isVisible()) {
+        grabRetry_.stop();
+        return;
+    }
+    holdsKeyboard_ = window->setKeyboardGrabEnabled(true);
+    if (holdsKeyboard_) {
+        grabRetry_.stop();
+        return;
+    }
+    if (++grabAttempts_ >= grabAttempts) {
+        grabRetry_.stop();
+        Logger::preview().error("AltTab overlay could not take the keyboard; Tab and Escape reach it only "
+                                "through the Alt+Tab shortcut.");
+        return;
+    }
+    grabRetry_.start();
+}
+
+void QtAltTabOverlayPanel::releaseKeyboard() {
+    grabRetry_.stop();
+    if (!holdsKeyboard_) {
+        return;
+    }
+    holdsKeyboard_ = false;
+    if (QWindow* window = windowHandle()) {
+        (void)window->setKeyboardGrabEnabled(false);
+    }
+}
+
+void QtAltTabOverlayPanel::viewChanged() {
+    update();
+}
+
+void QtAltTabOverlayPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scrollBy(0);
+}
+
+void QtAltTabOverlayPanel::scrollBy(double delta) {
+    const auto layout = view_->layout({static_cast<double>(width()), static_cast<double>(height())});
+    const double limit = std::max(0.0, layout.contentHeight - layout.scrollArea.size.height);
+    scrollOffset_ = std::clamp(scrollOffset_ + delta, 0.0, limit);
+    update();
+}
+
+void QtAltTabOverlayPanel::wheelEvent(QWheelEvent* event) {
+    scrollBy(-event->angleDelta().y() / 120.0 * (AltTabOverlayView::cellHeight / 2));
+}
+
+void QtAltTabOverlayPanel::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const auto layout = view_->layout({static_cast<double>(width()), static_cast<double>(height())});
+    const QPointF at = event->position();
+    const Rect& area = layout.scrollArea;
+    const Point inContent{at.x() - area.origin.x, at.y() - area.origin.y + scrollOffset_};
+    const auto view = view_; // choosing may release this panel
+    if (const auto index =
+            qt(area).contains(at) ? AltTabOverlayView::cellAt(layout, inContent) : std::nullopt) {
+        view->chooseCell(*index);
+    } else {
+        view->clickBackground();
+    }
+}
+
+void QtAltTabOverlayPanel::placeNoticeButton(const AltTabOverlayView::Layout& layout) {
+    if (!layout.noticeRow) {
+        settingsButton_->hide();
+        return;
+    }
+    settingsButton_->adjustSize();
+    const Rect& row = *layout.noticeRow;
+    settingsButton_->move(static_cast<int>(row.origin.x + row.size.width) - settingsButton_->width(),
+                          static_cast<int>(row.origin.y + (row.size.height - settingsButton_->height()) / 2));
+    settingsButton_->show();
+}
+
+void QtAltTabOverlayPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool translucent = compositor_ == nullptr || compositor_->isRunning();
+    // Without a compositor nothing behind shows through: the dimming is drawn over a mid grey.
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(rect(), translucent ? QColor::fromRgbF(0, 0, 0, AltTabOverlayView::dimmingOpacity)
+                                         : QColor::fromRgbF(0.26f, 0.26f, 0.26f));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+
+    const auto layout = view_->layout({static_cast<double>(width()), static_cast<double>(height())});
+    placeNoticeButton(layout);
+    if (layout.showsNoWindowsText) {
+        painter.setPen(Qt::white);
+        painter.setFont(textFont(title2PixelSize));
+        const auto text = AltTabOverlayView::noWindowsText;
+        painter.drawText(rect(), Qt::AlignCenter,
+                         QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+        return;
+    }
+    if (layout.noticeRow) {
+        const QRectF row = qt(*layout.noticeRow);
+        painter.setFont(textFont(calloutPixelSize));
+        painter.setPen(QColor(255, 149, 0));
+        const QString symbol = symbolGlyph(AltTabOverlayView::noticeSymbol);
+        const double symbolWidth = painter.fontMetrics().horizontalAdvance(symbol);
+        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, symbol);
+        painter.setPen(white(0.85));
+        const auto text = AltTabOverlayView::screenRecordingNoticeText;
+        const QRectF textRect(row.left() + symbolWidth + AltTabOverlayView::noticeSpacing, row.top(),
+                              row.width() - symbolWidth - settingsButton_->width() -
+                                  2 * AltTabOverlayView::noticeSpacing,
+                              row.height());
+        painter.drawText(
+            textRect, Qt::AlignLeft | Qt::AlignVCenter,
+            painter.fontMetrics().elidedText(QString::fromUtf8(text.data(), static_cast<int>(text.size())),
+                                             Qt::ElideRight, static_cast<int>(textRect.width())));
+    }
+
+    const QRectF area = qt(layout.scrollArea);
+    painter.save();
+    painter.setClipRect(area);
+    painter.translate(area.left(), area.top() - scrollOffset_);
+    bool spinning = false;
+    for (const auto& cell : layout.cells) {
+        const double top = cell.frame.origin.y - scrollOffset_;
+        if (top + cell.frame.size.height < 0 || top > area.height()) {
+            continue; // built only when scrolled into view
+        }
+        spinning |= cell.content == AltTabOverlayView::ThumbnailContent::progress;
+        paintCell(painter, cell);
+    }
+    painter.restore();
+
+    if (layout.contentHeight > area.height()) {
+        const double visible = area.height() / layout.contentHeight;
+        const QRectF bar(area.right() - 8,
+                         area.top() + area.height() * (scrollOffset_ / layout.contentHeight), 4,
+                         area.height() * visible);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(white(0.4));
+        painter.drawRoundedRect(bar, 2, 2);
+    }
+    if (spinning) {
+        QTimer::singleShot(spinnerFrameMilliseconds, this, [this] { update(); });
+    }
+}
+
+void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabOverlayView::Cell& cell) const {
+    const QColor accent = palette().color(QPalette::Highlight);
+    const QRectF area = qt(cell.thumbnailArea);
+    QColor fill = accent;
+    fill.setAlphaF(0.3f);
+    painter.setPen(QPen(cell.isSelected ? accent : white(0.2), 2));
+    painter.setBrush(cell.isSelected ? fill : white(0.1));
+    painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), AltTabOverlayView::thumbnailAreaCornerRadius,
+                            AltTabOverlayView::thumbnailAreaCornerRadius);
+
+    switch (cell.content) {
+    case AltTabOverlayView::ThumbnailContent::image: {
+        const Image* image = view_->thumbnail(cell.window->windowID);
+        const auto* qtImage =
+            image != nullptr ? dynamic_cast<const QtImage*>(image->representation()) : nullptr;
+        if (qtImage != nullptr && cell.imageFrame) {
+            painter.save();
+            QPainterPath clip;
+            const QRectF target = qt(*cell.imageFrame);
+            clip.addRoundedRect(target, AltTabOverlayView::thumbnailCornerRadius,
+                                AltTabOverlayView::thumbnailCornerRadius);
+            painter.setClipPath(clip, Qt::IntersectClip);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(target, qtImage->image());
+            painter.restore();
+        }
+        break;
+    }
+    case AltTabOverlayView::ThumbnailContent::unavailable:
+        painter.setFont(textFont(title2PixelSize));
+        painter.setPen(white(0.45));
+        painter.drawText(area, Qt::AlignCenter, symbolGlyph(AltTabOverlayView::unavailableSymbol));
+        break;
+    case AltTabOverlayView::ThumbnailContent::progress: {
+        const double turn = static_cast<double>(QDateTime::currentMSecsSinceEpoch() % 1000) / 1000.0;
+        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF spinner(area.center().x() - 8, area.center().y() - 8, 16, 16);
+        painter.drawArc(spinner, static_cast<int>(-turn * 360 * 16), 270 * 16);
+        break;
+    }
+    }
+
+    const QRectF frame = qt(cell.frame);
+    double y = area.bottom() + AltTabOverlayView::cellSpacing;
+    const QFont owner = textFont(captionPixelSize, cell.isSelected);
+    painter.setFont(owner);
+    painter.setPen(cell.isSelected ? white(1) : white(0.8));
+    const QRectF ownerLine(frame.left(), y, frame.width(), AltTabOverlayView::ownerLineHeight);
+    painter.drawText(ownerLine, Qt::AlignHCenter | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(QString::fromStdString(cell.window->ownerName),
+                                                      Qt::ElideRight, static_cast<int>(frame.width())));
+    y += AltTabOverlayView::ownerLineHeight + AltTabOverlayView::cellSpacing;
+    painter.setFont(textFont(caption2PixelSize));
+    painter.setPen(white(0.5));
+    const QRectF titleLine(frame.left(), y, frame.width(), AltTabOverlayView::titleLineHeight);
+    painter.drawText(titleLine, Qt::AlignHCenter | Qt::AlignVCenter,
+                     painter.fontMetrics().elidedText(QString::fromStdString(cell.window->title),
+                                                      Qt::ElideRight, static_cast<int>(frame.width())));
+}
+
+QtAltTabOverlayPanelFactory::QtAltTabOverlayPanelFactory(X11Connection* x) {
+    if (x != nullptr) {
+        compositor_ = std::make_unique<CompositorWatcher>(*x);
+    }
+}
+
+QtAltTabOverlayPanelFactory::~QtAltTabOverlayPanelFactory() = default;
+
+std::shared_ptr<AltTabOverlayPanel>
+QtAltTabOverlayPanelFactory::makePanel(const Rect& frame, std::shared_ptr<AltTabOverlayView> view) {
+    // Deleted on a later turn: a click on the panel may close the switcher from the panel's own
+    // event handler.
+    return std::shared_ptr<QtAltTabOverlayPanel>(
+        new QtAltTabOverlayPanel(frame, std::move(view), compositor_.get()), [](QtAltTabOverlayPanel* panel) {
+            panel->orderOut();
+            panel->deleteLater();
+        });
+}
+
+} // namespace korvane

@@ -1,0 +1,195 @@
+#include "Views/Settings/RurudeDezeSettingsPage.hpp"
+
+#include "Views/SymbolGlyph.hpp"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace korvane {
+namespace {
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+QString symbolLine(const char* symbol, const std::string& line) {
+    return symbolGlyph(symbol) + QStringLiteral("  ") + QString::fromStdString(line);
+}
+
+// A list row: the layout's name in the headline font over its caption in the secondary style.
+// Names are the user's text: shown as plain text, never as markup.
+QWidget* rowWidget(const RurudeDezeSettingsView::Row& row) {
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(1);
+    auto* name = new QLabel(QString::fromStdString(row.name));
+    name->setTextFormat(Qt::PlainText);
+    QFont headline = name->font();
+    headline.setBold(true);
+    name->setFont(headline);
+    auto* caption = new QLabel(QString::fromStdString(row.caption));
+    caption->setTextFormat(Qt::PlainText);
+    QFont small = caption->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    caption->setFont(small);
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    layout->addWidget(name);
+    layout->addWidget(caption);
+    return widget;
+}
+
+QFrame* divider(QFrame::Shape shape) {
+    auto* line = new QFrame;
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+RurudeDezeSettingsPage::RurudeDezeSettingsPage(std::unique_ptr<RurudeDezeSettingsView> view, QWidget* parent)
+    : QWidget(parent), view_(std::move(view)) {
+    setWindowTitle(text(RurudeDezeSettingsView::navigationTitle));
+    build();
+    subscription_ = view_->observe([this] { refresh(); });
+    refresh();
+}
+
+RurudeDezeSettingsPage::~RurudeDezeSettingsPage() = default;
+
+void RurudeDezeSettingsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    view_->appear();
+}
+
+void RurudeDezeSettingsPage::build() {
+    // The list of layouts with its bar at the bottom.
+    auto* listColumn = new QWidget;
+    listColumn->setFixedWidth(static_cast<int>(RurudeDezeSettingsView::listWidth));
+    auto* listLayout = new QVBoxLayout(listColumn);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    listLayout->setSpacing(0);
+    list_ = new QListWidget;
+    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->setFrameShape(QFrame::NoFrame);
+    listLayout->addWidget(list_, 1);
+    listLayout->addWidget(divider(QFrame::HLine));
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(8, 8, 8, 8);
+    deleteButton_ = new QToolButton;
+    deleteButton_->setIcon(QIcon::fromTheme(QStringLiteral("user-trash")));
+    deleteButton_->setText(symbolGlyph(RurudeDezeSettingsView::deleteSymbol));
+    deleteButton_->setAutoRaise(true);
+    deleteButton_->setStyleSheet(QStringLiteral("QToolButton { color: #d93025; }"));
+    deleteButton_->setAccessibleName(QStringLiteral("Delete"));
+    restoreButton_ = new QPushButton(text(RurudeDezeSettingsView::restoreButtonTitle));
+    bar->addWidget(deleteButton_);
+    bar->addStretch(1);
+    bar->addWidget(restoreButton_);
+    listLayout->addLayout(bar);
+
+    // The form: capture, then the last restore.
+    auto* form = new QWidget;
+    auto* formLayout = new QVBoxLayout(form);
+    auto* capture = new QGroupBox(text(RurudeDezeSettingsView::captureSectionTitle));
+    auto* captureLayout = new QVBoxLayout(capture);
+    nameField_ = new QLineEdit;
+    nameField_->setPlaceholderText(text(RurudeDezeSettingsView::namePlaceholder));
+    captureButton_ = new QPushButton(text(RurudeDezeSettingsView::captureButtonTitle));
+    captureButton_->setDefault(true);
+    captureNotice_ = new QLabel;
+    captureNotice_->setWordWrap(true);
+    captureNotice_->setForegroundRole(QPalette::PlaceholderText);
+    captureLayout->addWidget(nameField_);
+    captureLayout->addWidget(captureButton_, 0, Qt::AlignLeft);
+    captureLayout->addWidget(captureNotice_);
+    lastRestore_ = new QGroupBox(text(RurudeDezeSettingsView::lastRestoreSectionTitle));
+    auto* restoreLayout = new QVBoxLayout(lastRestore_);
+    restoredLine_ = new QLabel;
+    restoredLine_->setStyleSheet(QStringLiteral("color: #1e8e3e;"));
+    skippedLine_ = new QLabel;
+    skippedLine_->setForegroundRole(QPalette::PlaceholderText);
+    failedLine_ = new QLabel;
+    failedLine_->setStyleSheet(QStringLiteral("color: #d93025;"));
+    restoreLayout->addWidget(restoredLine_);
+    restoreLayout->addWidget(skippedLine_);
+    restoreLayout->addWidget(failedLine_);
+    formLayout->addWidget(capture);
+    formLayout->addWidget(lastRestore_);
+    formLayout->addStretch(1);
+
+    auto* page = new QHBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(listColumn);
+    page->addWidget(divider(QFrame::VLine));
+    page->addWidget(form, 1);
+
+    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
+        if (refreshing_) {
+            return;
+        }
+        const auto rows = view_->rows();
+        view_->selectLayout(row >= 0 && static_cast<std::size_t>(row) < rows.size()
+                                ? std::optional<Uuid>(rows[static_cast<std::size_t>(row)].id)
+                                : std::nullopt);
+    });
+    QObject::connect(nameField_, &QLineEdit::textEdited,
+                     [this](const QString& name) { view_->setLayoutName(name.toStdString()); });
+    QObject::connect(nameField_, &QLineEdit::returnPressed, [this] { view_->capture(); });
+    QObject::connect(captureButton_, &QPushButton::clicked, [this] { view_->capture(); });
+    QObject::connect(restoreButton_, &QPushButton::clicked, [this] { view_->restoreSelected(); });
+    QObject::connect(deleteButton_, &QToolButton::clicked, [this] { view_->deleteSelected(); });
+}
+
+void RurudeDezeSettingsPage::refreshList() {
+    const auto rows = view_->rows();
+    list_->clear();
+    int selected = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* item = new QListWidgetItem;
+        auto* row = rowWidget(rows[i]);
+        item->setSizeHint(row->sizeHint());
+        list_->addItem(item);
+        list_->setItemWidget(item, row);
+        if (view_->selectedLayoutID() == rows[i].id) {
+            selected = static_cast<int>(i);
+        }
+    }
+    list_->setCurrentRow(selected);
+}
+
+void RurudeDezeSettingsPage::refresh() {
+    refreshing_ = true;
+    refreshList();
+    refreshing_ = false;
+    deleteButton_->setEnabled(view_->deleteEnabled());
+    restoreButton_->setEnabled(view_->restoreEnabled());
+    if (nameField_->text().toStdString() != view_->layoutName()) {
+        nameField_->setText(QString::fromStdString(view_->layoutName()));
+    }
+    captureButton_->setEnabled(view_->captureEnabled());
+    captureNotice_->setVisible(view_->captureNotice().has_value());
+    captureNotice_->setText(QString::fromStdString(view_->captureNotice().value_or("")));
+    const auto summary = view_->restoreSummary();
+    lastRestore_->setVisible(summary.has_value());
+    if (summary) {
+        restoredLine_->setText(symbolLine(RurudeDezeSettingsView::restoredSymbol, summary->restored));
+        skippedLine_->setVisible(summary->skipped.has_value());
+        skippedLine_->setText(
+            symbolLine(RurudeDezeSettingsView::skippedSymbol, summary->skipped.value_or("")));
+        failedLine_->setVisible(summary->failed.has_value());
+        failedLine_->setText(symbolLine(RurudeDezeSettingsView::failedSymbol, summary->failed.value_or("")));
+    }
+}
+
+} // namespace korvane

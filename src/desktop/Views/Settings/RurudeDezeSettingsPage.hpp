@@ -1,0 +1,51 @@
+#pragma once
+
+#include "Foundation/Cancellable.hpp"
+#include "Views/Settings/RurudeDezeSettingsView.hpp"
+
+#include <QWidget>
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+
+namespace korvane {
+
+// The Window Snap page of the settings window: draws its core view (the saved layouts on the left
+// with delete and restore, the capture form and the last restore's summary on the right) and
+// forwards every edit and click to it.
+class RurudeDezeSettingsPage final : public QWidget {
+public:
+    explicit RurudeDezeSettingsPage(std::unique_ptr<RurudeDezeSettingsView> view, QWidget* parent = nullptr);
+    ~RurudeDezeSettingsPage() override;
+
+    RurudeDezeSettingsView& view() { return *view_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void build();
+    void refresh();
+    void refreshList();
+
+    std::unique_ptr<RurudeDezeSettingsView> view_;
+    QListWidget* list_ = nullptr;
+    QToolButton* deleteButton_ = nullptr;
+    QPushButton* restoreButton_ = nullptr;
+    QLineEdit* nameField_ = nullptr;
+    QPushButton* captureButton_ = nullptr;
+    QLabel* captureNotice_ = nullptr;
+    QGroupBox* lastRestore_ = nullptr;
+    QLabel* restoredLine_ = nullptr;
+    QLabel* skippedLine_ = nullptr;
+    QLabel* failedLine_ = nullptr;
+    bool refreshing_ = false;
+    Cancellable subscription_;
+};
+
+} // namespace korvane

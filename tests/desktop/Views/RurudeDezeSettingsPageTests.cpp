@@ -1,0 +1,109 @@
+#include "EventLoopWait.hpp"
+#include "Platform/DesktopPlatform.hpp"
+#include "Services/RurudeDezeManager.hpp"
+#include "Services/ScreenMonitor.hpp"
+#include "Views/Settings/RurudeDezeSettingsPage.hpp"
+
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using test::waitUntil;
+
+// The Window Snap page offscreen, over a registry in a temporary folder. Without an X server
+// nothing is trusted, so captures come out empty and restores skip every entry.
+class RurudeDezeSettingsPageTest : public ::testing::Test {
+protected:
+    RurudeDezeSettingsPageTest() {
+        registry.loadFromDisk();
+        auto view = std::make_unique<RurudeDezeSettingsView>(
+            registry, manager, monitor, platform.notificationCenter(), platform.scheduler());
+        page = std::make_unique<RurudeDezeSettingsPage>(std::move(view));
+        page->resize(720, 500);
+        page->show();
+    }
+    template <class W> W* find(const QString& text) const {
+        for (W* widget : page->findChildren<W*>()) {
+            if (widget->text() == text) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir data;
+    DesktopPlatform platform;
+    ScreenMonitor screens{platform.screens(), platform.notificationCenter()};
+    DockRegistry registry{screens, data.path().toStdString(), platform.scheduler(),
+                          platform.userDefaults().standard()};
+    AccessibilityPermissionMonitor monitor{platform.accessibility(), platform.workspace(),
+                                           platform.notificationCenter(), platform.scheduler()};
+    RurudeDezeManager manager{registry, monitor,
+                              RurudeDezeManager::Facilities{platform.accessibility(), platform.workspace(),
+                                                            platform.screens(), platform.windowList(),
+                                                            platform.application(), platform.scheduler()}};
+    std::unique_ptr<RurudeDezeSettingsPage> page;
+};
+
+TEST_F(RurudeDezeSettingsPageTest, typingCapturingSelectingAndRestoringDriveTheView) {
+    QLineEdit* name = page->findChild<QLineEdit*>();
+    QPushButton* capture = find<QPushButton>("Capture Now");
+    QPushButton* restore = find<QPushButton>("Restore");
+    QListWidget* list = page->findChild<QListWidget*>();
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(capture, nullptr);
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(name->placeholderText(), "Layout name");
+    EXPECT_FALSE(capture->isEnabled());
+    EXPECT_FALSE(restore->isEnabled());
+
+    name->setText("  Desk ");
+    emit name->textEdited(name->text());
+    EXPECT_TRUE(capture->isEnabled());
+    capture->click();
+    EXPECT_EQ(name->text(), "");
+    ASSERT_NE(find<QLabel>("No normal app windows were found to capture."), nullptr);
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_EQ(registry.windowLayouts->front().name, "Desk");
+
+    list->setCurrentRow(0);
+    EXPECT_TRUE(restore->isEnabled());
+    restore->click();
+    ASSERT_TRUE(waitUntil([&] { return page->view().restoreResult().has_value(); }));
+    QGroupBox* lastRestore = nullptr;
+    for (auto* box : page->findChildren<QGroupBox*>()) {
+        if (box->title() == "Last Restore") {
+            lastRestore = box;
+        }
+    }
+    ASSERT_NE(lastRestore, nullptr);
+    EXPECT_TRUE(lastRestore->isVisible());
+
+    const QImage shot = page->grab().toImage();
+    if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
+        shot.save(QString(keep) + "/window-snap-page.png");
+    }
+    // The list column and the form both drew something other than the window's background.
+    const QColor background = shot.pixelColor(shot.width() - 3, shot.height() - 3);
+    int differing = 0;
+    for (int y = 0; y < shot.height(); y += 4) {
+        differing += shot.pixelColor(100, y) != background ? 1 : 0;
+    }
+    EXPECT_GT(differing, 3);
+
+    page->findChildren<QToolButton*>().front()->click();
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_FALSE(restore->isEnabled());
+}
+
+} // namespace
+} // namespace korvane

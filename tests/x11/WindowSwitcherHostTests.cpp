@@ -1,0 +1,205 @@
+#include "EventLoopWait.hpp"
+#include "HostFixture.hpp"
+#include "ListedWindowSource.hpp"
+#include "Services/ScreenCapturePermissionMonitor.hpp"
+#include "TestClient.hpp"
+#include "Views/QtAltTabOverlayPanel.hpp"
+#include "Views/WindowPreview/AltTabOverlayController.hpp"
+#include "X11/X11Connection.hpp"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <X11/keysym.h>
+#include <fstream>
+#include <sstream>
+#include <xcb/xcb_keysyms.h>
+
+namespace korvane {
+namespace {
+
+using test::ChildProcess;
+using test::waitUntil;
+
+// The window manager's check window, which changes when another window manager takes over.
+std::string supportingWindow() {
+    return test::runCommand({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+}
+
+class WindowSwitcherHostTest : public test::HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        for (const char* program : {"xterm", "xdotool", "xprop", "import"}) {
+            if (!test::hasProgram(program)) {
+                GTEST_SKIP() << program << " is missing";
+            }
+        }
+    }
+
+    // openbox binds Alt+Tab itself by default; many window managers do. This replaces it with one
+    // whose configuration leaves the chord free.
+    void useWindowManagerWithoutAltTab() {
+        std::ifstream in("/etc/xdg/openbox/rc.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        QString config = QString::fromStdString(text.str());
+        config.remove(QRegularExpression(R"(<keybind key="A-(S-)?Tab">.*?</keybind>)",
+                                         QRegularExpression::DotMatchesEverythingOption));
+        ASSERT_FALSE(config.isEmpty());
+        const QString file = home.filePath("rc.xml");
+        std::ofstream(file.toStdString()) << config.toStdString();
+        const std::string before = supportingWindow();
+        // openbox needs the system's data folders for its theme, which this test's environment hides.
+        windowManager = ChildProcess::start({"env", "XDG_DATA_DIRS=/usr/local/share:/usr/share", "openbox",
+                                             "--replace", "--config-file", file.toStdString()});
+        ASSERT_TRUE(windowManager.has_value());
+        ASSERT_TRUE(waitUntil([&] {
+            const std::string now = supportingWindow();
+            return now != before && now.find("window id") != std::string::npos;
+        }));
+        ASSERT_TRUE(test::waitUntilManaging(test::currentXSession()->display(), std::chrono::seconds(30)));
+    }
+
+    void startTerminals() {
+        writeEntry("xterm", "Name=XTerm\nExec=xterm\nStartupWMClass=XTerm\n");
+        startHost();
+        for (const char* title : {"alpha", "beta", "gamma"}) {
+            terminals.push_back(*ChildProcess::start({"xterm", "-title", title, "-geometry", "60x15"}));
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            AXValue windows;
+            int count = 0;
+            for (const auto& terminal : terminals) {
+                if (host->accessibility().copyAttributeValue(
+                        host->accessibility().createApplication(terminal.pid()), "AXWindows", windows) ==
+                    AXErrorCode::success) {
+                    count += static_cast<int>(windows.get<AXValueArray>()->size());
+                }
+            }
+            return count == 3;
+        }));
+    }
+
+    void makeController() {
+        panels = std::make_unique<QtAltTabOverlayPanelFactory>(host->x11());
+        windows = std::make_unique<test::ListedWindowSource>(*host);
+        controller = std::make_unique<AltTabOverlayController>(
+            host->accessibility(), host->eventMonitors(), host->screens(),
+            ScreenCapturePermissionMonitor::shared(), *panels, *windows);
+    }
+    QtAltTabOverlayPanel* overlay() const {
+        return dynamic_cast<QtAltTabOverlayPanel*>(controller->panel().get());
+    }
+    static void keys(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
+
+    QImage screenshot(const QString& name) {
+        const QString file = home.filePath(name);
+        QProcess::execute("import", {"-window", "root", file});
+        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
+            QFile::copy(file, QString(keep) + "/" + name);
+        }
+        return QImage(file);
+    }
+
+    std::optional<ChildProcess> windowManager;
+    std::vector<ChildProcess> terminals;
+    std::unique_ptr<QtAltTabOverlayPanelFactory> panels;
+    std::unique_ptr<test::ListedWindowSource> windows;
+    std::unique_ptr<AltTabOverlayController> controller;
+};
+
+TEST_F(WindowSwitcherHostTest, altTabShowsEveryTerminalTabMovesTheSelectionEscapeClosesAndFreesTheKeyboard) {
+    useWindowManagerWithoutAltTab();
+    startTerminals();
+    makeController();
+    ASSERT_TRUE(controller->start());
+
+    keys({"keydown", "alt", "key", "Tab"});
+    ASSERT_TRUE(waitUntil([&] { return controller->isVisible(); }));
+    const auto view = controller->panel()->rootView();
+    ASSERT_TRUE(waitUntil([&] { return view->windows().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return overlay()->holdsKeyboard(); }));
+    EXPECT_EQ(view->selectedIndex(), 0u);
+
+    // Alt is still held: further Tabs reach the overlay through its keyboard grab.
+    keys({"key", "Tab"});
+    ASSERT_TRUE(waitUntil([&] { return view->selectedIndex() == 1; }));
+    keys({"key", "shift+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return view->selectedIndex() == 0; }));
+    keys({"key", "shift+Tab", "keyup", "alt"});
+    ASSERT_TRUE(waitUntil([&] { return view->selectedIndex() == 2; }));
+    EXPECT_TRUE(controller->isVisible()) << "releasing Alt chooses nothing";
+
+    const QImage shot = screenshot("window-switcher.png");
+    ASSERT_FALSE(shot.isNull());
+    // Dimmed everywhere, the selected (third) cell's frame drawn in the accent colour.
+    const auto layout =
+        view->layout({static_cast<double>(overlay()->width()), static_cast<double>(overlay()->height())});
+    ASSERT_EQ(layout.cells.size(), 3u);
+    const Rect& area = layout.cells[2].thumbnailArea;
+    const QColor edge =
+        shot.pixelColor(static_cast<int>(area.origin.x + 1), static_cast<int>(area.origin.y + 50));
+    const QColor corner = shot.pixelColor(2, shot.height() - 2);
+    EXPECT_NE(edge, corner);
+    EXPECT_LT(corner.lightness(), 128);
+
+    keys({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return !controller->isVisible(); }));
+    EXPECT_EQ(controller->panel(), nullptr);
+
+    // The keyboard is free again: another client can take it at once.
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    auto* reply = xcb_grab_keyboard_reply(
+        other, xcb_grab_keyboard(other, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    ASSERT_NE(reply, nullptr);
+    EXPECT_EQ(reply->status, XCB_GRAB_STATUS_SUCCESS);
+    std::free(reply);
+    xcb_disconnect(other);
+}
+
+TEST_F(WindowSwitcherHostTest, aBackgroundClickClosesTheOverlayAndReleasesTheKeyboard) {
+    useWindowManagerWithoutAltTab();
+    startTerminals();
+    makeController();
+    ASSERT_TRUE(controller->start());
+    keys({"key", "alt+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return controller->isVisible() && overlay()->holdsKeyboard(); }));
+    keys({"mousemove", "3", "3", "click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return !controller->isVisible(); }));
+    // A key typed now goes to a terminal again, not to the gone overlay: the next Alt+Tab opens anew.
+    keys({"key", "alt+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return controller->isVisible(); }));
+    controller->dismiss();
+}
+
+TEST_F(WindowSwitcherHostTest, whenTheWindowManagerHoldsAltTabTheRefusalIsLoggedAndTheRestWorks) {
+    startTerminals();
+    makeController();
+    struct Recorder : LogSink {
+        std::vector<std::string> messages;
+        void write(const LogRecord& record) override { messages.push_back(record.message); }
+    } recorder;
+    Logger::setSink(&recorder);
+    const bool global = controller->start();
+    Logger::setSink(&host->logSink());
+    EXPECT_FALSE(global);
+    EXPECT_NE(
+        std::find(recorder.messages.begin(), recorder.messages.end(),
+                  "AppKit refused the AltTab global key monitor despite Accessibility trust; Alt+Tab is "
+                  "inactive."),
+        recorder.messages.end());
+    EXPECT_FALSE(controller->isMonitoringGlobally());
+    // The window manager still switches windows, and nothing of korvane opened.
+    keys({"key", "alt+Tab"});
+    EXPECT_FALSE(controller->isVisible());
+    controller->stop();
+}
+
+} // namespace
+} // namespace korvane
