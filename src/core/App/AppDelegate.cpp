@@ -6,6 +6,7 @@
 #include "Views/DockPreviewPresenter.hpp"
 #include "Views/MenuBarView.hpp"
 #include "Views/OnboardingView.hpp"
+#include "Views/WindowPreview/SharedAltTabWindowSource.hpp"
 
 #include <algorithm>
 
@@ -94,7 +95,7 @@ void AppDelegate::bootFromLoad() {
     dockSafetyNoticeCenter_->post(systemDockReplacer_->checkForSafetyNoticesOnLaunch());
     dockPanelPool_ = std::make_unique<DockPanelPool>(*registry_, *runningAppsMonitor_, *systemDockReader_,
                                                      panels_, previews_);
-    switcherWindows_ = std::make_unique<AbsentAltTabWindowSource>(platform_.scheduler());
+    switcherWindows_ = std::make_unique<SharedAltTabWindowSource>(*screenCaptureMonitor_);
     altTabController_ = std::make_unique<AltTabOverlayController>(
         platform_.accessibility(), platform_.eventMonitors(), platform_.screens(), *screenCaptureMonitor_,
         switcherPanels_, *switcherWindows_);

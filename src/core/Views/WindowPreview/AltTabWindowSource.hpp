@@ -1,6 +1,5 @@
 #pragma once
 
-#include "Foundation/Scheduler.hpp"
 #include "Platform/Image.hpp"
 #include "Services/SystemWindow.hpp"
 
@@ -31,25 +30,6 @@ public:
     // Raises the window and activates its application.
     virtual void focusWindow(const SystemWindow& window) = 0;
     virtual void openScreenRecordingSettings() = 0;
-};
-
-// The source while this build has no window enumeration: no windows, so the switcher honestly
-// shows "No open windows".
-class AbsentAltTabWindowSource final : public AltTabWindowSource {
-public:
-    explicit AbsentAltTabWindowSource(Scheduler& loop) : loop_(loop) {}
-    void allWindows(std::function<void(std::vector<SystemWindow>)> completion) override {
-        loop_.post([completion = std::move(completion)] { completion({}); });
-    }
-    bool isEligible(const SystemWindow&) const override { return false; }
-    void thumbnail(std::uint32_t, std::function<void(Thumbnail)> completion) override {
-        loop_.post([completion = std::move(completion)] { completion({}); });
-    }
-    void focusWindow(const SystemWindow&) override {}
-    void openScreenRecordingSettings() override {}
-
-private:
-    Scheduler& loop_;
 };
 
 } // namespace korvane
