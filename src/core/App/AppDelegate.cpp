@@ -70,6 +70,9 @@ void AppDelegate::bootFromLoad() {
         CrashReporter::shared().captureError(error, std::map<std::string, Json>{{"phase", "boot"}});
     }
     applySystemDockHandsOffMigration();
+    nativeDockPreviews_ = std::make_unique<NativeDockPreviewController>(
+        platform_.accessibility(), platform_.workspace(), platform_.scheduler(),
+        platform_.userDefaults().standard(), platform_.notificationCenter(), previews_);
     syncSystemDockIntegration();
     dockSafetyNoticeCenter_->post(systemDockReplacer_->checkForSafetyNoticesOnLaunch());
     dockPanelPool_ = std::make_unique<DockPanelPool>(*registry_, *runningAppsMonitor_, *systemDockReader_,
@@ -77,6 +80,7 @@ void AppDelegate::bootFromLoad() {
     syncAdvancedFeatures();
     installObservers();
     accessibilityMonitor_->refreshAfterLaunch();
+    nativeDockPreviews_->startIfEnabled();
     if (!platform_.userDefaults().standard().boolForKey(OnboardingView::completedKey)) {
         showOnboarding();
     }
@@ -106,6 +110,7 @@ void AppDelegate::syncSystemDockIntegration() {
         std::any_of(docks.begin(), docks.end(),
                     [](const DockConfiguration& dock) { return dock.showsSystemDockApps(); }));
     systemDockReplacer_->restoreIfNeededOnLaunch();
+    nativeDockPreviews_->syncWithPreference();
 }
 
 void AppDelegate::syncAdvancedFeatures() {
@@ -178,6 +183,9 @@ void AppDelegate::applicationWillTerminate() {
     phase_ = Phase::quitting;
     // Sent without waiting: the process may end before the answer.
     Analytics::shared().flush();
+    if (nativeDockPreviews_) {
+        nativeDockPreviews_->stop();
+    }
     previews_.hide();
     if (systemDockReplacer_ &&
         (systemDockReplacer_->isEnabled() || systemDockReplacer_->isDockStuckHiddenByKorvane())) {

@@ -9,6 +9,7 @@
 #include "Services/DockRegistry.hpp"
 #include "Services/DockSafetyNoticeCenter.hpp"
 #include "Services/HotkeyEngine.hpp"
+#include "Services/NativeDockPreviewController.hpp"
 #include "Services/PresetManager.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/ScreenCapturePermissionMonitor.hpp"
@@ -68,6 +69,7 @@ public:
     SystemDockReader* systemDockReader() const { return systemDockReader_.get(); }
     AccessibilityPermissionMonitor* accessibilityMonitor() const { return accessibilityMonitor_.get(); }
     MenuBarItemController* menuBarItem() const { return menuBarItem_.get(); }
+    NativeDockPreviewController* nativeDockPreviews() const { return nativeDockPreviews_.get(); }
 
 private:
     void bootUntilLoad();
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<SystemDockReader> systemDockReader_;
     std::unique_ptr<SystemDockReplacer> systemDockReplacer_;
     std::unique_ptr<DockSafetyNoticeCenter> dockSafetyNoticeCenter_;
+    std::unique_ptr<NativeDockPreviewController> nativeDockPreviews_;
     std::unique_ptr<ScreenMonitor> screenMonitor_;
     std::unique_ptr<HotkeyEngine> hotkeyEngine_;
     std::unique_ptr<DockRegistry> registry_;
