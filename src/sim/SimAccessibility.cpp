@@ -64,7 +64,12 @@ AXError SimAccessibility::performAction(AXUIElement element, const std::string& 
         return error;
     }
     performed_.push_back({element, action});
-    return AXErrorCode::success;
+    const auto failure = actionErrors_.find({element.handle, action});
+    return failure == actionErrors_.end() ? AXErrorCode::success : failure->second;
+}
+
+void SimAccessibility::failAction(AXUIElement element, const std::string& action, AXError error) {
+    actionErrors_[{element.handle, action}] = error;
 }
 
 AXError SimAccessibility::createObserver(std::int32_t processIdentifier, AXObserverCallback callback,

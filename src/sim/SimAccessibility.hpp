@@ -41,6 +41,9 @@ public:
     void removeAttribute(AXUIElement element, const std::string& attribute);
     // Every call on the element answers this error from now on (a process that went away).
     void invalidate(AXUIElement element);
+    // `action` on `element` answers `error` from now on (an application that refuses it); the
+    // attempt is still recorded.
+    void failAction(AXUIElement element, const std::string& action, AXError error);
     // Calls answer apiDisabled while untrusted unless this is off.
     bool requiresTrust = true;
     // Delivers `notification` about `element` to every observer registered for it.
@@ -73,6 +76,7 @@ private:
     std::map<std::int32_t, AXUIElement> applications_;
     std::map<AXObserverRef, Observer> observers_;
     std::vector<PerformedAction> performed_;
+    std::map<std::pair<std::uint64_t, std::string>, AXError> actionErrors_;
     std::uint64_t nextHandle_ = 1;
     AXObserverRef nextObserver_ = 1;
 };

@@ -14,6 +14,7 @@ class SimScreenCapture : public ScreenCapture {
 public:
     explicit SimScreenCapture(Scheduler& loop) : loop_(loop) {}
 
+    bool isFrameworkAvailable() const override { return frameworkAvailable; }
     bool preflightScreenCaptureAccess() const override { return granted; }
     // Counts the request; the user answers by the test setting `granted`.
     bool requestScreenCaptureAccess() override;
@@ -30,6 +31,8 @@ public:
 
     // ---- for tests ----
     bool granted = false;
+    // A system before the framework: only the window list and its images answer.
+    bool frameworkAvailable = true;
     std::optional<std::string> contentError;
     std::vector<SCDisplay> displays{SCDisplay{1}};
     std::vector<SCWindow> windows;

@@ -74,6 +74,15 @@ bool SimWorkspace::terminate(const RunningApplication& application) {
     return true;
 }
 
+bool SimWorkspace::activate(const RunningApplication& application) {
+    activationRequests_.push_back(application.processIdentifier);
+    if (!find(application.processIdentifier)) {
+        return false;
+    }
+    activate(application.processIdentifier);
+    return true;
+}
+
 Cancellable SimWorkspace::addObserver(const std::string& name, WorkspaceObserver observer) {
     return notifications_.addObserver(name, std::move(observer));
 }

@@ -30,6 +30,8 @@ public:
     std::optional<RunningApplication> frontmostApplication() const override;
     // Records the request; the application quits only when the test calls quit().
     bool terminate(const RunningApplication& application) override;
+    // Records the request and brings the application to the front when it runs.
+    bool activate(const RunningApplication& application) override;
     Cancellable addObserver(const std::string& name, WorkspaceObserver observer) override;
 
     // ---- the desktop changing under the test; each posts its workspace notification ----
@@ -40,6 +42,7 @@ public:
     void hide(std::int32_t processIdentifier);
     void unhide(std::int32_t processIdentifier);
     const std::vector<RunningApplication>& terminationRequests() const { return terminationRequests_; }
+    const std::vector<std::int32_t>& activationRequests() const { return activationRequests_; }
 
     struct OpenedApplication {
         Url url;
@@ -70,6 +73,7 @@ private:
     PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
     std::optional<std::int32_t> frontmost_;
     std::vector<RunningApplication> terminationRequests_;
+    std::vector<std::int32_t> activationRequests_;
     Scheduler& scheduler_;
     std::vector<OpenedApplication> opened_;
     std::vector<OpenedDocuments> openedDocuments_;

@@ -1,5 +1,8 @@
 #include "Foundation/Text.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
 namespace korvane {
 
 std::optional<unsigned> hexDigitValue(char c) {
@@ -23,6 +26,34 @@ std::string asciiLowercased(std::string_view text) {
         }
     }
     return out;
+}
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text) {
+    const icu::UnicodeString wide =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    std::int32_t start = 0;
+    std::int32_t end = wide.length();
+    while (start < end && u_isUWhiteSpace(wide.char32At(start))) {
+        start = wide.moveIndex32(start, 1);
+    }
+    while (end > start) {
+        const std::int32_t previous = wide.moveIndex32(end, -1);
+        if (!u_isUWhiteSpace(wide.char32At(previous))) {
+            break;
+        }
+        end = previous;
+    }
+    std::string out;
+    wide.tempSubStringBetween(start, end).toUTF8String(out);
+    return out;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    const auto wide = [](std::string_view text) {
+        return icu::UnicodeString::fromUTF8(
+            icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+    };
+    return wide(a).caseCompare(wide(b), U_FOLD_CASE_DEFAULT) == 0;
 }
 
 } // namespace korvane

@@ -61,6 +61,9 @@ struct ScreenshotResult {
 class ScreenCapture {
 public:
     virtual ~ScreenCapture() = default;
+    // Whether this system has the screen-capture framework (shareable content, one-window
+    // screenshots); without it only the window server's list and its full-size images are there.
+    virtual bool isFrameworkAvailable() const = 0;
     // Whether this process may record the screen, without asking the user.
     virtual bool preflightScreenCaptureAccess() const = 0;
     // Asks the system to prompt the user for the permission; true when it is granted already.

@@ -31,6 +31,8 @@ struct RunningApplication {
     std::int32_t processIdentifier = 0;
     ActivationPolicy activationPolicy = ActivationPolicy::regular;
     std::string localizedName;
+    // The program file the process runs; absent when it cannot be read.
+    std::optional<Url> executableUrl;
 
     bool operator==(const RunningApplication&) const = default;
 };
@@ -78,6 +80,9 @@ public:
     virtual std::optional<RunningApplication> frontmostApplication() const = 0;
     // Asks the application to quit; false when the request could not be made.
     virtual bool terminate(const RunningApplication& application) = 0;
+    // Brings the application to the front, whatever application is in front now; false when it
+    // could not be done.
+    virtual bool activate(const RunningApplication& application) = 0;
     // Observes one of the WorkspaceNotification names, on the main loop; the token removes it.
     [[nodiscard]] virtual Cancellable addObserver(const std::string& name, WorkspaceObserver observer) = 0;
 };

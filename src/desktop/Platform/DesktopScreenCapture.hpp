@@ -19,6 +19,8 @@ public:
     DesktopScreenCapture(Scheduler& loop, X11Connection* x11, const WindowList& windows,
                          const Workspace& workspace);
 
+    // The content and screenshot calls are always there; they answer errors without an X server.
+    bool isFrameworkAvailable() const override { return true; }
     bool preflightScreenCaptureAccess() const override;
     bool requestScreenCaptureAccess() override { return preflightScreenCaptureAccess(); }
     void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,

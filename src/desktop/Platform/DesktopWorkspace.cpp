@@ -247,4 +247,17 @@ bool DesktopWorkspace::terminate(const RunningApplication& application) {
     return application.processIdentifier > 0 && ::kill(application.processIdentifier, SIGTERM) == 0;
 }
 
+bool DesktopWorkspace::activate(const RunningApplication& application) {
+    if (applications_ == nullptr) {
+        return false;
+    }
+    for (const auto& record : applications_->list().applications()) {
+        if (record.application.processIdentifier == application.processIdentifier &&
+            record.application.bundleUrl == application.bundleUrl && !record.windows.empty()) {
+            return applications_->actions().activate(record.windows.front());
+        }
+    }
+    return false;
+}
+
 } // namespace korvane

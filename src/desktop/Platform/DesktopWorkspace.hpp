@@ -44,6 +44,8 @@ public:
     std::optional<RunningApplication> frontmostApplication() const override;
     // Sends the process the polite quit request (SIGTERM).
     bool terminate(const RunningApplication& application) override;
+    // Activates the application's front window.
+    bool activate(const RunningApplication& application) override;
     // Nothing is announced without an X server.
     Cancellable addObserver(const std::string& name, WorkspaceObserver observer) override;
 

@@ -19,6 +19,9 @@ RunningApplication runningApplication(const ApplicationIdentity& identity, std::
     } else if (!identity.executable.empty()) {
         application.bundleUrl = Url::fileUrl(identity.executable);
     }
+    if (!identity.executable.empty()) {
+        application.executableUrl = Url::fileUrl(identity.executable);
+    }
     application.processIdentifier = pid;
     application.activationPolicy = RunningApplication::ActivationPolicy::accessory;
     application.localizedName = identity.name;

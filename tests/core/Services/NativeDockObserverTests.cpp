@@ -14,7 +14,7 @@ constexpr const char* resubscribed = "Dock process changed — re-subscribing AX
 RunningApplication app(std::int32_t pid, std::string name, std::optional<std::string> identifier,
                        std::optional<Url> bundle = std::nullopt) {
     return {std::move(bundle), std::move(identifier), pid, RunningApplication::ActivationPolicy::regular,
-            std::move(name)};
+            std::move(name),   std::nullopt};
 }
 
 class NativeDockObserverTest : public ::testing::Test {

@@ -19,8 +19,12 @@ DockStyle styleWithIcon(double iconSize, double spacing = 6) {
 }
 
 RunningApplication app(const std::string& path, std::int32_t pid) {
-    return {Url::fileUrl(path, true), std::nullopt, pid, RunningApplication::ActivationPolicy::regular,
-            "App"};
+    return {Url::fileUrl(path, true),
+            std::nullopt,
+            pid,
+            RunningApplication::ActivationPolicy::regular,
+            "App",
+            std::nullopt};
 }
 
 class WidgetMonitorsTest : public ::testing::Test {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Models/PreviewItem.hpp"
+#include "Platform/Accessibility.hpp"
+#include "Services/SystemWindow.hpp"
+
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+// Acts on other applications' windows through Accessibility: brings a window or one browser tab
+// to the front, closes a window or a tab, minimizes a window. It also decides which window
+// element of the owning application is a listed window: the first with the same title, else the
+// one whose centre lies nearest. Nothing is cached; every call asks the application anew. Every
+// action needs the Accessibility permission and logs once when it is missing, except that
+// focusing still activates the application.
+class WindowPreviewActions {
+public:
+    WindowPreviewActions() = delete;
+
+    // Raises the window and makes it main (with the permission), then activates its application.
+    // True when the window was found and raised.
+    static bool focusWindow(const SystemWindow& window);
+    // Focuses the entry's tab, or its whole window.
+    static void focus(const PreviewItem& item);
+    // Closes the entry's tab, or its whole window. A tab that can no longer be found is left
+    // alone: closing its window would close the other tabs with it.
+    static void close(const PreviewItem& item);
+    // True exactly when the window's close action was performed and reported success.
+    static bool closeWindow(const SystemWindow& window);
+    // True exactly when the window's minimize action was performed and reported success.
+    static bool minimizeWindow(const SystemWindow& window);
+    // The Accessibility element of the listed window; nullopt when its application lists none.
+    static std::optional<AXUIElement> axWindow(const SystemWindow& window);
+
+private:
+    static bool isTrusted(const char* actionText);
+    static std::optional<AXUIElement> axElement(const SystemWindow& window);
+    static std::string axTitle(AXUIElement element);
+    static Rect axBounds(AXUIElement element);
+    static double boundsDistance(const Rect& a, const Rect& b);
+    static void focusTab(const SystemWindow& window, std::int64_t index);
+    static bool performOnWindow(const SystemWindow& window, const char* actionText, const char* action);
+    static void activateOwner(const SystemWindow& window);
+};
+
+} // namespace korvane

@@ -1,0 +1,117 @@
+#include "Services/BrowserTabEnumerator.hpp"
+#include "SimulatedMac.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+constexpr std::int32_t pid = 30;
+
+class BrowserTabEnumeratorTest : public ::testing::Test {
+protected:
+    SimulatedMac mac;
+    SimAccessibility& ax = mac.accessibility();
+    AXUIElement window = ax.makeElement(pid);
+
+    void SetUp() override {
+        ax.trusted = true;
+        ax.setAttribute(window, "AXTitle", "Start Page");
+        ax.setAttribute(ax.createApplication(pid), "AXWindows", AXValueArray{window});
+    }
+
+    AXUIElement node(const std::string& role, const std::string& title = {},
+                     const std::string& subrole = {}) {
+        const AXUIElement element = ax.makeElement(pid);
+        ax.setAttribute(element, "AXRole", role);
+        if (!title.empty()) {
+            ax.setAttribute(element, "AXTitle", title);
+        }
+        if (!subrole.empty()) {
+            ax.setAttribute(element, "AXSubrole", subrole);
+        }
+        return element;
+    }
+    void children(AXUIElement parent, const std::vector<AXUIElement>& list) {
+        ax.setAttribute(parent, "AXChildren", AXValueArray(list.begin(), list.end()));
+    }
+    // Elements nested `depth` levels below the window, the last holding `leaf`.
+    void nest(int depth, AXUIElement leaf) {
+        AXUIElement parent = window;
+        for (int i = 1; i < depth; ++i) {
+            const AXUIElement group = node("AXGroup");
+            children(parent, {group});
+            parent = group;
+        }
+        children(parent, {leaf});
+    }
+    static SystemWindow browserWindow(std::optional<std::string> bundleID = "com.brave.Browser") {
+        return SystemWindow{3, pid, std::move(bundleID), "Brave", "Start Page", {0, 0, 900, 700}, true};
+    }
+    std::vector<BrowserTab> tabs() { return BrowserTabEnumerator::tabs(browserWindow()); }
+};
+
+} // namespace
+
+TEST_F(BrowserTabEnumeratorTest, TheTabListKeepsPositionsAmongAllTabsAndUntrimmedTitles) {
+    ax.setAttribute(window, "AXTabs",
+                    AXValueArray{node("AXRadioButton", " News "), node("AXRadioButton", "   "),
+                                 node("AXRadioButton", "BRAVE"), node("AXRadioButton", "Mail")});
+    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, " News "}, {3, "Mail"}}));
+}
+
+TEST_F(BrowserTabEnumeratorTest, EachReadingIsTriedWhenTheOneBeforeFindsFewerThanTwoUsableTabs) {
+    // The tab list has one usable tab; a tab group eight levels down has two.
+    ax.setAttribute(window, "AXTabs", AXValueArray{node("AXRadioButton", "Only"), node("AXRadioButton", "")});
+    const AXUIElement group = node("AXTabGroup");
+    children(group, {node("AXRadioButton", "First"), node("AXRadioButton", "Second")});
+    nest(8, group);
+    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "First"}, {1, "Second"}}));
+
+    // Nine levels down the group is out of reach, but its buttons are still within the strip's ten.
+    children(window, {});
+    nest(9, group);
+    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "First"}, {1, "Second"}})) << "read as a strip of buttons";
+}
+
+TEST_F(BrowserTabEnumeratorTest, ATabStripCountsOnlyUsableTabButtons) {
+    const AXUIElement strip = node("AXGroup");
+    const AXUIElement inbox = node("AXButton", "Inbox", "AXTabButton");
+    children(strip, {node("AXButton", "New Tab"), node("AXRadioButton", "Docs"),
+                     node("AXRadioButton", "brave"), inbox});
+    children(window, {strip});
+    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "Docs"}, {1, "Inbox"}}));
+    EXPECT_EQ(BrowserTabEnumerator::axTabElement(browserWindow(), 1), inbox);
+}
+
+TEST_F(BrowserTabEnumeratorTest, NoTabsWithoutTrustForOtherApplicationsOrWithOneTab) {
+    ax.setAttribute(window, "AXTabs",
+                    AXValueArray{node("AXRadioButton", "One"), node("AXRadioButton", "Two")});
+    EXPECT_EQ(tabs().size(), 2u);
+    EXPECT_TRUE(BrowserTabEnumerator::tabs(browserWindow("com.example.editor")).empty());
+    EXPECT_TRUE(BrowserTabEnumerator::tabs(browserWindow(std::nullopt)).empty());
+    ax.trusted = false;
+    EXPECT_TRUE(tabs().empty());
+    ax.trusted = true;
+    ax.setAttribute(window, "AXTabs", AXValueArray{node("AXRadioButton", "One")});
+    EXPECT_TRUE(tabs().empty());
+}
+
+TEST_F(BrowserTabEnumeratorTest, ATabsElementComesFromTheReadingThatListedIt) {
+    // The tab list is there but has only one usable title, so the strip listed the tabs: its
+    // index 1 is "Inbox", not the tab list's second element.
+    const AXUIElement blank = node("AXRadioButton", "");
+    ax.setAttribute(window, "AXTabs", AXValueArray{node("AXRadioButton", "Docs"), blank});
+    const AXUIElement docs = node("AXRadioButton", "Docs");
+    const AXUIElement inbox = node("AXRadioButton", "Inbox");
+    children(window, {docs, inbox});
+
+    ASSERT_EQ(tabs(), (std::vector<BrowserTab>{{0, "Docs"}, {1, "Inbox"}}));
+    EXPECT_EQ(BrowserTabEnumerator::axTabElement(browserWindow(), 1), inbox);
+    EXPECT_EQ(BrowserTabEnumerator::axTabElement(browserWindow(), 2), std::nullopt);
+    EXPECT_EQ(BrowserTabEnumerator::axTabElement(browserWindow(), -1), std::nullopt);
+
+    ax.setAttribute(ax.createApplication(pid), "AXWindows", AXValueArray{});
+    EXPECT_EQ(BrowserTabEnumerator::axTabElement(browserWindow(), 0), std::nullopt);
+}

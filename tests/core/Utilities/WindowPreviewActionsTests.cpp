@@ -1,0 +1,181 @@
+#include "SimulatedMac.hpp"
+#include "Utilities/WindowPreviewActions.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+constexpr std::int32_t browserPID = 20;
+
+class WindowPreviewActionsTest : public ::testing::Test {
+protected:
+    SimulatedMac mac;
+    SimAccessibility& ax = mac.accessibility();
+
+    void SetUp() override {
+        ax.trusted = true;
+        RunningApplication browser;
+        browser.processIdentifier = browserPID;
+        browser.bundleIdentifier = "com.google.Chrome";
+        browser.localizedName = "Chrome";
+        mac.workspace().running = {browser};
+    }
+
+    // A window element of the browser with that title and frame (top-left space).
+    AXUIElement element(const std::string& title, Rect frame = {}) {
+        const AXUIElement window = ax.makeElement(browserPID);
+        ax.setAttribute(window, "AXTitle", title);
+        ax.setAttribute(window, "AXPosition", frame.origin);
+        ax.setAttribute(window, "AXSize", frame.size);
+        return window;
+    }
+    void listWindows(const AXValueArray& windows) {
+        ax.setAttribute(ax.createApplication(browserPID), "AXWindows", windows);
+    }
+    // A browser window element with one tab per title in its "AXTabs".
+    std::vector<AXUIElement> tabbedWindow(const std::string& title, std::initializer_list<const char*> tabs) {
+        const AXUIElement window = element(title);
+        AXValueArray list;
+        std::vector<AXUIElement> elements;
+        for (const char* name : tabs) {
+            const AXUIElement tab = ax.makeElement(browserPID);
+            ax.setAttribute(tab, "AXTitle", name);
+            list.emplace_back(tab);
+            elements.push_back(tab);
+        }
+        ax.setAttribute(window, "AXTabs", list);
+        listWindows({window});
+        elements.insert(elements.begin(), window);
+        return elements;
+    }
+    static SystemWindow listed(const std::string& title, Rect frame = {0, 0, 800, 600}) {
+        return SystemWindow{7, browserPID, "com.google.Chrome", "Chrome", title, frame, true};
+    }
+    std::vector<std::string> actionsOn(AXUIElement element) const {
+        std::vector<std::string> out;
+        for (const auto& performed : ax.performedActions()) {
+            if (performed.element == element) {
+                out.push_back(performed.action);
+            }
+        }
+        return out;
+    }
+    std::size_t permissionMessages(const std::string& action) {
+        return mac.log().count("Cannot " + action + ": Accessibility permission not granted.", "preview");
+    }
+};
+
+} // namespace
+
+TEST_F(WindowPreviewActionsTest, AWindowIsMatchedByTitleFirstThenByTheNearestCentre) {
+    const AXUIElement first = element("Report", {0, 0, 100, 100});
+    const AXUIElement second = element("Report", {500, 800, 100, 100});
+    const AXUIElement farUntitled = element("", {900, 0, 100, 100});
+    const AXUIElement nearA = element("", {400, 400, 100, 100});
+    const AXUIElement nearB = element("", {600, 400, 100, 100}); // as near as nearA
+    listWindows({first, second, farUntitled, nearA, nearB});
+
+    EXPECT_EQ(WindowPreviewActions::axWindow(listed("Report", {500, 500, 100, 100})), first)
+        << "the first of two equal titles, wherever it is";
+    EXPECT_EQ(WindowPreviewActions::axWindow(listed("", {500, 400, 100, 100})), nearA)
+        << "ties keep the earlier element";
+    EXPECT_EQ(WindowPreviewActions::axWindow(listed("Renamed", {880, 10, 100, 100})), farUntitled)
+        << "a title no element has falls back to position";
+
+    const AXUIElement only = element("Elsewhere", {3000, 3000, 10, 10});
+    listWindows({only});
+    EXPECT_EQ(WindowPreviewActions::axWindow(listed("Report")), only) << "a single window always matches";
+
+    listWindows({});
+    EXPECT_EQ(WindowPreviewActions::axWindow(listed("Report")), std::nullopt);
+    ax.setAttribute(ax.createApplication(browserPID), "AXWindows", "not a list");
+    EXPECT_EQ(WindowPreviewActions::axWindow(listed("Report")), std::nullopt);
+}
+
+TEST_F(WindowPreviewActionsTest, FocusingRaisesMakesMainAndActivatesEvenWhenRefused) {
+    const AXUIElement window = element("Report");
+    listWindows({window});
+    ax.failAction(window, "AXRaise", AXErrorCode::cannotComplete);
+
+    EXPECT_TRUE(WindowPreviewActions::focusWindow(listed("Report")));
+
+    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"});
+    AXValue main;
+    ax.copyAttributeValue(window, "AXMain", main);
+    EXPECT_EQ(main, AXValue(true));
+    EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID});
+    EXPECT_EQ(mac.workspace().frontmostApplication()->processIdentifier, browserPID);
+}
+
+TEST_F(WindowPreviewActionsTest, WithoutThePermissionActionsLogAndOnlyFocusActivates) {
+    tabbedWindow("Report", {"One", "Two"});
+    ax.trusted = false;
+    ax.requiresTrust = false; // the tab lookup itself still answers
+
+    EXPECT_FALSE(WindowPreviewActions::focusWindow(listed("Report")));
+    EXPECT_EQ(permissionMessages("raise window"), 1u);
+    EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID});
+
+    EXPECT_FALSE(WindowPreviewActions::closeWindow(listed("Report")));
+    EXPECT_EQ(permissionMessages("close window"), 1u);
+    EXPECT_FALSE(WindowPreviewActions::minimizeWindow(listed("Report")));
+    EXPECT_EQ(permissionMessages("minimize window"), 1u);
+
+    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 1, "Two"));
+    EXPECT_EQ(permissionMessages("focus tab"), 1u);
+    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two"));
+    EXPECT_EQ(permissionMessages("close tab"), 1u);
+
+    EXPECT_TRUE(ax.performedActions().empty());
+    EXPECT_EQ(mac.workspace().activationRequests().size(), 1u)
+        << "a tab focus without permission activates nothing";
+}
+
+TEST_F(WindowPreviewActionsTest, CloseAndMinimizeReportWhetherTheApplicationCarriedThemOut) {
+    const AXUIElement window = element("Report");
+    listWindows({window});
+
+    EXPECT_TRUE(WindowPreviewActions::closeWindow(listed("Report")));
+    EXPECT_TRUE(WindowPreviewActions::minimizeWindow(listed("Report")));
+    EXPECT_EQ(actionsOn(window), (std::vector<std::string>{"AXClose", "AXMinimize"}));
+
+    ax.failAction(window, "AXClose", AXErrorCode::actionUnsupported);
+    ax.failAction(window, "AXMinimize", AXErrorCode::cannotComplete);
+    EXPECT_FALSE(WindowPreviewActions::closeWindow(listed("Report")));
+    EXPECT_FALSE(WindowPreviewActions::minimizeWindow(listed("Report")));
+
+    listWindows({});
+    EXPECT_FALSE(WindowPreviewActions::closeWindow(listed("Report")));
+}
+
+TEST_F(WindowPreviewActionsTest, ATabEntryPressesOrClosesItsOwnTabOnly) {
+    const auto elements = tabbedWindow("Report", {"One", "Two", "Three"});
+    const AXUIElement window = elements[0];
+
+    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 2, "Three"));
+    EXPECT_EQ(actionsOn(elements[3]), std::vector<std::string>{"AXPress"});
+    EXPECT_TRUE(actionsOn(window).empty()) << "the window itself is not raised";
+    EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID});
+
+    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two"));
+    EXPECT_EQ(actionsOn(elements[2]), std::vector<std::string>{"AXClose"});
+    EXPECT_TRUE(actionsOn(window).empty());
+
+    WindowPreviewActions::close(PreviewItem::windowItem(listed("Report")));
+    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXClose"});
+}
+
+TEST_F(WindowPreviewActionsTest, ATabThatIsGoneIsNeverClosedThroughItsWindow) {
+    const auto elements = tabbedWindow("Report", {"One", "Two"});
+    const AXUIElement window = elements[0];
+
+    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 5, "Six"));
+    EXPECT_TRUE(ax.performedActions().empty()) << "the window and its other tabs stay open";
+    EXPECT_TRUE(
+        mac.log().contains("Cannot close tab 5 of window 7: the tab is no longer listed.", "preview"));
+
+    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 5, "Six"));
+    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"}) << "focusing falls back to the window";
+}
