@@ -1,6 +1,7 @@
 #include "DesktopStartup.hpp"
 
 #include "Platform/DesktopPlatform.hpp"
+#include "Views/WindowPreview/FloatingDockPreviewPresenter.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +11,8 @@
 namespace korvane {
 
 DesktopStartup::DesktopStartup(DesktopPlatform& platform)
-    : panels_(platform.scheduler(), platform.x11()), delegate_(platform, panels_, previews_) {
+    : panels_(platform.scheduler(), platform.x11())
+    , delegate_(platform, panels_, FloatingDockPreviewPresenter::shared()) {
     boundImageDecoding();
     chooseIconTheme();
     // SIGTERM, the session's end and the popover's Quit all end the loop: each runs the sequence.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "App/AppDelegate.hpp"
-#include "Views/DockPreviewPresenter.hpp"
 #include "Views/QtDockPanel.hpp"
 
 namespace korvane {
@@ -22,8 +21,6 @@ private:
     static void chooseIconTheme();
 
     QtDockPanelFactory panels_;
-    // Window previews come with their own feature; until then nothing is previewed.
-    NullDockPreviewPresenter previews_;
     AppDelegate delegate_;
 };
 

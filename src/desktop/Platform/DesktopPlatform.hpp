@@ -122,7 +122,7 @@ private:
     DesktopAccessibilityDisplay accessibilityDisplay_;
     EnvelopeCrashReportClient crashReportClient_{scheduler_, http_,
                                                  EnvelopeCrashReportClient::defaultReportsFolder()};
-    QtShellHost shellHost_;
+    QtShellHost shellHost_{x11_.get()};
 };
 
 } // namespace korvane

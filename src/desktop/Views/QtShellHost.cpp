@@ -3,6 +3,7 @@
 #include "Platform/ScreenSpace.hpp"
 #include "Views/MenuBarPopover.hpp"
 #include "Views/OnboardingWindow.hpp"
+#include "Views/QtPreviewPanelWindow.hpp"
 #include "Views/SettingsShellWindow.hpp"
 #include "Views/TrayStatusItem.hpp"
 
@@ -28,7 +29,7 @@ void closeAndForget(QWidget* window) {
 
 } // namespace
 
-QtShellHost::QtShellHost() = default;
+QtShellHost::QtShellHost(X11Connection* x) : x_(x) {}
 
 MenuBarPopover* QtShellHost::popover() const {
     return static_cast<MenuBarPopover*>(popover_.data());
@@ -121,6 +122,13 @@ void QtShellHost::activateIgnoringOtherApps() {
             window->activateWindow();
         }
     }
+}
+
+PreviewPanelWindow& QtShellHost::previewPanelWindow() {
+    if (!previewPanel_) {
+        previewPanel_ = std::make_unique<QtPreviewPanelWindow>(x_);
+    }
+    return *previewPanel_;
 }
 
 } // namespace korvane

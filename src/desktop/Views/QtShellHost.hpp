@@ -10,14 +10,17 @@ namespace korvane {
 
 class MenuBarPopover;
 class OnboardingWindow;
+class QtPreviewPanelWindow;
 class SettingsShellWindow;
 class TrayStatusItem;
+class X11Connection;
 
 // The shell's windows on this desktop: the tray icon, the popover anchored to it, and the
 // settings and onboarding windows as ordinary top-level windows.
 class QtShellHost : public ShellHost {
 public:
-    QtShellHost();
+    // The preview panel takes the window manager's hints through `x`, when there is one.
+    explicit QtShellHost(X11Connection* x = nullptr);
     QtShellHost(const QtShellHost&) = delete;
     QtShellHost& operator=(const QtShellHost&) = delete;
     ~QtShellHost() override;
@@ -40,6 +43,7 @@ public:
     void closeOnboardingWindow() override;
 
     void activateIgnoringOtherApps() override;
+    PreviewPanelWindow& previewPanelWindow() override;
 
     // For tests and screenshots.
     MenuBarPopover* popover() const;
@@ -47,7 +51,9 @@ public:
     SettingsShellWindow* settingsWindow() const;
 
 private:
+    X11Connection* x_;
     std::unique_ptr<TrayStatusItem> tray_;
+    std::unique_ptr<QtPreviewPanelWindow> previewPanel_;
     // Windows delete themselves when closed; the pointers then read null.
     QPointer<QWidget> popover_;
     QPointer<QWidget> settings_;
