@@ -161,10 +161,14 @@ AXError DesktopAccessibility::performAction(AXUIElement element, const std::stri
     }
     bool carriedOut = false;
     if (const auto* window = windowOf(element, windowKind)) {
-        if (action != "AXRaise") {
+        // A window closes itself as its close button would: the window manager asks it to.
+        if (action == "AXRaise") {
+            carriedOut = applications_->actions().raise(window->id);
+        } else if (action == "AXClose") {
+            carriedOut = applications_->actions().close(window->id);
+        } else {
             return AXErrorCode::actionUnsupported;
         }
-        carriedOut = applications_->actions().raise(window->id);
     } else if (const auto* owner = windowOf(element, closeButtonKind)) {
         if (action != "AXPress") {
             return AXErrorCode::actionUnsupported;
