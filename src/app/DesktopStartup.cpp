@@ -1,6 +1,7 @@
 #include "DesktopStartup.hpp"
 
 #include "Platform/DesktopPlatform.hpp"
+#include "Views/WindowPreview/FloatingDockPreviewPresenter.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -12,7 +13,7 @@ namespace korvane {
 DesktopStartup::DesktopStartup(DesktopPlatform& platform)
     : panels_(platform.scheduler(), platform.x11())
     , switcherPanels_(platform.x11())
-    , delegate_(platform, panels_, previews_, switcherPanels_) {
+    , delegate_(platform, panels_, FloatingDockPreviewPresenter::shared(), switcherPanels_) {
     boundImageDecoding();
     chooseIconTheme();
     // SIGTERM, the session's end and the popover's Quit all end the loop: each runs the sequence.

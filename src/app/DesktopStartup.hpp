@@ -1,7 +1,6 @@
 #pragma once
 
 #include "App/AppDelegate.hpp"
-#include "Views/DockPreviewPresenter.hpp"
 #include "Views/QtAltTabOverlayPanel.hpp"
 #include "Views/QtDockPanel.hpp"
 
@@ -23,8 +22,6 @@ private:
     static void chooseIconTheme();
 
     QtDockPanelFactory panels_;
-    // Window previews come with their own feature; until then nothing is previewed.
-    NullDockPreviewPresenter previews_;
     QtAltTabOverlayPanelFactory switcherPanels_;
     AppDelegate delegate_;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/ShellHost.hpp"
+#include "SimPreviewPanelWindow.hpp"
 #include "Views/SettingsView.hpp"
 
 #include <memory>
@@ -35,6 +36,7 @@ public:
     void closeOnboardingWindow() override;
 
     void activateIgnoringOtherApps() override { events.push_back("activate"); }
+    SimPreviewPanelWindow& previewPanelWindow() override { return previewPanel; }
 
     // The user's side.
     void clickStatusItem();
@@ -56,6 +58,7 @@ public:
     std::optional<Screen> buttonScreen;
     std::string accessibilityDescription;
     std::vector<std::string> events;
+    SimPreviewPanelWindow previewPanel;
 
 private:
     std::shared_ptr<std::function<void()>> action_;

@@ -91,6 +91,9 @@ void AppDelegate::bootFromLoad() {
         CrashReporter::shared().captureError(error, std::map<std::string, Json>{{"phase", "boot"}});
     }
     applySystemDockHandsOffMigration();
+    nativeDockPreviews_ = std::make_unique<NativeDockPreviewController>(
+        platform_.accessibility(), platform_.workspace(), platform_.scheduler(),
+        platform_.userDefaults().standard(), platform_.notificationCenter(), previews_);
     syncSystemDockIntegration();
     dockSafetyNoticeCenter_->post(systemDockReplacer_->checkForSafetyNoticesOnLaunch());
     dockPanelPool_ = std::make_unique<DockPanelPool>(*registry_, *runningAppsMonitor_, *systemDockReader_,
@@ -102,6 +105,7 @@ void AppDelegate::bootFromLoad() {
     syncAdvancedFeatures();
     installObservers();
     accessibilityMonitor_->refreshAfterLaunch();
+    nativeDockPreviews_->startIfEnabled();
     if (!platform_.userDefaults().standard().boolForKey(OnboardingView::completedKey)) {
         showOnboarding();
     }
@@ -131,6 +135,7 @@ void AppDelegate::syncSystemDockIntegration() {
         std::any_of(docks.begin(), docks.end(),
                     [](const DockConfiguration& dock) { return dock.showsSystemDockApps(); }));
     systemDockReplacer_->restoreIfNeededOnLaunch();
+    nativeDockPreviews_->syncWithPreference();
 }
 
 void AppDelegate::syncAdvancedFeatures() {
@@ -219,6 +224,9 @@ void AppDelegate::applicationWillTerminate() {
     Analytics::shared().flush();
     if (altTabController_) {
         altTabController_->stop();
+    }
+    if (nativeDockPreviews_) {
+        nativeDockPreviews_->stop();
     }
     previews_.hide();
     if (systemDockReplacer_ &&

@@ -9,6 +9,7 @@
 #include "Services/DockRegistry.hpp"
 #include "Services/DockSafetyNoticeCenter.hpp"
 #include "Services/HotkeyEngine.hpp"
+#include "Services/NativeDockPreviewController.hpp"
 #include "Services/PresetManager.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/RurudeDezeManager.hpp"
@@ -74,6 +75,7 @@ public:
     MenuBarItemController* menuBarItem() const { return menuBarItem_.get(); }
     RurudeDezeManager* snapManager() const { return snapManager_.get(); }
     AltTabOverlayController* altTabController() const { return altTabController_.get(); }
+    NativeDockPreviewController* nativeDockPreviews() const { return nativeDockPreviews_.get(); }
 
 private:
     void bootUntilLoad();
@@ -101,6 +103,7 @@ private:
     std::unique_ptr<SystemDockReader> systemDockReader_;
     std::unique_ptr<SystemDockReplacer> systemDockReplacer_;
     std::unique_ptr<DockSafetyNoticeCenter> dockSafetyNoticeCenter_;
+    std::unique_ptr<NativeDockPreviewController> nativeDockPreviews_;
     std::unique_ptr<ScreenMonitor> screenMonitor_;
     std::unique_ptr<HotkeyEngine> hotkeyEngine_;
     std::unique_ptr<DockRegistry> registry_;

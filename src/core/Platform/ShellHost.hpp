@@ -12,6 +12,7 @@ namespace korvane {
 
 class MenuBarView;
 class OnboardingView;
+class PreviewPanelWindow;
 class SettingsView;
 
 // What the application shell puts on screen besides the docks: the status item in the menu bar
@@ -50,6 +51,9 @@ public:
 
     // Brings the application to the front, ahead of other applications.
     virtual void activateIgnoringOtherApps() = 0;
+
+    // The one window the window-preview popover is shown in, made on first use.
+    virtual PreviewPanelWindow& previewPanelWindow() = 0;
 };
 
 } // namespace korvane

@@ -16,17 +16,19 @@ public:
     // on the dock's inner side. Items that are not applications are ignored. Cancels a pending
     // hide.
     virtual void showDorezOroz(const DockItem& item, const Rect& anchorRect, DockEdge edge) = 0;
+    // The same beside a system-Dock icon, whose frame is in Accessibility space (top-left origin).
+    virtual void showSystemDock(const DockItem& item, const Rect& iconRect) = 0;
     // Hides a little later unless a show comes first; replaces an earlier pending hide.
     virtual void scheduleHide() = 0;
     // Hides at once.
     virtual void hide() = 0;
 };
 
-// The presenter while this build has no window previews: it shows nothing and hides nothing,
-// because there is never a preview on screen.
+// A presenter that shows nothing, for hosts and tests that put no previews on screen.
 class NullDockPreviewPresenter final : public DockPreviewPresenter {
 public:
     void showDorezOroz(const DockItem&, const Rect&, DockEdge) override {}
+    void showSystemDock(const DockItem&, const Rect&) override {}
     void scheduleHide() override {}
     void hide() override {}
 };

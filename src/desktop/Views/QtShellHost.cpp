@@ -3,6 +3,7 @@
 #include "Platform/ScreenSpace.hpp"
 #include "Views/MenuBarPopover.hpp"
 #include "Views/OnboardingWindow.hpp"
+#include "Views/QtPreviewPanelWindow.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
 #include "Views/TrayStatusItem.hpp"
 
@@ -121,6 +122,13 @@ void QtShellHost::activateIgnoringOtherApps() {
             window->activateWindow();
         }
     }
+}
+
+PreviewPanelWindow& QtShellHost::previewPanelWindow() {
+    if (!previewPanel_) {
+        previewPanel_ = std::make_unique<QtPreviewPanelWindow>(x11_);
+    }
+    return *previewPanel_;
 }
 
 } // namespace korvane

@@ -10,6 +10,7 @@ namespace korvane {
 
 class MenuBarPopover;
 class OnboardingWindow;
+class QtPreviewPanelWindow;
 class SettingsWindow;
 class TrayStatusItem;
 class X11Connection;
@@ -42,6 +43,7 @@ public:
     void closeOnboardingWindow() override;
 
     void activateIgnoringOtherApps() override;
+    PreviewPanelWindow& previewPanelWindow() override;
 
     // For tests and screenshots.
     MenuBarPopover* popover() const;
@@ -51,6 +53,7 @@ public:
 private:
     X11Connection* x11_;
     std::unique_ptr<TrayStatusItem> tray_;
+    std::unique_ptr<QtPreviewPanelWindow> previewPanel_;
     // Windows delete themselves when closed; the pointers then read null.
     QPointer<QWidget> popover_;
     QPointer<QWidget> settings_;

@@ -27,10 +27,14 @@ public:
     void showDorezOroz(const DockItem& item, const Rect& anchorRect, DockEdge edge) override {
         shown.push_back({item, anchorRect, edge});
     }
+    void showSystemDock(const DockItem& item, const Rect& iconRect) override {
+        shownBesideSystemDock.push_back({item, iconRect, DockEdge::bottom});
+    }
     void scheduleHide() override { ++hidesScheduled; }
     void hide() override { ++hides; }
 
     std::vector<Shown> shown;
+    std::vector<Shown> shownBesideSystemDock;
     int hidesScheduled = 0;
     int hides = 0;
 };

@@ -1,0 +1,237 @@
+#include "Views/WindowPreview/PreviewPopoverView.hpp"
+
+#include "Services/ScreenRecordingPermissionMonitor.hpp"
+#include "Utilities/DockPreviewLayout.hpp"
+#include "Utilities/WindowPreviewActions.hpp"
+#include "Views/WindowPreview/FloatingDockPreviewPresenter.hpp"
+#include "Views/WindowPreview/PreviewPopoverModel.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace korvane {
+namespace {
+
+using Metrics = DockPreviewMetrics;
+using Status = ScreenRecordingPermissionMonitor::Status;
+
+// The banner's height: the panel grows by it and the gap below it.
+constexpr double bannerHeight = Metrics::permissionBannerHeight - PreviewPopoverView::stackSpacing;
+
+// The popover's English texts. "preview.noWindows.axLabel" takes the application's name.
+const std::map<std::string_view, std::string_view>& strings() {
+    static const std::map<std::string_view, std::string_view> table = {
+        {"preview.noWindows", "No open windows"},
+        {"preview.noWindows.axLabel", "%s has no open windows"},
+        {"preview.card.axHint", "Brings this window to the front"},
+        {"preview.card.close", "Close"},
+        {"preview.permission.denied", "Allow screen recording to see live window previews."},
+        {"preview.permission.staleGrant",
+         "Screen recording is allowed but not working. Turn it off and on again, then restart Korvane."},
+        {"preview.permission.needsRelaunch", "Restart Korvane to start showing live window previews."},
+        {"preview.permission.openSettings", "Open Settings"},
+        {"preview.permission.restart", "Restart"},
+    };
+    return table;
+}
+
+std::string formatted(std::string format, const std::string& argument) {
+    if (const auto at = format.find("%s"); at != std::string::npos) {
+        format.replace(at, 2, argument);
+    }
+    return format;
+}
+
+const char* bannerMessageKey(Status status) {
+    switch (status) {
+    case Status::staleGrant:
+        return "preview.permission.staleGrant";
+    case Status::needsRelaunch:
+        return "preview.permission.needsRelaunch";
+    case Status::denied:
+    case Status::granted:
+        break;
+    }
+    return "preview.permission.denied";
+}
+
+double stripLength(std::size_t count, Metrics::StripAxis axis) {
+    if (count == 0) {
+        return 0;
+    }
+    const double card = axis == Metrics::StripAxis::horizontal ? Metrics::cardWidth : Metrics::cardHeight;
+    return static_cast<double>(count) * card + static_cast<double>(count - 1) * Metrics::cardSpacing;
+}
+
+PreviewPopoverLayout::Card cardAt(Point origin) {
+    PreviewPopoverLayout::Card card;
+    card.frame = Rect(origin, {Metrics::cardWidth, Metrics::cardHeight});
+    card.titleBar = Rect(origin, {Metrics::cardWidth, Metrics::titleBarHeight});
+    const double middle = origin.y + Metrics::titleBarHeight / 2;
+    card.iconFrame =
+        Rect(origin.x + PreviewPopoverView::titleBarInset, middle - PreviewPopoverView::titleIconSize / 2,
+             PreviewPopoverView::titleIconSize, PreviewPopoverView::titleIconSize);
+    card.closeButton =
+        Rect(card.frame.maxX() - PreviewPopoverView::titleBarInset - PreviewPopoverView::closeButtonSize,
+             middle - PreviewPopoverView::closeButtonSize / 2, PreviewPopoverView::closeButtonSize,
+             PreviewPopoverView::closeButtonSize);
+    const double titleStart = card.iconFrame.maxX() + PreviewPopoverView::titleBarSpacing;
+    card.titleFrame =
+        Rect(titleStart, origin.y,
+             std::max(0.0, card.closeButton.minX() - PreviewPopoverView::titleBarSpacing - titleStart),
+             Metrics::titleBarHeight);
+    card.thumbnailArea =
+        Rect(origin.x, origin.y + Metrics::titleBarHeight, Metrics::cardWidth, Metrics::thumbnailHeight);
+    return card;
+}
+
+} // namespace
+
+PreviewPopoverView::PreviewPopoverView(std::shared_ptr<PreviewPopoverModel> model,
+                                       ScreenRecordingPermissionMonitor& screenRecording,
+                                       FloatingDockPreviewPresenter& presenter, Size size)
+    : model_(std::move(model)), screenRecording_(screenRecording), presenter_(presenter), size_(size) {}
+
+std::string PreviewPopoverView::localized(std::string_view key) {
+    const auto found = strings().find(key);
+    return std::string(found == strings().end() ? key : found->second);
+}
+
+bool PreviewPopoverView::isVerticalStrip() const {
+    return model_->axis() == Metrics::StripAxis::vertical;
+}
+
+PreviewPopoverLayout PreviewPopoverView::layout(double scrollOffset) const {
+    PreviewPopoverLayout out;
+    out.size = size_;
+    const double padding = Metrics::panelPadding;
+    double top = padding;
+    const Status status = *screenRecording_.status;
+    if (status != Status::granted) {
+        PreviewPopoverLayout::Banner banner;
+        banner.frame = Rect(padding, top, size_.width - 2 * padding, bannerHeight);
+        banner.message = localized(bannerMessageKey(status));
+        banner.isButtonProminent = status != Status::denied;
+        banner.buttonTitle = localized(banner.isButtonProminent ? "preview.permission.restart"
+                                                                : "preview.permission.openSettings");
+        banner.buttonFrame =
+            Rect(banner.frame.maxX() - 4 - bannerButtonWidth, banner.frame.midY() - bannerButtonHeight / 2,
+                 bannerButtonWidth, bannerButtonHeight);
+        out.banner = std::move(banner);
+        top += bannerHeight + stackSpacing;
+    }
+    out.contentArea =
+        Rect(padding, top, size_.width - 2 * padding, std::max(0.0, size_.height - top - padding));
+    out.stateFrame = Rect(out.contentArea.midX() - stateSize.width / 2,
+                          out.contentArea.midY() - stateSize.height / 2, stateSize.width, stateSize.height);
+    out.appIcon = model_->item().resolvedIcon();
+    const std::string appName = model_->item().label();
+    const auto& items = *model_->items;
+    if (items.empty()) {
+        out.content = *model_->hasLoadedItems ? PreviewPopoverLayout::Content::empty
+                                              : PreviewPopoverLayout::Content::loading;
+        out.emptyText = localized("preview.noWindows");
+        out.emptyAccessibilityLabel = formatted(localized("preview.noWindows.axLabel"), appName);
+        return out;
+    }
+    out.content = PreviewPopoverLayout::Content::cards;
+    const bool vertical = isVerticalStrip();
+    const double step = (vertical ? Metrics::cardHeight : Metrics::cardWidth) + Metrics::cardSpacing;
+    const Rect& area = out.contentArea;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const double along = static_cast<double>(i) * step - scrollOffset;
+        const Point origin = vertical ? Point{area.midX() - Metrics::cardWidth / 2, area.minY() + along}
+                                      : Point{area.minX() + along, area.midY() - Metrics::cardHeight / 2};
+        PreviewPopoverLayout::Card card = cardAt(origin);
+        const PreviewItem& item = items[i];
+        card.id = item.id;
+        card.title = item.displayTitle();
+        if (const auto image = model_->thumbnails->find(item.windowID());
+            image != model_->thumbnails->end()) {
+            card.thumbnail = image->second;
+        }
+        card.isHovered = *model_->hoveredItemID == item.id;
+        card.accessibilityLabel = card.title;
+        card.accessibilityValue = appName;
+        card.accessibilityHint = localized("preview.card.axHint");
+        card.closeLabel = localized("preview.card.close");
+        out.cards.push_back(std::move(card));
+    }
+    return out;
+}
+
+double PreviewPopoverView::maxScrollOffset() const {
+    const PreviewPopoverLayout shown = layout();
+    const double visible = isVerticalStrip() ? shown.contentArea.height() : shown.contentArea.width();
+    return std::max(0.0, stripLength(model_->items->size(), model_->axis()) - visible);
+}
+
+std::optional<PreviewItem> PreviewPopoverView::itemAt(Point point, double scrollOffset,
+                                                      bool* onCloseButton) const {
+    const PreviewPopoverLayout shown = layout(scrollOffset);
+    if (!shown.contentArea.contains(point)) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < shown.cards.size(); ++i) {
+        if (shown.cards[i].frame.contains(point)) {
+            if (onCloseButton != nullptr) {
+                *onCloseButton = shown.cards[i].closeButton.contains(point);
+            }
+            return (*model_->items)[i];
+        }
+    }
+    return std::nullopt;
+}
+
+void PreviewPopoverView::pointerEntered() {
+    presenter_.cancelScheduledHide();
+}
+
+void PreviewPopoverView::pointerExited() {
+    model_->hoveredItemID = std::nullopt;
+    presenter_.scheduleHide();
+}
+
+void PreviewPopoverView::pointerMoved(Point point, double scrollOffset) {
+    const auto item = itemAt(point, scrollOffset, nullptr);
+    std::optional<std::string> hovered = item ? std::optional(item->id) : std::nullopt;
+    if (hovered != *model_->hoveredItemID) {
+        model_->hoveredItemID = std::move(hovered);
+    }
+}
+
+void PreviewPopoverView::click(Point point, double scrollOffset) {
+    const PreviewPopoverLayout shown = layout(scrollOffset);
+    if (shown.banner && shown.banner->buttonFrame.contains(point)) {
+        if (shown.banner->isButtonProminent) {
+            screenRecording_.relaunchApp();
+        } else {
+            screenRecording_.requestAccess();
+        }
+        return;
+    }
+    bool onCloseButton = false;
+    const auto item = itemAt(point, scrollOffset, &onCloseButton);
+    if (!item) {
+        return;
+    }
+    if (onCloseButton) {
+        model_->close(*item);
+        return;
+    }
+    WindowPreviewActions::focus(*item);
+    presenter_.hide();
+}
+
+Cancellable PreviewPopoverView::observe(std::function<void()> changed) const {
+    auto handles = std::make_shared<std::vector<Cancellable>>();
+    auto redraw = [changed = std::move(changed)](const auto&) { changed(); };
+    handles->push_back(model_->items.sink(redraw));
+    handles->push_back(model_->thumbnails.sink(redraw));
+    handles->push_back(model_->hoveredItemID.sink(redraw));
+    handles->push_back(model_->hasLoadedItems.sink(redraw));
+    handles->push_back(screenRecording_.status.sink(redraw));
+    return Cancellable([handles] { handles->clear(); });
+}
+
+} // namespace korvane

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "Foundation/Cancellable.hpp"
+#include "Foundation/Geometry.hpp"
+#include "Views/WindowPreview/PreviewPopoverLayout.hpp"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+class FloatingDockPreviewPresenter;
+class PreviewPopoverModel;
+class ScreenRecordingPermissionMonitor;
+struct PreviewItem;
+
+// The content of the window-preview popover: the Screen Recording banner while capture is not
+// allowed, then one card per window or tab, or the empty or loading state. It keeps no state of
+// its own; everything comes from the model and the monitor. Pointer and clicks go to the model,
+// the presenter (stay open, hide later, hide now), the window actions and the monitor.
+class PreviewPopoverView {
+public:
+    static constexpr double stackSpacing = 10;
+    static constexpr Size stateSize{200, 90};
+    static constexpr double closeButtonSize = 18;
+    static constexpr double titleBarInset = 8;
+    static constexpr double titleBarSpacing = 6;
+    static constexpr double titleIconSize = 16;
+    static constexpr double emptyIconSize = 36;
+    static constexpr double bannerButtonWidth = 110;
+    static constexpr double bannerButtonHeight = 22;
+
+    PreviewPopoverView(std::shared_ptr<PreviewPopoverModel> model,
+                       ScreenRecordingPermissionMonitor& screenRecording,
+                       FloatingDockPreviewPresenter& presenter, Size size);
+
+    // The popover's text for a "preview." key; the key itself when it has none.
+    static std::string localized(std::string_view key);
+
+    // `scrollOffset` moves the cards back along the strip.
+    PreviewPopoverLayout layout(double scrollOffset = 0) const;
+    // How far the strip scrolls: the length of the cards beyond the strip area.
+    double maxScrollOffset() const;
+    bool isVerticalStrip() const;
+
+    // The pointer entered the popover: it stays open.
+    void pointerEntered();
+    // The pointer left it: no card is hovered, and it hides after the presenter's delay.
+    void pointerExited();
+    // The card under `point` (panel coordinates) becomes the hovered one; none between cards.
+    void pointerMoved(Point point, double scrollOffset);
+    // A click on a card's close button closes that window or tab and keeps the popover; elsewhere
+    // on a card it brings the window to the front and hides the popover; on the banner's button it
+    // asks for the permission or relaunches.
+    void click(Point point, double scrollOffset);
+
+    // `changed` runs after each change of what the popover shows.
+    [[nodiscard]] Cancellable observe(std::function<void()> changed) const;
+
+    const std::shared_ptr<PreviewPopoverModel>& model() const { return model_; }
+    Size size() const { return size_; }
+
+private:
+    std::optional<PreviewItem> itemAt(Point point, double scrollOffset, bool* onCloseButton) const;
+
+    std::shared_ptr<PreviewPopoverModel> model_;
+    ScreenRecordingPermissionMonitor& screenRecording_;
+    FloatingDockPreviewPresenter& presenter_;
+    Size size_;
+};
+
+} // namespace korvane

@@ -1,0 +1,84 @@
+#include "Views/QtPreviewPanelWindow.hpp"
+
+#include "Platform/ScreenSpace.hpp"
+#include "Views/DockWindowHints.hpp"
+#include "Views/PreviewPopoverWidget.hpp"
+#include "X11/X11Connection.hpp"
+
+#include <QPropertyAnimation>
+#include <cmath>
+
+namespace korvane {
+
+QtPreviewPanelWindow::QtPreviewPanelWindow(X11Connection* x)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
+    , x_(x)
+    , popover_(new PreviewPopoverWidget(this))
+    , fade_(new QPropertyAnimation(this, "windowOpacity", this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Korvane Window Previews"));
+    if (x_ != nullptr) {
+        hints_ = std::make_unique<DockWindowHints>(*x_, static_cast<xcb_window_t>(winId()));
+    }
+}
+
+QtPreviewPanelWindow::~QtPreviewPanelWindow() = default;
+
+void QtPreviewPanelWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (hints_) {
+        // Above everything, on every desktop, out of the taskbar: re-applied at every show, since a
+        // hidden window loses them.
+        hints_->apply(true, testAttribute(Qt::WA_Mapped));
+    }
+}
+
+void QtPreviewPanelWindow::setContent(std::shared_ptr<PreviewPopoverView> content, Size size) {
+    popover_->setView(std::move(content));
+    popover_->resize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+}
+
+void QtPreviewPanelWindow::setFrame(const Rect& frame, bool display) {
+    frame_ = frame;
+    const QRect target = ScreenSpace::toQt(frame).toRect();
+    setGeometry(target);
+    popover_->setGeometry(rect());
+    if (display) {
+        popover_->repaint();
+    }
+}
+
+void QtPreviewPanelWindow::orderFrontRegardless() {
+    if (x_ != nullptr) {
+        popover_->setOpaque(!DockWindowHints::compositorRunning(*x_));
+    }
+    show();
+    raise();
+}
+
+void QtPreviewPanelWindow::orderOut() {
+    fade_->stop();
+    hide();
+}
+
+void QtPreviewPanelWindow::setAlpha(double alpha) {
+    fade_->stop();
+    alpha_ = alpha;
+    setWindowOpacity(alpha);
+}
+
+void QtPreviewPanelWindow::animateAlpha(double alpha, double seconds, Curve curve) {
+    fade_->stop();
+    alpha_ = alpha;
+    fade_->setDuration(static_cast<int>(std::lround(seconds * 1000)));
+    fade_->setStartValue(windowOpacity());
+    fade_->setEndValue(alpha);
+    fade_->setEasingCurve(curve == Curve::easeIn ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
+    fade_->start();
+}
+
+} // namespace korvane

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Views/WindowPreview/PreviewPanelWindow.hpp"
+
+#include <QWidget>
+#include <memory>
+
+class QPropertyAnimation;
+
+namespace korvane {
+
+class DockWindowHints;
+class PreviewPopoverWidget;
+class X11Connection;
+
+// The preview popover's window on this desktop: a frameless top-level that stays above the
+// docks, shows on every desktop, stays out of the taskbar and pager, never takes the focus and
+// never activates korvane, so the first click on a card acts and the user's window stays active.
+class QtPreviewPanelWindow final : public QWidget, public PreviewPanelWindow {
+public:
+    // Without an X connection (offscreen tests) the window manager's hints are left out.
+    explicit QtPreviewPanelWindow(X11Connection* x);
+    ~QtPreviewPanelWindow() override;
+
+    void setContent(std::shared_ptr<PreviewPopoverView> content, Size size) override;
+    void setFrame(const Rect& frame, bool display) override;
+    Rect frame() const override { return frame_; }
+    bool isVisible() const override { return QWidget::isVisible(); }
+    void orderFrontRegardless() override;
+    void orderOut() override;
+    double alpha() const override { return alpha_; }
+    void setAlpha(double alpha) override;
+    void animateAlpha(double alpha, double seconds, Curve curve) override;
+
+    PreviewPopoverWidget& popover() const { return *popover_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    X11Connection* x_;
+    std::unique_ptr<DockWindowHints> hints_;
+    PreviewPopoverWidget* popover_;
+    QPropertyAnimation* fade_;
+    Rect frame_;
+    double alpha_ = 1;
+};
+
+} // namespace korvane

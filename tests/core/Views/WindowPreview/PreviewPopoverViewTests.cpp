@@ -1,0 +1,149 @@
+#include "PreviewFixture.hpp"
+#include "Views/WindowPreview/PreviewPopoverModel.hpp"
+#include "Views/WindowPreview/PreviewPopoverView.hpp"
+
+#include <gmock/gmock.h>
+
+using namespace korvane;
+using namespace korvane::testing;
+using ::testing::ElementsAre;
+using Content = PreviewPopoverLayout::Content;
+using Status = ScreenRecordingPermissionMonitor::Status;
+
+namespace {
+
+class PreviewPopoverViewTest : public PreviewFixture {
+protected:
+    FloatingDockPreviewPresenter& presenter = FloatingDockPreviewPresenter::shared();
+
+    // The view the panel hosts once the editor's popover opened beside a dock on `edge`. Held, as
+    // the panel's widget holds it: a change of content hosts a new view.
+    PreviewPopoverView& open(DockEdge edge = DockEdge::bottom) {
+        presenter.showDorezOroz(editorItem(), Rect(700, 400, 44, 44), edge);
+        mac.loop().advance(0);
+        hosted = mac.shellHost().previewPanel.content();
+        EXPECT_NE(hosted, nullptr);
+        return *hosted;
+    }
+
+    static Point centre(const Rect& r) { return r.center(); }
+
+    std::shared_ptr<PreviewPopoverView> hosted;
+};
+
+TEST_F(PreviewPopoverViewTest, BeforeTheFirstLoadItShowsOnlyAProgressIndicator) {
+    auto model = std::make_shared<PreviewPopoverModel>(
+        editorItem(), DockPreviewMetrics::StripAxis::horizontal,
+        PreviewPopoverModel::Services{mac.loop(), WindowEnumerator::shared(), ThumbnailCache::shared(),
+                                      ScreenRecordingPermissionMonitor::shared()});
+    const PreviewPopoverView view(model, ScreenRecordingPermissionMonitor::shared(), presenter, {244, 184});
+    const auto layout = view.layout();
+    EXPECT_FALSE(layout.banner);
+    EXPECT_EQ(layout.content, Content::loading);
+    EXPECT_EQ(layout.stateFrame.size, (Size{200, 90}));
+}
+
+TEST_F(PreviewPopoverViewTest, TheBannerFollowsTheScreenRecordingStatus) {
+    addWindow(1, "Notes");
+    addWindow(2, "Draft");
+    addWindow(3, "Plans");
+    PreviewPopoverView& view = open();
+    setRecordingStatus(Status::denied);
+    auto layout = view.layout();
+    ASSERT_TRUE(layout.banner);
+    EXPECT_EQ(layout.banner->message, PreviewPopoverView::localized("preview.permission.denied"));
+    EXPECT_EQ(layout.banner->buttonTitle, PreviewPopoverView::localized("preview.permission.openSettings"));
+    EXPECT_FALSE(layout.banner->isButtonProminent);
+    EXPECT_EQ(layout.cards.size(), 3U);
+    // Once the panel has grown by the banner, the cards sit below it.
+    const PreviewPopoverView grown(view.model(), ScreenRecordingPermissionMonitor::shared(), presenter,
+                                   {704, 184 + 34});
+    EXPECT_GT(grown.layout().cards[0].frame.minY(), grown.layout().banner->frame.maxY());
+    view.click(centre(layout.banner->buttonFrame), 0);
+    EXPECT_GE(mac.workspace().openedUrls().size(), 1U) << "opens the Screen Recording settings";
+
+    for (const Status status : {Status::staleGrant, Status::needsRelaunch}) {
+        setRecordingStatus(status);
+        layout = view.layout();
+        ASSERT_TRUE(layout.banner);
+        EXPECT_EQ(layout.banner->buttonTitle, PreviewPopoverView::localized("preview.permission.restart"));
+        EXPECT_TRUE(layout.banner->isButtonProminent);
+    }
+    EXPECT_EQ(view.layout().banner->message,
+              PreviewPopoverView::localized("preview.permission.needsRelaunch"));
+    setRecordingStatus(Status::granted);
+    EXPECT_FALSE(view.layout().banner);
+}
+
+TEST_F(PreviewPopoverViewTest, AnApplicationWithoutWindowsShowsTheEmptyStateNamingIt) {
+    PreviewPopoverView& view = open();
+    const auto layout = view.layout();
+    EXPECT_EQ(layout.content, Content::empty);
+    EXPECT_EQ(layout.emptyText, PreviewPopoverView::localized("preview.noWindows"));
+    EXPECT_NE(layout.emptyAccessibilityLabel.find("Editor"), std::string::npos);
+    EXPECT_NE(PreviewPopoverView::localized("preview.noWindows"), "preview.noWindows");
+}
+
+TEST_F(PreviewPopoverViewTest, CardsRunAlongTheStripAxisInTheModelsOrder) {
+    addWindow(1, "Notes");
+    addWindow(2, "Draft");
+    for (const DockEdge edge : {DockEdge::bottom, DockEdge::right}) {
+        SCOPED_TRACE(edge.rawValue());
+        const auto layout = open(edge).layout();
+        ASSERT_EQ(layout.cards.size(), 2U);
+        const Rect& first = layout.cards[0].frame;
+        const Rect& second = layout.cards[1].frame;
+        EXPECT_EQ(first.size, (Size{220, 160}));
+        EXPECT_EQ(first.origin, (Point{12, 12}));
+        if (edge == DockEdge::bottom) {
+            EXPECT_EQ(second.origin, (Point{242, 12}));
+        } else {
+            EXPECT_EQ(second.origin, (Point{12, 182}));
+        }
+        EXPECT_EQ(layout.cards[0].title, (*presenter.previewModel()->items)[0].displayTitle());
+        presenter.hide();
+        mac.loop().advance(1);
+    }
+}
+
+TEST_F(PreviewPopoverViewTest, HoverMovesFromCardToCardThroughTheGapAndLeavingSchedulesTheHide) {
+    addWindow(1, "Notes");
+    addWindow(2, "Draft");
+    PreviewPopoverView& view = open();
+    const auto layout = view.layout();
+    auto& hovered = presenter.previewModel()->hoveredItemID;
+    view.pointerEntered();
+    view.pointerMoved(centre(layout.cards[0].frame), 0);
+    EXPECT_EQ(*hovered, layout.cards[0].id);
+    view.pointerMoved({layout.cards[0].frame.maxX() + 5, 80}, 0);
+    EXPECT_EQ(*hovered, std::nullopt);
+    view.pointerMoved(centre(layout.cards[1].frame), 0);
+    EXPECT_EQ(*hovered, layout.cards[1].id);
+    const auto after = view.layout();
+    EXPECT_FALSE(after.cards[0].isHovered);
+    EXPECT_TRUE(after.cards[1].isHovered);
+
+    view.pointerExited();
+    EXPECT_EQ(*hovered, std::nullopt);
+    EXPECT_TRUE(presenter.isHidePending());
+    view.pointerEntered();
+    EXPECT_FALSE(presenter.isHidePending());
+}
+
+TEST_F(PreviewPopoverViewTest, TheCloseButtonClosesWithoutSelectingAndTheCardBodyFocusesAndHides) {
+    addWindow(1, "Notes");
+    addWindow(2, "Draft");
+    PreviewPopoverView& view = open();
+    auto layout = view.layout();
+    view.click(centre(layout.cards[1].closeButton), 0);
+    EXPECT_EQ(presenter.previewModel()->items->size(), 1U);
+    EXPECT_TRUE(mac.shellHost().previewPanel.isVisible());
+
+    PreviewPopoverView& current = open();
+    layout = current.layout();
+    current.click(centre(layout.cards[0].thumbnailArea), 0);
+    EXPECT_EQ(presenter.previewModel(), nullptr);
+    EXPECT_EQ(mac.workspace().activationRequests().back(), editorPID);
+}
+
+} // namespace

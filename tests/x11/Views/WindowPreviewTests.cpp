@@ -1,0 +1,245 @@
+#include "EventLoopWait.hpp"
+#include "X11Test.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace korvane {
+namespace {
+
+constexpr const char* xtermEntry = "/usr/share/applications/debian-xterm.desktop";
+constexpr const char* previewWindowName = "Korvane Window Previews";
+// The default style's bottom dock: icons of 44 points after a 14-point end padding, the bar 66
+// high with 8 points above the icon.
+constexpr int iconSize = 44;
+constexpr int endPadding = 14;
+constexpr int crossPadding = 8;
+constexpr int barThickness = iconSize + 6 + 2 * crossPadding;
+// Cards in the panel: padded 12, 220 × 160 each with a 28-high title bar, 10 apart.
+constexpr int panelPadding = 12;
+constexpr int cardWidth = 220;
+constexpr int cardHeight = 160;
+constexpr int titleBarHeight = 28;
+constexpr int cardSpacing = 10;
+
+struct WindowPlace {
+    qulonglong id = 0;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool viewable = false;
+};
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30'000);
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// Where the X server has the named window, as xwininfo reads it; absent when there is none.
+std::optional<WindowPlace> findWindow(const QString& name) {
+    const QString info = run("xwininfo", {"-name", name});
+    const auto id = QRegularExpression("Window id: (0x[0-9a-f]+)").match(info);
+    if (!id.hasMatch()) {
+        return std::nullopt;
+    }
+    auto number = [&](const char* label) {
+        return QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(info).captured(1).toInt();
+    };
+    WindowPlace place;
+    place.id = id.captured(1).toULongLong(nullptr, 16);
+    place.x = number("Absolute upper-left X");
+    place.y = number("Absolute upper-left Y");
+    place.width = number("Width");
+    place.height = number("Height");
+    place.viewable = info.contains("IsViewable");
+    return place;
+}
+
+qulonglong activeWindow() {
+    const auto match =
+        QRegularExpression("# (0x[0-9a-f]+)").match(run("xprop", {"-root", "_NET_ACTIVE_WINDOW"}));
+    return match.hasMatch() ? match.captured(1).toULongLong(nullptr, 16) : 0;
+}
+
+void xdotool(const QStringList& arguments) {
+    QProcess::execute("xdotool", arguments);
+}
+
+bool differ(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance ||
+           std::abs(qBlue(a) - qBlue(b)) > tolerance;
+}
+
+class WindowPreviewTest : public test::X11Test {
+protected:
+    void SetUp() override {
+        X11Test::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_TRUE(home_.isValid());
+        ASSERT_TRUE(QDir().mkpath(home_.filePath("data/Korvane/docks")));
+        ASSERT_TRUE(QDir().mkpath(home_.filePath("config/Korvane")));
+        // A returning user, so no onboarding window lies over the dock.
+        QFile defaults(home_.filePath("config/Korvane/com.korvane.app.plist"));
+        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
+        defaults.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                       "<key>onboardingCompleted</key><true/></dict></plist>\n");
+    }
+
+    void TearDown() override {
+        for (auto& process : processes_) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished();
+            }
+        }
+    }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.insert("HOME", home_.path());
+        environment.insert("XDG_CONFIG_HOME", home_.filePath("config"));
+        environment.insert("XDG_DATA_HOME", home_.filePath("data"));
+        environment.insert("XDG_CACHE_HOME", home_.filePath("cache"));
+        environment.insert("XDG_RUNTIME_DIR", home_.filePath("runtime"));
+        return environment;
+    }
+
+    QProcess& start(const QString& program, const QStringList& arguments) {
+        auto& process = *processes_.emplace_back(std::make_unique<QProcess>());
+        process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(program, arguments);
+        return process;
+    }
+
+    // An xterm started from its desktop entry, as a desktop's launcher records it, with a title of
+    // its own and a bright background so its image is easy to tell from an empty one.
+    WindowPlace startXterm(const QString& title, const QString& geometry) {
+        start("sh",
+              {"-c", QString("GIO_LAUNCHED_DESKTOP_FILE=%1 GIO_LAUNCHED_DESKTOP_FILE_PID=$$ exec xterm "
+                             "-title %2 -bg '#f0c020' -fg black -geometry %3 -e 'echo %2; exec sleep 600'")
+                         .arg(xtermEntry, title, geometry)});
+        std::optional<WindowPlace> place;
+        EXPECT_TRUE(test::waitUntil([&] { return (place = findWindow(title)) && place->viewable; }));
+        return place.value_or(WindowPlace{});
+    }
+
+    // korvane with one bottom dock holding the xterm's entry; the dock's window once it shows.
+    WindowPlace startKorvane() {
+        const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+        const std::string record =
+            R"({"id": ")" + id +
+            R"(", "name": "Work", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "dockEdge": "bottom", )"
+            R"("behavior": {"fullScreenVisibility": "alwaysVisible"}, "showOnAllSpaces": true, "isFloating": false, )"
+            R"("showUnpinnedRunningApps": false, "items": [{"id": "11111111-1111-4111-8111-111111111111", )"
+            R"("kind": {"app": {"bundleURL": "file://)" +
+            std::string(xtermEntry) + R"("}}, "badgeCount": 0, "children": []}]})";
+        QFile file(home_.filePath(QString::fromStdString("data/Korvane/docks/" + id + ".json")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(record.data(), static_cast<qint64>(record.size()));
+        file.close();
+        start(KORVANE_EXECUTABLE, {});
+        std::optional<WindowPlace> dock;
+        EXPECT_TRUE(test::waitUntil([&] { return (dock = findWindow("Korvane Dock")) && dock->viewable; }));
+        return dock.value_or(WindowPlace{});
+    }
+
+    QImage screenshot(const QString& name) {
+        const QString file = home_.filePath(name);
+        QProcess import;
+        import.start("import", {"-window", "root", file});
+        import.waitForFinished(60'000);
+        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
+            QFile::copy(file, QString(keep) + "/" + name);
+        }
+        return QImage(file);
+    }
+
+    QTemporaryDir home_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(WindowPreviewTest, hoveringAnXtermEntryShowsItsWindowsAndTheCardsFocusAndClose) {
+    const WindowPlace alpha = startXterm("alpha", "40x10+100+100");
+    const WindowPlace beta = startXterm("beta", "40x10+500+100");
+    const WindowPlace dock = startKorvane();
+    ASSERT_GT(dock.width, 0);
+
+    // Rest on the xterm's icon: the preview panel opens above it.
+    const int iconX = dock.x + endPadding + iconSize / 2;
+    const int iconY = dock.y + dock.height - barThickness + crossPadding + iconSize / 2;
+    xdotool({"mousemove", QString::number(iconX), QString::number(iconY)});
+    std::optional<WindowPlace> panel;
+    ASSERT_TRUE(test::waitUntil([&] { return (panel = findWindow(previewWindowName)) && panel->viewable; }))
+        << "no preview window";
+    // Two cards side by side, centred over the icon, above the dock.
+    EXPECT_EQ(panel->width, 2 * cardWidth + cardSpacing + 2 * panelPadding);
+    EXPECT_EQ(panel->height, cardHeight + 2 * panelPadding);
+    EXPECT_NEAR(panel->x + panel->width / 2, iconX, 2);
+    EXPECT_LT(panel->y + panel->height, dock.y + dock.height - barThickness);
+
+    // Thumbnails arrive after the cards: wait until the first card shows the xterm's yellow.
+    const int thumbTop = panel->y + panelPadding + titleBarHeight;
+    QImage shot;
+    auto yellowPixels = [&](int card) {
+        int count = 0;
+        const int left = panel->x + panelPadding + card * (cardWidth + cardSpacing);
+        for (int y = thumbTop + 4; y < thumbTop + cardHeight - titleBarHeight - 4; y += 3) {
+            for (int x = left + 4; x < left + cardWidth - 4; x += 3) {
+                const QRgb pixel = shot.pixel(x, y);
+                count += !differ(pixel, qRgb(0xf0, 0xc0, 0x20), 40) ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            xdotool(
+                {"mousemove", QString::number(panel->x + panel->width / 2), QString::number(panel->y + 4)});
+            shot = screenshot("preview.png");
+            return !shot.isNull() && yellowPixels(0) > 200 && yellowPixels(1) > 200;
+        },
+        std::chrono::seconds(15)))
+        << "the cards' thumbnails show the xterms";
+
+    // A click on the first card's thumbnail brings that xterm to the front and hides the panel.
+    const int firstCardX = panel->x + panelPadding + cardWidth / 2;
+    xdotool({"mousemove", QString::number(firstCardX), QString::number(thumbTop + 60), "click", "1"});
+    EXPECT_TRUE(test::waitUntil([&] {
+        const qulonglong active = activeWindow();
+        return active != 0 && (active == alpha.id || active == beta.id);
+    }));
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto now = findWindow(previewWindowName);
+        return !now || !now->viewable;
+    })) << "the panel hides after a pick";
+
+    // Open it again and close the other xterm from its card's close button.
+    xdotool({"mousemove", QString::number(iconX + 1), QString::number(iconY)});
+    xdotool({"mousemove", QString::number(iconX), QString::number(iconY)});
+    ASSERT_TRUE(test::waitUntil([&] { return (panel = findWindow(previewWindowName)) && panel->viewable; }));
+    const int secondCardRight = panel->x + panelPadding + 2 * cardWidth + cardSpacing;
+    const int closeX = secondCardRight - 8 - 9;
+    const int closeY = panel->y + panelPadding + titleBarHeight / 2;
+    xdotool({"mousemove", QString::number(closeX), QString::number(closeY), "click", "1"});
+    // Which card is which depends on the list's order; one of the two xterms goes.
+    EXPECT_TRUE(test::waitUntil([&] { return !findWindow("alpha") || !findWindow("beta"); }))
+        << "closing from the card closes its xterm";
+}
+
+} // namespace
+} // namespace korvane
