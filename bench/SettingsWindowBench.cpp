@@ -40,6 +40,7 @@ void BM_OpenSettingsWindowOnAnEditedDock(benchmark::State& state) {
                                                  platform.notificationCenter(), platform.scheduler());
     ScreenCapturePermissionMonitor screenCapture(platform.screenCapture(), platform.workspace(),
                                                  platform.notificationCenter(), platform.scheduler());
+    RurudeDezeManager snapManager(registry, accessibility, RurudeDezeManager::Facilities::of(platform));
     for (int i = 0; i < 20; ++i) {
         registry.addDock(benchDock(i));
         registry.addPreset(DockPreset({.name = "Preset " + std::to_string(i),
@@ -57,7 +58,8 @@ void BM_OpenSettingsWindowOnAnEditedDock(benchmark::State& state) {
                                                 platform.loginItems(),
                                                 platform.userDefaults().standard(),
                                                 platform.notificationCenter(),
-                                                platform.workspace()};
+                                                platform.workspace(),
+                                                snapManager};
     for (auto _ : state) {
         SettingsWindow window(std::make_shared<SettingsView>(environment, SettingsView::Section::docks));
         window.findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(19);

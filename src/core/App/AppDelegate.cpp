@@ -68,11 +68,8 @@ void AppDelegate::bootUntilLoad() {
     registry_ = std::make_unique<DockRegistry>(*screenMonitor_, dataFolder, platform_.scheduler(), standard);
     presetManager_ = std::make_unique<PresetManager>(*registry_, *hotkeyEngine_, platform_.workspace(),
                                                      platform_.scheduler());
-    snapManager_ = std::make_unique<RurudeDezeManager>(
-        *registry_, *accessibilityMonitor_,
-        RurudeDezeManager::Facilities{platform_.accessibility(), platform_.workspace(), platform_.screens(),
-                                      platform_.windowList(), platform_.application(),
-                                      platform_.scheduler()});
+    snapManager_ = std::make_unique<RurudeDezeManager>(*registry_, *accessibilityMonitor_,
+                                                       RurudeDezeManager::Facilities::of(platform_));
     // Loading waits for the legacy migration: the loop turns once before it, as it would while
     // start-up awaits it, so a quit can arrive in between.
     platform_.scheduler().post(lifetime_.guard([](AppDelegate& self) {
@@ -199,7 +196,8 @@ void AppDelegate::openSettings(std::optional<SettingsView::Section> section) {
                                               platform_.loginItems(),
                                               platform_.userDefaults().standard(),
                                               platform_.notificationCenter(),
-                                              platform_.workspace()};
+                                              platform_.workspace(),
+                                              *snapManager_};
         host.openSettingsWindow(
             std::make_shared<SettingsView>(environment, section.value_or(SettingsView::Section::general)));
     }

@@ -1,6 +1,7 @@
 #include "Services/RurudeDezeManager.hpp"
 
 #include "Foundation/Logger.hpp"
+#include "Platform/Platform.hpp"
 #include "Services/Analytics.hpp"
 #include "Services/ScreenMonitor.hpp"
 #include "Utilities/WindowFrameCoordinates.hpp"
@@ -83,6 +84,11 @@ struct RurudeDezeManager::Restore {
     WindowLayout::RestoreResult result;
     RestoreCompletion completion;
 };
+
+RurudeDezeManager::Facilities RurudeDezeManager::Facilities::of(Platform& platform) {
+    return {platform.accessibility(), platform.workspace(),   platform.screens(),
+            platform.windowList(),    platform.application(), platform.scheduler()};
+}
 
 RurudeDezeManager::RurudeDezeManager(DockRegistry& registry, AccessibilityPermissionMonitor& accessibility,
                                      Facilities facilities)

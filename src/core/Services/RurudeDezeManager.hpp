@@ -21,6 +21,8 @@
 
 namespace korvane {
 
+class Platform;
+
 // Window Snap: captures where every window of the running applications is under a name, and puts
 // the windows back later, launching applications that are not running. Layouts live in the
 // registry; the manager keeps nothing between calls except the restores still running.
@@ -36,6 +38,9 @@ public:
         const WindowList& windowList;
         const Application& application;
         Scheduler& loop;
+
+        // The platform's own facilities.
+        static Facilities of(Platform& platform);
     };
 
     // Windows smaller than this on either side are not worth putting back (palettes, slivers).

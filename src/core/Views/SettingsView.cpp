@@ -31,6 +31,8 @@ void SettingsView::showPage(Section section) {
         page_ = std::make_unique<HotkeysSettingsView>(e.registry);
         break;
     case Section::rurudeDeze:
+        page_ = std::make_unique<RurudeDezeSettingsView>(e.registry, e.snapManager, e.accessibilityMonitor,
+                                                         e.notifications, e.loop);
         break;
     case Section::updates: {
         auto page = std::make_unique<UpdatesSettingsView>(e.http, e.bundle, e.loop);

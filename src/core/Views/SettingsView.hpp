@@ -9,13 +9,16 @@
 #include "Platform/LoginItems.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Platform/Workspace.hpp"
+#include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/PermissionMonitor.hpp"
+#include "Services/RurudeDezeManager.hpp"
 #include "Views/Settings/DocksSettingsView.hpp"
 #include "Views/Settings/GeneralSettingsView.hpp"
 #include "Views/Settings/HotkeysSettingsView.hpp"
 #include "Views/Settings/PresetsSettingsView.hpp"
+#include "Views/Settings/RurudeDezeSettingsView.hpp"
 #include "Views/Settings/SettingsSection.hpp"
 #include "Views/Settings/SettingsSidebar.hpp"
 #include "Views/Settings/UpdatesSettingsView.hpp"
@@ -40,7 +43,7 @@ public:
     // The shell's single instances and the platform facilities the pages read.
     struct Environment {
         DockRegistry& registry;
-        PermissionMonitor& accessibilityMonitor;
+        AccessibilityPermissionMonitor& accessibilityMonitor;
         PermissionMonitor& screenCaptureMonitor;
         AppIconOverrideStore& iconOverrides;
         Scheduler& loop;
@@ -51,12 +54,14 @@ public:
         UserDefaults& defaults;
         NotificationCenter& notifications;
         Workspace& workspace;
+        RurudeDezeManager& snapManager;
     };
 
-    // The Window Snap page is built by its own view; here its section holds no page model.
-    using Page = std::variant<std::monostate, std::unique_ptr<GeneralSettingsView>,
-                              std::unique_ptr<DocksSettingsView>, std::unique_ptr<PresetsSettingsView>,
-                              std::unique_ptr<HotkeysSettingsView>, std::unique_ptr<UpdatesSettingsView>>;
+    // No page only while a section's page is being replaced.
+    using Page =
+        std::variant<std::monostate, std::unique_ptr<GeneralSettingsView>, std::unique_ptr<DocksSettingsView>,
+                     std::unique_ptr<PresetsSettingsView>, std::unique_ptr<HotkeysSettingsView>,
+                     std::unique_ptr<RurudeDezeSettingsView>, std::unique_ptr<UpdatesSettingsView>>;
 
     SettingsView(Environment environment, Section initialSection);
     SettingsView(const SettingsView&) = delete;

@@ -25,9 +25,9 @@ class RurudeDezeSettingsPageTest : public ::testing::Test {
 protected:
     RurudeDezeSettingsPageTest() {
         registry.loadFromDisk();
-        auto view = std::make_unique<RurudeDezeSettingsView>(
-            registry, manager, monitor, platform.notificationCenter(), platform.scheduler());
-        page = std::make_unique<RurudeDezeSettingsPage>(std::move(view));
+        view = std::make_unique<RurudeDezeSettingsView>(registry, manager, monitor,
+                                                        platform.notificationCenter(), platform.scheduler());
+        page = std::make_unique<RurudeDezeSettingsPage>(*view);
         page->resize(720, 500);
         page->show();
     }
@@ -47,10 +47,8 @@ protected:
                           platform.userDefaults().standard()};
     AccessibilityPermissionMonitor monitor{platform.accessibility(), platform.workspace(),
                                            platform.notificationCenter(), platform.scheduler()};
-    RurudeDezeManager manager{registry, monitor,
-                              RurudeDezeManager::Facilities{platform.accessibility(), platform.workspace(),
-                                                            platform.screens(), platform.windowList(),
-                                                            platform.application(), platform.scheduler()}};
+    RurudeDezeManager manager{registry, monitor, RurudeDezeManager::Facilities::of(platform)};
+    std::unique_ptr<RurudeDezeSettingsView> view;
     std::unique_ptr<RurudeDezeSettingsPage> page;
 };
 

@@ -36,7 +36,8 @@ struct SettingsWindowHarness {
                                               platform.loginItems(),
                                               platform.userDefaults().standard(),
                                               platform.notificationCenter(),
-                                              platform.workspace()};
+                                              platform.workspace(),
+                                              snapManager};
         return std::make_unique<SettingsWindow>(std::make_shared<SettingsView>(environment, section));
     }
 
@@ -59,6 +60,7 @@ struct SettingsWindowHarness {
                                                  platform.notificationCenter(), platform.scheduler()};
     ScreenCapturePermissionMonitor screenCapture{platform.screenCapture(), platform.workspace(),
                                                  platform.notificationCenter(), platform.scheduler()};
+    RurudeDezeManager snapManager{registry, accessibility, RurudeDezeManager::Facilities::of(platform)};
 };
 
 } // namespace korvane::test

@@ -56,11 +56,11 @@ QFrame* divider(QFrame::Shape shape) {
 
 } // namespace
 
-RurudeDezeSettingsPage::RurudeDezeSettingsPage(std::unique_ptr<RurudeDezeSettingsView> view, QWidget* parent)
-    : QWidget(parent), view_(std::move(view)) {
+RurudeDezeSettingsPage::RurudeDezeSettingsPage(RurudeDezeSettingsView& view, QWidget* parent)
+    : QWidget(parent), view_(view) {
     setWindowTitle(text(RurudeDezeSettingsView::navigationTitle));
     build();
-    subscription_ = view_->observe([this] { refresh(); });
+    subscription_ = view_.observe([this] { refresh(); });
     refresh();
 }
 
@@ -68,7 +68,7 @@ RurudeDezeSettingsPage::~RurudeDezeSettingsPage() = default;
 
 void RurudeDezeSettingsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    view_->appear();
+    view_.appear();
 }
 
 void RurudeDezeSettingsPage::build() {
@@ -138,21 +138,21 @@ void RurudeDezeSettingsPage::build() {
         if (refreshing_) {
             return;
         }
-        const auto rows = view_->rows();
-        view_->selectLayout(row >= 0 && static_cast<std::size_t>(row) < rows.size()
-                                ? std::optional<Uuid>(rows[static_cast<std::size_t>(row)].id)
-                                : std::nullopt);
+        const auto rows = view_.rows();
+        view_.selectLayout(row >= 0 && static_cast<std::size_t>(row) < rows.size()
+                               ? std::optional<Uuid>(rows[static_cast<std::size_t>(row)].id)
+                               : std::nullopt);
     });
     QObject::connect(nameField_, &QLineEdit::textEdited,
-                     [this](const QString& name) { view_->setLayoutName(name.toStdString()); });
-    QObject::connect(nameField_, &QLineEdit::returnPressed, [this] { view_->capture(); });
-    QObject::connect(captureButton_, &QPushButton::clicked, [this] { view_->capture(); });
-    QObject::connect(restoreButton_, &QPushButton::clicked, [this] { view_->restoreSelected(); });
-    QObject::connect(deleteButton_, &QToolButton::clicked, [this] { view_->deleteSelected(); });
+                     [this](const QString& name) { view_.setLayoutName(name.toStdString()); });
+    QObject::connect(nameField_, &QLineEdit::returnPressed, [this] { view_.capture(); });
+    QObject::connect(captureButton_, &QPushButton::clicked, [this] { view_.capture(); });
+    QObject::connect(restoreButton_, &QPushButton::clicked, [this] { view_.restoreSelected(); });
+    QObject::connect(deleteButton_, &QToolButton::clicked, [this] { view_.deleteSelected(); });
 }
 
 void RurudeDezeSettingsPage::refreshList() {
-    const auto rows = view_->rows();
+    const auto rows = view_.rows();
     list_->clear();
     int selected = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -161,7 +161,7 @@ void RurudeDezeSettingsPage::refreshList() {
         item->setSizeHint(row->sizeHint());
         list_->addItem(item);
         list_->setItemWidget(item, row);
-        if (view_->selectedLayoutID() == rows[i].id) {
+        if (view_.selectedLayoutID() == rows[i].id) {
             selected = static_cast<int>(i);
         }
     }
@@ -172,15 +172,15 @@ void RurudeDezeSettingsPage::refresh() {
     refreshing_ = true;
     refreshList();
     refreshing_ = false;
-    deleteButton_->setEnabled(view_->deleteEnabled());
-    restoreButton_->setEnabled(view_->restoreEnabled());
-    if (nameField_->text().toStdString() != view_->layoutName()) {
-        nameField_->setText(QString::fromStdString(view_->layoutName()));
+    deleteButton_->setEnabled(view_.deleteEnabled());
+    restoreButton_->setEnabled(view_.restoreEnabled());
+    if (nameField_->text().toStdString() != view_.layoutName()) {
+        nameField_->setText(QString::fromStdString(view_.layoutName()));
     }
-    captureButton_->setEnabled(view_->captureEnabled());
-    captureNotice_->setVisible(view_->captureNotice().has_value());
-    captureNotice_->setText(QString::fromStdString(view_->captureNotice().value_or("")));
-    const auto summary = view_->restoreSummary();
+    captureButton_->setEnabled(view_.captureEnabled());
+    captureNotice_->setVisible(view_.captureNotice().has_value());
+    captureNotice_->setText(QString::fromStdString(view_.captureNotice().value_or("")));
+    const auto summary = view_.restoreSummary();
     lastRestore_->setVisible(summary.has_value());
     if (summary) {
         restoredLine_->setText(symbolLine(RurudeDezeSettingsView::restoredSymbol, summary->restored));

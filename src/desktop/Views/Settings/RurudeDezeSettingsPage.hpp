@@ -20,10 +20,10 @@ namespace korvane {
 // forwards every edit and click to it.
 class RurudeDezeSettingsPage final : public QWidget {
 public:
-    explicit RurudeDezeSettingsPage(std::unique_ptr<RurudeDezeSettingsView> view, QWidget* parent = nullptr);
+    explicit RurudeDezeSettingsPage(RurudeDezeSettingsView& view, QWidget* parent = nullptr);
     ~RurudeDezeSettingsPage() override;
 
-    RurudeDezeSettingsView& view() { return *view_; }
+    RurudeDezeSettingsView& view() { return view_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -33,7 +33,7 @@ private:
     void refresh();
     void refreshList();
 
-    std::unique_ptr<RurudeDezeSettingsView> view_;
+    RurudeDezeSettingsView& view_;
     QListWidget* list_ = nullptr;
     QToolButton* deleteButton_ = nullptr;
     QPushButton* restoreButton_ = nullptr;

@@ -4,6 +4,7 @@
 #include "Views/Settings/GeneralSettingsPage.hpp"
 #include "Views/Settings/HotkeysSettingsPage.hpp"
 #include "Views/Settings/PresetsSettingsPage.hpp"
+#include "Views/Settings/RurudeDezeSettingsPage.hpp"
 #include "Views/Settings/SettingsSidebarWidget.hpp"
 #include "Views/Settings/UpdatesSettingsPage.hpp"
 
@@ -50,12 +51,7 @@ void SettingsWindow::showPage() {
     const SettingsView::Environment& environment = view_->environment();
     QWidget* page =
         std::visit(Overloaded{
-                       [](std::monostate&) -> QWidget* {
-                           // Window Snap: its page widget is built on its own and put here.
-                           auto* empty = new QWidget;
-                           empty->setObjectName(QStringLiteral("WindowSnapPage"));
-                           return empty;
-                       },
+                       [](std::monostate&) -> QWidget* { return new QWidget; },
                        [](std::unique_ptr<GeneralSettingsView>& model) -> QWidget* {
                            return new GeneralSettingsPage(*model);
                        },
@@ -67,6 +63,9 @@ void SettingsWindow::showPage() {
                        },
                        [&](std::unique_ptr<HotkeysSettingsView>& model) -> QWidget* {
                            return new HotkeysSettingsPage(*model, environment.registry);
+                       },
+                       [](std::unique_ptr<RurudeDezeSettingsView>& model) -> QWidget* {
+                           return new RurudeDezeSettingsPage(*model);
                        },
                        [&](std::unique_ptr<UpdatesSettingsView>& model) -> QWidget* {
                            return new UpdatesSettingsPage(*model, environment.workspace);

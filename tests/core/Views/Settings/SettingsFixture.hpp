@@ -28,6 +28,8 @@ protected:
     ScreenCapturePermissionMonitor screenCapture{mac.screenCapture(), mac.workspace(),
                                                  mac.notificationCenter(), mac.scheduler()};
 
+    RurudeDezeManager snapManager{registry, accessibility, RurudeDezeManager::Facilities::of(mac)};
+
     SettingsFixture() { registry.loadFromDisk(); }
 
     // What the settings window hands its pages.
@@ -43,7 +45,8 @@ protected:
                 mac.loginItems(),
                 mac.userDefaults().standard(),
                 mac.notificationCenter(),
-                mac.workspace()};
+                mac.workspace(),
+                snapManager};
     }
 
     bool fileExists(const char* folder, const Uuid& id) const {

@@ -24,8 +24,8 @@ TEST_F(SettingsViewTest, EachSectionShowsItsOwnPageBuiltAfresh) {
 
     const std::vector<std::pair<SettingsView::Section, std::size_t>> pages{
         {SettingsView::Section::general, 1}, {SettingsView::Section::presets, 3},
-        {SettingsView::Section::hotkeys, 4}, {SettingsView::Section::rurudeDeze, 0},
-        {SettingsView::Section::updates, 5}, {SettingsView::Section::docks, 2}};
+        {SettingsView::Section::hotkeys, 4}, {SettingsView::Section::rurudeDeze, 5},
+        {SettingsView::Section::updates, 6}, {SettingsView::Section::docks, 2}};
     for (const auto& [section, index] : pages) {
         view.sidebar().select(section);
         EXPECT_EQ(view.page().index(), index) << section.rawValue();
