@@ -96,8 +96,7 @@ DesktopEventMonitors::~DesktopEventMonitors() {
     }
 }
 
-std::optional<MonitoredEvent> DesktopEventMonitors::translate(const QEvent& event,
-                                                              std::uint64_t windowNumber) {
+std::optional<MonitoredEvent> DesktopEventMonitors::translate(const QEvent& event, const QWindow& window) {
     std::optional<MonitoredEvent> out;
     switch (event.type()) {
     case QEvent::KeyPress:
@@ -113,7 +112,9 @@ std::optional<MonitoredEvent> DesktopEventMonitors::translate(const QEvent& even
         break;
     }
     if (out) {
-        out->windowNumber = windowNumber;
+        // Asked only of input events: asking any other event's window would create its native
+        // window early, before its flags and hints are set.
+        out->windowNumber = window.winId();
     }
     return out;
 }
@@ -122,7 +123,7 @@ bool DesktopEventMonitors::filter(QObject* receiver, QEvent* event) {
     if (local_.empty() || !receiver->isWindowType()) {
         return false;
     }
-    auto current = translate(*event, static_cast<QWindow*>(receiver)->winId());
+    auto current = translate(*event, *static_cast<QWindow*>(receiver));
     if (!current) {
         return false;
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QEvent;
+class QWindow;
 
 namespace korvane {
 
@@ -38,7 +39,7 @@ public:
 
     // The monitored form of a Qt input event sent to one of korvane's windows; nullopt for
     // events no monitor watches.
-    static std::optional<MonitoredEvent> translate(const QEvent& event, std::uint64_t windowNumber);
+    static std::optional<MonitoredEvent> translate(const QEvent& event, const QWindow& window);
 
 private:
     class Filter;

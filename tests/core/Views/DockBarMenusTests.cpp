@@ -3,6 +3,7 @@
 #include "Views/DockPanelPresentation.hpp"
 #include "Views/DorezOrozView.hpp"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -268,7 +269,13 @@ TEST_F(DockBarMenusTest, AddAppAddsEachChosenApplicationInTheChosenOrder) {
     EXPECT_EQ(request.startFolder, OpenPanelRequest::StartFolder::applications);
     EXPECT_EQ(mac.shellHost().events, std::vector<std::string>{"activate"});
 
-    dialogs.openPanelAnswers.push_back(std::vector<Url>{appURL("Notes"), appURL("Maps"), appURL("Notes")});
+    // Chosen applications are real bundles: a chosen path that is gone adds nothing.
+    const auto bundle = [&](const std::string& name) {
+        const auto path = mac.dataFolder() / (name + ".app");
+        std::filesystem::create_directories(path);
+        return Url::fileUrl(path, true);
+    };
+    dialogs.openPanelAnswers.push_back(std::vector<Url>{bundle("Notes"), bundle("Maps"), bundle("Notes")});
     choose(menu, {"Add App…"});
     const auto& items = stored(dock.id()).items;
     ASSERT_EQ(items.size(), 4u);
