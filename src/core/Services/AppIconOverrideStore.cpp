@@ -140,6 +140,22 @@ bool AppIconOverrideStore::setIcon(const Url& file, const std::string& bundleID)
     return setIcon(*image, bundleID);
 }
 
+std::optional<DockItem> AppIconOverrideStore::applyIcon(const Url& file, const DockItem& item) {
+    if (const auto bundleID = item.bundleID()) {
+        setIcon(file, *bundleID);
+        return std::nullopt;
+    }
+    std::string bytes;
+    try {
+        bytes = readFile(file.filePath());
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    DockItem changed = item;
+    changed.customIconData = Bytes(bytes.begin(), bytes.end());
+    return changed;
+}
+
 void AppIconOverrideStore::removeIcon(const std::string& bundleID) {
     if (const auto file = fileURL(bundleID)) {
         std::error_code ignored; // no file to remove is as good as a removed one

@@ -3,6 +3,7 @@
 #include "Foundation/Base64.hpp"
 #include "Foundation/Published.hpp"
 #include "Foundation/Url.hpp"
+#include "Models/DockItem.hpp"
 #include "Platform/Image.hpp"
 
 #include <cstdint>
@@ -44,6 +45,10 @@ public:
     bool setIcon(const Image& image, const std::string& bundleID);
     // Stores bytes that must form a readable image, unchanged. True only when they were saved.
     bool setIconData(const Bytes& data, const std::string& bundleID);
+    // Gives `item` the icon in `file`: an application's goes into this store by its bundle
+    // identifier (nullopt returned); any other item gets the file's bytes as its own icon, in a
+    // changed copy for the caller to save. Nullopt too when the file cannot be read.
+    std::optional<DockItem> applyIcon(const Url& file, const DockItem& item);
     // Forgets the override and deletes its file; a missing file is no error.
     void removeIcon(const std::string& bundleID);
 

@@ -263,20 +263,9 @@ void DockBarMenus::replaceIcon(const DockItem& item) const {
     if (!urls || urls->empty()) {
         return;
     }
-    const Url& file = urls->front();
-    if (const auto bundleID = item.bundleID()) {
-        services_.iconOverrides.setIcon(file, *bundleID);
-        return;
+    if (const auto changed = services_.iconOverrides.applyIcon(urls->front(), item)) {
+        edits_.replacePinnedItem(*changed);
     }
-    std::string bytes;
-    try {
-        bytes = readFile(file.filePath());
-    } catch (const FileError&) {
-        return;
-    }
-    DockItem changed = item;
-    changed.customIconData = Bytes(bytes.begin(), bytes.end());
-    edits_.replacePinnedItem(changed);
 }
 
 void DockBarMenus::resetIcon(const DockItem& item) const {

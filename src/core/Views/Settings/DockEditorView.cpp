@@ -208,19 +208,9 @@ void DockEditorView::changeItem(const DockItem& item) {
 }
 
 void DockEditorView::replaceIcon(const DockItem& item, const Url& file) {
-    if (const auto bundleID = item.bundleID()) {
-        iconOverrides_.setIcon(file, *bundleID);
-        return;
+    if (const auto changed = iconOverrides_.applyIcon(file, item)) {
+        changeItem(*changed);
     }
-    std::string bytes;
-    try {
-        bytes = readFile(file.filePath());
-    } catch (const FileError&) {
-        return;
-    }
-    DockItem changed = item;
-    changed.customIconData = Bytes(bytes.begin(), bytes.end());
-    changeItem(changed);
 }
 
 } // namespace korvane
