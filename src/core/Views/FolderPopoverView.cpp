@@ -129,17 +129,7 @@ std::vector<FolderPopoverView::MenuEntry> FolderPopoverView::menu(const DockItem
 }
 
 void FolderPopoverView::perform(CellAction action, const DockItem& child) {
-    switch (action) {
-    case CellAction::open:
-        child.launch();
-        return;
-    case CellAction::reveal:
-        child.revealInFinder();
-        return;
-    case CellAction::remove:
-        remove(child);
-        return;
-    }
+    performChildItemAction(action, child, [this](const DockItem& c) { remove(c); });
 }
 
 std::optional<DockItem> FolderPopoverView::Target::read() const {

@@ -5,6 +5,7 @@
 #include "Models/DockItem.hpp"
 #include "Models/DockStyle.hpp"
 #include "Platform/ItemProvider.hpp"
+#include "Views/ChildItemAction.hpp"
 
 #include <functional>
 #include <memory>
@@ -83,7 +84,7 @@ public:
 
     // A child's context menu, in order: "Open", "Reveal in Finder" (only for a child that is a
     // file or an application), "Remove" (destructive).
-    enum class CellAction { open, reveal, remove };
+    using CellAction = ChildItemAction;
     struct MenuEntry {
         CellAction action;
         std::string title;

@@ -188,17 +188,7 @@ void ShelfWidgetView::clearAll() {
 }
 
 void ShelfWidgetView::perform(FileAction action, const DockItem& child) {
-    switch (action) {
-    case FileAction::open:
-        child.launch();
-        return;
-    case FileAction::reveal:
-        child.revealInFinder();
-        return;
-    case FileAction::remove:
-        remove(child);
-        return;
-    }
+    performChildItemAction(action, child, [this](const DockItem& c) { remove(c); });
 }
 
 std::optional<DockItem> ShelfWidgetView::Target::read() const {

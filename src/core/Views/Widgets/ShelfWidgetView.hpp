@@ -6,6 +6,7 @@
 #include "Models/DockStyle.hpp"
 #include "Platform/ItemProvider.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
+#include "Views/ChildItemAction.hpp"
 
 #include <array>
 #include <functional>
@@ -85,7 +86,7 @@ public:
     static constexpr const char* clearAllTitle = "Clear All";
 
     // The buttons at the end of a file row in the popover, in this order.
-    enum class FileAction { open, reveal, remove };
+    using FileAction = ChildItemAction;
     struct FileActionButton {
         FileAction action;
         const char* symbol;
