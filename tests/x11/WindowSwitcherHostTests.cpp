@@ -1,10 +1,10 @@
 #include "EventLoopWait.hpp"
 #include "HostFixture.hpp"
-#include "ListedWindowSource.hpp"
 #include "Services/ScreenCapturePermissionMonitor.hpp"
 #include "TestClient.hpp"
 #include "Views/QtAltTabOverlayPanel.hpp"
 #include "Views/WindowPreview/AltTabOverlayController.hpp"
+#include "Views/WindowPreview/SharedAltTabWindowSource.hpp"
 #include "X11/X11Connection.hpp"
 
 #include <QFile>
@@ -86,7 +86,8 @@ protected:
 
     void makeController() {
         panels = std::make_unique<QtAltTabOverlayPanelFactory>(host->x11());
-        windows = std::make_unique<test::ListedWindowSource>(*host);
+        // The application's own source: the shared window list and thumbnail cache.
+        windows = std::make_unique<SharedAltTabWindowSource>(ScreenCapturePermissionMonitor::shared());
         controller = std::make_unique<AltTabOverlayController>(
             host->accessibility(), host->eventMonitors(), host->screens(),
             ScreenCapturePermissionMonitor::shared(), *panels, *windows);
@@ -108,7 +109,7 @@ protected:
     std::optional<ChildProcess> windowManager;
     std::vector<ChildProcess> terminals;
     std::unique_ptr<QtAltTabOverlayPanelFactory> panels;
-    std::unique_ptr<test::ListedWindowSource> windows;
+    std::unique_ptr<SharedAltTabWindowSource> windows;
     std::unique_ptr<AltTabOverlayController> controller;
 };
 
@@ -134,11 +135,19 @@ TEST_F(WindowSwitcherHostTest, altTabShowsEveryTerminalTabMovesTheSelectionEscap
     ASSERT_TRUE(waitUntil([&] { return view->selectedIndex() == 2; }));
     EXPECT_TRUE(controller->isVisible()) << "releasing Alt chooses nothing";
 
+    // Every cell shows its terminal's thumbnail: a black-on-white terminal inside a dark cell.
+    const Size panelSize{static_cast<double>(overlay()->width()), static_cast<double>(overlay()->height())};
+    ASSERT_TRUE(waitUntil([&] {
+        const auto cells = view->layout(panelSize).cells;
+        return std::all_of(cells.begin(), cells.end(), [](const auto& cell) {
+            return cell.content == AltTabOverlayView::ThumbnailContent::image;
+        });
+    }));
+    overlay()->repaint();
     const QImage shot = screenshot("window-switcher.png");
     ASSERT_FALSE(shot.isNull());
     // Dimmed everywhere, the selected (third) cell's frame drawn in the accent colour.
-    const auto layout =
-        view->layout({static_cast<double>(overlay()->width()), static_cast<double>(overlay()->height())});
+    const auto layout = view->layout(panelSize);
     ASSERT_EQ(layout.cells.size(), 3u);
     const Rect& area = layout.cells[2].thumbnailArea;
     const QColor edge =
@@ -146,6 +155,14 @@ TEST_F(WindowSwitcherHostTest, altTabShowsEveryTerminalTabMovesTheSelectionEscap
     const QColor corner = shot.pixelColor(2, shot.height() - 2);
     EXPECT_NE(edge, corner);
     EXPECT_LT(corner.lightness(), 128);
+    for (const auto& cell : layout.cells) {
+        const Rect& image = *cell.imageFrame;
+        EXPECT_GT(shot.pixelColor(static_cast<int>(image.origin.x + image.size.width / 2),
+                                  static_cast<int>(image.origin.y + image.size.height / 2))
+                      .lightness(),
+                  200)
+            << "the terminal's white background shows in cell " << cell.index;
+    }
 
     keys({"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return !controller->isVisible(); }));

@@ -254,6 +254,9 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
     }
     const std::string display = ":" + *number;
     setenv("DISPLAY", display.c_str(), 1);
+    // Terminals the tests start run a plain shell: the user's interactive start-up files can keep
+    // every processor busy for seconds (thirty shells each rebuilding a tool's cache at once).
+    setenv("SHELL", "/bin/sh", 1);
     std::vector<std::string> wmArgs{"openbox"};
     if (!openboxConfig.empty()) {
         wmArgs.insert(wmArgs.end(), {"--config-file", openboxConfig});

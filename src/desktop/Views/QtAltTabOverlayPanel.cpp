@@ -3,11 +3,12 @@
 #include "Foundation/Logger.hpp"
 #include "Platform/DesktopImages.hpp"
 #include "Platform/ScreenSpace.hpp"
-#include "Views/CompositorWatcher.hpp"
 #include "Views/SymbolGlyph.hpp"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -49,28 +50,50 @@ QFont textFont(double pixelSize, bool semibold = false) {
 
 } // namespace
 
-QtAltTabOverlayPanel::QtAltTabOverlayPanel(const Rect& frame, std::shared_ptr<AltTabOverlayView> view,
-                                           CompositorWatcher* compositor)
+QtAltTabOverlayPanel::QtAltTabOverlayPanel(bool translucent)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::X11BypassWindowManagerHint)
-    , view_(std::move(view))
-    , compositor_(compositor)
+    , translucent_(translucent)
     , settingsButton_(new QPushButton(QString::fromUtf8(AltTabOverlayView::openSystemSettingsTitle.data(),
                                                         AltTabOverlayView::openSystemSettingsTitle.size()),
                                       this)) {
-    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TranslucentBackground, translucent_);
     setWindowTitle(QStringLiteral("Korvane Switcher"));
-    setGeometry(ScreenSpace::toQt(frame).toAlignedRect());
     settingsButton_->hide();
-    QObject::connect(settingsButton_, &QPushButton::clicked, [this] { view_->openSystemSettings(); });
+    QObject::connect(settingsButton_, &QPushButton::clicked, [this] {
+        if (view_) {
+            view_->openSystemSettings();
+        }
+    });
     grabRetry_.setInterval(grabRetryMilliseconds);
     QObject::connect(&grabRetry_, &QTimer::timeout, [this] { tryGrabKeyboard(); });
-    view_->onChange = [this] { viewChanged(); };
+    (void)winId(); // the native window, made now rather than on the key press
+    // The fonts the cells use, looked up now rather than on the first paint.
+    for (const double size : {title2PixelSize, calloutPixelSize, captionPixelSize, caption2PixelSize}) {
+        (void)QFontMetrics(textFont(size, true)).height();
+        (void)QFontMetrics(textFont(size)).height();
+    }
 }
 
 QtAltTabOverlayPanel::~QtAltTabOverlayPanel() {
-    view_->onChange = nullptr;
-    releaseKeyboard();
+    release();
+}
+
+void QtAltTabOverlayPanel::host(const Rect& frame, std::shared_ptr<AltTabOverlayView> view) {
+    release();
+    view_ = std::move(view);
+    view_->onChange = [this] { viewChanged(); };
+    scrollOffset_ = 0;
+    setGeometry(ScreenSpace::toQt(frame).toAlignedRect());
+}
+
+void QtAltTabOverlayPanel::release() {
+    orderOut();
+    if (view_) {
+        view_->onChange = nullptr;
+        view_.reset();
+    }
+    settingsButton_->hide();
 }
 
 void QtAltTabOverlayPanel::show() {
@@ -140,6 +163,9 @@ void QtAltTabOverlayPanel::resizeEvent(QResizeEvent* event) {
 }
 
 void QtAltTabOverlayPanel::scrollBy(double delta) {
+    if (!view_) {
+        return;
+    }
     const auto layout = view_->layout({static_cast<double>(width()), static_cast<double>(height())});
     const double limit = std::max(0.0, layout.contentHeight - layout.scrollArea.size.height);
     scrollOffset_ = std::clamp(scrollOffset_ + delta, 0.0, limit);
@@ -147,11 +173,14 @@ void QtAltTabOverlayPanel::scrollBy(double delta) {
 }
 
 void QtAltTabOverlayPanel::wheelEvent(QWheelEvent* event) {
+    if (!view_) {
+        return;
+    }
     scrollBy(-event->angleDelta().y() / 120.0 * (AltTabOverlayView::cellHeight / 2));
 }
 
 void QtAltTabOverlayPanel::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !view_) {
         return;
     }
     const auto layout = view_->layout({static_cast<double>(width()), static_cast<double>(height())});
@@ -179,15 +208,17 @@ void QtAltTabOverlayPanel::placeNoticeButton(const AltTabOverlayView::Layout& la
     settingsButton_->show();
 }
 
-void QtAltTabOverlayPanel::paintEvent(QPaintEvent*) {
+void QtAltTabOverlayPanel::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const bool translucent = compositor_ == nullptr || compositor_->isRunning();
-    // Without a compositor nothing behind shows through: the dimming is drawn over a mid grey.
+    // Through an opaque panel nothing behind shows: its dimming is drawn over a mid grey.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), translucent ? QColor::fromRgbF(0, 0, 0, AltTabOverlayView::dimmingOpacity)
-                                         : QColor::fromRgbF(0.26f, 0.26f, 0.26f));
+    painter.fillRect(rect(), translucent_ ? QColor::fromRgbF(0, 0, 0, AltTabOverlayView::dimmingOpacity)
+                                          : QColor::fromRgbF(0.26f, 0.26f, 0.26f));
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!view_) {
+        return;
+    }
 
     const auto layout = view_->layout({static_cast<double>(width()), static_cast<double>(height())});
     placeNoticeButton(layout);
@@ -222,13 +253,19 @@ void QtAltTabOverlayPanel::paintEvent(QPaintEvent*) {
     painter.save();
     painter.setClipRect(area);
     painter.translate(area.left(), area.top() - scrollOffset_);
-    bool spinning = false;
+    // Only the spinners turn: the next frame repaints just them.
+    QRegion spinners;
+    const QRect damaged = event->rect();
     for (const auto& cell : layout.cells) {
-        const double top = cell.frame.origin.y - scrollOffset_;
-        if (top + cell.frame.size.height < 0 || top > area.height()) {
+        const QRect onScreen =
+            qt(cell.frame).translated(area.left(), area.top() - scrollOffset_).toAlignedRect();
+        if (!onScreen.intersects(damaged) || !qt(layout.scrollArea).intersects(onScreen)) {
             continue; // built only when scrolled into view
         }
-        spinning |= cell.content == AltTabOverlayView::ThumbnailContent::progress;
+        if (cell.content == AltTabOverlayView::ThumbnailContent::progress) {
+            spinners +=
+                qt(cell.thumbnailArea).translated(area.left(), area.top() - scrollOffset_).toAlignedRect();
+        }
         paintCell(painter, cell);
     }
     painter.restore();
@@ -242,8 +279,8 @@ void QtAltTabOverlayPanel::paintEvent(QPaintEvent*) {
         painter.setBrush(white(0.4));
         painter.drawRoundedRect(bar, 2, 2);
     }
-    if (spinning) {
-        QTimer::singleShot(spinnerFrameMilliseconds, this, [this] { update(); });
+    if (!spinners.isEmpty()) {
+        QTimer::singleShot(spinnerFrameMilliseconds, this, [this, spinners] { update(spinners); });
     }
 }
 
@@ -308,23 +345,50 @@ void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabOverlayView:
                                                       Qt::ElideRight, static_cast<int>(frame.width())));
 }
 
+// The ready window and whether an opening holds it. Shared with the panels handed out, so a
+// panel given back after the factory is gone still finds its window.
+struct QtAltTabOverlayPanelFactory::Spare {
+    explicit Spare(bool translucent) : window(new QtAltTabOverlayPanel(translucent)) {}
+    ~Spare() { window->deleteLater(); }
+    Spare(const Spare&) = delete;
+    Spare& operator=(const Spare&) = delete;
+
+    QtAltTabOverlayPanel* window;
+    bool lent = false;
+};
+
 QtAltTabOverlayPanelFactory::QtAltTabOverlayPanelFactory(X11Connection* x) {
     if (x != nullptr) {
         compositor_ = std::make_unique<CompositorWatcher>(*x);
     }
+    spare_ = std::make_shared<Spare>(wantsTranslucency());
 }
 
 QtAltTabOverlayPanelFactory::~QtAltTabOverlayPanelFactory() = default;
 
 std::shared_ptr<AltTabOverlayPanel>
 QtAltTabOverlayPanelFactory::makePanel(const Rect& frame, std::shared_ptr<AltTabOverlayView> view) {
-    // Deleted on a later turn: a click on the panel may close the switcher from the panel's own
-    // event handler.
-    return std::shared_ptr<QtAltTabOverlayPanel>(
-        new QtAltTabOverlayPanel(frame, std::move(view), compositor_.get()), [](QtAltTabOverlayPanel* panel) {
-            panel->orderOut();
+    if (spare_->lent) {
+        // Two openings at once: the second gets a window of its own, deleted on a later turn,
+        // since a click on it may close the switcher from the window's own event handler.
+        auto* panel = new QtAltTabOverlayPanel(wantsTranslucency());
+        panel->host(frame, std::move(view));
+        return std::shared_ptr<QtAltTabOverlayPanel>(panel, [](QtAltTabOverlayPanel* panel) {
+            panel->release();
             panel->deleteLater();
         });
+    }
+    if (spare_->window->isTranslucent() != wantsTranslucency()) {
+        // A compositor came or went since the window was made: its visual no longer fits.
+        spare_ = std::make_shared<Spare>(wantsTranslucency());
+    }
+    spare_->lent = true;
+    spare_->window->host(frame, std::move(view));
+    return std::shared_ptr<QtAltTabOverlayPanel>(spare_->window,
+                                                 [spare = spare_](QtAltTabOverlayPanel* panel) {
+                                                     panel->release();
+                                                     spare->lent = false;
+                                                 });
 }
 
 } // namespace korvane

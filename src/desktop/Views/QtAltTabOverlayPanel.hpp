@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/CompositorWatcher.hpp"
 #include "Views/WindowPreview/AltTabOverlayPanel.hpp"
 #include "Views/WindowPreview/AltTabOverlayView.hpp"
 
@@ -11,7 +12,6 @@ class QPushButton;
 
 namespace korvane {
 
-class CompositorWatcher;
 class X11Connection;
 
 // The switcher's window on this desktop: a frameless top-level over the whole screen, above every
@@ -19,12 +19,23 @@ class X11Connection;
 // the core view's layout and forwards clicks and the wheel to it. While shown it holds the keyboard
 // grab, so the switcher's keys reach korvane whichever application has the focus; every way it
 // goes (order out, close, destruction) gives the grab back.
+//
+// Its native window is made once, hidden, and hosts one opening's view at a time: making a
+// top-level costs several round trips to the server, too slow for a key press.
 class QtAltTabOverlayPanel final : public QWidget, public AltTabOverlayPanel {
 public:
-    // `compositor` is absent off X11; without a running compositor the dimming is painted opaque.
-    QtAltTabOverlayPanel(const Rect& frame, std::shared_ptr<AltTabOverlayView> view,
-                         CompositorWatcher* compositor);
+    // A translucent panel lets the screen show through its dimming; an opaque one paints the
+    // dimming over grey. Without a compositor a translucent window only costs the server: it
+    // blends every repaint of the whole screen itself.
+    explicit QtAltTabOverlayPanel(bool translucent);
     ~QtAltTabOverlayPanel() override;
+
+    bool isTranslucent() const { return translucent_; }
+
+    // Covers `frame` (global space, bottom-left origin) with `view`, not yet shown.
+    void host(const Rect& frame, std::shared_ptr<AltTabOverlayView> view);
+    // Orders out and lets go of the hosted view.
+    void release();
 
     void makeKeyAndOrderFront() override;
     void orderFrontRegardless() override;
@@ -53,7 +64,7 @@ private:
     void scrollBy(double delta);
 
     std::shared_ptr<AltTabOverlayView> view_;
-    CompositorWatcher* compositor_;
+    bool translucent_;
     QPushButton* settingsButton_;
     QTimer grabRetry_;
     int grabAttempts_ = 0;
@@ -61,7 +72,8 @@ private:
     double scrollOffset_ = 0;
 };
 
-// Makes the switcher's windows on this desktop.
+// Makes the switcher's panels on this desktop. Each opening gets a panel with its own view; the
+// window under it is made ready beforehand and taken back when the opening ends.
 class QtAltTabOverlayPanelFactory final : public AltTabOverlayPanelFactory {
 public:
     // `x` is absent off X11 (offscreen).
@@ -72,7 +84,13 @@ public:
                                                   std::shared_ptr<AltTabOverlayView> view) override;
 
 private:
+    struct Spare;
+
+    // Translucent when something composites, or off X11 where nothing says otherwise.
+    bool wantsTranslucency() const { return compositor_ == nullptr || compositor_->isRunning(); }
+
     std::unique_ptr<CompositorWatcher> compositor_;
+    std::shared_ptr<Spare> spare_;
 };
 
 } // namespace korvane
