@@ -95,6 +95,7 @@ void switcherMappedAfterTheKey(benchmark::State& state) {
     SharedAltTabWindowSource windows(ScreenCapturePermissionMonitor::shared());
     AltTabOverlayController controller(host.accessibility(), host.eventMonitors(), host.screens(),
                                        ScreenCapturePermissionMonitor::shared(), panels, windows);
+    settle(500); // the loop runs a while after start-up before anyone presses Alt+Tab
     xcb_connection_t* c = host.x11()->connection();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

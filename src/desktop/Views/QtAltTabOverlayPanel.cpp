@@ -361,13 +361,24 @@ QtAltTabOverlayPanelFactory::QtAltTabOverlayPanelFactory(X11Connection* x) {
     if (x != nullptr) {
         compositor_ = std::make_unique<CompositorWatcher>(*x);
     }
-    spare_ = std::make_shared<Spare>(wantsTranslucency());
+    // Made on the loop's first turn, once start-up is through, well before anyone presses a key.
+    QMetaObject::invokeMethod(
+        &context_, [this] { prepareSpare(); }, Qt::QueuedConnection);
 }
 
 QtAltTabOverlayPanelFactory::~QtAltTabOverlayPanelFactory() = default;
 
+void QtAltTabOverlayPanelFactory::prepareSpare() {
+    // A new window also when a compositor came or went since the last was made: its visual no
+    // longer fits.
+    if (!spare_ || (!spare_->lent && spare_->window->isTranslucent() != wantsTranslucency())) {
+        spare_ = std::make_shared<Spare>(wantsTranslucency());
+    }
+}
+
 std::shared_ptr<AltTabOverlayPanel>
 QtAltTabOverlayPanelFactory::makePanel(const Rect& frame, std::shared_ptr<AltTabOverlayView> view) {
+    prepareSpare();
     if (spare_->lent) {
         // Two openings at once: the second gets a window of its own, deleted on a later turn,
         // since a click on it may close the switcher from the window's own event handler.
@@ -377,10 +388,6 @@ QtAltTabOverlayPanelFactory::makePanel(const Rect& frame, std::shared_ptr<AltTab
             panel->release();
             panel->deleteLater();
         });
-    }
-    if (spare_->window->isTranslucent() != wantsTranslucency()) {
-        // A compositor came or went since the window was made: its visual no longer fits.
-        spare_ = std::make_shared<Spare>(wantsTranslucency());
     }
     spare_->lent = true;
     spare_->window->host(frame, std::move(view));

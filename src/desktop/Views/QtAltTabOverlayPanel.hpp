@@ -88,9 +88,11 @@ private:
 
     // Translucent when something composites, or off X11 where nothing says otherwise.
     bool wantsTranslucency() const { return compositor_ == nullptr || compositor_->isRunning(); }
+    void prepareSpare();
 
     std::unique_ptr<CompositorWatcher> compositor_;
     std::shared_ptr<Spare> spare_;
+    QObject context_; // ends the pending preparation with the factory
 };
 
 } // namespace korvane
