@@ -62,6 +62,11 @@ Cancellable DockEditorView::observe(std::function<void(const DockConfiguration&)
     return session_->observers.add(std::move(handler));
 }
 
+Cancellable DockEditorView::observeIcons(std::function<void()> handler) {
+    return iconOverrides_.revision.sinkChanges(
+        [handler = std::move(handler)](const std::int64_t&) { handler(); });
+}
+
 bool DockEditorView::hasPendingSave() const {
     return session_->saveTask.isActive();
 }

@@ -41,6 +41,9 @@ public:
     const DockConfiguration& draft() const;
     // Called with the working copy after each change of it.
     [[nodiscard]] Cancellable observe(std::function<void(const DockConfiguration&)> handler);
+    // Called after each change of the chosen application icons, which items show without their
+    // record changing: the items' icons are to be resolved again.
+    [[nodiscard]] Cancellable observeIcons(std::function<void()> handler);
     bool hasPendingSave() const;
 
     // The page hands in the registry's record of the dock each time the registry publishes.

@@ -132,6 +132,7 @@ DockEditorWidget::DockEditorWidget(DockEditorView& editor, const ScreenMonitor& 
 
     buildCards();
     draftSubscription_ = editor_.observe([this](const Draft& draft) { draftChanged(draft); });
+    iconSubscription_ = editor_.observeIcons([this] { buildCards(); });
 }
 
 std::string DockEditorWidget::layoutKey(const Draft& draft) const {

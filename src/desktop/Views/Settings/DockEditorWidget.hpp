@@ -60,6 +60,7 @@ private:
     std::string layout_;
     std::vector<Refresh> refreshers_;
     Cancellable draftSubscription_;
+    Cancellable iconSubscription_;
 };
 
 } // namespace korvane

@@ -237,8 +237,11 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     const auto file = data / "icon.png";
     writeFileAtomically(file, std::string(png.begin(), png.end()));
     const auto before = *icons.revision;
+    int iconChanges = 0;
+    const auto watching = editor().observeIcons([&] { ++iconChanges; });
     editor().replaceIcon(items[0], Url::fileUrl(file));
     EXPECT_EQ(*icons.revision, before + 1);
+    EXPECT_EQ(iconChanges, 1) << "the rows draw the new icon though the record is unchanged";
     EXPECT_TRUE(icons.hasOverride("com.example.Mail"));
     EXPECT_EQ(editor().draft().items, items); // the record is not changed
 
