@@ -1,5 +1,6 @@
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopPlatform.hpp"
+#include "Screenshots.hpp"
 #include "Services/MochlingStore.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SpaceMonitor.hpp"
@@ -7,7 +8,6 @@
 #include "Views/DockWidgetHostWidget.hpp"
 #include "X11Test.hpp"
 
-#include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QProcess>
@@ -25,16 +25,7 @@ protected:
     QTemporaryDir folder_;
     DesktopPlatform platform_;
 
-    QImage screenshot(const QString& name) {
-        const QString file = folder_.filePath(name);
-        QProcess import;
-        import.start("import", {"-window", "root", file});
-        import.waitForFinished(60'000);
-        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
-            QFile::copy(file, QString(keep) + "/" + name);
-        }
-        return QImage(file);
-    }
+    QImage screenshot(const QString& name) { return test::screenshotOfScreen(folder_.path(), name); }
 
     DockItem stagedFile(const std::string& name) {
         const std::string path = folder_.filePath(QString::fromStdString(name)).toStdString();

@@ -1,16 +1,14 @@
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopPlatform.hpp"
+#include "Screenshots.hpp"
 #include "Views/FolderPopover.hpp"
 #include "X11Test.hpp"
 
-#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
-#include <cstdlib>
 #include <fstream>
 
 namespace korvane {
@@ -21,16 +19,7 @@ protected:
     QTemporaryDir folder_;
     DesktopPlatform platform_;
 
-    QImage screenshot(const QString& name) {
-        const QString file = folder_.filePath(name);
-        QProcess import;
-        import.start("import", {"-window", "root", file});
-        import.waitForFinished(60'000);
-        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
-            QFile::copy(file, QString(keep) + "/" + name);
-        }
-        return QImage(file);
-    }
+    QImage screenshot(const QString& name) { return test::screenshotOfScreen(folder_.path(), name); }
 
     DockItem child(const std::string& name) {
         const std::string path = folder_.filePath(QString::fromStdString(name)).toStdString();

@@ -1,5 +1,6 @@
 #include "EventLoopWait.hpp"
 #include "HostFixture.hpp"
+#include "Screenshots.hpp"
 #include "Services/ScreenCapturePermissionMonitor.hpp"
 #include "TestClient.hpp"
 #include "Views/QtAltTabOverlayPanel.hpp"
@@ -7,7 +8,6 @@
 #include "Views/WindowPreview/SharedAltTabWindowSource.hpp"
 #include "X11/X11Connection.hpp"
 
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <X11/keysym.h>
@@ -97,14 +97,7 @@ protected:
     }
     static void keys(const QStringList& arguments) { ASSERT_EQ(QProcess::execute("xdotool", arguments), 0); }
 
-    QImage screenshot(const QString& name) {
-        const QString file = home.filePath(name);
-        QProcess::execute("import", {"-window", "root", file});
-        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
-            QFile::copy(file, QString(keep) + "/" + name);
-        }
-        return QImage(file);
-    }
+    QImage screenshot(const QString& name) { return test::screenshotOfScreen(home.path(), name); }
 
     std::optional<ChildProcess> windowManager;
     std::vector<ChildProcess> terminals;

@@ -1,5 +1,6 @@
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopPlatform.hpp"
+#include "Screenshots.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/RunningAppsMonitor.hpp"
@@ -96,10 +97,8 @@ protected:
         // The window behind the bar is transparent: only the bar and its rows draw.
         bar_.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
         // Kept for a person to look at.
-        if (const char* folder = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
-            image.save(QString(folder) + "/" +
-                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png");
-        }
+        test::keepScreenshot(image, QString(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                        ".png");
         return image;
     }
 
@@ -309,9 +308,7 @@ TEST_F(DockBarWidgetTest, widgetRowsShowTheirWidgetsOnTheirTilesWhichTickOnlyWhi
         << "the same shelf widget, with its popover";
     ASSERT_NE(shelf->popover(), nullptr);
     EXPECT_EQ(shelf->view().files().size(), 1u);
-    if (const char* folder = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
-        shelf->popover()->grab().save(QString(folder) + "/shelf-popover.png");
-    }
+    test::keepScreenshot(shelf->popover()->grab().toImage(), "shelf-popover.png");
     shelf->view().clearAll();
     EXPECT_TRUE(registry_.docks->front().items[1].children.empty());
 

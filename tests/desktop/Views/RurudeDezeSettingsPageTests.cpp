@@ -1,5 +1,6 @@
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopPlatform.hpp"
+#include "Screenshots.hpp"
 #include "Services/RurudeDezeManager.hpp"
 #include "Services/ScreenMonitor.hpp"
 #include "Views/Settings/RurudeDezeSettingsPage.hpp"
@@ -87,9 +88,7 @@ TEST_F(RurudeDezeSettingsPageTest, typingCapturingSelectingAndRestoringDriveTheV
     EXPECT_TRUE(lastRestore->isVisible());
 
     const QImage shot = page->grab().toImage();
-    if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
-        shot.save(QString(keep) + "/window-snap-page.png");
-    }
+    test::keepScreenshot(shot, "window-snap-page.png");
     // The list column and the form both drew something other than the window's background.
     const QColor background = shot.pixelColor(shot.width() - 3, shot.height() - 3);
     int differing = 0;

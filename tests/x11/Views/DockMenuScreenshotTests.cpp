@@ -1,5 +1,6 @@
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopPlatform.hpp"
+#include "Screenshots.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/RunningAppsMonitor.hpp"
@@ -13,29 +14,17 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QImage>
 #include <QMenu>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
-#include <cstdlib>
 
 namespace korvane {
 namespace {
 
 class DockMenuScreenshotTest : public test::X11Test {
 protected:
-    QImage screenshot(const QString& name) {
-        const QString file = folder_.filePath(name);
-        QProcess import;
-        import.start("import", {"-window", "root", file});
-        import.waitForFinished(60'000);
-        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
-            QFile::copy(file, QString(keep) + "/" + name);
-        }
-        return QImage(file);
-    }
+    QImage screenshot(const QString& name) { return test::screenshotOfScreen(folder_.path(), name); }
 
     QTemporaryDir folder_;
     DesktopPlatform platform_;

@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "Screenshots.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 #include "X11Test.hpp"
 
@@ -53,9 +54,7 @@ protected:
         QCoreApplication::processEvents();
         const QImage image = window->grab().toImage();
         ASSERT_TRUE(image.save(QCoreApplication::applicationDirPath() + "/" + name));
-        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
-            image.save(QString(keep) + "/" + name);
-        }
+        test::keepScreenshot(image, name);
         // The sidebar's background differs from the page's, and the page holds text.
         std::set<QRgb> colours;
         for (int y = 0; y < image.height(); y += 4) {

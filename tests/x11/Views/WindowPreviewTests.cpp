@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "Screenshots.hpp"
 #include "X11Test.hpp"
 
 #include <QDir>
@@ -158,16 +159,7 @@ protected:
         return dock.value_or(WindowPlace{});
     }
 
-    QImage screenshot(const QString& name) {
-        const QString file = home_.filePath(name);
-        QProcess import;
-        import.start("import", {"-window", "root", file});
-        import.waitForFinished(60'000);
-        if (const char* keep = std::getenv("KORVANE_KEEP_SCREENSHOTS")) {
-            QFile::copy(file, QString(keep) + "/" + name);
-        }
-        return QImage(file);
-    }
+    QImage screenshot(const QString& name) { return test::screenshotOfScreen(home_.path(), name); }
 
     QTemporaryDir home_;
     std::vector<std::unique_ptr<QProcess>> processes_;
