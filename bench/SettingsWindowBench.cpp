@@ -2,12 +2,7 @@
 // paint of the chosen dock's editor: under 150 ms makes the window appear at once.
 #include "BenchDocks.hpp"
 #include "Platform/DesktopPlatform.hpp"
-#include "Services/AccessibilityPermissionMonitor.hpp"
-#include "Services/AppIconOverrideStore.hpp"
-#include "Services/DockRegistry.hpp"
-#include "Services/ScreenCapturePermissionMonitor.hpp"
-#include "Services/ScreenMonitor.hpp"
-#include "Views/Settings/SettingsWindow.hpp"
+#include "Views/SettingsWindowHarness.hpp"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,42 +27,22 @@ void BM_OpenSettingsWindowOnAnEditedDock(benchmark::State& state) {
     application();
     QTemporaryDir data;
     DesktopPlatform platform;
-    ScreenMonitor screens(platform.screens(), platform.notificationCenter());
-    DockRegistry registry(screens, data.path().toStdString(), platform.scheduler(),
-                          platform.userDefaults().standard());
-    AppIconOverrideStore icons(data.path().toStdString() + "/icon-overrides", platform.images());
-    AccessibilityPermissionMonitor accessibility(platform.accessibility(), platform.workspace(),
-                                                 platform.notificationCenter(), platform.scheduler());
-    ScreenCapturePermissionMonitor screenCapture(platform.screenCapture(), platform.workspace(),
-                                                 platform.notificationCenter(), platform.scheduler());
-    RurudeDezeManager snapManager(registry, accessibility, RurudeDezeManager::Facilities::of(platform));
+    // The services a settings window reads, as the settings window's tests make them.
+    test::SettingsWindowHarness services(platform, data.path().toStdString());
     for (int i = 0; i < 20; ++i) {
-        registry.addDock(benchDock(i));
-        registry.addPreset(DockPreset({.name = "Preset " + std::to_string(i),
-                                       .hotkeyModifiers = 0x100,
-                                       .hotkeyKeyCode = static_cast<std::uint32_t>(i + 1)}));
+        services.registry.addDock(benchDock(i));
+        services.registry.addPreset(DockPreset({.name = "Preset " + std::to_string(i),
+                                                .hotkeyModifiers = 0x100,
+                                                .hotkeyKeyCode = static_cast<std::uint32_t>(i + 1)}));
     }
-    const SettingsView::Environment environment{registry,
-                                                accessibility,
-                                                screenCapture,
-                                                icons,
-                                                platform.scheduler(),
-                                                platform.localKeyEventMonitors(),
-                                                platform.http(),
-                                                platform.bundle(),
-                                                platform.loginItems(),
-                                                platform.userDefaults().standard(),
-                                                platform.notificationCenter(),
-                                                platform.workspace(),
-                                                snapManager};
     for (auto _ : state) {
-        SettingsWindow window(std::make_shared<SettingsView>(environment, SettingsView::Section::docks));
-        window.findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(19);
-        window.show();
-        QImage frame(window.size(), QImage::Format_ARGB32_Premultiplied);
-        window.render(&frame);
+        const auto window = services.open(SettingsView::Section::docks);
+        window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(19);
+        window->show();
+        QImage frame(window->size(), QImage::Format_ARGB32_Premultiplied);
+        window->render(&frame);
         benchmark::DoNotOptimize(frame.bits());
-        window.close();
+        window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
