@@ -1,13 +1,7 @@
 #include "EventLoopWait.hpp"
-#include "Platform/DesktopPlatform.hpp"
 #include "Services/AppIconOverrideStore.hpp"
-#include "Services/DockRegistry.hpp"
-#include "Services/RunningAppsMonitor.hpp"
-#include "Services/ScreenMonitor.hpp"
-#include "Services/SystemDockReader.hpp"
+#include "Views/DockBarHarness.hpp"
 #include "Views/DockBarWidget.hpp"
-#include "Views/DockPanelPresentation.hpp"
-#include "Views/DockPreviewPresenter.hpp"
 #include "Views/DorezOrozView.hpp"
 #include "Views/FolderPopover.hpp"
 
@@ -15,7 +9,6 @@
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -25,11 +18,9 @@ namespace {
 using test::waitUntil;
 
 // A dock bar of one stack, offscreen, in a registry of its own; drags reach it as Qt events.
-class DockBarDropTest : public ::testing::Test {
+class DockBarDropTest : public ::testing::Test, protected test::DockBarHarness {
 protected:
-    DockBarDropTest()
-        : registry_(screens_, data_.path().toStdString(), platform_.scheduler(),
-                    platform_.userDefaults().standard()) {
+    DockBarDropTest() {
         registry_.addDock(
             DockConfiguration({.name = "Work", .showUnpinnedRunningApps = false, .items = {stack_}}));
         show();
@@ -37,12 +28,7 @@ protected:
 
     const DockConfiguration& stored() const { return registry_.docks->front(); }
     void show() {
-        view_ = std::make_shared<DorezOrozView>(
-            stored(),
-            DorezOrozView::Environment{registry_, runningApps_, systemDock_, presentation_,
-                                       AppIconOverrideStore::shared(), previews_, platform_.scheduler(),
-                                       platform_.pointer()},
-            state_);
+        view_ = makeView(stored());
         host_.resize(400, 120);
         bar_.setGeometry(host_.rect());
         bar_.setView(view_);
@@ -72,15 +58,6 @@ protected:
         }
     }
 
-    DesktopPlatform platform_;
-    QTemporaryDir data_;
-    ScreenMonitor screens_{platform_.screens(), platform_.notificationCenter()};
-    DockRegistry registry_;
-    RunningAppsMonitor runningApps_{platform_.workspace(), platform_.scheduler()};
-    SystemDockReader systemDock_{platform_.distributedNotificationCenter(), platform_.scheduler()};
-    DockPanelPresentation presentation_{true};
-    NullDockPreviewPresenter previews_;
-    std::shared_ptr<DockBarState> state_ = DockBarState::make(AppIconOverrideStore::shared());
     DockItem stack_{DockItem::Kind::stack("Tools"), std::nullopt, std::nullopt};
     std::shared_ptr<DorezOrozView> view_;
     QWidget host_;

@@ -1,16 +1,10 @@
 #include "EventLoopWait.hpp"
-#include "Platform/DesktopPlatform.hpp"
 #include "Screenshots.hpp"
 #include "Services/AppIconOverrideStore.hpp"
-#include "Services/DockRegistry.hpp"
-#include "Services/RunningAppsMonitor.hpp"
-#include "Services/ScreenMonitor.hpp"
-#include "Services/SystemDockReader.hpp"
 #include "Views/ClockWidget.hpp"
+#include "Views/DockBarHarness.hpp"
 #include "Views/DockBarWidget.hpp"
 #include "Views/DockItemWidget.hpp"
-#include "Views/DockPanelPresentation.hpp"
-#include "Views/DockPreviewPresenter.hpp"
 #include "Views/DockWidgetHostWidget.hpp"
 #include "Views/DorezOrozView.hpp"
 #include "Views/MochlingWidget.hpp"
@@ -22,7 +16,6 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -42,12 +35,8 @@ QRectF qRect(const Rect& rect) {
 }
 
 // A dock bar widget drawing the view of one dock, offscreen, with the desktop host's icons.
-class DockBarWidgetTest : public ::testing::Test {
+class DockBarWidgetTest : public ::testing::Test, protected test::DockBarHarness {
 protected:
-    DockBarWidgetTest()
-        : registry_(screens_, data_.path().toStdString(), platform_.scheduler(),
-                    platform_.userDefaults().standard()) {}
-
     // A bottom dock: an application whose desktop entry names a plain red icon, with a count
     // badge, and a folder.
     DockConfiguration dock() {
@@ -70,12 +59,7 @@ protected:
     }
 
     void show(const DockConfiguration& config) {
-        view_ = std::make_shared<DorezOrozView>(
-            config,
-            DorezOrozView::Environment{registry_, runningApps_, systemDock_, presentation_,
-                                       AppIconOverrideStore::shared(), previews_, platform_.scheduler(),
-                                       platform_.pointer()},
-            state_);
+        view_ = makeView(config);
         const Size size =
             DockEdgeLayout::panelSize(config, DorezOrozView::metrics(view_->displayRows(), config));
         host_.resize(static_cast<int>(size.width), static_cast<int>(size.height));
@@ -125,16 +109,7 @@ protected:
         return nullptr;
     }
 
-    DesktopPlatform platform_;
-    QTemporaryDir data_;
     std::string entry_;
-    ScreenMonitor screens_{platform_.screens(), platform_.notificationCenter()};
-    DockRegistry registry_;
-    RunningAppsMonitor runningApps_{platform_.workspace(), platform_.scheduler()};
-    SystemDockReader systemDock_{platform_.distributedNotificationCenter(), platform_.scheduler()};
-    DockPanelPresentation presentation_{true};
-    NullDockPreviewPresenter previews_;
-    std::shared_ptr<DockBarState> state_ = DockBarState::make(AppIconOverrideStore::shared());
     std::shared_ptr<DorezOrozView> view_;
     QWidget host_;
     DockBarWidget bar_{&host_, platform_.scheduler()};

@@ -1,15 +1,9 @@
 #include "EventLoopWait.hpp"
-#include "Platform/DesktopPlatform.hpp"
 #include "Platform/QtDialogs.hpp"
 #include "Services/AppIconOverrideStore.hpp"
-#include "Services/DockRegistry.hpp"
-#include "Services/RunningAppsMonitor.hpp"
-#include "Services/ScreenMonitor.hpp"
-#include "Services/SystemDockReader.hpp"
+#include "Views/DockBarHarness.hpp"
 #include "Views/DockBarWidget.hpp"
 #include "Views/DockItemWidget.hpp"
-#include "Views/DockPanelPresentation.hpp"
-#include "Views/DockPreviewPresenter.hpp"
 #include "Views/DorezOrozView.hpp"
 #include "Views/QtDockMenu.hpp"
 
@@ -20,7 +14,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -72,18 +65,11 @@ TEST(QtDockMenuTest, buildsTheEntriesAndRunsAChosenActionOnceTheMenuHasClosed) {
 }
 
 // A dock bar drawing one dock of two items, offscreen.
-class DockBarMenuTest : public ::testing::Test {
+class DockBarMenuTest : public ::testing::Test, protected test::DockBarHarness {
 protected:
-    DockBarMenuTest()
-        : registry_(screens_, data_.path().toStdString(), platform_.scheduler(),
-                    platform_.userDefaults().standard()) {
+    DockBarMenuTest() {
         registry_.addDock(dock_);
-        view_ = std::make_shared<DorezOrozView>(
-            dock_,
-            DorezOrozView::Environment{registry_, runningApps_, systemDock_, presentation_,
-                                       AppIconOverrideStore::shared(), previews_, platform_.scheduler(),
-                                       platform_.pointer()},
-            state_);
+        view_ = makeView(dock_);
         bar_.resize(300, 120);
         bar_.setView(view_);
     }
@@ -102,15 +88,6 @@ protected:
     }
     const std::vector<DockItem>& items() const { return registry_.docks->front().items; }
 
-    DesktopPlatform platform_;
-    QTemporaryDir data_;
-    ScreenMonitor screens_{platform_.screens(), platform_.notificationCenter()};
-    DockRegistry registry_;
-    RunningAppsMonitor runningApps_{platform_.workspace(), platform_.scheduler()};
-    SystemDockReader systemDock_{platform_.distributedNotificationCenter(), platform_.scheduler()};
-    DockPanelPresentation presentation_{true};
-    NullDockPreviewPresenter previews_;
-    std::shared_ptr<DockBarState> state_ = DockBarState::make(AppIconOverrideStore::shared());
     DockItem link_{DockItem::Kind::url(*Url::parse("https://example.com")), std::nullopt, std::nullopt};
     DockConfiguration dock_{
         {.name = "Work",

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Platform/DesktopPlatform.hpp"
+#include "Services/AppIconOverrideStore.hpp"
+#include "Services/DockRegistry.hpp"
+#include "Services/RunningAppsMonitor.hpp"
+#include "Services/ScreenMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
+#include "Views/DockBarState.hpp"
+#include "Views/DockPanelPresentation.hpp"
+#include "Views/DockPreviewPresenter.hpp"
+#include "Views/DorezOrozView.hpp"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace korvane::test {
+
+// The services a dock bar reads, on the desktop host, with a registry of its own in a fresh
+// folder. Test fixtures of the bar widget derive from it.
+class DockBarHarness {
+protected:
+    DockBarHarness()
+        : registry_(screens_, data_.path().toStdString(), platform_.scheduler(),
+                    platform_.userDefaults().standard()) {}
+
+    // The bar's view of `config` through these services, on the harness's bar state.
+    std::shared_ptr<DorezOrozView> makeView(const DockConfiguration& config) {
+        return std::make_shared<DorezOrozView>(
+            config,
+            DorezOrozView::Environment{registry_, runningApps_, systemDock_, presentation_,
+                                       AppIconOverrideStore::shared(), previews_, platform_.scheduler(),
+                                       platform_.pointer()},
+            state_);
+    }
+
+    DesktopPlatform platform_;
+    QTemporaryDir data_;
+    ScreenMonitor screens_{platform_.screens(), platform_.notificationCenter()};
+    DockRegistry registry_;
+    RunningAppsMonitor runningApps_{platform_.workspace(), platform_.scheduler()};
+    SystemDockReader systemDock_{platform_.distributedNotificationCenter(), platform_.scheduler()};
+    DockPanelPresentation presentation_{true};
+    NullDockPreviewPresenter previews_;
+    std::shared_ptr<DockBarState> state_ = DockBarState::make(AppIconOverrideStore::shared());
+};
+
+} // namespace korvane::test
