@@ -79,32 +79,9 @@ bool DockBarDrops::handleDrop(const DockItem& target, const Providers& providers
     if (!target.acceptsFileDrops()) {
         return handleDrop(providers);
     }
-    Providers kept;
-    std::copy_if(providers.begin(), providers.end(), std::back_inserter(kept), [](const auto& provider) {
-        return provider && provider->hasItemConformingTo(ItemProvider::fileURLType);
-    });
-    if (kept.empty()) {
-        return false;
-    }
-    auto collector = std::make_shared<DropURLCollector>(kept.size());
-    for (const auto& provider : kept) {
-        provider->loadItem(ItemProvider::fileURLType,
-                           [collector, target, drops = *this](std::optional<ItemProvider::Item> loaded,
-                                                              std::optional<std::string> error) {
-                               if (error) {
-                                   Logger::dock().error("Item drop failed: %s.", *error);
-                               } else if (const auto converted = loaded ? url(*loaded) : std::nullopt;
-                                          converted && converted->isFileUrl()) {
-                                   collector->add(*converted);
-                               }
-                               if (collector->finishOne()) {
-                                   drops.loop_->post([collector, target, drops] {
-                                       drops.applyDrop(collector->drain(), target);
-                                   });
-                               }
-                           });
-    }
-    return true;
+    return DropURLCollector::collectFiles(
+        providers, *loop_, {"Item drop failed: %s."},
+        [target, drops = *this](std::vector<Url> urls) { drops.applyDrop(urls, target); });
 }
 
 void DockBarDrops::addItem(const Url& url) const {

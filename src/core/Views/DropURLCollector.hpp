@@ -1,9 +1,14 @@
 #pragma once
 
+#include "Foundation/Scheduler.hpp"
 #include "Foundation/Url.hpp"
+#include "Platform/ItemProvider.hpp"
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace korvane {
@@ -12,6 +17,19 @@ namespace korvane {
 // list is guarded; the drop is applied once, after the last load, with everything gathered.
 class DropURLCollector {
 public:
+    // What one kind of drop logs (string literals): a load that failed, whose format takes the
+    // error's description, and, where that is logged as well, a loaded value naming no file.
+    struct LogLines {
+        std::string_view loadFailed;
+        std::string_view notAFile = {};
+    };
+
+    // Loads the file locations the dragged items offer (a URL, or data or text naming one, as
+    // DockBarDrops reads them); false, loading nothing, when no item offers one. Once the last
+    // load has ended, `apply` runs on `loop` with the file URLs gathered, in arrival order.
+    static bool collectFiles(const std::vector<std::shared_ptr<ItemProvider>>& providers, Scheduler& loop,
+                             LogLines lines, std::function<void(std::vector<Url>)> apply);
+
     // `expected`: how many loads the drop waits for.
     explicit DropURLCollector(std::size_t expected = 0) : pending_(expected) {}
 

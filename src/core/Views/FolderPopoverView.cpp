@@ -18,20 +18,6 @@ constexpr double minimumCellSize = 36;
 constexpr double columnMargin = 16;
 constexpr double widthMargin = 12;
 
-// A loaded value as the location of a file: a URL, or data holding one.
-std::optional<Url> fileLocation(const ItemProvider::Item& loaded) {
-    std::optional<Url> parsed;
-    if (const auto* url = std::get_if<Url>(&loaded)) {
-        parsed = *url;
-    } else if (const auto* data = std::get_if<Bytes>(&loaded)) {
-        parsed = Url::parse(std::string(data->begin(), data->end()));
-    }
-    if (!parsed || !parsed->isFileUrl()) {
-        return std::nullopt;
-    }
-    return DockBarDrops::url(*parsed);
-}
-
 } // namespace
 
 FolderPopoverView::FolderPopoverView(DockItem item, DockStyle style, UpdateHandler onUpdate,
@@ -79,30 +65,8 @@ void FolderPopoverView::commitName() {
 
 bool FolderPopoverView::receive(const std::vector<std::shared_ptr<ItemProvider>>& providers,
                                 Scheduler& loop) {
-    std::vector<std::shared_ptr<ItemProvider>> kept;
-    std::copy_if(providers.begin(), providers.end(), std::back_inserter(kept), [](const auto& provider) {
-        return provider && provider->hasItemConformingTo(ItemProvider::fileURLType);
-    });
-    if (kept.empty()) {
-        return false;
-    }
-    auto collector = std::make_shared<DropURLCollector>(kept.size());
-    const Target drop = target();
-    for (const auto& provider : kept) {
-        provider->loadItem(ItemProvider::fileURLType,
-                           [collector, drop, &loop](std::optional<ItemProvider::Item> loaded,
-                                                    std::optional<std::string> error) {
-                               if (error) {
-                                   Logger::dock().error("Folder drop failed: %s.", *error);
-                               } else if (const auto url = loaded ? fileLocation(*loaded) : std::nullopt) {
-                                   collector->add(*url);
-                               }
-                               if (collector->finishOne()) {
-                                   loop.post([collector, drop] { drop.append(collector->drain()); });
-                               }
-                           });
-    }
-    return true;
+    return DropURLCollector::collectFiles(providers, loop, {"Folder drop failed: %s."},
+                                          [drop = target()](std::vector<Url> urls) { drop.append(urls); });
 }
 
 void FolderPopoverView::append(const std::vector<Url>& urls) {

@@ -3,6 +3,7 @@
 #include "Foundation/Logger.hpp"
 #include "Foundation/Rounding.hpp"
 #include "Views/DockWidgetTile.hpp"
+#include "Views/DropURLCollector.hpp"
 
 #include <algorithm>
 #include <set>
@@ -20,12 +21,6 @@ constexpr double overflowFontRatio = 0.26;
 constexpr double minimumOverflowFontSize = 8;
 constexpr double emptyTrayRatio = 0.42;
 constexpr double highlightDuration = 0.15;
-
-// Collects one drop's URLs as its loads complete, and stages them when the last one has.
-struct ShelfDropCollector {
-    std::vector<Url> urls;
-    std::size_t pending = 0;
-};
 
 DockItem stagedFile(const Url& url) {
     return DockItem(DockItem::Kind::file(url), std::nullopt, std::nullopt);
@@ -119,49 +114,9 @@ double ShelfWidgetView::highlightAnimationDuration() const {
 }
 
 bool ShelfWidgetView::receive(const std::vector<std::shared_ptr<ItemProvider>>& providers, Scheduler& loop) {
-    std::vector<std::shared_ptr<ItemProvider>> kept;
-    std::copy_if(providers.begin(), providers.end(), std::back_inserter(kept), [](const auto& provider) {
-        return provider && provider->hasItemConformingTo(ItemProvider::fileURLType);
-    });
-    if (kept.empty()) {
-        return false;
-    }
-    auto collector = std::make_shared<ShelfDropCollector>();
-    collector->pending = kept.size();
-    const Target drop = target();
-    for (const auto& provider : kept) {
-        provider->loadItem(ItemProvider::fileURLType,
-                           [collector, drop, &loop](std::optional<ItemProvider::Item> loaded,
-                                                    std::optional<std::string> error) {
-                               if (error) {
-                                   Logger::dock().error("Shelf drop failed: %s.", *error);
-                               } else if (const auto fileUrl = loaded ? url(*loaded) : std::nullopt) {
-                                   collector->urls.push_back(*fileUrl);
-                               } else {
-                                   Logger::dock().error("Shelf drop item could not be converted to a URL.");
-                               }
-                               if (--collector->pending == 0) {
-                                   loop.post([collector, drop] { drop.append(collector->urls); });
-                               }
-                           });
-    }
-    return true;
-}
-
-std::optional<Url> ShelfWidgetView::url(const ItemProvider::Item& loaded) {
-    std::optional<Url> parsed;
-    if (const auto* url = std::get_if<Url>(&loaded)) {
-        parsed = *url;
-    } else if (const auto* data = std::get_if<Bytes>(&loaded)) {
-        parsed = Url::parse(std::string(data->begin(), data->end()));
-    } else if (const auto* text = std::get_if<std::string>(&loaded)) {
-        parsed = Url::parse(*text);
-    }
-    // Only a file can be staged: a web link handed over as a file location is refused.
-    if (parsed && !parsed->isFileUrl()) {
-        return std::nullopt;
-    }
-    return parsed;
+    return DropURLCollector::collectFiles(
+        providers, loop, {"Shelf drop failed: %s.", "Shelf drop item could not be converted to a URL."},
+        [drop = target()](std::vector<Url> urls) { drop.append(urls); });
 }
 
 void ShelfWidgetView::append(const std::vector<Url>& urls) {

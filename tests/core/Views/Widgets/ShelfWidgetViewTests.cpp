@@ -184,8 +184,10 @@ TEST_F(ShelfWidgetViewTest, ADropStagesWhatLoadsInTheOrderTheLoadsComplete) {
     const auto asText = SimItemProvider::file(std::string("file:///t"));
     const auto broken = SimItemProvider::failing("The file is gone");
     const auto notAFile = SimItemProvider::file(std::string("https://example.com/page"));
-    ASSERT_TRUE(shelf.receive({first, asData, asText, broken, notAFile}, mac.loop()));
-    for (const auto& provider : {asText, broken, notAFile, asData}) {
+    // A NUL would cut the path short where the file system reads it: no file is named.
+    const auto cutShort = SimItemProvider::file(std::string("file:///t%00.txt"));
+    ASSERT_TRUE(shelf.receive({first, asData, asText, broken, notAFile, cutShort}, mac.loop()));
+    for (const auto& provider : {asText, broken, notAFile, cutShort, asData}) {
         provider->complete();
     }
     mac.loop().runPending();
