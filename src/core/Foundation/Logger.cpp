@@ -181,8 +181,12 @@ void Logger::log(LogLevel level, std::string_view format, const std::vector<LogA
 }
 
 void StandardErrorLogSink::write(const LogRecord& record) {
-    std::cerr << record.subsystem << '[' << record.category << "] " << logLevelName(record.level) << ": "
-              << (redactPrivate_ ? record.redactedMessage : record.message) << '\n';
+    // One write a line: standard error is unbuffered, and a line written in pieces costs a
+    // system call each and can be cut into by another thread's line.
+    std::string line = record.subsystem;
+    line.append("[").append(record.category).append("] ").append(logLevelName(record.level)).append(": ");
+    line.append(redactPrivate_ ? record.redactedMessage : record.message).append("\n");
+    std::cerr << line;
 }
 
 } // namespace korvane
