@@ -117,7 +117,7 @@ void AppDelegate::applySystemDockHandsOffMigration() {
         return;
     }
     defaults.set(SystemDockReplacer::preferenceKey, false);
-    defaults.set(nativeDockPreviewsKey, false);
+    defaults.set(NativeDockPreviewController::preferenceKey, false);
     defaults.set(handsOffMigrationKey, true);
     Logger::dock().notice("Applied one-time macOS Dock hands-off migration.");
 }

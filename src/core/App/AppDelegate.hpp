@@ -42,7 +42,6 @@ public:
     // The distributed notification the system Dock posts after it restarted.
     static constexpr const char* dockDidRestartNotification = "com.apple.dock.didRestart";
     static constexpr const char* handsOffMigrationKey = "systemDockHandsOffMigrationV1";
-    static constexpr const char* nativeDockPreviewsKey = "enableNativeDockPreviews";
 
     // `panels` puts dock panels on screen; `previews` shows window previews from the docks;
     // `switcherPanels` puts the window switcher on screen.

@@ -8,6 +8,7 @@
 #include "Platform/LoginItems.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Platform/Workspace.hpp"
+#include "Services/NativeDockPreviewController.hpp"
 #include "Services/PermissionMonitor.hpp"
 
 #include <string>
@@ -24,12 +25,13 @@ class GeneralSettingsView {
 public:
     static constexpr std::string_view navigationTitle = "General";
     static constexpr const char* showMenuBarIconKey = "showMenuBarIcon";
-    static constexpr const char* enableNativeDockPreviewsKey = "enableNativeDockPreviews";
+    // The system-Dock previews' switch, as their controller reads it.
+    static constexpr const char* enableNativeDockPreviewsKey = NativeDockPreviewController::preferenceKey;
     // Posted after "showMenuBarIcon" was stored; the shell shows or removes the menu-bar item.
     static constexpr const char* menuBarIconPreferenceChangedNotification = "menuBarIconPreferenceChanged";
     // Posted after "enableNativeDockPreviews" was stored; the system-Dock previews start or stop.
     static constexpr const char* nativeDockPreviewsPreferenceChangedNotification =
-        "nativeDockPreviewsPreferenceChanged";
+        NativeDockPreviewController::preferenceChangedNotification;
     struct Link {
         std::string title;
         Url url;
