@@ -51,7 +51,6 @@ DesktopScreenCapture::DesktopScreenCapture(Scheduler& loop, X11Connection* x11, 
     if (x11 != nullptr) {
         images_ = std::make_unique<X11WindowImages>(*x11);
     }
-    captures_.setMaxThreadCount(1);
 }
 
 bool DesktopScreenCapture::preflightScreenCaptureAccess() const {
@@ -126,22 +125,15 @@ void DesktopScreenCapture::getShareableContent(bool excludingDesktopWindows, boo
 
 void DesktopScreenCapture::captureWindowImage(const SCWindow& window, int width, int height,
                                               std::function<void(ScreenshotResult)> completion) {
+    ScreenshotResult result;
     if (!preflightScreenCaptureAccess()) {
-        ScreenshotResult result;
         result.errorDescription = unavailable;
-        loop_.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
-        return;
+    } else if (auto image = images_->capture(window.windowID, std::max(width, 1), std::max(height, 1))) {
+        result.image = DesktopImages::fromQImage(std::move(*image));
+    } else {
+        result.errorDescription = "The window has no image to capture.";
     }
-    captures_.start([this, windowID = window.windowID, width = std::max(width, 1),
-                     height = std::max(height, 1), completion = std::move(completion)]() mutable {
-        ScreenshotResult result;
-        if (auto image = images_->capture(windowID, width, height)) {
-            result.image = DesktopImages::fromQImage(std::move(*image));
-        } else {
-            result.errorDescription = "The window has no image to capture.";
-        }
-        loop_.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
-    });
+    loop_.post([completion = std::move(completion), result = std::move(result)] { completion(result); });
 }
 
 std::optional<Image> DesktopScreenCapture::createWindowImage(std::uint32_t windowID) {

@@ -6,7 +6,6 @@
 #include "Platform/Workspace.hpp"
 #include "X11/X11WindowImages.hpp"
 
-#include <QThreadPool>
 #include <memory>
 
 namespace korvane {
@@ -15,10 +14,6 @@ namespace korvane {
 // runs on an X server with the Composite and RENDER extensions. The shareable content is the
 // displays and the window list; window images come from X11WindowImages. Without an X server
 // (`x11` null) access is never granted and every request answers an error.
-//
-// Window images are captured on a thread of their own: each one waits for the server to scale and
-// send it, which must not hold up the drawing of whatever asked for it. Completions come back on
-// the loop, in the order the captures were asked for.
 class DesktopScreenCapture : public ScreenCapture {
 public:
     DesktopScreenCapture(Scheduler& loop, X11Connection* x11, const WindowList& windows,
@@ -43,8 +38,6 @@ private:
     const WindowList& windows_;
     const Workspace& workspace_;
     std::unique_ptr<X11WindowImages> images_;
-    // Declared last, so it is destroyed first: its destructor waits for a capture under way.
-    QThreadPool captures_;
 };
 
 } // namespace korvane

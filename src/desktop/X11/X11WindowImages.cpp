@@ -63,7 +63,6 @@ X11WindowImages::~X11WindowImages() {
 }
 
 void X11WindowImages::structureChanged(const xcb_generic_event_t& event) {
-    const std::lock_guard lock(mutex_);
     const auto type = event.response_type & 0x7F;
     if (type == XCB_DESTROY_NOTIFY) {
         const auto& destroyed = reinterpret_cast<const xcb_destroy_notify_event_t&>(event);
@@ -192,7 +191,6 @@ std::optional<QImage> X11WindowImages::capture(xcb_window_t window, int width, i
     if (!available_ || window == XCB_NONE) {
         return std::nullopt;
     }
-    const std::lock_guard lock(mutex_);
     const Named* entry = named(window);
     if (entry == nullptr) {
         return std::nullopt;

@@ -5,7 +5,6 @@
 
 #include <QImage>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <xcb/render.h>
 
@@ -16,9 +15,6 @@ namespace korvane {
 // what covers it. Thumbnails are scaled on the server with RENDER and only the small image is
 // fetched. A minimized window keeps the image of its last named pixmap. Without a compositor the
 // server still paints redirected windows itself (automatic redirection).
-//
-// Captures may run on a thread of their own beside the loop, which keeps the named pixmaps in step
-// with the windows' sizes; one capture runs at a time.
 class X11WindowImages {
 public:
     explicit X11WindowImages(X11Connection& x11);
@@ -56,7 +52,6 @@ private:
     bool available_ = false;
     xcb_render_pictformat_t rgb24_ = 0;
     xcb_render_pictformat_t argb32_ = 0;
-    std::mutex mutex_; // guards windows_ between a capture and the loop's structure events
     std::map<xcb_window_t, Named> windows_;
     Cancellable configureSubscription_;
     Cancellable destroySubscription_;
