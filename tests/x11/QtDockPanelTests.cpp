@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "KorvaneEnvironment.hpp"
 #include "Screenshots.hpp"
 #include "X11Test.hpp"
 
@@ -177,16 +178,7 @@ protected:
         file.write(record.data(), static_cast<qint64>(record.size()));
     }
 
-    QProcessEnvironment environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("HOME", home_.path());
-        environment.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-        environment.insert("XDG_DATA_HOME", home_.filePath("data"));
-        environment.insert("XDG_CACHE_HOME", home_.filePath("cache"));
-        environment.insert("XDG_RUNTIME_DIR", home_.filePath("runtime"));
-        return environment;
-    }
+    QProcessEnvironment environment() const { return test::korvaneEnvironment(home_, "xcb"); }
 
     // A returning user: onboarding was finished, so no window opens over the docks.
     void completeOnboarding() {

@@ -1,3 +1,5 @@
+#include "KorvaneEnvironment.hpp"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -44,14 +46,7 @@ bool waitUntilCatchesQuitSignals(const QProcess& process) {
 // Starts korvane offscreen with its own home, XDG folders and runtime folder (so parallel runs
 // don't share the single-instance lock).
 void startKorvane(QProcess& korvane, const QTemporaryDir& home) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("HOME", home.path());
-    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    environment.insert("XDG_DATA_HOME", home.filePath("data"));
-    environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
-    environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
-    korvane.setProcessEnvironment(environment);
+    korvane.setProcessEnvironment(korvane::test::korvaneEnvironment(home, "offscreen"));
     korvane.setProcessChannelMode(QProcess::MergedChannels);
     korvane.start(KORVANE_EXECUTABLE, {});
 }

@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "KorvaneEnvironment.hpp"
 #include "Screenshots.hpp"
 #include "X11Test.hpp"
 
@@ -108,16 +109,7 @@ protected:
         }
     }
 
-    QProcessEnvironment environment() const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.insert("HOME", home_.path());
-        environment.insert("XDG_CONFIG_HOME", home_.filePath("config"));
-        environment.insert("XDG_DATA_HOME", home_.filePath("data"));
-        environment.insert("XDG_CACHE_HOME", home_.filePath("cache"));
-        environment.insert("XDG_RUNTIME_DIR", home_.filePath("runtime"));
-        return environment;
-    }
+    QProcessEnvironment environment() const { return test::korvaneEnvironment(home_, "xcb"); }
 
     QProcess& start(const QString& program, const QStringList& arguments) {
         auto& process = *processes_.emplace_back(std::make_unique<QProcess>());

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace korvane::test {
+
+// The environment for a korvane started by a test: this process's, with the Qt platform
+// `platform` and a home, XDG folders and runtime folder of its own under `home` (so parallel runs
+// share neither records nor the single-instance lock).
+QProcessEnvironment korvaneEnvironment(const QTemporaryDir& home, const QString& platform);
+
+} // namespace korvane::test
