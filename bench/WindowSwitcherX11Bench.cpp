@@ -138,10 +138,7 @@ void restoreTwentyWindows(benchmark::State& state) {
                           host.userDefaults().standard());
     AccessibilityPermissionMonitor monitor(host.accessibility(), host.workspace(), host.notificationCenter(),
                                            host.scheduler());
-    RurudeDezeManager manager(registry, monitor,
-                              RurudeDezeManager::Facilities{host.accessibility(), host.workspace(),
-                                                            host.screens(), host.windowList(),
-                                                            host.application(), host.scheduler()});
+    RurudeDezeManager manager(registry, monitor, RurudeDezeManager::Facilities::of(host));
     // Two layouts 40 points apart, restored in turn, so every restore really moves every window.
     const WindowLayout here = manager.captureLayout("here");
     WindowLayout there = here;

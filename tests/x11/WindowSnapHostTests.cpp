@@ -31,10 +31,8 @@ protected:
         registry->loadFromDisk();
         monitor = std::make_unique<AccessibilityPermissionMonitor>(
             host->accessibility(), host->workspace(), host->notificationCenter(), host->scheduler());
-        manager = std::make_unique<RurudeDezeManager>(
-            *registry, *monitor,
-            RurudeDezeManager::Facilities{host->accessibility(), host->workspace(), host->screens(),
-                                          host->windowList(), host->application(), host->scheduler()});
+        manager = std::make_unique<RurudeDezeManager>(*registry, *monitor,
+                                                      RurudeDezeManager::Facilities::of(*host));
     }
 
     // The element of the one window of a terminal started now.

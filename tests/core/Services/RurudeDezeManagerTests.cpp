@@ -68,14 +68,7 @@ protected:
                                            const std::string& title, const Rect& frame) {
         return {0, bundleID, pid, title, frame, "display-1"};
     }
-    bool logged(const std::string& message) {
-        for (const auto& record : mac.log().records()) {
-            if (record.message == message) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool logged(const std::string& message) { return mac.log().contains(message); }
 
     SimulatedMac mac;
     ScreenMonitor screens{mac.screens(), mac.notificationCenter()};
@@ -83,10 +76,7 @@ protected:
                           mac.userDefaults().standard()};
     AccessibilityPermissionMonitor monitor{mac.accessibility(), mac.workspace(), mac.notificationCenter(),
                                            mac.scheduler()};
-    RurudeDezeManager manager{registry, monitor,
-                              RurudeDezeManager::Facilities{mac.accessibility(), mac.workspace(),
-                                                            mac.screens(), mac.windowList(),
-                                                            mac.application(), mac.scheduler()}};
+    RurudeDezeManager manager{registry, monitor, RurudeDezeManager::Facilities::of(mac)};
 };
 
 } // namespace
@@ -157,10 +147,7 @@ TEST_F(RurudeDezeManagerTest, CaptureAndRestoreBringTheStaleMonitorInStep) {
     mac.accessibility().trusted = false;
     AccessibilityPermissionMonitor stale{mac.accessibility(), mac.workspace(), mac.notificationCenter(),
                                          mac.scheduler()};
-    RurudeDezeManager snap{registry, stale,
-                           RurudeDezeManager::Facilities{mac.accessibility(), mac.workspace(), mac.screens(),
-                                                         mac.windowList(), mac.application(),
-                                                         mac.scheduler()}};
+    RurudeDezeManager snap{registry, stale, RurudeDezeManager::Facilities::of(mac)};
     mac.accessibility().trusted = true;
     int posts = 0;
     auto observer = mac.notificationCenter().addObserver(

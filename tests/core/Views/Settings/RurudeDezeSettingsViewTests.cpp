@@ -30,10 +30,7 @@ protected:
     AXValueArray windows;
     AccessibilityPermissionMonitor monitor{mac.accessibility(), mac.workspace(), mac.notificationCenter(),
                                            mac.scheduler()};
-    RurudeDezeManager manager{registry, monitor,
-                              RurudeDezeManager::Facilities{mac.accessibility(), mac.workspace(),
-                                                            mac.screens(), mac.windowList(),
-                                                            mac.application(), mac.scheduler()}};
+    RurudeDezeManager manager{registry, monitor, RurudeDezeManager::Facilities::of(mac)};
     RurudeDezeSettingsView page{registry, manager, monitor, mac.notificationCenter(), mac.scheduler()};
 };
 

@@ -52,14 +52,7 @@ protected:
         const auto found = counters.find(Analytics::Event::altTabOpened);
         return found == counters.end() ? 0 : found->second;
     }
-    bool logged(const std::string& message) {
-        for (const auto& record : mac.log().records()) {
-            if (record.message == message) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool logged(const std::string& message) { return mac.log().contains(message); }
 
     SimulatedMac mac;
     ScreenCapturePermissionMonitor& screenCapture = ScreenCapturePermissionMonitor::shared();

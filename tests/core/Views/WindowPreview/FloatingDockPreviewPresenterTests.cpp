@@ -18,11 +18,7 @@ protected:
     FloatingDockPreviewPresenter& presenter = FloatingDockPreviewPresenter::shared();
     SimPreviewPanelWindow& window = mac.shellHost().previewPanel;
 
-    bool logged(const std::string& message) {
-        const auto& records = mac.log().records();
-        return std::any_of(records.begin(), records.end(),
-                           [&](const LogRecord& record) { return record.message == message; });
-    }
+    bool logged(const std::string& message) { return mac.log().contains(message); }
 
     void showEditor() {
         presenter.showDorezOroz(editorItem(), anchor, DockEdge::bottom);
