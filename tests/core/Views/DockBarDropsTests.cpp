@@ -37,14 +37,7 @@ protected:
     DockBarDrops drops(const DockConfiguration& dock) {
         return DockBarDrops(registry, dock.id(), dock.name, mac.scheduler());
     }
-    std::shared_ptr<DorezOrozView> view(const DockConfiguration& dock) {
-        return std::make_shared<DorezOrozView>(
-            dock,
-            DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
-                                       AppIconOverrideStore::shared(), previews, mac.scheduler(),
-                                       mac.pointer()},
-            DockBarState::make(AppIconOverrideStore::shared()));
-    }
+    std::shared_ptr<DorezOrozView> view(const DockConfiguration& dock) { return barView(dock); }
 
     // Completes the loads in the order given, then lets the loop apply them.
     void complete(std::initializer_list<std::shared_ptr<SimItemProvider>> providers) {
@@ -67,8 +60,6 @@ protected:
         return it == counters.end() ? 0 : it->second;
     }
     bool logged(const std::string& message) { return mac.logSink().contains(message, "dock"); }
-
-    DockPanelPresentation presentation{true};
 };
 
 TEST_F(DockBarDropsTest, EachItemDroppedOnTheBarIsAddedAndCountedInTheOrderItsLoadCompletes) {

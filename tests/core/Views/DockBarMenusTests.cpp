@@ -22,12 +22,7 @@ protected:
     }
 
     std::shared_ptr<DorezOrozView> makeView(const DockConfiguration& config) {
-        return std::make_shared<DorezOrozView>(
-            config,
-            DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
-                                       AppIconOverrideStore::shared(), previews, mac.scheduler(),
-                                       mac.pointer()},
-            state);
+        return barView(config, state);
     }
     // The view of the dock as the registry holds it now.
     std::shared_ptr<DorezOrozView> view(const Uuid& dockID) { return makeView(stored(dockID)); }
@@ -57,7 +52,6 @@ protected:
         return out;
     }
 
-    DockPanelPresentation presentation{true};
     std::shared_ptr<DockBarState> state = DockBarState::make(AppIconOverrideStore::shared());
 };
 

@@ -7,8 +7,11 @@
 #include "Services/SystemDockReader.hpp"
 #include "SimDockPanel.hpp"
 #include "SimulatedMac.hpp"
+#include "Views/DockBarState.hpp"
+#include "Views/DockPanelPresentation.hpp"
 #include "Views/DockPanelServices.hpp"
 #include "Views/DockPreviewPresenter.hpp"
+#include "Views/DorezOrozView.hpp"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -68,6 +71,7 @@ protected:
     SystemDockReader systemDock{mac.distributedNotificationCenter(), mac.scheduler()};
     SimDockPanelFactory panels{mac.screens()};
     RecordingPreviewPresenter previews;
+    DockPanelPresentation presentation{true};
     bool fullScreen = false;
     bool keepVisible = false;
 
@@ -83,6 +87,18 @@ protected:
             previews,
             AppIconOverrideStore::shared(),
             {[this](const Screen&) { return fullScreen; }, [this](const Screen&) { return keepVisible; }}};
+    }
+
+    // The bar's view of `config` through these services, on `state` (a fresh one when not given).
+    std::shared_ptr<DorezOrozView>
+    barView(const DockConfiguration& config,
+            std::shared_ptr<DockBarState> state = DockBarState::make(AppIconOverrideStore::shared())) {
+        return std::make_shared<DorezOrozView>(
+            config,
+            DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
+                                       AppIconOverrideStore::shared(), previews, mac.scheduler(),
+                                       mac.pointer()},
+            std::move(state));
     }
 
     // A dock of three applications, added to the registry.

@@ -14,12 +14,7 @@ protected:
     DorezOrozViewTest() { mac.loop().runPending(); }
 
     std::shared_ptr<DorezOrozView> makeView(const DockConfiguration& config) {
-        return std::make_shared<DorezOrozView>(
-            config,
-            DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
-                                       AppIconOverrideStore::shared(), previews, mac.scheduler(),
-                                       mac.pointer()},
-            state);
+        return barView(config, state);
     }
     // The panel's size for the dock, from the same rows the bar draws.
     static Size panelSize(const DorezOrozView& view) {
@@ -39,7 +34,6 @@ protected:
     }
     Date now() { return mac.scheduler().now(); }
 
-    DockPanelPresentation presentation{true};
     std::shared_ptr<DockBarState> state = DockBarState::make(AppIconOverrideStore::shared());
 };
 

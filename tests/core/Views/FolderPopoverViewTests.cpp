@@ -31,17 +31,9 @@ protected:
         return FolderPopoverView(std::move(stack), style,
                                  [this](const DockItem& item) { updates.push_back(item); });
     }
-    std::shared_ptr<DorezOrozView> view(const DockConfiguration& dock) {
-        return std::make_shared<DorezOrozView>(
-            dock,
-            DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
-                                       AppIconOverrideStore::shared(), previews, mac.scheduler(),
-                                       mac.pointer()},
-            DockBarState::make(AppIconOverrideStore::shared()));
-    }
+    std::shared_ptr<DorezOrozView> view(const DockConfiguration& dock) { return barView(dock); }
 
     std::vector<DockItem> updates;
-    DockPanelPresentation presentation{true};
 };
 
 TEST_F(FolderPopoverViewTest, TheGridIsSizedFromTheDocksIconSize) {

@@ -45,14 +45,8 @@ TEST(ThemeColorSchemeTest, DarkContentForcesTheLightSchemeAndOtherwiseNothingCha
 class DockBarDrawingTest : public DockPanelFixture {
 protected:
     DockBarLayout layoutOf(const DockConfiguration& config) {
-        DorezOrozView view(config,
-                           DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
-                                                      AppIconOverrideStore::shared(), previews,
-                                                      mac.scheduler(), mac.pointer()},
-                           DockBarState::make(AppIconOverrideStore::shared()));
-        return view.layout({600, 600}, mac.scheduler().now());
+        return barView(config)->layout({600, 600}, mac.scheduler().now());
     }
-    DockPanelPresentation presentation{true};
 };
 
 TEST_F(DockBarDrawingTest, TheBarDrawsSeparatorsAndItsSchemeFromTheDocksStyleAndTheme) {
