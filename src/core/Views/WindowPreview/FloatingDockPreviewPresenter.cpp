@@ -47,40 +47,31 @@ bool FloatingDockPreviewPresenter::bringsShownPanelForward(const std::string& ke
 
 void FloatingDockPreviewPresenter::showDorezOroz(const DockItem& item, const Rect& anchorRect,
                                                  DockEdge edge) {
-    if (item.kind.tag() != DockItem::Kind::Tag::app) {
-        return;
-    }
-    cancelDismiss();
-    const std::string key = previewKey(item);
-    if (bringsShownPanelForward(key)) {
-        return;
-    }
-    ShowContext context{item, DockPreviewMetrics::stripAxis(edge), [this, anchorRect, edge](Size size) {
-                            return layout_.originForDorezOroz(anchorRect, size, edge, anchorBuffer);
-                        }};
-    show(item, key, std::move(context));
+    show(item, ShowContext{item, DockPreviewMetrics::stripAxis(edge), [this, anchorRect, edge](Size size) {
+                               return layout_.originForDorezOroz(anchorRect, size, edge, anchorBuffer);
+                           }});
 }
 
 void FloatingDockPreviewPresenter::showSystemDock(const DockItem& item, const Rect& iconRect) {
-    if (item.kind.tag() != DockItem::Kind::Tag::app) {
-        return;
-    }
-    cancelDismiss();
-    const std::string key = previewKey(item);
-    if (bringsShownPanelForward(key)) {
-        return;
-    }
     const auto position = layout_.detectSystemDockPosition(iconRect);
     const auto axis = position == DockPreviewLayout::SystemDockPosition::bottom
                           ? DockPreviewMetrics::StripAxis::horizontal
                           : DockPreviewMetrics::StripAxis::vertical;
-    ShowContext context{item, axis, [this, iconRect, position](Size size) {
-                            return layout_.originForSystemDock(iconRect, size, position, anchorBuffer);
-                        }};
-    show(item, key, std::move(context));
+    show(item, ShowContext{item, axis, [this, iconRect, position](Size size) {
+                               return layout_.originForSystemDock(iconRect, size, position, anchorBuffer);
+                           }});
 }
 
-void FloatingDockPreviewPresenter::show(const DockItem& item, const std::string& key, ShowContext context) {
+void FloatingDockPreviewPresenter::show(const DockItem& item, ShowContext context) {
+    // Only applications have windows to preview.
+    if (item.kind.tag() != DockItem::Kind::Tag::app) {
+        return;
+    }
+    cancelDismiss();
+    const std::string key = previewKey(item);
+    if (bringsShownPanelForward(key)) {
+        return;
+    }
     const std::uint64_t request = ++request_;
     currentKey_ = key;
     showContext_ = std::move(context);

@@ -76,7 +76,8 @@ private:
     };
 
     bool bringsShownPanelForward(const std::string& key);
-    void show(const DockItem& item, const std::string& key, ShowContext context);
+    // Shows the previews of an application item, unless they are shown for it already.
+    void show(const DockItem& item, ShowContext context);
     void present(std::uint64_t request, std::size_t windowCount);
     void cancelDismiss();
     Size computedPanelSize(DockPreviewMetrics::StripAxis axis, std::size_t itemCount) const;
