@@ -1,5 +1,8 @@
 #include "KorvaneEnvironment.hpp"
 
+#include <QDir>
+#include <QFile>
+
 namespace korvane::test {
 
 QProcessEnvironment korvaneEnvironment(const QTemporaryDir& home, const QString& platform) {
@@ -11,6 +14,13 @@ QProcessEnvironment korvaneEnvironment(const QTemporaryDir& home, const QString&
     environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
     environment.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
     return environment;
+}
+
+bool completeOnboarding(const QTemporaryDir& home) {
+    QFile file(home.filePath("config/Korvane/com.korvane.app.plist"));
+    return QDir().mkpath(home.filePath("config/Korvane")) && file.open(QIODevice::WriteOnly) &&
+           file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                      "<key>onboardingCompleted</key><true/></dict></plist>\n") > 0;
 }
 
 } // namespace korvane::test

@@ -11,4 +11,8 @@ namespace korvane::test {
 // share neither records nor the single-instance lock).
 QProcessEnvironment korvaneEnvironment(const QTemporaryDir& home, const QString& platform);
 
+// Makes the korvane of that home a returning user: onboarding was finished, so no window opens
+// over the docks. False when the preferences could not be written.
+bool completeOnboarding(const QTemporaryDir& home);
+
 } // namespace korvane::test

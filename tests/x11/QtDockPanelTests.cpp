@@ -180,18 +180,9 @@ protected:
 
     QProcessEnvironment environment() const { return test::korvaneEnvironment(home_, "xcb"); }
 
-    // A returning user: onboarding was finished, so no window opens over the docks.
-    void completeOnboarding() {
-        ASSERT_TRUE(QDir().mkpath(home_.filePath("config/Korvane")));
-        QFile file(home_.filePath("config/Korvane/com.korvane.app.plist"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                   "<key>onboardingCompleted</key><true/></dict></plist>\n");
-    }
-
     // Starts korvane and waits until it shows `count` dock windows.
     std::vector<ClientWindow> startKorvane(std::size_t count) {
-        completeOnboarding();
+        EXPECT_TRUE(test::completeOnboarding(home_));
         korvane_.setProcessEnvironment(environment());
         korvane_.setProcessChannelMode(QProcess::ForwardedChannels);
         korvane_.start(KORVANE_EXECUTABLE, {});

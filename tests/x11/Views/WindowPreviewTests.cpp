@@ -92,12 +92,7 @@ protected:
         }
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(QDir().mkpath(home_.filePath("data/Korvane/docks")));
-        ASSERT_TRUE(QDir().mkpath(home_.filePath("config/Korvane")));
-        // A returning user, so no onboarding window lies over the dock.
-        QFile defaults(home_.filePath("config/Korvane/com.korvane.app.plist"));
-        ASSERT_TRUE(defaults.open(QIODevice::WriteOnly));
-        defaults.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                       "<key>onboardingCompleted</key><true/></dict></plist>\n");
+        ASSERT_TRUE(test::completeOnboarding(home_));
     }
 
     void TearDown() override {
