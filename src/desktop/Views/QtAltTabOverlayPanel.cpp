@@ -173,9 +173,6 @@ void QtAltTabOverlayPanel::scrollBy(double delta) {
 }
 
 void QtAltTabOverlayPanel::wheelEvent(QWheelEvent* event) {
-    if (!view_) {
-        return;
-    }
     scrollBy(-event->angleDelta().y() / 120.0 * (AltTabOverlayView::cellHeight / 2));
 }
 
