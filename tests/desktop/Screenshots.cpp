@@ -1,5 +1,7 @@
 #include "Screenshots.hpp"
 
+#include "EventLoopWait.hpp"
+
 #include <QDir>
 #include <QProcess>
 #include <cstdlib>
@@ -20,6 +22,16 @@ QImage screenshotOfScreen(const QString& folder, const QString& name) {
     const QImage image(file);
     keepScreenshot(image, name);
     return image;
+}
+
+QImage screenshotOfScreenShowing(const QString& folder, const QString& name,
+                                 const std::function<bool(const QImage&)>& shows) {
+    QImage shot;
+    waitUntil([&] {
+        shot = screenshotOfScreen(folder, name);
+        return !shot.isNull() && shows(shot);
+    });
+    return shot;
 }
 
 } // namespace korvane::test

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QString>
+#include <functional>
 
 namespace korvane::test {
 
@@ -12,5 +13,11 @@ void keepScreenshot(const QImage& image, const QString& name);
 // The whole X screen as the server shows it, taken with `import` into `folder` as `name` and kept
 // as above; a null image when it could not be taken.
 QImage screenshotOfScreen(const QString& folder, const QString& name);
+
+// Takes screenshots as above, running the event loop in between, until one `shows` what the test
+// looks for (windows are drawn on later turns of the loop and by other processes) or a generous
+// bound passes; returns the last one taken.
+QImage screenshotOfScreenShowing(const QString& folder, const QString& name,
+                                 const std::function<bool(const QImage&)>& shows);
 
 } // namespace korvane::test

@@ -1,5 +1,6 @@
 #include "EventLoopWait.hpp"
 #include "HostFixture.hpp"
+#include "Platform/AtSpiTabs.hpp"
 #include "Services/BrowserTabEnumerator.hpp"
 #include "Services/WindowEnumerator.hpp"
 #include "TestClient.hpp"
@@ -15,6 +16,9 @@ using test::ChildProcess;
 using test::waitUntil;
 
 constexpr const char* busLauncher = "/usr/libexec/at-spi-bus-launcher";
+// A bus that misses a deadline (a new window's accessibility tree on a loaded machine) is left
+// alone for a while before tabs are read again: a wait for tabs outlasts two such rests.
+constexpr auto tabsBound = 2 * AtSpiTabs::restAfterTimeout + std::chrono::seconds(30);
 
 // A window with three page tabs, under a private session bus and accessibility bus that the
 // test starts, with a desktop entry that makes it a known browser ("firefox").
@@ -22,13 +26,9 @@ class BrowserTabsHostTest : public test::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        if (!test::hasProgram("dbus-daemon") || !test::hasProgram("dbus-send") ||
-            !std::filesystem::exists(busLauncher)) {
-            GTEST_SKIP() << "dbus-daemon, dbus-send or the accessibility bus launcher is missing";
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"dbus-daemon", "dbus-send", "pgrep"}));
+        ASSERT_TRUE(std::filesystem::exists(busLauncher))
+            << busLauncher << " is not installed (scripts/setup installs at-spi2-core)";
         const std::string address = "unix:path=" + home.filePath("session-bus").toStdString();
         qunsetenv("AT_SPI_BUS_ADDRESS");
         qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(address));
@@ -76,7 +76,7 @@ protected:
             WindowEnumerator::shared().invalidate();
             WindowEnumerator::shared().windows(clients.back().pid(),
                                                [&](std::vector<SystemWindow> list) { answer = list; });
-            waitUntil([&] { return answer.has_value(); }, std::chrono::seconds(5));
+            waitUntil([&] { return answer.has_value(); });
             for (const auto& window : answer.value_or(std::vector<SystemWindow>{})) {
                 if (window.title == title) {
                     found = window;
@@ -101,7 +101,8 @@ TEST_F(BrowserTabsHostTest, aWindowsPageTabsAreListedAndSelectedAndNeverClosedTh
     EXPECT_EQ(window.ownerBundleID, "firefox");
 
     std::vector<BrowserTab> tabs;
-    ASSERT_TRUE(waitUntil([&] { return (tabs = BrowserTabEnumerator::tabs(window)).size() == 3; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return (tabs = BrowserTabEnumerator::tabs(window)).size() == 3; }, tabsBound));
     EXPECT_EQ(tabs, (std::vector<BrowserTab>{{0, "News"}, {1, "Mail"}, {2, "Docs"}}));
 
     WindowPreviewActions::focus(PreviewItem::tab(window, 2, "Docs"));
@@ -120,7 +121,7 @@ TEST_F(BrowserTabsHostTest, aBusThatStopsAnsweringGivesNoTabsInsteadOfBlocking) 
     startHost();
     const SystemWindow window = startTabWindow();
     ASSERT_NE(window.windowID, 0U);
-    ASSERT_TRUE(waitUntil([&] { return BrowserTabEnumerator::tabs(window).size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return BrowserTabEnumerator::tabs(window).size() == 3; }, tabsBound));
 
     // The accessibility bus is the launcher's own dbus-daemon: freeze it.
     const std::string children =

@@ -17,9 +17,7 @@ constexpr std::uint16_t keyTab = 0x30;
 constexpr std::uint16_t keyK = 0x28;
 
 TEST_F(X11Test, aGlobalMonitorSeesOnlyItsKeysAndLetsThemThrough) {
-    if (!test::hasProgram("xdotool")) {
-        GTEST_SKIP() << "xdotool is missing";
-    }
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
     auto x11 = X11Connection::fromQt();
     ASSERT_NE(x11, nullptr);
     X11KeyGrabs grabs(*x11);

@@ -24,12 +24,7 @@ class DesktopHotKeysTest : public test::X11Test {
 protected:
     void SetUp() override {
         X11Test::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        if (!test::hasProgram("xdotool")) {
-            GTEST_SKIP() << "xdotool is missing";
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
         x11 = X11Connection::fromQt();
         ASSERT_NE(x11, nullptr);
         grabs = std::make_unique<X11KeyGrabs>(*x11);

@@ -11,9 +11,7 @@ namespace {
 using test::X11Test;
 
 TEST_F(X11Test, pressedButtonsAreSeenOverOtherWindowsToo) {
-    if (!test::hasProgram("xdotool")) {
-        GTEST_SKIP() << "xdotool is missing";
-    }
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
     auto x11 = X11Connection::fromQt();
     ASSERT_NE(x11, nullptr);
     const DesktopPointer pointer(x11.get());

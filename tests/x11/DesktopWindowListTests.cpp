@@ -38,9 +38,7 @@ class DesktopWindowListTest : public X11Test {
 protected:
     void SetUp() override {
         X11Test::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm", "wmctrl", "xdotool"}));
         x = X11Connection::fromQt();
         tracker = std::make_unique<X11WindowTracker>(*x);
         list = std::make_unique<DesktopWindowList>(tracker.get(),

@@ -25,8 +25,6 @@ protected:
     QTemporaryDir folder_;
     DesktopPlatform platform_;
 
-    QImage screenshot(const QString& name) { return test::screenshotOfScreen(folder_.path(), name); }
-
     DockItem stagedFile(const std::string& name) {
         const std::string path = folder_.filePath(QString::fromStdString(name)).toStdString();
         std::ofstream(path) << "staged";
@@ -106,29 +104,29 @@ TEST_F(DockWidgetsScreenshotTest, aDockWithAClockAShelfAndAPetDrawsAllThree) {
     dock.show();
     ASSERT_TRUE(
         test::waitUntil([&] { return dock.windowHandle() != nullptr && dock.windowHandle()->isExposed(); }));
-    // Painted once the window manager has placed it and the loop has run a few frames; a busy
-    // machine takes longer, so look again until the dock's light background shows.
-    QImage shot;
+    // Painted once the window manager has placed it and the loop has run a few frames: look
+    // again until the dock's light background and every tile's content show.
+    const std::vector<QWidget*> tiles{clock, shelf, pet};
     QRgb background = 0;
     QPoint origin;
-    test::waitUntil(
-        [&] {
-            test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-            shot = screenshot("widgets.png");
+    const auto tileDrawn = [&](const QImage& shot, const QWidget* tile) {
+        const QRect area(origin + tile->mapTo(&dock, QPoint(0, 0)), tile->size());
+        return drawnPixels(shot, area, background) > area.width() * area.height() / 40;
+    };
+    const QImage shot =
+        test::screenshotOfScreenShowing(folder_.path(), "widgets.png", [&](const QImage& image) {
             origin = serverPosition(dock);
-            background = shot.isNull() ? 0 : shot.pixel(origin + QPoint(3, 3));
-            return qGray(background) > 200;
-        },
-        std::chrono::seconds(20));
+            background = image.pixel(origin + QPoint(3, 3));
+            return qGray(background) > 200 &&
+                   std::all_of(tiles.begin(), tiles.end(),
+                               [&](const QWidget* tile) { return tileDrawn(image, tile); });
+        });
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(qGray(background), 200)
         << "the dock's light background at " << dock.mapToGlobal(QPoint(3, 3)).x() << ","
         << dock.mapToGlobal(QPoint(3, 3)).y();
-    for (const auto* tile :
-         {static_cast<QWidget*>(clock), static_cast<QWidget*>(shelf), static_cast<QWidget*>(pet)}) {
-        const QRect area(origin + tile->mapTo(&dock, QPoint(0, 0)), tile->size());
-        EXPECT_GT(drawnPixels(shot, area, background), area.width() * area.height() / 40)
-            << tile->accessibleName().toStdString() << " draws its content";
+    for (const auto* tile : tiles) {
+        EXPECT_TRUE(tileDrawn(shot, tile)) << tile->accessibleName().toStdString() << " draws its content";
     }
     // The clock's tile is as long as two icon cells (24-hour with seconds), the shelf's 2.2, the pet's 1.2.
     EXPECT_EQ(clock->width(), 128);

@@ -19,8 +19,6 @@ protected:
     QTemporaryDir folder_;
     DesktopPlatform platform_;
 
-    QImage screenshot(const QString& name) { return test::screenshotOfScreen(folder_.path(), name); }
-
     DockItem child(const std::string& name) {
         const std::string path = folder_.filePath(QString::fromStdString(name)).toStdString();
         std::ofstream(path) << name;
@@ -65,17 +63,13 @@ TEST_F(FolderPopoverScreenshotTest, aStacksPopoverShowsItsNameCountAndTheChildre
     EXPECT_EQ(popover.width(), 294) << "(0.85 × 64 + 16) × 4 + 12 = 293.6";
 
     // Icons come on later turns of the loop; look again until the red one shows.
-    QImage shot;
     QRect area;
     const auto red = [](QRgb p) { return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60; };
-    test::waitUntil(
-        [&] {
-            test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-            shot = screenshot("folder-popover.png");
+    const QImage shot =
+        test::screenshotOfScreenShowing(folder_.path(), "folder-popover.png", [&](const QImage& image) {
             area = QRect(popover.mapToGlobal(QPoint(0, 0)), popover.size());
-            return !shot.isNull() && pixelsLike(shot, area, red) > 400;
-        },
-        std::chrono::seconds(20));
+            return pixelsLike(image, area, red) > 400;
+        });
     ASSERT_FALSE(shot.isNull());
     EXPECT_GT(pixelsLike(shot, area, red), 400) << "the application's red icon";
     // The popover is drawn over the dark root: most of it is light.

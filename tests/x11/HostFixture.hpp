@@ -15,9 +15,6 @@ class HostTest : public X11Test {
 protected:
     void SetUp() override {
         X11Test::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.filePath("config").toStdString()));
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(home.filePath("data").toStdString()));
         qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(home.filePath("system").toStdString()));

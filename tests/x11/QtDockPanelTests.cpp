@@ -154,9 +154,7 @@ class QtDockPanelTest : public X11Test {
 protected:
     void SetUp() override {
         X11Test::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm", "xwininfo", "xdotool", "import"}));
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(QDir().mkpath(docksFolder()));
     }
@@ -210,8 +208,6 @@ protected:
             return probe.readAllStandardOutput().contains("xterm");
         }));
     }
-
-    QImage screenshot(const QString& name) { return test::screenshotOfScreen(home_.path(), name); }
 
     QTemporaryDir home_;
     QProcess korvane_;
@@ -284,35 +280,42 @@ TEST_F(QtDockPanelTest, aDockDrawsItsBarItsIconsAndTheRunningDot) {
     const auto docks = startKorvane(1);
     ASSERT_EQ(docks.size(), 1U);
     const ClientWindow& dock = docks.front();
-    // Drawn once the window is mapped; a few frames of the loop are enough.
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
-    const QImage shot = screenshot("dock.png");
-    ASSERT_FALSE(shot.isNull());
-
     const int barTop = dock.y + dock.height - barThickness;
-    // No compositor runs here: the bar is filled opaque in the window colour of the style.
-    const QRgb bar = shot.pixel(dock.x + dock.width / 2, dock.y + dock.height - crossPadding / 2);
-    const QRgb desktop = shot.pixel(dock.x + dock.width / 2, dock.y - 20);
-    EXPECT_TRUE(differ(bar, desktop, 30)) << "the bar is drawn over the desktop";
-    EXPECT_GT(qGray(bar), 180) << "a light bar under the light default theme";
-
-    // The first icon draws something other than the bar inside its square.
     const int iconLeft = dock.x + endPadding;
     const int iconTop = barTop + crossPadding;
-    int drawn = 0;
-    for (int y = iconTop; y < iconTop + iconSize; ++y) {
-        for (int x = iconLeft; x < iconLeft + iconSize; ++x) {
-            drawn += differ(shot.pixel(x, y), bar, 40) ? 1 : 0;
-        }
-    }
-    EXPECT_GT(drawn, iconSize * iconSize / 10) << "an icon is drawn";
-
-    // The running dot under the xterm's entry, and none under the other item.
     const int dotY = iconTop + iconSize + 3 + 1;
-    const QRgb dot = shot.pixel(iconLeft + iconSize / 2, dotY);
-    const QRgb noDot = shot.pixel(iconLeft + iconSize + iconSpacing + iconSize / 2, dotY);
-    EXPECT_TRUE(differ(dot, bar, 40)) << "a running dot under the running xterm";
-    EXPECT_FALSE(differ(noDot, bar, 40)) << "no dot under an application that does not run";
+    // No compositor runs here: the bar is filled opaque in the window colour of the style.
+    const auto barColour = [&](const QImage& shot) {
+        return shot.pixel(dock.x + dock.width / 2, dock.y + dock.height - crossPadding / 2);
+    };
+    // What the first icon draws other than the bar inside its square.
+    const auto iconPixels = [&](const QImage& shot) {
+        int drawn = 0;
+        for (int y = iconTop; y < iconTop + iconSize; ++y) {
+            for (int x = iconLeft; x < iconLeft + iconSize; ++x) {
+                drawn += differ(shot.pixel(x, y), barColour(shot), 40) ? 1 : 0;
+            }
+        }
+        return drawn;
+    };
+    const auto dotUnder = [&](const QImage& shot, int item) {
+        return differ(shot.pixel(iconLeft + item * (iconSize + iconSpacing) + iconSize / 2, dotY),
+                      barColour(shot), 40);
+    };
+    // Drawn once the window is mapped, its icons are read and the xterm is seen running.
+    const QImage shot = test::screenshotOfScreenShowing(home_.path(), "dock.png", [&](const QImage& image) {
+        return qGray(barColour(image)) > 180 && iconPixels(image) > iconSize * iconSize / 10 &&
+               dotUnder(image, 0);
+    });
+    ASSERT_FALSE(shot.isNull());
+
+    const QRgb desktop = shot.pixel(dock.x + dock.width / 2, dock.y - 20);
+    EXPECT_TRUE(differ(barColour(shot), desktop, 30)) << "the bar is drawn over the desktop";
+    EXPECT_GT(qGray(barColour(shot)), 180) << "a light bar under the light default theme";
+    EXPECT_GT(iconPixels(shot), iconSize * iconSize / 10) << "an icon is drawn";
+    // The running dot under the xterm's entry, and none under the other item.
+    EXPECT_TRUE(dotUnder(shot, 0)) << "a running dot under the running xterm";
+    EXPECT_FALSE(dotUnder(shot, 1)) << "no dot under an application that does not run";
 }
 
 // Runs xdotool with these arguments and waits for it.
@@ -406,27 +409,38 @@ TEST_F(QtDockPanelTest, aDockWithAClockAShelfAndAPetDrawsEachWidgetOnItsTile) {
     const int tileTop =
         dock.y + dock.height - barThickness + crossPadding + (barThickness - 2 * crossPadding - iconSize) / 2;
 
-    // Drawn once the window is mapped and the icons resolved; a few frames of the loop are enough.
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(1500));
-    const QImage shot = screenshot("widgets-dock.png");
-    ASSERT_FALSE(shot.isNull());
-    // The bar's own colour, on its end padding beside the first tile.
-    const QRgb bar = shot.pixel(dock.x + endPadding / 2, tileTop + iconSize / 2);
-    double left = dock.x + endPadding;
-    const char* names[] = {"clock", "shelf", "pet"};
-    for (int i = 0; i < 3; ++i) {
-        const double width = spans[i] * iconSize;
-        // Inside the tile, away from its faint outline.
-        const QRect area(static_cast<int>(left) + 3, tileTop + 3, static_cast<int>(width) - 6, iconSize - 6);
-        int drawn = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            for (int x = area.left(); x <= area.right(); ++x) {
-                drawn += differ(shot.pixel(x, y), bar, 40) ? 1 : 0;
+    // Whether each tile draws its content: the faint tile plate alone stays within the tolerance of
+    // the bar's own colour (on its end padding beside the first tile); text, faces and icons do not.
+    const auto drawnTiles = [&](const QImage& shot) {
+        const QRgb bar = shot.pixel(dock.x + endPadding / 2, tileTop + iconSize / 2);
+        std::vector<bool> drawnTile;
+        double left = dock.x + endPadding;
+        for (const double span : spans) {
+            const double width = span * iconSize;
+            // Inside the tile, away from its faint outline.
+            const QRect area(static_cast<int>(left) + 3, tileTop + 3, static_cast<int>(width) - 6,
+                             iconSize - 6);
+            int drawn = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    drawn += differ(shot.pixel(x, y), bar, 40) ? 1 : 0;
+                }
             }
+            drawnTile.push_back(drawn > area.width() * area.height() / 100);
+            left += width + iconSpacing;
         }
-        // The faint tile plate alone stays within the tolerance; text, faces and icons do not.
-        EXPECT_GT(drawn, area.width() * area.height() / 100) << "the " << names[i] << " draws its content";
-        left += width + iconSpacing;
+        return drawnTile;
+    };
+    // Drawn once the window is mapped and the icons are read.
+    const QImage shot =
+        test::screenshotOfScreenShowing(home_.path(), "widgets-dock.png", [&](const QImage& image) {
+            return drawnTiles(image) == std::vector<bool>{true, true, true};
+        });
+    ASSERT_FALSE(shot.isNull());
+    const auto drawn = drawnTiles(shot);
+    const char* names[] = {"clock", "shelf", "pet"};
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_TRUE(drawn[i]) << "the " << names[i] << " draws its content";
     }
 }
 

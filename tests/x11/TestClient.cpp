@@ -79,7 +79,8 @@ std::string runCommand(const std::vector<std::string>& argv) {
         arguments << QString::fromStdString(argv[i]);
     }
     process.start(QString::fromStdString(argv.front()), arguments);
-    process.waitForFinished(10000);
+    // Generous: a loaded machine can take seconds to start a small program.
+    process.waitForFinished(60'000);
     return process.readAllStandardOutput().toStdString();
 }
 

@@ -17,9 +17,7 @@ class WindowPreviewServicesTest : public test::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        if (!IsSkipped() && !test::hasProgram("xterm")) {
-            GTEST_SKIP() << "xterm is missing";
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm"}));
     }
 
     std::int32_t startTerminal(const std::string& title) {
@@ -34,7 +32,7 @@ protected:
             WindowEnumerator::shared().invalidate();
             WindowEnumerator::shared().previewWindows(pid,
                                                       [&](std::vector<SystemWindow> list) { answer = list; });
-            waitUntil([&] { return answer.has_value(); }, std::chrono::seconds(5));
+            waitUntil([&] { return answer.has_value(); });
             windows = answer.value_or(std::vector<SystemWindow>{});
             return windows.size() == count;
         });

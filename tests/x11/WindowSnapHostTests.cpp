@@ -15,14 +15,7 @@ class WindowSnapHostTest : public test::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        for (const char* program : {"xterm", "wmctrl"}) {
-            if (!test::hasProgram(program)) {
-                GTEST_SKIP() << program << " is missing";
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm", "wmctrl"}));
         writeEntry("xterm", "Name=XTerm\nExec=xterm\nStartupWMClass=XTerm\n");
         startHost();
         screens = std::make_unique<ScreenMonitor>(host->screens(), host->notificationCenter());

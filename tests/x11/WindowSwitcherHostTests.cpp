@@ -30,14 +30,7 @@ class WindowSwitcherHostTest : public test::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        for (const char* program : {"xterm", "xdotool", "xprop", "import"}) {
-            if (!test::hasProgram(program)) {
-                GTEST_SKIP() << program << " is missing";
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm", "xdotool", "xprop", "import"}));
     }
 
     // openbox binds Alt+Tab itself by default; many window managers do. This replaces it with one

@@ -3,21 +3,24 @@
 #include "XSession.hpp"
 
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 
 namespace korvane::test {
 
-// The X session this test program runs in (started by main before the QApplication), and why
-// there is none when Xvfb or openbox is missing.
+// The X session this test program runs in (started by main before the QApplication, which runs
+// no test without one), and why there is none.
 XSession* currentXSession();
 const std::string& whyNoXSession();
 
-// Base of every test that needs the X server: skips with the reason when there is none.
+// Base of every test that needs the X server.
 class X11Test : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (currentXSession() == nullptr) {
-            GTEST_SKIP() << "No X session: " << whyNoXSession();
+    // Fails the test, naming what is missing, unless every program is on PATH: the test would
+    // otherwise only time out waiting for what the program never does.
+    static void requirePrograms(std::initializer_list<const char*> programs) {
+        for (const char* program : programs) {
+            ASSERT_TRUE(hasProgram(program)) << program << " is not installed (scripts/setup installs it)";
         }
     }
 };

@@ -27,14 +27,7 @@ class X11WindowImagesTest : public test::X11Test {
 protected:
     void SetUp() override {
         X11Test::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        for (const char* program : {"xterm", "xdotool"}) {
-            if (!test::hasProgram(program)) {
-                GTEST_SKIP() << program << " is missing";
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm", "xdotool"}));
         x11 = X11Connection::fromQt();
         ASSERT_NE(x11, nullptr);
         images = std::make_unique<X11WindowImages>(*x11);

@@ -39,18 +39,23 @@ TEST_F(X11Test, trackerFollowsAnXtermFromMapToExit) {
     auto xterm = ChildProcess::start({"xterm", "-geometry", "80x24+100+120", "-title", "korvane-a"});
     ASSERT_TRUE(xterm);
     ASSERT_TRUE(waitUntil([&] { return windowOf(tracker, xterm->pid()) != nullptr; }));
-    const WindowFacts* window = windowOf(tracker, xterm->pid());
+    const std::uint32_t id = windowOf(tracker, xterm->pid())->id;
+    // The window is listed as soon as openbox takes it in, before openbox has framed it, placed it
+    // and put it on a desktop: each of these reaches the tracker as an event of its own.
+    EXPECT_TRUE(waitUntil([&] {
+        const WindowFacts* w = tracker.window(id);
+        return w != nullptr && w->desktop == 0U && w->frame.size.height > w->client.size.height &&
+               w->client.origin == xwininfoOrigin(id);
+    })) << "openbox puts the window on the first desktop, under a title bar, where xwininfo sees it";
+    const WindowFacts* window = tracker.window(id);
+    ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->className, "XTerm");
     EXPECT_EQ(window->instanceName, "xterm");
     EXPECT_EQ(window->title, "korvane-a");
     EXPECT_EQ(window->type, WindowFacts::Type::normal);
     EXPECT_FALSE(window->hidden);
-    EXPECT_EQ(window->desktop, 0U);
-    EXPECT_EQ(window->client.origin, xwininfoOrigin(window->id));
     EXPECT_TRUE(window->frame.contains(window->client));
-    EXPECT_GT(window->frame.size.height, window->client.size.height) << "openbox draws a title bar";
 
-    const std::uint32_t id = window->id;
     runCommand({"xdotool", "set_window", "--name", "renamed", std::to_string(id)});
     EXPECT_TRUE(
         waitUntil([&] { return tracker.window(id) != nullptr && tracker.window(id)->title == "renamed"; }));

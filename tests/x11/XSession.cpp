@@ -11,8 +11,8 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <xcb/xcb.h>
@@ -23,14 +23,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Reads the display number Xvfb writes to -displayfd once it listens.
-std::optional<std::string> readDisplayNumber(int fd, std::chrono::milliseconds timeout) {
+struct FreeDeleter {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+int millisecondsUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+}
+
+// Reads the display number Xvfb writes to -displayfd once it listens; nullopt when Xvfb ends
+// first (the pipe closes) or the deadline passes.
+std::optional<std::string> readDisplayNumber(int fd, Clock::time_point deadline) {
     std::string text;
-    const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+        const int ready = poll(&p, 1, millisecondsUntil(deadline));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
             break;
         }
         char buffer[32];
@@ -46,42 +59,19 @@ std::optional<std::string> readDisplayNumber(int fd, std::chrono::milliseconds t
     return std::nullopt;
 }
 
-// The window manager announces itself on the root with _NET_SUPPORTING_WM_CHECK.
-bool waitForWindowManager(const std::string& display, std::chrono::milliseconds timeout) {
-    const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-        xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-        if (xcb_connection_has_error(c) == 0) {
-            xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-            const char name[] = "_NET_SUPPORTING_WM_CHECK";
-            std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-                xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr), &std::free);
-            if (atom) {
-                std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
-                    xcb_get_property_reply(
-                        c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr),
-                    &std::free);
-                if (property && xcb_get_property_value_length(property.get()) == 4) {
-                    xcb_disconnect(c);
-                    return true;
-                }
-            }
-        }
-        xcb_disconnect(c);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-// Holds an exclusive lock on a per-user file while it lives.
+// Holds an exclusive lock on a per-user file while it lives, once it has it.
 class StartLock {
 public:
-    StartLock() {
+    // Tries until `deadline`: a holder that never lets go fails the start instead of hanging it.
+    explicit StartLock(Clock::time_point deadline) {
         const auto path =
-            std::filesystem::temp_directory_path() / ("korvane-xvfb-start-" + std::to_string(getuid()));
+            std::filesystem::temp_directory_path() / ("korvane-x-server-start-" + std::to_string(getuid()));
         fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ >= 0) {
-            flock(fd_, LOCK_EX);
+        held_ = fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0;
+        while (fd_ >= 0 && !held_ && Clock::now() < deadline) {
+            // flock has no bounded wait: look again at a short interval.
+            poll(nullptr, 0, 20);
+            held_ = flock(fd_, LOCK_EX | LOCK_NB) == 0;
         }
     }
     StartLock(const StartLock&) = delete;
@@ -92,58 +82,140 @@ public:
         }
     }
 
+    bool isHeld() const { return held_; }
+
 private:
     int fd_ = -1;
+    bool held_ = false;
 };
 
-// Whether `window` is among the managed windows of _NET_CLIENT_LIST.
-bool isManaged(xcb_connection_t* c, xcb_window_t root, xcb_atom_t clientList, xcb_window_t window) {
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> list(
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096),
-                               nullptr),
-        &std::free);
-    if (!list) {
+// A connection to the display that hears of every change of the root window's properties, and
+// maps probe windows (destroyed with it) to see whether a window manager takes them in.
+class RootWatch {
+public:
+    explicit RootWatch(const std::string& display) : c_(xcb_connect(display.c_str(), nullptr)) {
+        if (xcb_connection_has_error(c_) != 0) {
+            return;
+        }
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        // Selected before anything is read, so no change between the read and the wait is missed.
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, root_->root, XCB_CW_EVENT_MASK, &mask);
+    }
+    RootWatch(const RootWatch&) = delete;
+    RootWatch& operator=(const RootWatch&) = delete;
+    ~RootWatch() {
+        if (root_ != nullptr) {
+            for (const xcb_window_t probe : probes_) {
+                xcb_destroy_window(c_, probe);
+            }
+            std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); // a round trip
+        }
+        xcb_disconnect(c_);
+    }
+
+    bool isConnected() const { return root_ != nullptr && xcb_connection_has_error(c_) == 0; }
+
+    xcb_atom_t atom(const std::string& name) {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+
+    // The windows a root property of type WINDOW lists.
+    std::vector<xcb_window_t> windows(xcb_atom_t property) {
+        Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, root_->root, property, XCB_ATOM_WINDOW, 0, 4096), nullptr));
+        if (!reply || reply->format != 32) {
+            return {};
+        }
+        const auto* values = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+        return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+    }
+
+    // Waits until the root's `property` changes; false when the deadline passes first or the
+    // connection breaks.
+    bool waitForChange(xcb_atom_t property, Clock::time_point deadline) {
+        while (isConnected()) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+                const bool changed =
+                    (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                    reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == property;
+                std::free(event);
+                if (changed) {
+                    return true;
+                }
+            }
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&p, 1, millisecondsUntil(deadline));
+        }
         return false;
     }
-    const auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(list.get()));
-    const int count = xcb_get_property_value_length(list.get()) / 4;
-    return std::find(windows, windows + count, window) != windows + count;
+
+    void mapProbe() {
+        const xcb_window_t probe = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, probe, root_->root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, root_->root_visual, 0, nullptr);
+        xcb_map_window(c_, probe);
+        xcb_flush(c_);
+        probes_.push_back(probe);
+    }
+
+    bool managesAProbe(xcb_atom_t clientList) {
+        const auto managed = windows(clientList);
+        return std::any_of(probes_.begin(), probes_.end(), [&](xcb_window_t probe) {
+            return std::find(managed.begin(), managed.end(), probe) != managed.end();
+        });
+    }
+
+private:
+    xcb_connection_t* c_;
+    xcb_screen_t* root_ = nullptr;
+    std::vector<xcb_window_t> probes_;
+};
+
+// The window manager announces itself on the root with _NET_SUPPORTING_WM_CHECK.
+bool waitForWindowManager(const std::string& display, Clock::time_point deadline) {
+    RootWatch watch(display);
+    const xcb_atom_t check = watch.atom("_NET_SUPPORTING_WM_CHECK");
+    while (watch.isConnected() && watch.windows(check).empty()) {
+        if (!watch.waitForChange(check, deadline)) {
+            return false;
+        }
+    }
+    return watch.isConnected();
 }
 
 } // namespace
 
 // openbox announces itself before it manages new windows, and a window mapped in between is never
-// managed. A probe window that shows up in _NET_CLIENT_LIST proves the window manager is at work;
-// a probe that is passed over is replaced by a new one.
+// managed. A probe window that shows up in _NET_CLIENT_LIST proves the window manager is at work.
+// A probe passed over stays unmanaged, so another one follows now and then; an earlier probe taken
+// in late still counts, however slow a loaded machine makes the window manager.
 bool waitUntilManaging(const std::string& display, std::chrono::milliseconds timeout) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c) != 0) {
-        xcb_disconnect(c);
-        return false;
-    }
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    const char name[] = "_NET_CLIENT_LIST";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> clientList(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr), &std::free);
-    bool managed = false;
     const auto deadline = Clock::now() + timeout;
-    while (clientList && !managed && Clock::now() < deadline) {
-        const xcb_window_t probe = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
-        xcb_map_window(c, probe);
-        xcb_flush(c);
-        const auto probeDeadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(500));
-        while (!managed && Clock::now() < probeDeadline) {
-            managed = isManaged(c, screen->root, clientList->atom, probe);
-            if (!managed) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+    RootWatch watch(display);
+    const xcb_atom_t clientList = watch.atom("_NET_CLIENT_LIST");
+    auto nextProbe = Clock::now();
+    std::chrono::milliseconds probeInterval(500);
+    while (watch.isConnected()) {
+        if (Clock::now() >= nextProbe) {
+            watch.mapProbe();
+            nextProbe = Clock::now() + probeInterval;
+            probeInterval = std::min<std::chrono::milliseconds>(probeInterval * 2, std::chrono::seconds(8));
         }
-        xcb_destroy_window(c, probe);
+        if (watch.managesAProbe(clientList)) {
+            return true;
+        }
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        watch.waitForChange(clientList, std::min(deadline, nextProbe));
     }
-    xcb_disconnect(c);
-    return managed;
+    return false;
 }
 
 std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv) {
@@ -169,12 +241,14 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     return ChildProcess(pid);
 }
 
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(std::exchange(other.pid_, 0)) {}
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, 0)), waitStatus_(std::exchange(other.waitStatus_, std::nullopt)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
         stop();
         pid_ = std::exchange(other.pid_, 0);
+        waitStatus_ = std::exchange(other.waitStatus_, std::nullopt);
     }
     return *this;
 }
@@ -183,25 +257,51 @@ ChildProcess::~ChildProcess() {
     stop();
 }
 
+void ChildProcess::reap(bool block) const {
+    if (pid_ <= 0 || waitStatus_) {
+        return;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, block ? 0 : WNOHANG) == pid_) {
+        waitStatus_ = status;
+    }
+}
+
 bool ChildProcess::isRunning() const {
-    return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
+    reap(false);
+    return pid_ > 0 && !waitStatus_;
+}
+
+std::string ChildProcess::howItEnded() const {
+    reap(false);
+    if (!waitStatus_) {
+        return {};
+    }
+    if (WIFSIGNALED(*waitStatus_)) {
+        return "was killed by signal " + std::to_string(WTERMSIG(*waitStatus_));
+    }
+    return "exited with status " + std::to_string(WEXITSTATUS(*waitStatus_));
 }
 
 void ChildProcess::stop() {
     if (pid_ <= 0) {
         return;
     }
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) != 0) {
-            pid_ = 0;
-            return;
+    if (!waitStatus_) {
+        kill(pid_, SIGTERM);
+        // The exit is an event on the process's descriptor: waited for, with a grace of its own.
+        const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+        pollfd p{exited, POLLIN, 0};
+        if (exited < 0 || poll(&p, 1, 5'000) <= 0) {
+            kill(pid_, SIGKILL);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (exited >= 0) {
+            close(exited);
+        }
+        reap(true);
     }
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
     pid_ = 0;
+    waitStatus_.reset();
 }
 
 bool hasProgram(const std::string& program) {
@@ -225,31 +325,47 @@ bool hasProgram(const std::string& program) {
     return false;
 }
 
-std::optional<XSession> XSession::start(std::string& whyNot, const std::string& openboxConfig) {
+std::optional<XSession> XSession::start(std::string& whyNot, const std::string& openboxConfig,
+                                        std::chrono::seconds bound) {
     for (const char* program : {"Xvfb", "openbox"}) {
         if (!hasProgram(program)) {
             whyNot = std::string(program) + " is not installed (scripts/setup installs it)";
             return std::nullopt;
         }
     }
-    // The bounds below only stop a hang: under a parallel test run on a loaded machine a server
-    // and its window manager can take many seconds to come up.
-    // Servers started at the same moment can both settle on one free display number; one start at
-    // a time (a lock shared by every test program of this user) keeps each on its own display.
-    const StartLock startLock;
-    int fds[2];
-    if (pipe(fds) != 0) {
-        whyNot = "no pipe for Xvfb's display number";
+    const auto deadline = Clock::now() + bound;
+    const auto seconds = std::to_string(bound.count());
+    std::optional<ChildProcess> server;
+    std::optional<std::string> number;
+    {
+        // Servers started at the same moment can both settle on one free display number; one
+        // start at a time (a lock shared by every test program of this user) keeps each on its
+        // own display. Once a server reports its number it holds that display, and the lock goes.
+        const StartLock startLock(deadline);
+        if (!startLock.isHeld()) {
+            whyNot = "another test program held the lock on starting an X server for " + seconds + " s";
+            return std::nullopt;
+        }
+        int fds[2];
+        if (pipe(fds) != 0) {
+            whyNot = "no pipe for Xvfb's display number";
+            return std::nullopt;
+        }
+        server =
+            ChildProcess::start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
+                                 "-nolisten", "tcp", "+extension", "Composite", "+extension", "RENDER"});
+        close(fds[1]);
+        number = server ? readDisplayNumber(fds[0], deadline) : std::nullopt;
+        close(fds[0]);
+    }
+    if (!server) {
+        whyNot = "Xvfb could not be started";
         return std::nullopt;
     }
-    auto server =
-        ChildProcess::start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
-                             "-nolisten", "tcp", "+extension", "Composite", "+extension", "RENDER"});
-    close(fds[1]);
-    const auto number = server ? readDisplayNumber(fds[0], std::chrono::seconds(60)) : std::nullopt;
-    close(fds[0]);
     if (!number) {
-        whyNot = "Xvfb did not start";
+        const std::string ended = server->howItEnded();
+        whyNot = ended.empty() ? "Xvfb reported no display within " + seconds + " s"
+                               : "Xvfb " + ended + " before it reported a display";
         return std::nullopt;
     }
     const std::string display = ":" + *number;
@@ -262,9 +378,18 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
         wmArgs.insert(wmArgs.end(), {"--config-file", openboxConfig});
     }
     auto windowManager = ChildProcess::start(wmArgs);
-    if (!windowManager || !waitForWindowManager(display, std::chrono::seconds(60)) ||
-        !waitUntilManaging(display, std::chrono::seconds(60))) {
-        whyNot = "openbox did not come up on " + display;
+    if (!windowManager) {
+        whyNot = "openbox could not be started";
+        return std::nullopt;
+    }
+    const bool announced = waitForWindowManager(display, deadline);
+    if (!announced || !waitUntilManaging(display, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                      deadline - Clock::now()))) {
+        const std::string ended = windowManager->howItEnded();
+        whyNot = "openbox on " + display +
+                 (!ended.empty() ? " " + ended
+                  : announced    ? " managed no window within " + seconds + " s"
+                                 : " did not announce itself within " + seconds + " s");
         return std::nullopt;
     }
     return XSession(display, std::move(*server), std::move(*windowManager));

@@ -20,21 +20,30 @@ public:
 
     pid_t pid() const { return pid_; }
     bool isRunning() const;
+    // How the process ended ("exited with status 1", "was killed by signal 9"); empty while it runs.
+    std::string howItEnded() const;
     // Sends SIGTERM and waits for the exit, then SIGKILL if it lingers.
     void stop();
 
 private:
     explicit ChildProcess(pid_t pid) : pid_(pid) {}
+    // Reaps the process if it has ended, keeping its wait status.
+    void reap(bool block) const;
     pid_t pid_;
+    mutable std::optional<int> waitStatus_;
 };
 
 // A private X server (Xvfb on a display it picks itself, so parallel test programs never collide)
 // with openbox managing it. Creating it sets DISPLAY for this process and its children.
 class XSession {
 public:
-    // nullopt with `whyNot` filled when Xvfb or openbox is missing or does not come up.
-    // `openboxConfig` is an rc.xml to run openbox with (empty: openbox's defaults).
-    static std::optional<XSession> start(std::string& whyNot, const std::string& openboxConfig = {});
+    // How long a start may take before it gives up: a loaded machine can take many seconds.
+    static constexpr std::chrono::seconds defaultStartBound{120};
+
+    // nullopt with `whyNot` filled when Xvfb or openbox is missing or does not come up within
+    // `bound`. `openboxConfig` is an rc.xml to run openbox with (empty: openbox's defaults).
+    static std::optional<XSession> start(std::string& whyNot, const std::string& openboxConfig = {},
+                                         std::chrono::seconds bound = defaultStartBound);
 
     const std::string& display() const { return display_; }
 

@@ -1,7 +1,9 @@
 #include "X11Test.hpp"
 
 #include <QApplication>
+#include <chrono>
 #include <cstring>
+#include <iostream>
 #include <optional>
 
 namespace korvane::test {
@@ -32,21 +34,26 @@ bool onlyListing(int argc, char* argv[]) {
     return false;
 }
 
+// The X server may take most of the test's time on a loaded machine; half of ctest's time-out
+// leaves the rest for the test, and a server that never comes is reported before ctest stops us.
+constexpr std::chrono::seconds sessionStartBound{KORVANE_X11_TEST_TIMEOUT_SECONDS / 2};
+
 } // namespace
 
 // Each test runs in its own process (ctest starts one per test), with its own Xvfb and openbox,
-// so tests never see each other's windows and parallel runs never collide.
+// so tests never see each other's windows and parallel runs never collide. Without its X session
+// no test runs: the program fails with the reason.
 int main(int argc, char* argv[]) {
     if (onlyListing(argc, argv)) {
         ::testing::InitGoogleTest(&argc, argv);
         return RUN_ALL_TESTS();
     }
-    korvane::test::session = korvane::test::XSession::start(korvane::test::whyNot);
-    if (korvane::test::session) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
-    } else {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    korvane::test::session = korvane::test::XSession::start(korvane::test::whyNot, {}, sessionStartBound);
+    if (!korvane::test::session) {
+        std::cerr << "No X session: " << korvane::test::whyNot << "\n";
+        return 1;
     }
+    qputenv("QT_QPA_PLATFORM", "xcb");
     int result = 0;
     {
         QApplication app(argc, argv);

@@ -24,8 +24,6 @@ namespace {
 
 class DockMenuScreenshotTest : public test::X11Test {
 protected:
-    QImage screenshot(const QString& name) { return test::screenshotOfScreen(folder_.path(), name); }
-
     QTemporaryDir folder_;
     DesktopPlatform platform_;
 };
@@ -76,15 +74,11 @@ TEST_F(DockMenuScreenshotTest, rightClickingTheBarOpensItsMenuOnScreen) {
         return menu != nullptr && menu->windowHandle() != nullptr && menu->windowHandle()->isExposed();
     }));
     // Drawn once the loop has run a few frames; a busy machine takes longer.
-    QImage shot;
     const QRect area = menu->geometry();
-    test::waitUntil(
-        [&] {
-            test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-            shot = screenshot("dock-menu.png");
-            return !shot.isNull() && litPixels(shot, area) > area.width() * area.height() / 2;
-        },
-        std::chrono::seconds(20));
+    const QImage shot =
+        test::screenshotOfScreenShowing(folder_.path(), "dock-menu.png", [&](const QImage& image) {
+            return litPixels(image, area) > area.width() * area.height() / 2;
+        });
     ASSERT_FALSE(shot.isNull());
     EXPECT_GE(area.height(), 8 * menu->fontMetrics().height()) << "every entry of the menu is listed";
     EXPECT_GT(litPixels(shot, area), area.width() * area.height() / 2) << "the menu's light face is drawn";

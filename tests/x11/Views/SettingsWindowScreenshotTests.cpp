@@ -27,9 +27,6 @@ class SettingsWindowX11Test : public test::X11Test {
 protected:
     void SetUp() override {
         X11Test::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
         platform = std::make_unique<DesktopPlatform>();
         harness = std::make_unique<SettingsWindowHarness>(*platform, data.path().toStdString());
         for (const char* name : {"Work", "Studio"}) {
@@ -125,9 +122,7 @@ bool keyboardIsFree() {
 }
 
 TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardWhileRecordingAndTakesTheShortcut) {
-    if (!test::hasProgram("xdotool")) {
-        GTEST_SKIP() << "xdotool is missing";
-    }
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
     window = harness->open(SettingsView::Section::presets);
     window->show();
     window->activateWindow();

@@ -29,12 +29,7 @@ class ShellHostTest : public X11Test {
 protected:
     void SetUp() override {
         X11Test::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
-        if (!test::hasProgram("trayer")) {
-            GTEST_SKIP() << "trayer is not installed (scripts/setup installs it)";
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"trayer", "xdotool"}));
         tray = test::ChildProcess::start({"trayer", "--edge", "top", "--align", "right", "--widthtype",
                                           "request", "--height", "24", "--SetDockType", "true"});
         ASSERT_TRUE(tray);
@@ -91,10 +86,6 @@ TEST_F(ShellHostTest, theTrayIconAppearsAndAClickOpensThePopoverBesideIt) {
     preset.hotkeyModifiers = 256;
     preset.hotkeyKeyCode = 3;
     registry->addPreset(DockPreset(std::move(preset)));
-
-    if (!test::hasProgram("xdotool")) {
-        GTEST_SKIP() << "xdotool is not installed (scripts/setup installs it)";
-    }
     auto view = std::make_shared<MenuBarView>(
         *registry, *presets, [] {}, [] {});
     QtShellHost& host = platform->shellHost();

@@ -87,9 +87,7 @@ class WindowPreviewTest : public test::X11Test {
 protected:
     void SetUp() override {
         X11Test::SetUp();
-        if (IsSkipped()) {
-            return;
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm", "xwininfo", "xprop", "xdotool", "import"}));
         ASSERT_TRUE(home_.isValid());
         ASSERT_TRUE(QDir().mkpath(home_.filePath("data/Korvane/docks")));
         ASSERT_TRUE(test::completeOnboarding(home_));
@@ -185,15 +183,11 @@ TEST_F(WindowPreviewTest, hoveringAnXtermEntryShowsItsWindowsAndTheCardsFocusAnd
         }
         return count;
     };
-    EXPECT_TRUE(test::waitUntil(
-        [&] {
-            xdotool(
-                {"mousemove", QString::number(panel->x + panel->width / 2), QString::number(panel->y + 4)});
-            shot = screenshot("preview.png");
-            return !shot.isNull() && yellowPixels(0) > 200 && yellowPixels(1) > 200;
-        },
-        std::chrono::seconds(15)))
-        << "the cards' thumbnails show the xterms";
+    EXPECT_TRUE(test::waitUntil([&] {
+        xdotool({"mousemove", QString::number(panel->x + panel->width / 2), QString::number(panel->y + 4)});
+        shot = screenshot("preview.png");
+        return !shot.isNull() && yellowPixels(0) > 200 && yellowPixels(1) > 200;
+    })) << "the cards' thumbnails show the xterms";
 
     // A click on the first card's thumbnail brings that xterm to the front and hides the panel.
     const int firstCardX = panel->x + panelPadding + cardWidth / 2;
