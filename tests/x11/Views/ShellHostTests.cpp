@@ -102,10 +102,15 @@ TEST_F(ShellHostTest, theTrayIconAppearsAndAClickOpensThePopoverBesideIt) {
     }));
     EXPECT_GT(icon.left(), screen.center().x()) << "trayer sits at the top right";
 
-    // A real click of the pointer, where the tray put the icon.
-    QProcess::execute("xdotool", {"mousemove", QString::number(icon.center().x()),
-                                  QString::number(icon.center().y()), "click", "1"});
-    ASSERT_TRUE(test::waitUntil([&] { return host.popover() != nullptr && host.popover()->isVisible(); }));
+    // A real click of the pointer, where the tray put the icon. The tray gives the icon its place
+    // before it shows it, and a click in between reaches the tray's own panel: while no popover
+    // opens, click again, each time after the opening has had a while to come.
+    const auto popoverShown = [&] { return host.popover() != nullptr && host.popover()->isVisible(); };
+    ASSERT_TRUE(test::waitUntil([&] {
+        QProcess::execute("xdotool", {"mousemove", QString::number(icon.center().x()),
+                                      QString::number(icon.center().y()), "click", "1"});
+        return test::waitUntil(popoverShown, std::chrono::seconds(3));
+    }));
     MenuBarPopover* popover = host.popover();
     // Below the icon at the top of the screen, horizontally over it.
     EXPECT_GE(popover->geometry().top(), icon.bottom());
