@@ -87,8 +87,16 @@ TEST_F(DesktopHotKeysTest, aKeyAnotherClientHoldsIsRefusedAndOneOfOursIsNotTaken
               HotKeyStatus::eventHotKeyExistsErr);
     EXPECT_EQ(ref, 0u);
 
-    xcb_disconnect(other); // its grabs go with it
-    ASSERT_EQ(hotKeys->registerEventHotKey(keyJ, controlShift, {1, 1}, ref), HotKeyStatus::noErr);
+    // Its grabs go with it, once the server has seen the connection close: until then the key is
+    // still refused, and each refusal holds nothing.
+    xcb_disconnect(other);
+    std::int32_t registered = HotKeyStatus::eventHotKeyExistsErr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        if (registered != HotKeyStatus::noErr) {
+            registered = hotKeys->registerEventHotKey(keyJ, controlShift, {1, 1}, ref);
+        }
+        return registered == HotKeyStatus::noErr;
+    }));
     HotKeyRef second = 0;
     EXPECT_EQ(hotKeys->registerEventHotKey(keyJ, controlShift, {1, 2}, second),
               HotKeyStatus::eventHotKeyExistsErr);
