@@ -21,15 +21,54 @@ xcb_atom_t TestClient::atom(const std::string& name) {
     return atom;
 }
 
+namespace {
+
+// The first TrueColor visual of depth 32, which holds alpha; 0 when there is none.
+xcb_visualid_t argbVisual(const xcb_screen_t& screen) {
+    for (auto depth = xcb_screen_allowed_depths_iterator(&screen); depth.rem > 0; xcb_depth_next(&depth)) {
+        if (depth.data->depth != 32) {
+            continue;
+        }
+        for (auto visual = xcb_depth_visuals_iterator(depth.data); visual.rem > 0;
+             xcb_visualtype_next(&visual)) {
+            if (visual.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR) {
+                return visual.data->visual_id;
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 xcb_window_t TestClient::createWindow(const Rect& geometry) {
-    const xcb_window_t window = xcb_generate_id(c_);
+    return createWindow(geometry, xcb_setup_roots_iterator(xcb_get_setup(c_)).data->white_pixel);
+}
+
+xcb_window_t TestClient::createWindow(const Rect& geometry, std::uint32_t pixel, bool argb) {
     const auto* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-    const std::uint32_t values[] = {screen->white_pixel};
-    xcb_create_window(c_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(geometry.origin.x),
+    std::uint8_t depth = XCB_COPY_FROM_PARENT;
+    xcb_visualid_t visual = screen->root_visual;
+    std::uint32_t mask = XCB_CW_BACK_PIXEL;
+    std::vector<std::uint32_t> values{pixel};
+    if (argb) {
+        visual = argbVisual(*screen);
+        if (visual == 0) {
+            return XCB_NONE;
+        }
+        // A visual other than the parent's needs a colormap and border of its own.
+        const xcb_colormap_t colormap = xcb_generate_id(c_);
+        xcb_create_colormap(c_, XCB_COLORMAP_ALLOC_NONE, colormap, root_, visual);
+        depth = 32;
+        mask |= XCB_CW_BORDER_PIXEL | XCB_CW_COLORMAP;
+        values.insert(values.end(), {0, colormap});
+    }
+    const xcb_window_t window = xcb_generate_id(c_);
+    xcb_create_window(c_, depth, window, root_, static_cast<std::int16_t>(geometry.origin.x),
                       static_cast<std::int16_t>(geometry.origin.y),
                       static_cast<std::uint16_t>(geometry.size.width),
                       static_cast<std::uint16_t>(geometry.size.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      screen->root_visual, XCB_CW_BACK_PIXEL, values);
+                      visual, mask, values.data());
     return window;
 }
 

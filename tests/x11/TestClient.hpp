@@ -20,8 +20,12 @@ public:
 
     xcb_connection_t* connection() const { return c_; }
     xcb_atom_t atom(const std::string& name);
-    // A top-level window of that size at (x, y), not yet mapped.
+    // A top-level window of that size at (x, y), white, not yet mapped.
     xcb_window_t createWindow(const Rect& geometry);
+    // A top-level window of that size at (x, y) whose background the server paints in `pixel`, not
+    // yet mapped: of the screen's own visual (0x00RRGGBB), or with `argb` of depth 32 on an ARGB
+    // visual (0xAARRGGBB, premultiplied). XCB_NONE when the server has no ARGB visual.
+    xcb_window_t createWindow(const Rect& geometry, std::uint32_t pixel, bool argb = false);
     void setProperty(xcb_window_t window, const std::string& name, xcb_atom_t type, int format,
                      const void* data, std::uint32_t count, bool append = false);
     void setCardinals(xcb_window_t window, const std::string& name, const std::vector<std::uint32_t>& values);

@@ -1,5 +1,7 @@
+#include "Compositor.hpp"
 #include "EventLoopWait.hpp"
 #include "HostFixture.hpp"
+#include "KnownColours.hpp"
 #include "Screenshots.hpp"
 #include "Services/ScreenCapturePermissionMonitor.hpp"
 #include "TestClient.hpp"
@@ -57,11 +59,18 @@ protected:
         ASSERT_TRUE(test::waitUntilManaging(test::currentXSession()->display(), std::chrono::seconds(30)));
     }
 
-    void startTerminals() {
+    struct Terminal {
+        const char* title;
+        const char* background;
+    };
+
+    void startTerminals(const std::vector<Terminal>& wanted = {
+                            {"alpha", "white"}, {"beta", "white"}, {"gamma", "white"}}) {
         writeEntry("xterm", "Name=XTerm\nExec=xterm\nStartupWMClass=XTerm\n");
         startHost();
-        for (const char* title : {"alpha", "beta", "gamma"}) {
-            terminals.push_back(*ChildProcess::start({"xterm", "-title", title, "-geometry", "60x15"}));
+        for (const Terminal& terminal : wanted) {
+            terminals.push_back(*ChildProcess::start(
+                {"xterm", "-title", terminal.title, "-bg", terminal.background, "-geometry", "60x15"}));
         }
         ASSERT_TRUE(waitUntil([&] {
             AXValue windows;
@@ -73,7 +82,7 @@ protected:
                     count += static_cast<int>(windows.get<AXValueArray>()->size());
                 }
             }
-            return count == 3;
+            return count == static_cast<int>(wanted.size());
         }));
     }
 
@@ -203,6 +212,62 @@ TEST_F(WindowSwitcherHostTest, whenTheWindowManagerHoldsAltTabTheRefusalIsLogged
     EXPECT_FALSE(controller->isVisible());
     controller->stop();
 }
+
+// An opaque window's image shows in its own colours whether or not a compositing manager blends
+// the switcher's translucent window.
+class WindowSwitcherColourTest : public WindowSwitcherHostTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WindowSwitcherColourTest, theCellsShowOpaqueWindowsInTheirOwnColours) {
+    std::optional<ChildProcess> compositor;
+    if (GetParam()) {
+        std::string whyNot;
+        compositor = test::startCompositor(whyNot);
+        ASSERT_TRUE(compositor) << whyNot;
+    }
+    useWindowManagerWithoutAltTab();
+    std::vector<Terminal> wanted;
+    for (const auto& colour : test::knownColours) {
+        wanted.push_back({colour.name, colour.name});
+    }
+    startTerminals(wanted);
+    makeController();
+    ASSERT_TRUE(controller->start());
+    keys({"key", "alt+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return controller->isVisible(); }));
+    const auto view = controller->panel()->rootView();
+    const Size panelSize{static_cast<double>(overlay()->width()), static_cast<double>(overlay()->height())};
+    ASSERT_TRUE(waitUntil([&] {
+        const auto cells = view->layout(panelSize).cells;
+        return cells.size() == 2 && std::all_of(cells.begin(), cells.end(), [](const auto& cell) {
+                   return cell.content == AltTabOverlayView::ThumbnailContent::image;
+               });
+    }));
+    EXPECT_EQ(overlay()->isTranslucent(), GetParam());
+
+    // The middle of each cell's image, away from the terminal's cursor; the switcher's order decides
+    // which cell shows which terminal.
+    const auto cells = view->layout(panelSize).cells;
+    std::string missing;
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            overlay()->repaint();
+            const QImage shot = screenshot(GetParam() ? "switcher-composited.png" : "switcher.png");
+            std::vector<QRgb> seen;
+            for (std::size_t i = 0; i < cells.size() && !shot.isNull(); ++i) {
+                const Rect& image = *cells[i].imageFrame;
+                seen.push_back(shot.pixel(static_cast<int>(image.origin.x + image.size.width / 2),
+                                          static_cast<int>(image.origin.y + image.size.height / 2)));
+            }
+            missing = test::knownColoursMissing(seen);
+            return missing.empty();
+        },
+        std::chrono::seconds(30)))
+        << "the cells' thumbnails: " << missing;
+    controller->dismiss();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowSwitcherColourTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "composited" : "notComposited"; });
 
 } // namespace
 } // namespace korvane

@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "TestClient.hpp"
 #include "X11/X11WindowImages.hpp"
 #include "X11Test.hpp"
 
@@ -107,6 +108,53 @@ TEST_F(X11WindowImagesTest, aResizedWindowIsCapturedAtItsNewSizeAndAVanishedOneG
     EXPECT_FALSE(images->capture(0x7FFFFFF)); // no such window
     clients.clear();
     EXPECT_TRUE(test::waitUntil([&] { return !images->capture(window); }));
+}
+
+// The pixel as the image holds it: premultiplied where the image has alpha.
+QRgb rawPixel(const QImage& image, int x, int y) {
+    return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+}
+
+TEST_F(X11WindowImagesTest, anOpaqueWindowGivesAnOpaqueImageAndAnArgbWindowKeepsItsAlpha) {
+    test::TestClient client;
+    struct Case {
+        const char* what;
+        bool argb;
+        std::uint32_t pixel; // as the window's visual holds it
+        QRgb expected;       // premultiplied, as the image holds it
+    };
+    const Case cases[] = {
+        {"a navy window of the screen's depth", false, 0x000080, 0xFF000080},
+        {"a half-transparent navy ARGB window", true, 0x80000040, 0x80000040},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const xcb_window_t window = client.createWindow({100, 100, 300, 200}, c.pixel, c.argb);
+        ASSERT_NE(window, XCB_NONE);
+        client.map(window);
+        ASSERT_TRUE(test::waitUntil([&] { return isViewable(window); }));
+        for (const int side : {0, 120}) {
+            SCOPED_TRACE(side == 0 ? "full size" : "thumbnail");
+            std::optional<QImage> image;
+            QRgb middle = 0;
+            EXPECT_TRUE(test::waitUntil([&] {
+                image = images->capture(window, side, side);
+                middle = image ? rawPixel(*image, image->width() / 2, image->height() / 2) : 0;
+                return middle == c.expected;
+            })) << std::hex
+                << "the middle holds " << middle;
+            if (image && !c.argb) {
+                int seeThrough = 0;
+                for (int y = 0; y < image->height(); ++y) {
+                    for (int x = 0; x < image->width(); ++x) {
+                        seeThrough += qAlpha(rawPixel(*image, x, y)) != 255;
+                    }
+                }
+                EXPECT_EQ(seeThrough, 0) << "pixels of an opaque window's image that are not opaque";
+            }
+        }
+        client.destroy(window);
+    }
 }
 
 } // namespace

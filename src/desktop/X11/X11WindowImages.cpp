@@ -25,6 +25,16 @@ xcb_render_fixed_t fixed(double value) {
 // Larger than any screen: a window that claims more is not worth a round trip of its pixels.
 constexpr int maxSide = 16384;
 
+// The top byte of a depth-24 pixel is padding the server leaves undefined (often 0). Qt copies it
+// as alpha wherever the image lands on a translucent window, and a compositor then blends an
+// opaque window's image as if it were see-through, so it is set to opaque here.
+void makeOpaque(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::for_each(line, line + image.width(), [](QRgb& pixel) { pixel |= 0xFF000000u; });
+    }
+}
+
 } // namespace
 
 X11WindowImages::X11WindowImages(X11Connection& x11) : x11_(x11) {
@@ -157,6 +167,9 @@ std::optional<QImage> X11WindowImages::fetch(xcb_drawable_t drawable, int width,
     }
     QImage image(width, height, depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     std::memcpy(image.bits(), xcb_get_image_data(reply.get()), bytes);
+    if (depth != 32) {
+        makeOpaque(image);
+    }
     return image;
 }
 

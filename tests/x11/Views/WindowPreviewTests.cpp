@@ -1,4 +1,6 @@
+#include "Compositor.hpp"
 #include "EventLoopWait.hpp"
+#include "KnownColours.hpp"
 #include "KorvaneEnvironment.hpp"
 #include "Screenshots.hpp"
 #include "X11Test.hpp"
@@ -13,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -114,11 +117,11 @@ protected:
 
     // An xterm started from its desktop entry, as a desktop's launcher records it, with a title of
     // its own and a bright background so its image is easy to tell from an empty one.
-    WindowPlace startXterm(const QString& title, const QString& geometry) {
-        start("sh",
-              {"-c", QString("GIO_LAUNCHED_DESKTOP_FILE=%1 GIO_LAUNCHED_DESKTOP_FILE_PID=$$ exec xterm "
-                             "-title %2 -bg '#f0c020' -fg black -geometry %3 -e 'echo %2; exec sleep 600'")
-                         .arg(xtermEntry, title, geometry)});
+    WindowPlace startXterm(const QString& title, const QString& geometry,
+                           const QString& background = "#f0c020") {
+        start("sh", {"-c", QString("GIO_LAUNCHED_DESKTOP_FILE=%1 GIO_LAUNCHED_DESKTOP_FILE_PID=$$ exec xterm "
+                                   "-title %2 -bg '%4' -fg black -geometry %3 -e 'echo %2; exec sleep 600'")
+                               .arg(xtermEntry, title, geometry, background)});
         std::optional<WindowPlace> place;
         EXPECT_TRUE(test::waitUntil([&] { return (place = findWindow(title)) && place->viewable; }));
         return place.value_or(WindowPlace{});
@@ -144,6 +147,30 @@ protected:
         return dock.value_or(WindowPlace{});
     }
 
+    // The centre of the dock's first icon, the xterm's, on the screen.
+    static QPoint firstIcon(const WindowPlace& dock) {
+        return {dock.x + endPadding + iconSize / 2,
+                dock.y + dock.height - barThickness + crossPadding + iconSize / 2};
+    }
+
+    // Rests the pointer on `icon` until the preview panel opens; the panel's window, absent when
+    // it does not open.
+    std::optional<WindowPlace> previewsOver(QPoint icon) {
+        xdotool({"mousemove", QString::number(icon.x()), QString::number(icon.y())});
+        std::optional<WindowPlace> panel;
+        if (!test::waitUntil([&] { return (panel = findWindow(previewWindowName)) && panel->viewable; })) {
+            return std::nullopt;
+        }
+        return panel;
+    }
+
+    // A screenshot taken with the pointer resting on the panel's edge, where it keeps the panel open
+    // without hovering a card.
+    QImage screenshotOfPanel(const WindowPlace& panel, const QString& name) {
+        xdotool({"mousemove", QString::number(panel.x + panel.width / 2), QString::number(panel.y + 4)});
+        return screenshot(name);
+    }
+
     QImage screenshot(const QString& name) { return test::screenshotOfScreen(home_.path(), name); }
 
     QTemporaryDir home_;
@@ -157,12 +184,11 @@ TEST_F(WindowPreviewTest, hoveringAnXtermEntryShowsItsWindowsAndTheCardsFocusAnd
     ASSERT_GT(dock.width, 0);
 
     // Rest on the xterm's icon: the preview panel opens above it.
-    const int iconX = dock.x + endPadding + iconSize / 2;
-    const int iconY = dock.y + dock.height - barThickness + crossPadding + iconSize / 2;
-    xdotool({"mousemove", QString::number(iconX), QString::number(iconY)});
-    std::optional<WindowPlace> panel;
-    ASSERT_TRUE(test::waitUntil([&] { return (panel = findWindow(previewWindowName)) && panel->viewable; }))
-        << "no preview window";
+    const QPoint icon = firstIcon(dock);
+    const int iconX = icon.x();
+    const int iconY = icon.y();
+    std::optional<WindowPlace> panel = previewsOver(icon);
+    ASSERT_TRUE(panel) << "no preview window";
     // Two cards side by side, centred over the icon, above the dock.
     EXPECT_EQ(panel->width, 2 * cardWidth + cardSpacing + 2 * panelPadding);
     EXPECT_EQ(panel->height, cardHeight + 2 * panelPadding);
@@ -184,8 +210,7 @@ TEST_F(WindowPreviewTest, hoveringAnXtermEntryShowsItsWindowsAndTheCardsFocusAnd
         return count;
     };
     EXPECT_TRUE(test::waitUntil([&] {
-        xdotool({"mousemove", QString::number(panel->x + panel->width / 2), QString::number(panel->y + 4)});
-        shot = screenshot("preview.png");
+        shot = screenshotOfPanel(*panel, "preview.png");
         return !shot.isNull() && yellowPixels(0) > 200 && yellowPixels(1) > 200;
     })) << "the cards' thumbnails show the xterms";
 
@@ -203,8 +228,8 @@ TEST_F(WindowPreviewTest, hoveringAnXtermEntryShowsItsWindowsAndTheCardsFocusAnd
 
     // Open it again and close the other xterm from its card's close button.
     xdotool({"mousemove", QString::number(iconX + 1), QString::number(iconY)});
-    xdotool({"mousemove", QString::number(iconX), QString::number(iconY)});
-    ASSERT_TRUE(test::waitUntil([&] { return (panel = findWindow(previewWindowName)) && panel->viewable; }));
+    panel = previewsOver(icon);
+    ASSERT_TRUE(panel);
     const int secondCardRight = panel->x + panelPadding + 2 * cardWidth + cardSpacing;
     const int closeX = secondCardRight - 8 - 9;
     const int closeY = panel->y + panelPadding + titleBarHeight / 2;
@@ -213,6 +238,49 @@ TEST_F(WindowPreviewTest, hoveringAnXtermEntryShowsItsWindowsAndTheCardsFocusAnd
     EXPECT_TRUE(test::waitUntil([&] { return !findWindow("alpha") || !findWindow("beta"); }))
         << "closing from the card closes its xterm";
 }
+
+// An opaque window's image shows in its own colours whether or not a compositing manager blends
+// the translucent panel the cards are drawn in.
+class WindowPreviewColourTest : public WindowPreviewTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WindowPreviewColourTest, theCardsShowOpaqueWindowsInTheirOwnColours) {
+    std::optional<test::ChildProcess> compositor;
+    if (GetParam()) {
+        std::string whyNot;
+        compositor = test::startCompositor(whyNot);
+        ASSERT_TRUE(compositor) << whyNot;
+    }
+    for (std::size_t i = 0; i < test::knownColours.size(); ++i) {
+        const char* colour = test::knownColours[i].name;
+        startXterm(colour, QString("40x10+%1+100").arg(100 + 400 * i), colour);
+    }
+    const WindowPlace dock = startKorvane();
+    ASSERT_GT(dock.width, 0);
+    const std::optional<WindowPlace> panel = previewsOver(firstIcon(dock));
+    ASSERT_TRUE(panel) << "no preview window";
+
+    // The middle of each card's thumbnail, away from the xterm's text and cursor; the list's order
+    // decides which card shows which window.
+    const int thumbMiddle = panel->y + panelPadding + titleBarHeight + (cardHeight - titleBarHeight) / 2;
+    std::string missing;
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            const QImage shot =
+                screenshotOfPanel(*panel, GetParam() ? "preview-composited.png" : "preview.png");
+            std::vector<QRgb> seen;
+            for (int card = 0; card < 2 && !shot.isNull(); ++card) {
+                seen.push_back(shot.pixel(
+                    panel->x + panelPadding + card * (cardWidth + cardSpacing) + cardWidth / 2, thumbMiddle));
+            }
+            missing = test::knownColoursMissing(seen);
+            return missing.empty();
+        },
+        std::chrono::seconds(30)))
+        << "the cards' thumbnails: " << missing;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowPreviewColourTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "composited" : "notComposited"; });
 
 } // namespace
 } // namespace korvane
