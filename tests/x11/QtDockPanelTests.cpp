@@ -1,3 +1,4 @@
+#include "AccessibilityBus.hpp"
 #include "EventLoopWait.hpp"
 #include "KorvaneEnvironment.hpp"
 #include "Screenshots.hpp"
@@ -428,6 +429,66 @@ TEST_F(QtDockPanelTest, aDockWithAClockAShelfAndAPetDrawsEachWidgetOnItsTile) {
         EXPECT_GT(drawn, area.width() * area.height() / 100) << "the " << names[i] << " draws its content";
         left += width + iconSpacing;
     }
+}
+
+std::string describe(const std::vector<test::AccessibilityBus::Element>& tree) {
+    std::string text;
+    for (const auto& element : tree) {
+        text += std::string(static_cast<std::size_t>(element.depth) * 2, ' ') + element.role + " \"" +
+                element.name + "\"\n";
+    }
+    return text;
+}
+
+TEST_F(QtDockPanelTest, assistiveTechnologiesReadEachCellTheClockTheEmptyStateAndTheCollapseButton) {
+    std::string whyNot;
+    const auto bus = test::AccessibilityBus::start(home_, whyNot);
+    ASSERT_TRUE(bus) << whyNot;
+    const std::string work = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    std::string terminal = item("11111111-1111-4111-8111-111111111111", "file:///usr/bin/true");
+    terminal.insert(1, R"("displayName": "Terminal", )");
+    writeDock(work, dockRecord(work, "Work", "bottom", true,
+                               {terminal, widgetItem("22222222-2222-4222-8222-222222222222",
+                                                     R"({"clock": {"_0": {"format": "digital24", )"
+                                                     R"("showsSeconds": false, "showsDate": false}}})")}));
+    const std::string side = "0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F";
+    writeDock(side, dockRecord(side, "Side", "left", true, {}));
+    const std::string tools = "5A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D";
+    std::string collapsed =
+        dockRecord(tools, "Tools", "right", true,
+                   {item("33333333-3333-4333-8333-333333333333", "file:///usr/bin/true")});
+    const std::string plain = R"("behavior": {"fullScreenVisibility": "alwaysVisible"})";
+    collapsed.replace(collapsed.find(plain), plain.size(),
+                      R"("behavior": {"fullScreenVisibility": "alwaysVisible", "collapseMode": "collapsed", )"
+                      R"("expandTrigger": "click"})");
+    writeDock(tools, collapsed);
+
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    ASSERT_EQ(startKorvane(3).size(), 3U);
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+
+    std::vector<test::AccessibilityBus::Element> tree;
+    const auto has = [&](const std::string& role, const std::string& name) {
+        return std::any_of(tree.begin(), tree.end(), [&](const test::AccessibilityBus::Element& element) {
+            return element.role == role && element.name == name;
+        });
+    };
+    const auto clockButton = [&] {
+        return std::any_of(tree.begin(), tree.end(), [](const test::AccessibilityBus::Element& element) {
+            return element.role == "push button" && element.name.find(':') != std::string::npos;
+        });
+    };
+    const bool complete = test::waitUntil([&] {
+        tree = bus->tree(static_cast<pid_t>(korvane_.processId()));
+        return has("push button", "Terminal") && has("push button", "Tools, collapsed. Click to expand.") &&
+               has("panel", "Empty dock. Drop apps here.") && clockButton();
+    });
+    EXPECT_TRUE(complete) << describe(tree);
+    EXPECT_TRUE(has("push button", "Terminal")) << "a cell is a button named by its item's label";
+    EXPECT_TRUE(has("push button", "Tools, collapsed. Click to expand.")) << "the collapsed dock's button";
+    EXPECT_TRUE(has("panel", "Empty dock. Drop apps here.")) << "the empty dock says so";
+    EXPECT_TRUE(clockButton()) << "the clock is a button named by the time";
+    EXPECT_TRUE(has("panel", "Clock")) << "the widget's host is named by the widget";
 }
 
 } // namespace
