@@ -491,5 +491,34 @@ TEST_F(QtDockPanelTest, assistiveTechnologiesReadEachCellTheClockTheEmptyStateAn
     EXPECT_TRUE(has("panel", "Clock")) << "the widget's host is named by the widget";
 }
 
+TEST_F(QtDockPanelTest, anEmptyVerticalDockKeepsItsSizeAndDrawsItsEmptyStateInsideTheBar) {
+    const std::string id = "0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F";
+    writeDock(id, dockRecord(id, "Side", "left", true, {}));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    EXPECT_EQ(dock.width, 74);
+    EXPECT_NEAR(dock.height, 85, 1); // a cell is not a whole number of pixels long
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    const QImage shot = screenshot("empty-vertical-dock.png");
+    ASSERT_FALSE(shot.isNull());
+
+    // The text wraps under the symbol inside the bar: its lines leave marks in the bar's lower
+    // half, and on both sides of its middle.
+    const int barLeft = dock.x;
+    const QRgb bar = shot.pixel(barLeft + 3, dock.y + dock.height / 2);
+    int left = 0;
+    int right = 0;
+    for (int y = dock.y + dock.height / 2; y < dock.y + dock.height - crossPadding; ++y) {
+        for (int x = barLeft + 2; x < barLeft + barThickness - 2; ++x) {
+            if (differ(shot.pixel(x, y), bar, 60)) {
+                (x < barLeft + barThickness / 2 ? left : right) += 1;
+            }
+        }
+    }
+    EXPECT_GT(left, 10) << "text left of the middle";
+    EXPECT_GT(right, 10) << "text right of the middle";
+}
+
 } // namespace
 } // namespace korvane
