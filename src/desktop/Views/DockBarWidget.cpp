@@ -171,7 +171,12 @@ void DockBarWidget::syncRows() {
             widget = new DockItemWidget(*this, row.id);
             widget->show();
         }
-        widget->setGeometry(qRect(row.frame).toAlignedRect());
+        // A widget's tile is a child of the row, not painted by the bar: the row itself moves
+        // while it slides. Cells move only in the bar's painting, so a dragged cell keeps its
+        // place under the pointer.
+        const QRectF frame = qRect(row.frame);
+        widget->setGeometry(
+            (row.widget ? frame.translated(row.offset.width, row.offset.height) : frame).toAlignedRect());
         widget->syncWidget(row);
         widget->syncAccessibility(row);
         widget->syncTooltip(row, edge, opaque_);

@@ -183,6 +183,30 @@ TEST_F(DockBarWidgetTest, aHoveredIconGrowsUntilItSettlesThenTheFrameTimerStops)
     EXPECT_LT(grown.minY(), bar_.currentLayout().barFrame.minY());
 }
 
+TEST_F(DockBarWidgetTest, rowsLeftAfterARemovalSlideBackOnTheFrameTimerWithTheWidgetsTile) {
+    const auto widget = [](DockWidget w) {
+        return DockItem(DockItem::Kind::widget(w), std::nullopt, std::nullopt);
+    };
+    DockConfiguration config = dock();
+    config.items.push_back(widget(DockWidget::shelf()));
+    registry_.addDock(config);
+    show(config);
+    EXPECT_FALSE(bar_.isFrameTimerRunning());
+    const std::string shelfID = row(2).id;
+
+    config.items.erase(config.items.begin());
+    registry_.updateDock(config);
+    show(config);
+    ASSERT_EQ(row(1).id, shelfID);
+    EXPECT_TRUE(bar_.isFrameTimerRunning());
+    EXPECT_GT(row(1).offset.width, 0) << "drawn where it was, sliding back";
+    EXPECT_NEAR(rowWidget(shelfID)->geometry().left(), row(1).frame.minX() + row(1).offset.width, 1)
+        << "the tile's row moves with the slide";
+    ASSERT_TRUE(waitUntil([&] { return !bar_.isFrameTimerRunning(); }));
+    EXPECT_EQ(row(1).offset.width, 0);
+    EXPECT_NEAR(rowWidget(shelfID)->geometry().left(), row(1).frame.minX(), 1);
+}
+
 TEST_F(DockBarWidgetTest, anAltClickRemovesTheItemFromTheDock) {
     const DockConfiguration config = dock();
     ASSERT_TRUE(registry_.addDock(config));
