@@ -207,6 +207,28 @@ TEST_F(DockBarWidgetTest, rowsLeftAfterARemovalSlideBackOnTheFrameTimerWithTheWi
     EXPECT_NEAR(rowWidget(shelfID)->geometry().left(), row(1).frame.minX(), 1);
 }
 
+TEST_F(DockBarWidgetTest, aWidgetRowsDropRingGoesRoundItsTileOverTheWidget) {
+    DockConfiguration config = dock();
+    config.items.push_back(DockItem(DockItem::Kind::widget(DockWidget::shelf()), std::nullopt, std::nullopt));
+    registry_.addDock(config);
+    show(config);
+    host_.show();
+    const QImage plain = render();
+    view_->setDropTargetRow(row(2).id);
+    bar_.refresh();
+    ASSERT_TRUE(row(2).dropRing);
+    const QImage ringed = render();
+    const Rect tile = *row(2).widgetTile;
+    const auto changed = [&](double x, double y) {
+        const QPoint at(static_cast<int>(x), static_cast<int>(y));
+        return plain.pixel(at) != ringed.pixel(at);
+    };
+    EXPECT_TRUE(changed(tile.midX(), tile.minY() + 0.5)) << "on the tile's top edge";
+    EXPECT_TRUE(changed(tile.minX() + 0.5, tile.midY())) << "on the tile's left edge";
+    EXPECT_FALSE(changed(tile.midX(), row(2).frame.minY())) << "not on the slot's edge";
+    EXPECT_FALSE(changed(tile.midX(), tile.midY())) << "the tile's content stays";
+}
+
 TEST_F(DockBarWidgetTest, anAltClickRemovesTheItemFromTheDock) {
     const DockConfiguration config = dock();
     ASSERT_TRUE(registry_.addDock(config));
