@@ -165,6 +165,33 @@ TEST_F(DockBarWidgetTest, withoutACompositorTheChromeIsOpaqueAndOnlyWhatIsDrawnI
     EXPECT_EQ(bar_.inputRegion(), QRegion(bar.toAlignedRect())) << "only the bar takes the pointer";
 }
 
+TEST_F(DockBarWidgetTest, underADarkSystemALightThemesBarIsDrawnInTheLightScheme) {
+    const QPalette system = QGuiApplication::palette();
+    QPalette dark = system;
+    dark.setColor(QPalette::Window, QColor(32, 32, 32));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QGuiApplication::setPalette(dark);
+    struct Case {
+        const char* theme;
+        bool light;
+    };
+    for (const Case c : {Case{"porcelain", true}, Case{"classic-macos", false}}) {
+        DockConfiguration config = dock();
+        config.style.colorThemeID = c.theme;
+        show(config);
+        bar_.setOpaque(true);
+        const QImage image = render();
+        const QRectF bar = qRect(bar_.currentLayout().barFrame);
+        const int gray = qGray(image.pixel(QPointF(bar.center().x(), bar.bottom() - 3).toPoint()));
+        if (c.light) {
+            EXPECT_GT(gray, 180) << c.theme << ": the material in the light scheme";
+        } else {
+            EXPECT_LT(gray, 80) << c.theme << ": the material as the system draws it";
+        }
+    }
+    QGuiApplication::setPalette(system);
+}
+
 TEST_F(DockBarWidgetTest, aHoveredIconGrowsUntilItSettlesThenTheFrameTimerStops) {
     show(dock());
     EXPECT_FALSE(bar_.isFrameTimerRunning());
