@@ -1,3 +1,4 @@
+#include "AccessibilityBus.hpp"
 #include "EventLoopWait.hpp"
 #include "KorvaneEnvironment.hpp"
 #include "Screenshots.hpp"
@@ -442,6 +443,95 @@ TEST_F(QtDockPanelTest, aDockWithAClockAShelfAndAPetDrawsEachWidgetOnItsTile) {
     for (std::size_t i = 0; i < drawn.size(); ++i) {
         EXPECT_TRUE(drawn[i]) << "the " << names[i] << " draws its content";
     }
+}
+
+std::string describe(const std::vector<test::AccessibilityBus::Element>& tree) {
+    std::string text;
+    for (const auto& element : tree) {
+        text += std::string(static_cast<std::size_t>(element.depth) * 2, ' ') + element.role + " \"" +
+                element.name + "\"\n";
+    }
+    return text;
+}
+
+TEST_F(QtDockPanelTest, assistiveTechnologiesReadEachCellTheClockTheEmptyStateAndTheCollapseButton) {
+    std::string whyNot;
+    const auto bus = test::AccessibilityBus::start(home_, whyNot);
+    ASSERT_TRUE(bus) << whyNot;
+    const std::string work = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    std::string terminal = item("11111111-1111-4111-8111-111111111111", "file:///usr/bin/true");
+    terminal.insert(1, R"("displayName": "Terminal", )");
+    writeDock(work, dockRecord(work, "Work", "bottom", true,
+                               {terminal, widgetItem("22222222-2222-4222-8222-222222222222",
+                                                     R"({"clock": {"_0": {"format": "digital24", )"
+                                                     R"("showsSeconds": false, "showsDate": false}}})")}));
+    const std::string side = "0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F";
+    writeDock(side, dockRecord(side, "Side", "left", true, {}));
+    const std::string tools = "5A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D";
+    std::string collapsed =
+        dockRecord(tools, "Tools", "right", true,
+                   {item("33333333-3333-4333-8333-333333333333", "file:///usr/bin/true")});
+    const std::string plain = R"("behavior": {"fullScreenVisibility": "alwaysVisible"})";
+    collapsed.replace(collapsed.find(plain), plain.size(),
+                      R"("behavior": {"fullScreenVisibility": "alwaysVisible", "collapseMode": "collapsed", )"
+                      R"("expandTrigger": "click"})");
+    writeDock(tools, collapsed);
+
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    ASSERT_EQ(startKorvane(3).size(), 3U);
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+
+    std::vector<test::AccessibilityBus::Element> tree;
+    const auto has = [&](const std::string& role, const std::string& name) {
+        return std::any_of(tree.begin(), tree.end(), [&](const test::AccessibilityBus::Element& element) {
+            return element.role == role && element.name == name;
+        });
+    };
+    const auto clockButton = [&] {
+        return std::any_of(tree.begin(), tree.end(), [](const test::AccessibilityBus::Element& element) {
+            return element.role == "push button" && element.name.find(':') != std::string::npos;
+        });
+    };
+    const bool complete = test::waitUntil([&] {
+        tree = bus->tree(static_cast<pid_t>(korvane_.processId()));
+        return has("push button", "Terminal") && has("push button", "Tools, collapsed. Click to expand.") &&
+               has("panel", "Empty dock. Drop apps here.") && clockButton();
+    });
+    EXPECT_TRUE(complete) << describe(tree);
+    EXPECT_TRUE(has("push button", "Terminal")) << "a cell is a button named by its item's label";
+    EXPECT_TRUE(has("push button", "Tools, collapsed. Click to expand.")) << "the collapsed dock's button";
+    EXPECT_TRUE(has("panel", "Empty dock. Drop apps here.")) << "the empty dock says so";
+    EXPECT_TRUE(clockButton()) << "the clock is a button named by the time";
+    EXPECT_TRUE(has("panel", "Clock")) << "the widget's host is named by the widget";
+}
+
+TEST_F(QtDockPanelTest, anEmptyVerticalDockKeepsItsSizeAndDrawsItsEmptyStateInsideTheBar) {
+    const std::string id = "0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F";
+    writeDock(id, dockRecord(id, "Side", "left", true, {}));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    EXPECT_EQ(dock.width, 74);
+    EXPECT_NEAR(dock.height, 85, 1); // a cell is not a whole number of pixels long
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+    const QImage shot = screenshot("empty-vertical-dock.png");
+    ASSERT_FALSE(shot.isNull());
+
+    // The text wraps under the symbol inside the bar: its lines leave marks in the bar's lower
+    // half, and on both sides of its middle.
+    const int barLeft = dock.x;
+    const QRgb bar = shot.pixel(barLeft + 3, dock.y + dock.height / 2);
+    int left = 0;
+    int right = 0;
+    for (int y = dock.y + dock.height / 2; y < dock.y + dock.height - crossPadding; ++y) {
+        for (int x = barLeft + 2; x < barLeft + barThickness - 2; ++x) {
+            if (differ(shot.pixel(x, y), bar, 60)) {
+                (x < barLeft + barThickness / 2 ? left : right) += 1;
+            }
+        }
+    }
+    EXPECT_GT(left, 10) << "text left of the middle";
+    EXPECT_GT(right, 10) << "text right of the middle";
 }
 
 } // namespace

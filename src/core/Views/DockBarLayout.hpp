@@ -105,8 +105,10 @@ struct DockBarLayout {
         double opacity = 1;
         double scale = 1;
         Size offset;
-        // The ring while a drag of files is over the row, in the palette's accent colour.
+        // The ring while a drag of files is over the row, in the palette's accent colour, round
+        // what the row shows: a cell's icon block, a widget's tile.
         std::optional<RoundedRectangle> dropRing;
+        Rect dropRingFrame;
         Color dropRingColor;
         // A stack's popover is open (its arrow on DockBarLayout::folderArrowEdge).
         bool isFolderPresented = false;
@@ -133,6 +135,8 @@ struct DockBarLayout {
     // The colour scheme the whole content is drawn in.
     ThemeColorScheme colorScheme;
     DockEdge folderArrowEdge = DockEdge::top;
+    // Applies to everything drawn: below 1 while the content fades in after collapsing or expanding.
+    double contentOpacity = 1;
     // Something still moves: draw again on the next frame.
     bool isAnimating = false;
 };

@@ -2,6 +2,7 @@
 
 #include "Foundation/Cancellable.hpp"
 #include "Models/DockItem.hpp"
+#include "Views/DockBarMotion.hpp"
 #include "Views/DockItemDragToRemoveModifier.hpp"
 #include "Views/DockItemView.hpp"
 
@@ -17,9 +18,9 @@ namespace korvane {
 class AppIconOverrideStore;
 
 // The dock bar's view state for the life of its panel. Every new record of the dock makes a new
-// bar view, but this state stays: hover, the pending preview, and each row's cell state and drag
-// are kept under the row's stable identifier, so a relayout (one comes with every application
-// activation) never cancels a drag, a tooltip or a bounce in progress.
+// bar view, but this state stays: hover, the pending preview and the bar's animations, and each
+// row's cell state and drag under the row's stable identifier, so a relayout (one comes with every
+// application activation) never cancels a drag, a tooltip, a bounce or a slide in progress.
 class DockBarState : public std::enable_shared_from_this<DockBarState> {
 public:
     struct Row {
@@ -37,6 +38,8 @@ public:
     std::optional<std::string> dropTargetRowID;
     Cancellable previewHoverTask;
     std::map<std::string, Row> rows;
+    // Rows sliding after the list changed, the content fading in after a collapse or expansion.
+    DockBarMotion motion;
 
     // The widget's request to be drawn again; called when something changes on its own (a delay
     // ends, an icon is resolved).

@@ -161,10 +161,12 @@ public:
     // Resolves the icon now (the custom-icon store changed).
     void refreshIcon();
 
+    // The system's reduce-motion setting, which every animation of the dock's content follows.
+    static bool reduceMotion();
+
 private:
     void handleTap();
     void updateHoverTooltip(bool hovered);
-    static bool reduceMotion();
 
     DockItem item_;
     DockStyle style_;

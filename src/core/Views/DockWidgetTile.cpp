@@ -2,6 +2,7 @@
 
 #include "Foundation/Rounding.hpp"
 #include "Platform/Platform.hpp"
+#include "Views/ThemeColorScheme.hpp"
 
 #include <algorithm>
 
@@ -20,7 +21,12 @@ Color DockWidgetTile::labelColor(const DockStyle& style) {
     if (auto label = style.palette().label) {
         return *label;
     }
-    return Platform::current().systemAppearance().labelColor();
+    return primaryColor(style);
+}
+
+Color DockWidgetTile::primaryColor(const DockStyle& style) {
+    return ThemeColorScheme(style.palette().prefersDarkContent)
+        .labelColor(Platform::current().systemAppearance().labelColor());
 }
 
 double DockWidgetTile::contentInset(const DockStyle& style) {

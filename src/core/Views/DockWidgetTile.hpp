@@ -12,8 +12,11 @@ namespace korvane {
 struct DockWidgetTile {
     DockWidgetTile() = delete;
 
-    // The theme's label colour, else the system's primary text colour.
+    // The theme's label colour, else primaryColor().
     static Color labelColor(const DockStyle& style);
+    // The system's primary text colour in the dock's colour scheme (the light scheme's when the
+    // theme prefers dark content).
+    static Color primaryColor(const DockStyle& style);
     // The margin between a tile's edge and its content.
     static double contentInset(const DockStyle& style);
     // The icon's rounding, but never rounder than the dock's chrome, so a square dock gets

@@ -248,7 +248,7 @@ Rect centred(Point centre, Size size) {
 
 } // namespace
 
-DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
+DockBarLayout DorezOrozView::restingLayout(Size viewSize, Date now) const {
     const DockStyle& style = config_.style;
     const double s = style.resolvedIconSize();
     DockBarLayout out;
@@ -289,7 +289,10 @@ DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
     out.dropRingOpacity = state_->isDropTargeted ? dropRingOpacity : 0;
 
     if (showsEmptyState()) {
-        out.emptyState = DockBarLayout::EmptyState{centred(g.bar.center(), {emptyStateMinimumWidth, s})};
+        // A horizontal bar is widened for it; a vertical one keeps its width, and the empty state
+        // takes the bar's whole width there (its text wraps) and the length of the one cell.
+        const Size size = horizontal ? Size{emptyStateMinimumWidth, s} : Size{g.bar.width(), m.contentLength};
+        out.emptyState = DockBarLayout::EmptyState{centred(g.bar.center(), size)};
     }
 
     // The inner area of the bar, rows placed along it one after the other.
@@ -331,6 +334,7 @@ DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
             r.kind = DockBarLayout::Row::Kind::widget;
             r.widget = widget;
             r.widgetTile = centred(r.frame.center(), widgetView(r).tileSize());
+            r.dropRingFrame = *r.widgetTile;
             out.rows.push_back(std::move(r));
             continue;
         }
@@ -340,6 +344,7 @@ DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
         const Point columnOrigin{r.frame.midX() - natural.width / 2, r.frame.midY() - natural.height / 2};
         DockBarLayout::Cell drawn;
         drawn.blockFrame = {columnOrigin.x, columnOrigin.y, s, s};
+        r.dropRingFrame = drawn.blockFrame;
         const double scale = c.displayedScale(now);
         const auto anchor = c.magnificationAnchor();
         const Point pinned{columnOrigin.x + anchor.x * s, columnOrigin.y + anchor.y * s};
@@ -370,11 +375,18 @@ DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
     return out;
 }
 
+DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
+    DockBarLayout out = restingLayout(viewSize, now);
+    state_->motion.apply(out, orientation().isHorizontal(), now, DockItemView::reduceMotion());
+    return out;
+}
+
 DockWidgetView DorezOrozView::widgetView(const DockBarLayout::Row& row) const {
     DockWidgetView view(
         row.item, row.widget.value(), config_.style, orientation(), config_.dockEdge, row.isHovered,
         [edits = edits_](const DockItem& item) { edits.replacePinnedItem(item); }, env_.systemDock);
     view.currentItem = DockWidgetView::registryLookup(env_.registry, config_.id(), row.item.id());
+    view.reduceMotion = DockItemView::reduceMotion();
     return view;
 }
 

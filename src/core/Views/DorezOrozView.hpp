@@ -68,9 +68,6 @@ public:
     static constexpr double emptyStateMinimumWidth = 108;
     // Share of the icon size of the collapse button's symbol.
     static constexpr double collapseSymbolShare = 0.46;
-    // Animations of the row list and of collapsing, for the widget to run.
-    static constexpr Spring rowsSpring{0.3, 0.825};
-    static constexpr Spring collapseSpring{0.28, 0.86};
 
     DorezOrozView(DockConfiguration config, Environment environment, std::shared_ptr<DockBarState> state);
 
@@ -112,7 +109,8 @@ public:
     // What the widget views read: this dock's services, the Spaces and the pets.
     DockWidgetView::Environment widgetEnvironment() const;
 
-    // What to draw at `now` in a view of `viewSize`.
+    // What to draw at `now` in a view of `viewSize`, with the bar's animations under way (it
+    // starts them when the rows or the collapse changed since the last call).
     DockBarLayout layout(Size viewSize, Date now) const;
 
     // Input from the widget.
@@ -155,6 +153,8 @@ public:
     DockMenu itemContextMenu(const std::string& rowID) const;
 
 private:
+    // The layout with every row at its place and the content fully shown.
+    DockBarLayout restingLayout(Size viewSize, Date now) const;
     const Row* findRow(const std::string& id) const;
     void setHoveredItemID(std::optional<std::string> id);
     void updatePreviewHover(const std::optional<std::string>& id);

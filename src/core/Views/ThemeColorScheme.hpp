@@ -11,8 +11,9 @@ enum class ColorScheme { light, dark };
 // content keeps the scheme it inherits. It never looks at the current scheme to decide.
 class ThemeColorScheme {
 public:
-    // The primary label colour of the light scheme.
+    // The primary label colour and the window background of the light scheme.
     static constexpr Color lightLabelColor{0, 0, 0, 0.85};
+    static constexpr Color lightWindowBackgroundColor{0.925, 0.925, 0.925, 1};
 
     explicit ThemeColorScheme(bool prefersDarkContent = false) : prefersDarkContent_(prefersDarkContent) {}
 
@@ -23,6 +24,10 @@ public:
     }
     // The content's primary label colour: the light scheme's, or the inherited one unchanged.
     Color labelColor(Color inherited) const { return prefersDarkContent_ ? lightLabelColor : inherited; }
+    // The background light materials show: the light scheme's, or the inherited one unchanged.
+    Color windowBackgroundColor(Color inherited) const {
+        return prefersDarkContent_ ? lightWindowBackgroundColor : inherited;
+    }
 
     bool operator==(const ThemeColorScheme&) const = default;
 

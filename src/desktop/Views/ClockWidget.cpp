@@ -1,5 +1,6 @@
 #include "Views/ClockWidget.hpp"
 
+#include "Views/AccessibleRole.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
@@ -36,6 +37,7 @@ QFont lineFont(const ClockWidgetView::TextLine& line) {
 ClockWidget::ClockWidget(std::unique_ptr<ClockWidgetView> view, QWidget* parent)
     : ViewTileWidget(std::move(view), parent) {
     repaintOn(view_->ticker().now);
+    setAccessibleRole(*this, QAccessible::Button);
     setAccessibleName(QString::fromStdString(view_->accessibilityDescription()));
 }
 

@@ -19,12 +19,13 @@ struct FillColor {
     double opacity;
 };
 
-FillColor fillColor(const DockGlassBackground::Fill& fill, const SystemAppearance& appearance) {
+FillColor fillColor(const DockGlassBackground::Fill& fill, const SystemAppearance& appearance,
+                    ThemeColorScheme scheme) {
     if (const auto* shape = std::get_if<DockGlassBackground::ShapeFill>(&fill)) {
         return {shape->color, shape->opacity};
     }
     const auto& surface = std::get<DockGlassBackground::LegacyVisualEffectSurface>(fill);
-    return {DockBackgroundPainter::materialColor(surface.material, appearance), surface.alpha};
+    return {DockBackgroundPainter::materialColor(surface.material, appearance, scheme), surface.alpha};
 }
 
 // A stroke that runs inside the outline: the path of the rectangle inset by half the width.
@@ -48,9 +49,11 @@ QColor DockBackgroundPainter::qColor(const Color& color, double opacity) {
                             static_cast<float>(std::clamp(color.alpha * opacity, 0.0, 1.0)));
 }
 
-Color DockBackgroundPainter::materialColor(VisualEffectMaterial material,
-                                           const SystemAppearance& appearance) {
-    return material == VisualEffectMaterial::hudWindow ? hudColor : appearance.windowBackgroundColor();
+Color DockBackgroundPainter::materialColor(VisualEffectMaterial material, const SystemAppearance& appearance,
+                                           ThemeColorScheme scheme) {
+    return material == VisualEffectMaterial::hudWindow
+               ? hudColor
+               : scheme.windowBackgroundColor(appearance.windowBackgroundColor());
 }
 
 void DockBackgroundPainter::paintDropRing(QPainter& painter, const QRectF& rect,
@@ -70,12 +73,12 @@ QPainterPath DockBackgroundPainter::chromePath(const QRectF& rect, const Rounded
 
 void DockBackgroundPainter::paint(QPainter& painter, const QRectF& rect,
                                   const DockGlassBackground::Layers& layers,
-                                  const SystemAppearance& appearance, bool opaque) {
+                                  const SystemAppearance& appearance, ThemeColorScheme scheme, bool opaque) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath chrome = chromePath(rect, layers.chrome);
 
-    const FillColor fill = fillColor(layers.fill, appearance);
+    const FillColor fill = fillColor(layers.fill, appearance, scheme);
     painter.fillPath(chrome, qColor(fill.color.withAlphaComponent(opaque ? 1 : fill.color.alpha),
                                     opaque ? 1 : fill.opacity));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/DockGlassBackground.hpp"
+#include "Views/ThemeColorScheme.hpp"
 
 #include <QColor>
 #include <QPainterPath>
@@ -18,7 +19,7 @@ class SystemAppearance;
 class DockBackgroundPainter {
 public:
     static void paint(QPainter& painter, const QRectF& rect, const DockGlassBackground::Layers& layers,
-                      const SystemAppearance& appearance, bool opaque);
+                      const SystemAppearance& appearance, ThemeColorScheme scheme, bool opaque);
 
     // The outline every layer shares.
     static QPainterPath chromePath(const QRectF& rect, const RoundedRectangle& chrome);
@@ -31,8 +32,10 @@ public:
     static QColor qColor(const Color& color, double opacity = 1);
 
     // There is no blurred material on this desktop: each one is its flat colour, the window
-    // background for the light ones and a dark grey for the heads-up display.
-    static Color materialColor(VisualEffectMaterial material, const SystemAppearance& appearance);
+    // background (in the content's colour scheme) for the light ones and a dark grey for the
+    // heads-up display.
+    static Color materialColor(VisualEffectMaterial material, const SystemAppearance& appearance,
+                               ThemeColorScheme scheme);
 };
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 #include "Platform/DesktopItemProvider.hpp"
 #include "Platform/DropMimeData.hpp"
 #include "Platform/Platform.hpp"
+#include "Views/AccessibleRole.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockGlassBackground.hpp"
 #include "Views/DockItemWidget.hpp"
@@ -33,6 +34,8 @@ constexpr int shadowSteps = 6;
 // Opacities of the system's secondary and tertiary label colours, for the empty state.
 constexpr double secondaryLabelOpacity = 0.5;
 constexpr double tertiaryLabelOpacity = 0.26;
+// The smallest text the empty state shrinks to before its words no longer fit: still legible.
+constexpr int minimumEmptyStateTextSize = 8;
 
 QRectF qRect(const Rect& rect) {
     return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
@@ -127,6 +130,7 @@ void DockBarWidget::refresh() {
         layout_ = DockBarLayout();
     }
     setToolTip(layout_.collapseButton ? QString::fromStdString(layout_.collapseButton->tooltip) : QString());
+    syncAccessibility();
     syncRows();
     updateRegions();
     syncFolderPopover();
@@ -143,6 +147,20 @@ void DockBarWidget::refresh() {
     }
 }
 
+void DockBarWidget::syncAccessibility() {
+    // The bar holds its rows; collapsed, it is the button that expands it; empty, it says so.
+    setAccessibleRole(*this, layout_.collapseButton ? QAccessible::Button : QAccessible::Grouping);
+    QString name;
+    if (layout_.collapseButton) {
+        name = QString::fromStdString(layout_.collapseButton->accessibilityLabel);
+    } else if (layout_.emptyState) {
+        name = QString::fromUtf8(DockBarLayout::EmptyState::accessibilityLabel);
+    }
+    if (name != accessibleName()) {
+        setAccessibleName(name);
+    }
+}
+
 void DockBarWidget::syncRows() {
     std::set<std::string> live;
     const DockEdge edge = view_ ? view_->config().dockEdge : DockEdge(DockEdge::bottom);
@@ -153,8 +171,14 @@ void DockBarWidget::syncRows() {
             widget = new DockItemWidget(*this, row.id);
             widget->show();
         }
-        widget->setGeometry(qRect(row.frame).toAlignedRect());
+        // A widget's tile is a child of the row, not painted by the bar: the row itself moves
+        // while it slides. Cells move only in the bar's painting, so a dragged cell keeps its
+        // place under the pointer.
+        const QRectF frame = qRect(row.frame);
+        widget->setGeometry(
+            (row.widget ? frame.translated(row.offset.width, row.offset.height) : frame).toAlignedRect());
         widget->syncWidget(row);
+        widget->syncAccessibility(row);
         widget->syncTooltip(row, edge, opaque_);
     }
     for (auto it = rows_.begin(); it != rows_.end();) {
@@ -273,11 +297,12 @@ void DockBarWidget::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const SystemAppearance& appearance = Platform::current().systemAppearance();
     const QRectF bar = qRect(layout_.barFrame);
+    painter.setOpacity(layout_.contentOpacity);
     if (!opaque_) {
         paintShadow(painter);
     }
     DockBackgroundPainter::paint(painter, bar, DockGlassBackground(view_->config().style).body(), appearance,
-                                 opaque_);
+                                 layout_.colorScheme, opaque_);
     if (layout_.collapseButton) {
         paintCollapseButton(painter);
         return;
@@ -317,18 +342,28 @@ void DockBarWidget::paintEmptyState(QPainter& painter) const {
     using EmptyState = DockBarLayout::EmptyState;
     const QRectF frame = qRect(layout_.emptyState->frame);
     const Color label = layout_.colorScheme.labelColor(Platform::current().systemAppearance().labelColor());
+    const QString text = QString::fromUtf8(EmptyState::text);
+    // The text wraps between words to the frame's width (a vertical bar is narrower than it is
+    // long), and gives up a point at a time where a word alone is still too wide.
+    constexpr int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     QFont font = this->font();
-    font.setPixelSize(static_cast<int>(EmptyState::textSize));
-    const QFontMetricsF metrics(font);
-    const double height = EmptyState::symbolSize + EmptyState::spacing + metrics.height();
+    QRectF textBounds;
+    for (int size = static_cast<int>(EmptyState::textSize); size >= minimumEmptyStateTextSize; --size) {
+        font.setPixelSize(size);
+        textBounds = QFontMetricsF(font).boundingRect(QRectF(0, 0, frame.width(), 1e4), flags, text);
+        if (textBounds.width() <= frame.width()) {
+            break;
+        }
+    }
+    const double height = EmptyState::symbolSize + EmptyState::spacing + textBounds.height();
     const double top = frame.center().y() - height / 2;
     drawSymbol(painter, EmptyState::symbolName, {frame.center().x(), top + EmptyState::symbolSize / 2},
                EmptyState::symbolSize, DockBackgroundPainter::qColor(label, tertiaryLabelOpacity));
     painter.setFont(font);
     painter.setPen(DockBackgroundPainter::qColor(label, secondaryLabelOpacity));
-    painter.drawText(QRectF(frame.left() - frame.width(), top + EmptyState::symbolSize + EmptyState::spacing,
-                            frame.width() * 3, metrics.height()),
-                     Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(EmptyState::text));
+    painter.drawText(QRectF(frame.left(), top + EmptyState::symbolSize + EmptyState::spacing, frame.width(),
+                            textBounds.height()),
+                     flags, text);
 }
 
 void DockBarWidget::paintCollapseButton(QPainter& painter) const {

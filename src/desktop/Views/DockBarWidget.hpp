@@ -67,6 +67,7 @@ private:
     // Opens, updates or closes the stack popover as the layout says, beside the stack's row.
     void syncFolderPopover();
     void endDrag();
+    void syncAccessibility();
     void syncRows();
     void updateRegions();
     void paintShadow(QPainter& painter) const;

@@ -1,6 +1,7 @@
 #include "Views/DockItemWidget.hpp"
 
 #include "Platform/DesktopImages.hpp"
+#include "Views/AccessibleRole.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockBarWidget.hpp"
 #include "Views/DockItemView.hpp"
@@ -112,9 +113,9 @@ void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row) 
     if (row.cell) {
         paintCell(painter, *row.cell);
     }
-    if (row.dropRing) {
-        const QRectF around = row.cell ? qRect(row.cell->blockFrame) : qRect(row.frame);
-        DockBackgroundPainter::paintDropRing(painter, around, *row.dropRing,
+    // A widget's ring is drawn by its host, over the tile's own drawing.
+    if (row.dropRing && !row.widget) {
+        DockBackgroundPainter::paintDropRing(painter, qRect(row.dropRingFrame), *row.dropRing,
                                              DockBackgroundPainter::qColor(row.dropRingColor));
     }
     painter.restore();
@@ -191,6 +192,25 @@ void DockItemWidget::syncWidget(const DockBarLayout::Row& row) {
     }
     const QPointF tile = qRect(*row.widgetTile).topLeft() - qRect(row.frame).toAlignedRect().topLeft();
     host_->move(tile.toPoint());
+    host_->setDropRing(row.dropRing ? std::optional<Color>(row.dropRingColor) : std::nullopt);
+}
+
+void DockItemWidget::syncAccessibility(const DockBarLayout::Row& row) {
+    switch (row.kind) {
+    case DockBarLayout::Row::Kind::item:
+        setAccessibleRole(*this, QAccessible::Button);
+        break;
+    case DockBarLayout::Row::Kind::separator:
+        setAccessibleRole(*this, QAccessible::Separator);
+        break;
+    case DockBarLayout::Row::Kind::widget:
+        setAccessibleRole(*this, QAccessible::Grouping); // the host inside names the widget
+        break;
+    }
+    const QString name = row.cell ? QString::fromStdString(row.cell->accessibilityLabel) : QString();
+    if (name != accessibleName()) {
+        setAccessibleName(name);
+    }
 }
 
 void DockItemWidget::syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque) {

@@ -35,6 +35,8 @@ public:
     // longer holds a widget.
     void syncWidget(const DockBarLayout::Row& row);
     DockWidgetHostWidget* widgetHost() const { return host_; }
+    // What assistive technologies see: an item's cell is a button named by its label.
+    void syncAccessibility(const DockBarLayout::Row& row);
     // Shows, moves or hides the row's tooltip popup.
     void syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque);
     // The shape of the icon as drawn in `frame` (bar coordinates): its opaque pixels.

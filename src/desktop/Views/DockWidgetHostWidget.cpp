@@ -1,5 +1,6 @@
 #include "Views/DockWidgetHostWidget.hpp"
 
+#include "Views/AccessibleRole.hpp"
 #include "Views/ClockWidget.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/LiveDockWidget.hpp"
@@ -19,6 +20,13 @@ public:
     explicit HoverOverlay(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+    void setDropRing(std::optional<Color> color) {
+        if (color != dropRing_) {
+            dropRing_ = color;
+            update();
+        }
     }
 
     void show(const DockWidgetView::HoverHighlight& highlight) {
@@ -42,18 +50,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        if (opacity_ <= 0) {
-            return;
-        }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(DockBackgroundPainter::chromePath(rect(), highlight_.shape),
-                         DockBackgroundPainter::qColor(highlight_.color, opacity_));
+        if (opacity_ > 0) {
+            painter.fillPath(DockBackgroundPainter::chromePath(rect(), highlight_.shape),
+                             DockBackgroundPainter::qColor(highlight_.color, opacity_));
+        }
+        if (dropRing_) {
+            DockBackgroundPainter::paintDropRing(painter, rect(), highlight_.shape,
+                                                 DockBackgroundPainter::qColor(*dropRing_));
+        }
     }
 
 private:
     DockWidgetView::HoverHighlight highlight_;
     double opacity_ = 0;
+    std::optional<Color> dropRing_;
 };
 
 namespace {
@@ -83,6 +95,8 @@ DockWidgetHostWidget::DockWidgetHostWidget(DockWidgetView view,
                                            const DockWidgetView::Environment& environment, QWidget* parent)
     : QWidget(parent), view_(std::move(view)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // One element that holds the widget's own.
+    setAccessibleRole(*this, QAccessible::Grouping);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
     applyTileSize();
     overlay_ = new HoverOverlay(this);
@@ -98,10 +112,14 @@ void DockWidgetHostWidget::setHovered(bool hovered) {
     overlay_->show(view_->hoverHighlight());
 }
 
+void DockWidgetHostWidget::setDropRing(std::optional<Color> color) {
+    overlay_->setDropRing(color);
+}
+
 void DockWidgetHostWidget::setView(DockWidgetView view, const DockWidgetView::Environment& environment) {
     const bool sameContent = view.item == view_->item && view.widget == view_->widget &&
                              view.style == view_->style && view.orientation == view_->orientation &&
-                             view.edge == view_->edge;
+                             view.edge == view_->edge && view.reduceMotion == view_->reduceMotion;
     const bool sameKind = view.widget.tag() == view_->widget.tag();
     const bool hoverChanged = view.isHovered != view_->isHovered;
     view_.emplace(std::move(view));

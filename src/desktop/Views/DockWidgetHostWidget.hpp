@@ -17,6 +17,8 @@ public:
 
     const DockWidgetView& view() const { return *view_; }
     void setHovered(bool hovered);
+    // The row's drop ring round the tile, over the widget's drawing, in `color`; none: no ring.
+    void setDropRing(std::optional<Color> color);
     // A new host view for the same row (a new record, a hover change). The widget's own view and
     // what it keeps (the clock's and pet's tickers, the shelf's open popover) carry on while the
     // widget stays of the same kind; only a change of kind or of what a widget cannot take in place

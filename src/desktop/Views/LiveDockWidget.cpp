@@ -54,8 +54,8 @@ void LiveDockWidget::paintEvent(QPaintEvent*) {
         if (icons[i].isRunning) {
             const double d = LiveDockWidgetView::dotDiameter;
             painter.setPen(Qt::NoPen);
-            painter.setBrush(DockBackgroundPainter::qColor(
-                Platform::current().systemAppearance().labelColor(), LiveDockWidgetView::dotOpacity));
+            painter.setBrush(
+                DockBackgroundPainter::qColor(view_->dotColor(), LiveDockWidgetView::dotOpacity));
             painter.drawEllipse(QRectF(frames[i].center().x() - d / 2,
                                        frames[i].bottom() + LiveDockWidgetView::dotSpacing, d, d));
         }

@@ -465,3 +465,141 @@ TEST_F(DorezOrozViewTest, WidgetRowsGetAHostOnATileCentredInTheirSlotThatSavesIn
 }
 
 } // namespace
+
+namespace {
+
+class DockBarMotionTest : public DorezOrozViewTest {
+protected:
+    DockBarLayout layoutAt(const DockConfiguration& dock, double seconds) {
+        auto view = makeView(dock);
+        return view->layout(panelSize(*view), start.addingTimeInterval(seconds));
+    }
+    DockConfiguration without(DockConfiguration dock, std::size_t index) {
+        dock.items.erase(dock.items.begin() + static_cast<std::ptrdiff_t>(index));
+        registry.updateDock(dock);
+        return dock;
+    }
+
+    Date start = now();
+    // Moments are seconds since a distant epoch: differences of them keep a few microseconds.
+    static constexpr double precision = 1e-3;
+};
+
+TEST_F(DockBarMotionTest, RowsThatStaySlideOnTheRowsSpringAndNewRowsFadeIn) {
+    const auto dock = addDock();
+    const DockBarLayout before = layoutAt(dock, 0);
+    EXPECT_FALSE(before.isAnimating);
+    const double step = before.rows[1].frame.minX() - before.rows[0].frame.minX();
+
+    // The first row goes: the two others start where they were and slide one step back.
+    const auto shorter = without(dock, 0);
+    const DockBarLayout removed = layoutAt(shorter, 0);
+    ASSERT_EQ(removed.rows.size(), 2u);
+    EXPECT_TRUE(removed.isAnimating);
+    EXPECT_DOUBLE_EQ(removed.rows[0].offset.width, step);
+    const DockBarLayout midway = layoutAt(shorter, 0.1);
+    EXPECT_NEAR(midway.rows[0].offset.width, DockBarMotion::rowsSpring.value(step, 0, 0.1), precision);
+    EXPECT_LT(midway.rows[0].offset.width, step);
+    const DockBarLayout rested = layoutAt(shorter, 2);
+    EXPECT_FALSE(rested.isAnimating);
+    EXPECT_EQ(rested.rows[0].offset, (Size{0, 0}));
+
+    // The row comes back in front: it fades in where it belongs, the others slide back.
+    registry.updateDock(dock);
+    const DockBarLayout added = layoutAt(dock, 2);
+    EXPECT_EQ(added.rows[0].opacity, 0);
+    EXPECT_EQ(added.rows[0].offset, (Size{0, 0}));
+    EXPECT_NEAR(added.rows[1].offset.width, -step, precision);
+    EXPECT_NEAR(layoutAt(dock, 2.1).rows[0].opacity, DockBarMotion::rowsSpring.value(0, 1, 0.1), precision);
+    EXPECT_EQ(layoutAt(dock, 4).rows[0].opacity, 1);
+
+    // Moving a row is a change of the list too; relaying out the same list is not.
+    auto reordered = dock;
+    std::swap(reordered.items[0], reordered.items[1]);
+    registry.updateDock(reordered);
+    EXPECT_NEAR(layoutAt(reordered, 4).rows[0].offset.width, step, precision);
+    EXPECT_FALSE(layoutAt(reordered, 6).isAnimating);
+    EXPECT_FALSE(layoutAt(reordered, 6).isAnimating);
+}
+
+TEST_F(DockBarMotionTest, CollapsingAndExpandingFadeTheNewContentInOnTheCollapseSpring) {
+    DockBehavior behavior;
+    behavior.collapseMode = DockBehavior::CollapseMode::collapsed;
+    presentation.isExpanded = true;
+    const auto dock = addDock({.behavior = behavior});
+    EXPECT_EQ(layoutAt(dock, 0).contentOpacity, 1);
+
+    presentation.isExpanded = false;
+    const DockBarLayout collapsed = layoutAt(dock, 0);
+    ASSERT_TRUE(collapsed.collapseButton);
+    EXPECT_EQ(collapsed.contentOpacity, 0);
+    EXPECT_TRUE(collapsed.isAnimating);
+    EXPECT_NEAR(layoutAt(dock, 0.05).contentOpacity, DockBarMotion::collapseSpring.value(0, 1, 0.05),
+                precision);
+    EXPECT_EQ(layoutAt(dock, 2).contentOpacity, 1);
+    EXPECT_FALSE(layoutAt(dock, 2).isAnimating);
+
+    presentation.isExpanded = true;
+    const DockBarLayout expanded = layoutAt(dock, 2);
+    EXPECT_EQ(expanded.contentOpacity, 0);
+    EXPECT_EQ(expanded.rows[0].opacity, 0) << "the rows fade in with the bar";
+    EXPECT_EQ(expanded.rows[0].offset, (Size{0, 0})) << "the same rows as before collapsing: nothing slides";
+}
+
+TEST_F(DockBarMotionTest, ReduceMotionShowsEveryChangeAtOnce) {
+    mac.accessibilityDisplay().reduceMotion = true;
+    DockBehavior behavior;
+    behavior.collapseMode = DockBehavior::CollapseMode::collapsed;
+    presentation.isExpanded = true;
+    const auto dock = addDock({.behavior = behavior});
+    layoutAt(dock, 0);
+    const DockBarLayout removed = layoutAt(without(dock, 0), 0);
+    EXPECT_FALSE(removed.isAnimating);
+    EXPECT_EQ(removed.rows[0].offset, (Size{0, 0}));
+    presentation.isExpanded = false;
+    const DockBarLayout collapsed = layoutAt(dock, 0);
+    EXPECT_EQ(collapsed.contentOpacity, 1);
+    EXPECT_FALSE(collapsed.isAnimating);
+}
+
+TEST_F(DorezOrozViewTest, AVerticalEmptyDockKeepsItsSizeAndItsEmptyStateFitsInsideTheBar) {
+    DockConfiguration empty(DockConfiguration::Parameters{.dockEdge = DockEdge::left});
+    registry.addDock(empty);
+    auto view = makeView(empty);
+    const Size size = panelSize(*view);
+    EXPECT_EQ(size, (Size{74, 85}));
+    const DockBarLayout layout = view->layout(size, now());
+    ASSERT_TRUE(layout.emptyState);
+    const Rect frame = layout.emptyState->frame;
+    EXPECT_EQ(frame.width(), layout.barFrame.width());
+    EXPECT_GE(frame.height(), empty.style.resolvedIconSize());
+    EXPECT_TRUE(layout.barFrame.contains(frame));
+}
+
+TEST_F(DorezOrozViewTest, ARowsDropRingGoesRoundTheIconOrTheWidgetsTile) {
+    const auto dock = addDock({.items = {appItem("Mail"), widgetItem(DockWidget::shelf())}});
+    auto view = makeView(dock);
+    for (const std::size_t index : {0u, 1u}) {
+        view->setDropTargetRow(view->displayRows()[index].id());
+        const DockBarLayout layout = view->layout(panelSize(*view), now());
+        const auto& row = layout.rows[index];
+        ASSERT_TRUE(row.dropRing);
+        EXPECT_EQ(row.dropRingFrame, row.cell ? row.cell->blockFrame : row.widgetTile.value());
+        EXPECT_NE(row.dropRingFrame, row.frame) << "never the whole slot";
+    }
+}
+
+TEST_F(DorezOrozViewTest, ReduceMotionReachesTheWidgetsAndTheShelf) {
+    const auto dock = addDock({.items = {widgetItem(DockWidget::shelf())}});
+    auto view = makeView(dock);
+    const auto row = view->layout(panelSize(*view), now()).rows[0];
+    EXPECT_FALSE(view->widgetView(row).reduceMotion);
+    mac.accessibilityDisplay().reduceMotion = true;
+    const DockWidgetView host = view->widgetView(row);
+    EXPECT_TRUE(host.reduceMotion);
+    EXPECT_EQ(host.hoverHighlight().animationDuration, 0);
+    auto content = host.makeContent(view->widgetEnvironment());
+    EXPECT_EQ(std::get<std::unique_ptr<ShelfWidgetView>>(content)->highlightAnimationDuration(), 0);
+}
+
+} // namespace

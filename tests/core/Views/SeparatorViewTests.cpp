@@ -1,5 +1,6 @@
 #include "DockPanelFixture.hpp"
 #include "Views/DockPanelPresentation.hpp"
+#include "Views/DockWidgetTile.hpp"
 #include "Views/DorezOrozView.hpp"
 #include "Views/SeparatorView.hpp"
 #include "Views/ThemeColorScheme.hpp"
@@ -65,6 +66,40 @@ TEST_F(DockBarDrawingTest, TheBarDrawsSeparatorsAndItsSchemeFromTheDocksStyleAnd
         EXPECT_TRUE(layout.colorScheme.prefersDarkContent());
     }
     EXPECT_FALSE(layoutOf(addDock()).colorScheme.prefersDarkContent());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DockBarDrawingTest, ALightThemeDrawsTheWholeContentInTheLightSchemeUnderADarkSystem) {
+    mac.systemAppearance().label = {1, 1, 1, 0.85};
+    mac.systemAppearance().windowBackground = {0.2, 0.2, 0.2, 1};
+    DockStyle porcelain;
+    porcelain.colorThemeID = "porcelain";
+    const DockItem liveDock(DockItem::Kind::widget(DockWidget::liveDock()), std::nullopt, std::nullopt);
+    struct Case {
+        DockStyle style;
+        Color primary;
+        Color background;
+    };
+    const Case cases[] = {
+        {porcelain, ThemeColorScheme::lightLabelColor, ThemeColorScheme::lightWindowBackgroundColor},
+        {DockStyle(), mac.systemAppearance().label, mac.systemAppearance().windowBackground},
+    };
+    for (const auto& c : cases) {
+        const auto dock = addDock({.style = c.style, .items = {liveDock}});
+        auto view = barView(dock);
+        const auto layout = view->layout({600, 600}, mac.scheduler().now());
+        EXPECT_EQ(DockWidgetTile::primaryColor(c.style), c.primary);
+        DockWidgetView host = view->widgetView(layout.rows[0]);
+        host.isHovered = true;
+        EXPECT_EQ(host.hoverHighlight().color, c.primary);
+        auto content = host.makeContent(view->widgetEnvironment());
+        EXPECT_EQ(std::get<std::unique_ptr<LiveDockWidgetView>>(content)->dotColor(), c.primary);
+        EXPECT_EQ(layout.colorScheme.windowBackgroundColor(mac.systemAppearance().windowBackgroundColor()),
+                  c.background);
+    }
 }
 
 } // namespace

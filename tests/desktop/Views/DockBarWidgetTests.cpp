@@ -165,6 +165,33 @@ TEST_F(DockBarWidgetTest, withoutACompositorTheChromeIsOpaqueAndOnlyWhatIsDrawnI
     EXPECT_EQ(bar_.inputRegion(), QRegion(bar.toAlignedRect())) << "only the bar takes the pointer";
 }
 
+TEST_F(DockBarWidgetTest, underADarkSystemALightThemesBarIsDrawnInTheLightScheme) {
+    const QPalette system = QGuiApplication::palette();
+    QPalette dark = system;
+    dark.setColor(QPalette::Window, QColor(32, 32, 32));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QGuiApplication::setPalette(dark);
+    struct Case {
+        const char* theme;
+        bool light;
+    };
+    for (const Case c : {Case{"porcelain", true}, Case{"classic-macos", false}}) {
+        DockConfiguration config = dock();
+        config.style.colorThemeID = c.theme;
+        show(config);
+        bar_.setOpaque(true);
+        const QImage image = render();
+        const QRectF bar = qRect(bar_.currentLayout().barFrame);
+        const int gray = qGray(image.pixel(QPointF(bar.center().x(), bar.bottom() - 3).toPoint()));
+        if (c.light) {
+            EXPECT_GT(gray, 180) << c.theme << ": the material in the light scheme";
+        } else {
+            EXPECT_LT(gray, 80) << c.theme << ": the material as the system draws it";
+        }
+    }
+    QGuiApplication::setPalette(system);
+}
+
 TEST_F(DockBarWidgetTest, aHoveredIconGrowsUntilItSettlesThenTheFrameTimerStops) {
     show(dock());
     EXPECT_FALSE(bar_.isFrameTimerRunning());
@@ -181,6 +208,52 @@ TEST_F(DockBarWidgetTest, aHoveredIconGrowsUntilItSettlesThenTheFrameTimerStops)
     // The grown icon keeps the pointer where it reaches past the bar.
     EXPECT_TRUE(bar_.inputRegion().contains(QPointF(grown.midX(), grown.minY() + 1).toPoint()));
     EXPECT_LT(grown.minY(), bar_.currentLayout().barFrame.minY());
+}
+
+TEST_F(DockBarWidgetTest, rowsLeftAfterARemovalSlideBackOnTheFrameTimerWithTheWidgetsTile) {
+    const auto widget = [](DockWidget w) {
+        return DockItem(DockItem::Kind::widget(w), std::nullopt, std::nullopt);
+    };
+    DockConfiguration config = dock();
+    config.items.push_back(widget(DockWidget::shelf()));
+    registry_.addDock(config);
+    show(config);
+    EXPECT_FALSE(bar_.isFrameTimerRunning());
+    const std::string shelfID = row(2).id;
+
+    config.items.erase(config.items.begin());
+    registry_.updateDock(config);
+    show(config);
+    ASSERT_EQ(row(1).id, shelfID);
+    EXPECT_TRUE(bar_.isFrameTimerRunning());
+    EXPECT_GT(row(1).offset.width, 0) << "drawn where it was, sliding back";
+    EXPECT_NEAR(rowWidget(shelfID)->geometry().left(), row(1).frame.minX() + row(1).offset.width, 1)
+        << "the tile's row moves with the slide";
+    ASSERT_TRUE(waitUntil([&] { return !bar_.isFrameTimerRunning(); }));
+    EXPECT_EQ(row(1).offset.width, 0);
+    EXPECT_NEAR(rowWidget(shelfID)->geometry().left(), row(1).frame.minX(), 1);
+}
+
+TEST_F(DockBarWidgetTest, aWidgetRowsDropRingGoesRoundItsTileOverTheWidget) {
+    DockConfiguration config = dock();
+    config.items.push_back(DockItem(DockItem::Kind::widget(DockWidget::shelf()), std::nullopt, std::nullopt));
+    registry_.addDock(config);
+    show(config);
+    host_.show();
+    const QImage plain = render();
+    view_->setDropTargetRow(row(2).id);
+    bar_.refresh();
+    ASSERT_TRUE(row(2).dropRing);
+    const QImage ringed = render();
+    const Rect tile = *row(2).widgetTile;
+    const auto changed = [&](double x, double y) {
+        const QPoint at(static_cast<int>(x), static_cast<int>(y));
+        return plain.pixel(at) != ringed.pixel(at);
+    };
+    EXPECT_TRUE(changed(tile.midX(), tile.minY() + 0.5)) << "on the tile's top edge";
+    EXPECT_TRUE(changed(tile.minX() + 0.5, tile.midY())) << "on the tile's left edge";
+    EXPECT_FALSE(changed(tile.midX(), row(2).frame.minY())) << "not on the slot's edge";
+    EXPECT_FALSE(changed(tile.midX(), tile.midY())) << "the tile's content stays";
 }
 
 TEST_F(DockBarWidgetTest, anAltClickRemovesTheItemFromTheDock) {

@@ -43,8 +43,8 @@ Size DockWidgetView::tileSize() const {
 }
 
 DockWidgetView::HoverHighlight DockWidgetView::hoverHighlight() const {
-    return {DockWidgetTile::shape(style), Platform::current().systemAppearance().labelColor(),
-            isHovered ? hoverOpacity : 0, reduceMotion ? 0 : hoverDuration};
+    return {DockWidgetTile::shape(style), DockWidgetTile::primaryColor(style), isHovered ? hoverOpacity : 0,
+            reduceMotion ? 0 : hoverDuration};
 }
 
 DockWidgetView::Content DockWidgetView::makeContent(const Environment& environment) const {

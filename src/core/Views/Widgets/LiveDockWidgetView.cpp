@@ -57,6 +57,10 @@ Color LiveDockWidgetView::labelColor() const {
     return DockWidgetTile::labelColor(style);
 }
 
+Color LiveDockWidgetView::dotColor() const {
+    return DockWidgetTile::primaryColor(style);
+}
+
 double LiveDockWidgetView::rowLength() const {
     const auto count = static_cast<double>(apps().size());
     return count == 0 ? 0 : count * iconSize() + (count - 1) * gap();

@@ -59,6 +59,8 @@ public:
     std::vector<Icon> icons() const;
     double emptySymbolSize() const;
     Color labelColor() const;
+    // The running dots' colour, drawn at dotOpacity.
+    Color dotColor() const;
     // The length of the row of icons along the dock, gaps included.
     double rowLength() const;
     std::string accessibilityLabel() const;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QAccessible>
+
+class QWidget;
+
+namespace korvane {
+
+// Tells assistive technologies what a widget is where Qt cannot tell from its class: a cell the
+// bar paints is a button, a bar that shows only its collapse button is that button. The role is
+// read at every question, so a widget may change it while it lives.
+void setAccessibleRole(QWidget& widget, QAccessible::Role role);
+
+} // namespace korvane
