@@ -1,3 +1,4 @@
+#include "AccessibilityBus.hpp"
 #include "EventLoopWait.hpp"
 #include "HostFixture.hpp"
 #include "Services/BrowserTabEnumerator.hpp"
@@ -6,15 +7,12 @@
 #include "Utilities/WindowPreviewActions.hpp"
 
 #include <csignal>
-#include <filesystem>
 
 namespace korvane {
 namespace {
 
 using test::ChildProcess;
 using test::waitUntil;
-
-constexpr const char* busLauncher = "/usr/libexec/at-spi-bus-launcher";
 
 // A window with three page tabs, under a private session bus and accessibility bus that the
 // test starts, with a desktop entry that makes it a known browser ("firefox").
@@ -25,31 +23,9 @@ protected:
         if (IsSkipped()) {
             return;
         }
-        if (!test::hasProgram("dbus-daemon") || !test::hasProgram("dbus-send") ||
-            !std::filesystem::exists(busLauncher)) {
-            GTEST_SKIP() << "dbus-daemon, dbus-send or the accessibility bus launcher is missing";
-        }
-        const std::string address = "unix:path=" + home.filePath("session-bus").toStdString();
-        qunsetenv("AT_SPI_BUS_ADDRESS");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(address));
-        // The launcher puts the accessibility bus's socket in the runtime folder: one per test.
-        qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-        // The buses read their own configuration and settings schemas from the system's data
-        // folders, which the host's fixture has replaced.
-        const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
-        qputenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
-        sessionBus = ChildProcess::start({"dbus-daemon", "--session", "--nofork", "--address=" + address});
-        ASSERT_TRUE(sessionBus);
-        ASSERT_TRUE(
-            waitUntil([&] { return std::filesystem::exists(home.filePath("session-bus").toStdString()); }));
-        launcher = ChildProcess::start({busLauncher, "--launch-immediately"});
-        qputenv("XDG_DATA_DIRS", dataDirs);
-        ASSERT_TRUE(launcher);
-        ASSERT_TRUE(waitUntil([] {
-            return test::runCommand({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
-                                     "/org/a11y/bus", "org.a11y.Bus.GetAddress"})
-                       .find("unix:") != std::string::npos;
-        }));
+        std::string whyNot;
+        bus = test::AccessibilityBus::start(home, whyNot);
+        ASSERT_TRUE(bus) << whyNot;
         writeEntry("firefox", std::string("Name=Firefox\nExec=") + KORVANE_TAB_WINDOW + "\n");
     }
     void TearDown() override {
@@ -57,8 +33,7 @@ protected:
             ::kill(accessibilityBus, SIGCONT);
         }
         clients.clear();
-        launcher.reset();
-        sessionBus.reset();
+        bus.reset();
     }
 
     // Starts the tab window; its listed window once it shows the current tab in its title.
@@ -88,8 +63,7 @@ protected:
         return found;
     }
 
-    std::optional<ChildProcess> sessionBus;
-    std::optional<ChildProcess> launcher;
+    std::unique_ptr<test::AccessibilityBus> bus;
     std::vector<ChildProcess> clients;
     pid_t accessibilityBus = 0;
 };
@@ -124,7 +98,7 @@ TEST_F(BrowserTabsHostTest, aBusThatStopsAnsweringGivesNoTabsInsteadOfBlocking) 
 
     // The accessibility bus is the launcher's own dbus-daemon: freeze it.
     const std::string children =
-        test::runCommand({"pgrep", "-P", std::to_string(launcher->pid()), "dbus-daemon"});
+        test::runCommand({"pgrep", "-P", std::to_string(bus->launcherPid()), "dbus-daemon"});
     accessibilityBus = static_cast<pid_t>(std::atoi(children.c_str()));
     ASSERT_GT(accessibilityBus, 0);
     ASSERT_EQ(::kill(accessibilityBus, SIGSTOP), 0);
