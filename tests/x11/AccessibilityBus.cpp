@@ -35,7 +35,8 @@ void collect(AtspiAccessible* parent, int depth, std::vector<AccessibilityBus::E
             continue;
         }
         out.push_back({text(atspi_accessible_get_role_name(child.get(), nullptr)),
-                       text(atspi_accessible_get_name(child.get(), nullptr)), depth});
+                       text(atspi_accessible_get_name(child.get(), nullptr)), depth,
+                       text(atspi_accessible_get_description(child.get(), nullptr))});
         collect(child.get(), depth + 1, out);
     }
 }

@@ -22,6 +22,8 @@ public:
         std::string role;
         std::string name;
         int depth = 0;
+        // What it does or holds, as a screen reader speaks it after the name.
+        std::string description;
     };
 
     // Starts both buses with their sockets under `home`; nullptr with `whyNot` filled when a

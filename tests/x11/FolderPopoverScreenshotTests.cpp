@@ -4,6 +4,7 @@
 #include "Views/FolderPopover.hpp"
 #include "X11Test.hpp"
 
+#include <QCursor>
 #include <QImage>
 #include <QLineEdit>
 #include <QListView>
@@ -80,6 +81,22 @@ TEST_F(FolderPopoverScreenshotTest, aStacksPopoverShowsItsNameCountAndTheChildre
     const auto top = [&](int row) { return grid.visualRect(grid.model()->index(row, 0)).top(); };
     EXPECT_EQ(top(4), top(5));
     EXPECT_GT(top(4), top(3));
+
+    // A selected, current cell under the pointer draws no highlight.
+    QListView& cells = *popover.grid();
+    const QModelIndex second = cells.model()->index(1, 0);
+    cells.setCurrentIndex(second);
+    cells.selectionModel()->select(second, QItemSelectionModel::Select);
+    QCursor::setPos(cells.viewport()->mapToGlobal(cells.visualRect(second).center()));
+    const QColor highlight = cells.palette().color(QPalette::Highlight);
+    const auto lit = [&](QRgb p) {
+        return std::abs(qRed(p) - highlight.red()) < 24 && std::abs(qGreen(p) - highlight.green()) < 24 &&
+               std::abs(qBlue(p) - highlight.blue()) < 24;
+    };
+    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
+    shot = screenshot("folder-popover-selected.png");
+    const QRect gridArea(cells.viewport()->mapToGlobal(QPoint(0, 0)), cells.viewport()->size());
+    EXPECT_EQ(pixelsLike(shot, gridArea, lit), 0) << "no selection or hover highlight in the grid";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Views/WindowPreview/SharedAltTabWindowSource.hpp"
 #include "X11/X11Connection.hpp"
 
+#include <QAccessible>
 #include <QProcess>
 #include <QRegularExpression>
 #include <X11/keysym.h>
@@ -157,6 +158,27 @@ TEST_F(WindowSwitcherHostTest, altTabShowsEveryTerminalTabMovesTheSelectionEscap
                       .lightness(),
                   200)
             << "the terminal's white background shows in cell " << cell.index;
+    }
+
+    // Assistive technologies see each cell as a button named by its window and valued by its
+    // application, the third one selected.
+    QAccessibleInterface* panel = QAccessible::queryAccessibleInterface(overlay());
+    ASSERT_NE(panel, nullptr);
+    std::vector<QAccessibleInterface*> cells;
+    for (int i = 0; i < panel->childCount(); ++i) {
+        // The painted cells, not the notice row's real (hidden) button.
+        if (QAccessibleInterface* child = panel->child(i);
+            child->role() == QAccessible::Button && child->object() == nullptr) {
+            cells.push_back(child);
+        }
+    }
+    ASSERT_EQ(cells.size(), 3u);
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const SystemWindow& window = view->windows()[i];
+        EXPECT_EQ(cells[i]->text(QAccessible::Name).toStdString(), window.displayTitle());
+        EXPECT_EQ(cells[i]->text(QAccessible::Value).toStdString(), window.ownerName);
+        EXPECT_TRUE(cells[i]->state().selectable);
+        EXPECT_EQ(cells[i]->state().selected, i == 2) << i;
     }
 
     keys({"key", "Escape"});

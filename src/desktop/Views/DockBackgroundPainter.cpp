@@ -11,6 +11,9 @@
 namespace korvane {
 namespace {
 
+// How far along each edge, in radii, a continuous corner begins.
+constexpr double continuousCornerExtent = 1.52866483;
+
 // The heads-up display material: a dark, neutral surface under light content.
 constexpr Color hudColor{0.16, 0.16, 0.17, 1};
 
@@ -65,9 +68,42 @@ void DockBackgroundPainter::paintDropRing(QPainter& painter, const QRectF& rect,
 }
 
 QPainterPath DockBackgroundPainter::chromePath(const QRectF& rect, const RoundedRectangle& chrome) {
-    const double radius = std::clamp(chrome.cornerRadius, 0.0, std::min(rect.width(), rect.height()) / 2);
+    const double half = std::min(rect.width(), rect.height()) / 2;
+    const double radius = std::clamp(chrome.cornerRadius, 0.0, half);
     QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
+    // The continuous corner begins further along each edge than a circular one; where two corners
+    // would meet (a capsule), the circular arc takes over.
+    if (radius <= 0 || radius * continuousCornerExtent > half) {
+        path.addRoundedRect(rect, radius, radius);
+        return path;
+    }
+    // One corner from its start on an edge to its end on the next, as offsets from the corner
+    // point in units of the radius: `along` runs back along the incoming edge, `across` out along
+    // the next one. Three cubic segments approximate the curve whose curvature rises smoothly.
+    struct Offsets {
+        double along;
+        double across;
+    };
+    static constexpr Offsets curve[] = {
+        {1.08849323, 0},          {0.86840689, 0},          {0.63149399, 0.07491100},
+        {0.37282392, 0.16905768}, {0.16905768, 0.37282392}, {0.07491100, 0.63149399},
+        {0, 0.86840689},          {0, 1.08849323},          {0, continuousCornerExtent},
+    };
+    const QPointF corners[] = {rect.topRight(), rect.bottomRight(), rect.bottomLeft(), rect.topLeft()};
+    // Unit vectors of each corner's incoming edge and of the edge leaving it, clockwise.
+    const QPointF incoming[] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    path.moveTo(rect.topLeft() + QPointF(radius * continuousCornerExtent, 0));
+    for (int i = 0; i < 4; ++i) {
+        const QPointF& outgoing = incoming[(i + 1) % 4];
+        const auto at = [&](const Offsets& o) {
+            return corners[i] - incoming[i] * (o.along * radius) + outgoing * (o.across * radius);
+        };
+        path.lineTo(at({continuousCornerExtent, 0}));
+        for (int segment = 0; segment < 3; ++segment) {
+            path.cubicTo(at(curve[segment * 3]), at(curve[segment * 3 + 1]), at(curve[segment * 3 + 2]));
+        }
+    }
+    path.closeSubpath();
     return path;
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/DesktopItemProvider.hpp"
 #include "Platform/DropMimeData.hpp"
 #include "Views/DockBackgroundPainter.hpp"
+#include "Views/MonospacedDigits.hpp"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -31,6 +33,20 @@ QFont sized(const QFont& base, double pixels, QFont::Weight weight = QFont::Norm
     font.setWeight(weight);
     return font;
 }
+
+// Cells have no hover, pressed or selected highlight. The grid keeps Qt's selection all the same:
+// dragging a cell out goes through it.
+class PlainCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~(QStyle::State_Selected | QStyle::State_MouseOver | QStyle::State_HasFocus |
+                           QStyle::State_Sunken);
+    }
+};
 
 QUrl qUrl(const Url& url) {
     return QUrl(QString::fromStdString(url.absoluteString()));
@@ -159,7 +175,7 @@ FolderPopover::FolderPopover(Scheduler& loop, QWidget* parent)
     name_->setFrame(false);
     name_->setPlaceholderText(QString::fromUtf8(FolderPopoverView::namePlaceholder));
     name_->setFont(sized(font(), FolderPopoverView::nameFontSize, QFont::DemiBold));
-    count_->setFont(sized(font(), FolderPopoverView::countFontSize));
+    count_->setFont(monospacedDigits(sized(font(), FolderPopoverView::countFontSize)));
     count_->setForegroundRole(QPalette::PlaceholderText);
     header->addWidget(name_, 1);
     header->addWidget(count_);
@@ -172,6 +188,7 @@ FolderPopover::FolderPopover(Scheduler& loop, QWidget* parent)
     layout->addWidget(empty_);
 
     grid_->setModel(model_);
+    grid_->setItemDelegate(new PlainCellDelegate(grid_));
     grid_->setViewMode(QListView::IconMode);
     grid_->setMovement(QListView::Static);
     grid_->setResizeMode(QListView::Adjust);

@@ -1,16 +1,23 @@
 #include "Views/PreviewPopoverWidget.hpp"
 
 #include "Platform/DesktopImages.hpp"
+#include "Platform/Platform.hpp"
 #include "Utilities/DockPreviewLayout.hpp"
+#include "Utilities/ProgressSpinner.hpp"
+#include "Views/DockBackgroundPainter.hpp"
+#include "Views/ProgressRingPainter.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/WindowPreview/PreviewPopoverView.hpp"
 
 #include <QEnterEvent>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace korvane {
 namespace {
@@ -48,19 +55,47 @@ void drawFilled(QPainter& painter, const QRectF& area, const QImage& image) {
     painter.restore();
 }
 
-// A still progress ring: three quarters of a circle.
-void drawProgress(QPainter& painter, const QPointF& centre, const QPalette& palette) {
-    painter.save();
-    painter.setPen(QPen(label(palette, 0.45), 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(centre.x() - 8, centre.y() - 8, 16, 16), 90 * 16, -270 * 16);
-    painter.restore();
+double uptime() {
+    return Platform::current().scheduler().uptime();
+}
+
+QColor mixed(const QColor& from, const QColor& to, double share) {
+    const auto mix = [share](float a, float b) { return static_cast<float>(a + (b - a) * share); };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+}
+
+QPainterPath continuous(const QRectF& rect, double radius) {
+    return DockBackgroundPainter::chromePath(rect, RoundedRectangle{radius});
+}
+
+// The banner's message: the callout size, a little smaller than the popover's text.
+QFont bannerFont(const QFont& base) {
+    QFont small = base;
+    small.setPointSizeF(base.pointSizeF() * 0.9);
+    return small;
 }
 
 } // namespace
 
 PreviewPopoverWidget::PreviewPopoverWidget(QWidget* parent) : QWidget(parent) {
+    installPaintedElementsAccessibility();
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
+    // The panel never becomes the active window, where Qt would otherwise keep tooltips back.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    frames_.setInterval(static_cast<int>(std::lround(ProgressSpinner::frameInterval * 1000)));
+    connect(&frames_, &QTimer::timeout, this, [this] { update(); });
+}
+
+double PreviewPopoverWidget::hoverLevel(const std::string& cardID) const {
+    const auto found = hover_.find(cardID);
+    return found != hover_.end() ? found->second.value(uptime()) : 0;
+}
+
+void PreviewPopoverWidget::viewChanged() {
+    update();
+    paintedElementsChanged(this);
 }
 
 void PreviewPopoverWidget::setView(std::shared_ptr<PreviewPopoverView> view) {
@@ -69,12 +104,19 @@ void PreviewPopoverWidget::setView(std::shared_ptr<PreviewPopoverView> view) {
     view_ = std::move(view);
     if (!sameModel) {
         scrollOffset_ = 0;
+        hover_.clear();
     }
     if (view_) {
-        observation_ = view_->observe([this] { update(); });
+        view_->measureText = [this](const std::string& text, double width) {
+            return static_cast<double>(QFontMetrics(bannerFont(font()))
+                                           .boundingRect(QRect(0, 0, static_cast<int>(width), 10'000),
+                                                         Qt::TextWordWrap, QString::fromStdString(text))
+                                           .height());
+        };
+        observation_ = view_->observe([this] { viewChanged(); });
         scrollOffset_ = std::clamp(scrollOffset_, 0.0, view_->maxScrollOffset());
     }
-    update();
+    viewChanged();
 }
 
 void PreviewPopoverWidget::setOpaque(bool opaque) {
@@ -90,13 +132,14 @@ void PreviewPopoverWidget::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), colors.color(QPalette::Window).darker(115));
     }
     if (!view_) {
+        frames_.stop();
         return;
     }
+    const double now = uptime();
     const PreviewPopoverLayout layout = view_->layout(scrollOffset_);
-    QPainterPath panel;
-    const QRectF bounds(0, 0, layout.size.width, layout.size.height);
-    panel.addRoundedRect(bounds, DockPreviewMetrics::panelCornerRadius,
-                         DockPreviewMetrics::panelCornerRadius);
+    stepAnimations(layout, now);
+    const QPainterPath panel = continuous(QRectF(0, 0, layout.size.width, layout.size.height),
+                                          DockPreviewMetrics::panelCornerRadius);
     painter.fillPath(panel, colors.color(QPalette::Window));
     painter.setPen(QPen(label(colors, 0.10), 0.5));
     painter.drawPath(panel);
@@ -104,33 +147,46 @@ void PreviewPopoverWidget::paintEvent(QPaintEvent*) {
         paintBanner(painter, *layout.banner);
     }
     if (layout.content != PreviewPopoverLayout::Content::cards) {
-        paintState(painter, layout);
+        paintState(painter, layout, now);
         return;
     }
     painter.save();
     painter.setClipRect(toQt(layout.contentArea));
     for (const auto& card : layout.cards) {
-        paintCard(painter, card, layout.appIcon);
+        paintCard(painter, card, layout.appIcon, now);
     }
     painter.restore();
 }
 
+void PreviewPopoverWidget::stepAnimations(const PreviewPopoverLayout& layout, double now) {
+    bool moving = layout.content == PreviewPopoverLayout::Content::loading;
+    std::map<std::string, EasedValue> shown;
+    for (const auto& card : layout.cards) {
+        auto found = hover_.find(card.id);
+        EasedValue level = found != hover_.end() ? found->second : EasedValue();
+        level.setTarget(card.isHovered ? 1 : 0, now, PreviewPopoverView::hoverEase());
+        moving = moving || level.isMoving(now) || !card.thumbnail;
+        shown.emplace(card.id, level);
+    }
+    hover_ = std::move(shown);
+    if (moving && !frames_.isActive()) {
+        frames_.start();
+    } else if (!moving) {
+        frames_.stop();
+    }
+}
+
 void PreviewPopoverWidget::paintBanner(QPainter& painter, const PreviewPopoverLayout::Banner& banner) const {
-    const QRectF frame = toQt(banner.frame);
     painter.save();
     painter.setPen(QColor(255, 149, 0));
-    painter.drawText(QRectF(frame.left() + 4, frame.top(), 18, frame.height()), Qt::AlignCenter,
+    painter.drawText(toQt(banner.symbolFrame), Qt::AlignCenter,
                      symbolGlyph(PreviewPopoverLayout::Banner::symbolName));
-    const QRectF button = toQt(banner.buttonFrame);
     painter.setPen(label(palette(), 0.6));
-    QFont small = font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    painter.setFont(small);
-    painter.drawText(
-        QRectF(frame.left() + 30, frame.top(), button.left() - frame.left() - 38, frame.height()),
-        Qt::AlignVCenter | Qt::TextWordWrap, QString::fromStdString(banner.message));
-    QPainterPath shape;
-    shape.addRoundedRect(button, 5, 5);
+    painter.setFont(bannerFont(font()));
+    painter.drawText(toQt(banner.messageFrame), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+                     QString::fromStdString(banner.message));
+    const QRectF button = toQt(banner.buttonFrame);
+    const QPainterPath shape = continuous(button, 5);
     if (banner.isButtonProminent) {
         painter.fillPath(shape, palette().color(QPalette::Highlight));
         painter.setPen(palette().color(QPalette::HighlightedText));
@@ -145,11 +201,12 @@ void PreviewPopoverWidget::paintBanner(QPainter& painter, const PreviewPopoverLa
 }
 
 void PreviewPopoverWidget::paintCard(QPainter& painter, const PreviewPopoverLayout::Card& card,
-                                     const Image& appIcon) const {
+                                     const Image& appIcon, double now) const {
     const QPalette& colors = palette();
     const QRectF frame = toQt(card.frame);
-    QPainterPath shape;
-    shape.addRoundedRect(frame, DockPreviewMetrics::cardCornerRadius, DockPreviewMetrics::cardCornerRadius);
+    const auto found = hover_.find(card.id);
+    const auto look = PreviewPopoverView::hoverLook(found != hover_.end() ? found->second.value(now) : 0);
+    const QPainterPath shape = continuous(frame, DockPreviewMetrics::cardCornerRadius);
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
     painter.fillRect(toQt(card.titleBar), label(colors, 0.07));
@@ -161,7 +218,7 @@ void PreviewPopoverWidget::paintCard(QPainter& painter, const PreviewPopoverLayo
     painter.drawText(titleFrame, Qt::AlignVCenter | Qt::AlignLeft, title);
     const QRectF close = toQt(card.closeButton);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(label(colors, card.isHovered ? 0.12 : 0.06));
+    painter.setBrush(label(colors, look.closeFillOpacity));
     painter.drawEllipse(close);
     painter.setPen(QPen(label(colors, 0.6), 1.5));
     const QPointF c = close.center();
@@ -173,20 +230,23 @@ void PreviewPopoverWidget::paintCard(QPainter& painter, const PreviewPopoverLayo
     if (thumbnail != nullptr && !thumbnail->isNull()) {
         drawFilled(painter, thumbnailArea, *thumbnail);
     } else {
-        drawProgress(painter, thumbnailArea.center(), colors);
+        paintProgressRing(painter, thumbnailArea.center(), label(colors, 0.45), now);
     }
     painter.restore();
-    const double ring = card.isHovered ? 2 : 1;
-    painter.setPen(QPen(card.isHovered ? colors.color(QPalette::Highlight) : label(colors, 0.12), ring));
+    // Inside the card's edge: the outline inset by half the ring's width.
+    const double ring = look.ringWidth;
+    painter.setPen(QPen(mixed(label(colors, 0.12), colors.color(QPalette::Highlight), look.ringAccentShare),
+                        ring, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(frame.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2),
-                            DockPreviewMetrics::cardCornerRadius, DockPreviewMetrics::cardCornerRadius);
+    painter.drawPath(continuous(frame.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2),
+                                DockPreviewMetrics::cardCornerRadius - ring / 2));
 }
 
-void PreviewPopoverWidget::paintState(QPainter& painter, const PreviewPopoverLayout& layout) const {
+void PreviewPopoverWidget::paintState(QPainter& painter, const PreviewPopoverLayout& layout,
+                                      double now) const {
     const QRectF frame = toQt(layout.stateFrame);
     if (layout.content == PreviewPopoverLayout::Content::loading) {
-        drawProgress(painter, frame.center(), palette());
+        paintProgressRing(painter, frame.center(), label(palette(), 0.45), now);
         return;
     }
     const double icon = PreviewPopoverView::emptyIconSize;
@@ -197,6 +257,68 @@ void PreviewPopoverWidget::paintState(QPainter& painter, const PreviewPopoverLay
     painter.setPen(label(palette(), 0.6));
     painter.drawText(QRectF(frame.left(), top + icon + 8, frame.width(), textHeight), Qt::AlignCenter,
                      QString::fromStdString(layout.emptyText));
+}
+
+bool PreviewPopoverWidget::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip || !view_) {
+        return QWidget::event(event);
+    }
+    // The close buttons are drawn, not widgets: their tooltip comes from the card under the pointer.
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QPointF at = help->pos();
+    for (const auto& card : view_->layout(scrollOffset_).cards) {
+        if (toQt(card.closeButton).contains(at)) {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(card.closeLabel), this,
+                               toQt(card.closeButton).toAlignedRect());
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+}
+
+std::vector<PaintedElement> PreviewPopoverWidget::paintedElements() const {
+    std::vector<PaintedElement> elements;
+    if (!view_) {
+        return elements;
+    }
+    // Presses act as clicks on the element's middle, on the view as it is when pressed.
+    const auto clickAt = [this](const Rect& frame) {
+        return [view = std::weak_ptr(view_), at = frame.center(), offset = scrollOffset_] {
+            if (const auto alive = view.lock()) {
+                alive->click(at, offset);
+            }
+        };
+    };
+    const PreviewPopoverLayout layout = view_->layout(scrollOffset_);
+    if (layout.banner) {
+        const auto& banner = *layout.banner;
+        elements.push_back(
+            PaintedElement::text(toQt(banner.messageFrame), QString::fromStdString(banner.message)));
+        elements.push_back(PaintedElement::button(toQt(banner.buttonFrame),
+                                                  QString::fromStdString(banner.buttonTitle),
+                                                  clickAt(banner.buttonFrame)));
+    }
+    if (layout.content == PreviewPopoverLayout::Content::empty) {
+        elements.push_back(PaintedElement::text(toQt(layout.stateFrame),
+                                                QString::fromStdString(layout.emptyAccessibilityLabel)));
+    }
+    for (const auto& card : layout.cards) {
+        PaintedElement element = PaintedElement::button(
+            toQt(card.frame), QString::fromStdString(card.accessibilityLabel), clickAt(card.thumbnailArea));
+        element.description = QString::fromStdString(card.accessibilityHint);
+        element.value = QString::fromStdString(card.accessibilityValue);
+        element.children.push_back(PaintedElement::button(
+            toQt(card.closeButton), QString::fromStdString(card.closeLabel), clickAt(card.closeButton)));
+        elements.push_back(std::move(element));
+    }
+    return elements;
+}
+
+void PreviewPopoverWidget::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    frames_.stop(); // the next paint starts them again
 }
 
 void PreviewPopoverWidget::enterEvent(QEnterEvent* event) {

@@ -2,10 +2,13 @@
 
 #include "Foundation/Logger.hpp"
 #include "Platform/DesktopImages.hpp"
+#include "Platform/Platform.hpp"
 #include "Platform/ScreenSpace.hpp"
+#include "Utilities/ProgressSpinner.hpp"
+#include "Views/DockBackgroundPainter.hpp"
+#include "Views/ProgressRingPainter.hpp"
 #include "Views/SymbolGlyph.hpp"
 
-#include <QDateTime>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -23,8 +26,6 @@ namespace {
 // switcher finishing): look again this often, for this long, before giving up on keys.
 constexpr int grabRetryMilliseconds = 20;
 constexpr int grabAttempts = 50;
-// The spinner turns once a second, redrawn often enough to look smooth.
-constexpr int spinnerFrameMilliseconds = 50;
 // Text sizes of the text styles the switcher uses, in pixels.
 constexpr double title2PixelSize = 22;
 constexpr double calloutPixelSize = 15;
@@ -58,6 +59,7 @@ QtAltTabOverlayPanel::QtAltTabOverlayPanel(bool translucent)
                                                         AltTabOverlayView::openSystemSettingsTitle.size()),
                                       this)) {
     setAttribute(Qt::WA_TranslucentBackground, translucent_);
+    installPaintedElementsAccessibility();
     setWindowTitle(QStringLiteral("Korvane Switcher"));
     settingsButton_->hide();
     QObject::connect(settingsButton_, &QPushButton::clicked, [this] {
@@ -155,6 +157,7 @@ void QtAltTabOverlayPanel::releaseKeyboard() {
 
 void QtAltTabOverlayPanel::viewChanged() {
     update();
+    paintedElementsChanged(this);
 }
 
 void QtAltTabOverlayPanel::resizeEvent(QResizeEvent* event) {
@@ -277,7 +280,8 @@ void QtAltTabOverlayPanel::paintEvent(QPaintEvent* event) {
         painter.drawRoundedRect(bar, 2, 2);
     }
     if (!spinners.isEmpty()) {
-        QTimer::singleShot(spinnerFrameMilliseconds, this, [this, spinners] { update(spinners); });
+        QTimer::singleShot(static_cast<int>(std::lround(ProgressSpinner::frameInterval * 1000)), this,
+                           [this, spinners] { update(spinners); });
     }
 }
 
@@ -286,10 +290,12 @@ void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabOverlayView:
     const QRectF area = qt(cell.thumbnailArea);
     QColor fill = accent;
     fill.setAlphaF(0.3f);
+    const QPainterPath plate = DockBackgroundPainter::chromePath(
+        area, RoundedRectangle{AltTabOverlayView::thumbnailAreaCornerRadius});
+    painter.fillPath(plate, cell.isSelected ? fill : white(0.1));
     painter.setPen(QPen(cell.isSelected ? accent : white(0.2), 2));
-    painter.setBrush(cell.isSelected ? fill : white(0.1));
-    painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), AltTabOverlayView::thumbnailAreaCornerRadius,
-                            AltTabOverlayView::thumbnailAreaCornerRadius);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(plate);
 
     switch (cell.content) {
     case AltTabOverlayView::ThumbnailContent::image: {
@@ -298,11 +304,10 @@ void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabOverlayView:
             image != nullptr ? dynamic_cast<const QtImage*>(image->representation()) : nullptr;
         if (qtImage != nullptr && cell.imageFrame) {
             painter.save();
-            QPainterPath clip;
             const QRectF target = qt(*cell.imageFrame);
-            clip.addRoundedRect(target, AltTabOverlayView::thumbnailCornerRadius,
-                                AltTabOverlayView::thumbnailCornerRadius);
-            painter.setClipPath(clip, Qt::IntersectClip);
+            painter.setClipPath(DockBackgroundPainter::chromePath(
+                                    target, RoundedRectangle{AltTabOverlayView::thumbnailCornerRadius}),
+                                Qt::IntersectClip);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(target, qtImage->image());
             painter.restore();
@@ -314,14 +319,9 @@ void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabOverlayView:
         painter.setPen(white(0.45));
         painter.drawText(area, Qt::AlignCenter, symbolGlyph(AltTabOverlayView::unavailableSymbol));
         break;
-    case AltTabOverlayView::ThumbnailContent::progress: {
-        const double turn = static_cast<double>(QDateTime::currentMSecsSinceEpoch() % 1000) / 1000.0;
-        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF spinner(area.center().x() - 8, area.center().y() - 8, 16, 16);
-        painter.drawArc(spinner, static_cast<int>(-turn * 360 * 16), 270 * 16);
+    case AltTabOverlayView::ThumbnailContent::progress:
+        paintProgressRing(painter, area.center(), Qt::white, Platform::current().scheduler().uptime());
         break;
-    }
     }
 
     const QRectF frame = qt(cell.frame);
@@ -340,6 +340,41 @@ void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabOverlayView:
     painter.drawText(titleLine, Qt::AlignHCenter | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(QString::fromStdString(cell.window->title),
                                                       Qt::ElideRight, static_cast<int>(frame.width())));
+}
+
+std::vector<PaintedElement> QtAltTabOverlayPanel::paintedElements() const {
+    std::vector<PaintedElement> elements;
+    if (!view_) {
+        return elements;
+    }
+    const auto layout = view_->layout({static_cast<double>(width()), static_cast<double>(height())});
+    if (layout.showsNoWindowsText) {
+        const auto text = AltTabOverlayView::noWindowsText;
+        elements.push_back(
+            PaintedElement::text(rect(), QString::fromUtf8(text.data(), static_cast<int>(text.size()))));
+        return elements;
+    }
+    if (layout.noticeRow) {
+        const auto text = AltTabOverlayView::screenRecordingNoticeText;
+        elements.push_back(PaintedElement::text(
+            qt(*layout.noticeRow), QString::fromUtf8(text.data(), static_cast<int>(text.size()))));
+    }
+    const QRectF area = qt(layout.scrollArea);
+    for (const auto& cell : layout.cells) {
+        PaintedElement element;
+        element.frame = qt(cell.frame).translated(area.left(), area.top() - scrollOffset_);
+        element.name = QString::fromStdString(AltTabOverlayView::accessibilityLabel(*cell.window));
+        element.value = QString::fromStdString(cell.window->ownerName);
+        element.selectable = true;
+        element.selected = cell.isSelected;
+        element.press = [view = std::weak_ptr(view_), index = cell.index] {
+            if (const auto alive = view.lock()) {
+                alive->chooseCell(index);
+            }
+        };
+        elements.push_back(std::move(element));
+    }
+    return elements;
 }
 
 // The ready window and whether an opening holds it. Shared with the panels handed out, so a

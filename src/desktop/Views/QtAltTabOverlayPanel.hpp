@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/CompositorWatcher.hpp"
+#include "Views/PaintedElements.hpp"
 #include "Views/WindowPreview/AltTabOverlayPanel.hpp"
 #include "Views/WindowPreview/AltTabOverlayView.hpp"
 
@@ -22,7 +23,10 @@ class X11Connection;
 //
 // Its native window is made once, hidden, and hosts one opening's view at a time: making a
 // top-level costs several round trips to the server, too slow for a key press.
-class QtAltTabOverlayPanel final : public QWidget, public AltTabOverlayPanel {
+//
+// Assistive technologies see each cell as a button named by its window, valued by its application,
+// selected while it is the switcher's choice.
+class QtAltTabOverlayPanel final : public QWidget, public AltTabOverlayPanel, public PaintedElementSource {
 public:
     // A translucent panel lets the screen show through its dimming; an opaque one paints the
     // dimming over grey. Without a compositor a translucent window only costs the server: it
@@ -47,6 +51,8 @@ public:
     // Whether the keyboard grab is held now.
     bool holdsKeyboard() const { return holdsKeyboard_; }
     double scrollOffset() const { return scrollOffset_; }
+
+    std::vector<PaintedElement> paintedElements() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,9 @@
 
 #include "Platform/DesktopImages.hpp"
 #include "Platform/Platform.hpp"
+#include "Views/ElidedLabel.hpp"
 #include "Views/FileDragSource.hpp"
+#include "Views/MonospacedDigits.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,6 +23,9 @@ constexpr int spacing = 8;
 constexpr int listSpacing = 2;
 constexpr int rowPadding = 2;
 constexpr int minimumGap = 6;
+// The row's icon buttons: a 16-pixel symbol on a square that fits the row's 20-pixel icon.
+constexpr int buttonSide = 22;
+constexpr int buttonSymbolSide = 16;
 
 QPixmap pixmap(const Image& image, int side) {
     const auto* qt = dynamic_cast<const QtImage*>(image.representation());
@@ -79,7 +84,7 @@ void ShelfPopover::rebuild() {
     auto* title = new QLabel(QString::fromUtf8(ShelfWidgetView::popoverTitle), header);
     title->setFont(sized(font(), 13, QFont::DemiBold));
     auto* count = new QLabel(QString::fromStdString(view_->popoverCountText()), header);
-    count->setFont(sized(font(), 11));
+    count->setFont(monospacedDigits(sized(font(), 11)));
     count->setForegroundRole(QPalette::PlaceholderText);
     headerRow->addWidget(title);
     headerRow->addStretch();
@@ -154,21 +159,20 @@ QWidget* ShelfPopover::fileRow(const DockItem& child) {
     icon->setFixedSize(iconSide, iconSide);
     icon->setPixmap(pixmap(child.resolvedIcon(), iconSide));
     icon->setToolTip(label);
-    auto* name = new QLabel(row);
+    auto* name = new ElidedLabel(label, Qt::ElideMiddle, row);
     name->setFont(sized(font(), 12));
-    name->setToolTip(label);
-    name->setMinimumWidth(1);
-    name->setText(name->fontMetrics().elidedText(label, Qt::ElideMiddle,
-                                                 static_cast<int>(ShelfWidgetView::popoverWidth) / 2));
     line->addWidget(icon);
     line->addWidget(name, 1);
     line->addSpacing(minimumGap);
     for (const auto& button : ShelfWidgetView::fileActions) {
         auto* tool = new QToolButton(row);
         tool->setAutoRaise(true);
+        tool->setFixedSize(buttonSide, buttonSide);
+        tool->setIconSize({buttonSymbolSide, buttonSymbolSide});
         tool->setToolTip(QString::fromUtf8(button.tooltip));
         tool->setAccessibleName(QString::fromUtf8(button.tooltip));
-        const QPixmap symbol = pixmap(Platform::current().images().systemSymbol(button.symbol), 16);
+        const QPixmap symbol =
+            pixmap(Platform::current().images().systemSymbol(button.symbol), buttonSymbolSide);
         if (symbol.isNull()) {
             tool->setText(QString::fromUtf8(button.tooltip));
         } else {

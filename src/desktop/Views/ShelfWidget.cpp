@@ -5,6 +5,7 @@
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
 #include "Views/FileDragSource.hpp"
+#include "Views/MonospacedDigits.hpp"
 #include "Views/ShelfPopover.hpp"
 
 #include <QDragEnterEvent>
@@ -14,6 +15,16 @@
 #include <QPainter>
 
 namespace korvane {
+namespace {
+
+// About sixty frames a second while the highlight eases.
+constexpr int frameMilliseconds = 16;
+
+QFont overflowLabelFont(const ShelfWidgetView& view) {
+    return monospacedDigits(DockWidgetTilePainter::font(view.overflowFontSize(), QFont::DemiBold));
+}
+
+} // namespace
 
 ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop, QWidget* parent)
     : QWidget(parent)
@@ -24,9 +35,20 @@ ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop,
     setAcceptDrops(true);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
     setToolTip(view_->files().empty() ? QString::fromUtf8(ShelfWidgetView::emptyTrayTooltip) : QString());
+    frameTimer_.setInterval(frameMilliseconds);
+    connect(&frameTimer_, &QTimer::timeout, this, [this] {
+        if (!highlight_.isMoving(loop_.uptime())) {
+            frameTimer_.stop();
+        }
+        update();
+    });
 }
 
 ShelfWidget::~ShelfWidget() = default;
+
+double ShelfWidget::highlightLevel() const {
+    return highlight_.value(loop_.uptime());
+}
 
 ShelfPopover* ShelfWidget::popover() const {
     return popover_ && popover_->isVisible() ? popover_.get() : nullptr;
@@ -85,7 +107,7 @@ void ShelfWidget::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const DockStyle& style = view_->style;
     DockWidgetTilePainter::paintBackground(painter, rect(),
-                                           DockWidgetTileBackground{style, view_->isDropTargeted}.body());
+                                           DockWidgetTileBackground{style}.body(highlightLevel()));
     const QRectF content = contentRect();
     const auto stacked = view_->stackedFiles();
     if (stacked.empty()) {
@@ -96,15 +118,15 @@ void ShelfWidget::paintEvent(QPaintEvent*) {
             ShelfWidgetView::emptyTrayOpacity);
         return;
     }
-    const QFont overflowFont = DockWidgetTilePainter::font(view_->overflowFontSize(), QFont::DemiBold);
+    const QFont font = overflowLabelFont(*view_);
     const QString overflowText = QString::fromStdString(view_->overflowText());
-    const StackGeometry geometry = stackGeometry(overflowFont, overflowText);
+    const StackGeometry geometry = stackGeometry(font, overflowText);
     // Drawn from the lowest stacking order up: the newest lies underneath, the oldest on top.
     for (std::size_t i = stacked.size(); i-- > 0;) {
         DockWidgetTilePainter::paintImage(painter, geometry.icons[i], stacked[i].resolvedIcon());
     }
     if (view_->overflowCount() > 0) {
-        DockWidgetTilePainter::paintLine(painter, geometry.overflow, overflowText, overflowFont,
+        DockWidgetTilePainter::paintLine(painter, geometry.overflow, overflowText, font,
                                          DockWidgetTile::labelColor(style), 1, 1);
     }
 }
@@ -138,8 +160,7 @@ ShelfWidget::StackGeometry ShelfWidget::stackGeometry(const QFont& overflowFont,
 std::optional<Url> ShelfWidget::fileAt(QPoint point) const {
     const auto stacked = view_->stackedFiles();
     const StackGeometry geometry =
-        stackGeometry(DockWidgetTilePainter::font(view_->overflowFontSize(), QFont::DemiBold),
-                      QString::fromStdString(view_->overflowText()));
+        stackGeometry(overflowLabelFont(*view_), QString::fromStdString(view_->overflowText()));
     // The oldest lies on top, and comes first.
     for (std::size_t i = 0; i < stacked.size(); ++i) {
         if (geometry.icons[i].contains(point)) {
@@ -181,6 +202,11 @@ void ShelfWidget::dropEvent(QDropEvent* event) {
 
 void ShelfWidget::setDropTargeted(bool targeted) {
     view_->isDropTargeted = targeted;
+    const double now = loop_.uptime();
+    highlight_.setTarget(targeted ? 1 : 0, now, EaseOut{view_->highlightAnimationDuration()});
+    if (highlight_.isMoving(now)) {
+        frameTimer_.start();
+    }
     update();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Utilities/EasedValue.hpp"
 #include "Views/Widgets/ShelfWidgetView.hpp"
 
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -23,6 +25,8 @@ public:
     void setView(std::unique_ptr<ShelfWidgetView> view);
     // The contents popover while it shows.
     ShelfPopover* popover() const;
+    // How lit the tile is now: 0 plain, 1 the drop target's full highlight.
+    double highlightLevel() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,6 +53,10 @@ private:
     Scheduler& loop_;
     std::unique_ptr<ShelfPopover> popover_;
     FileDragSource* dragSource_;
+    // How lit the tile is, 0 to 1, easing after each change of the drop target; the frame timer
+    // runs only while it moves.
+    EasedValue highlight_;
+    QTimer frameTimer_;
 };
 
 } // namespace korvane

@@ -10,21 +10,22 @@
 namespace korvane {
 namespace {
 
-// One readout: a symbol and a text side by side, `spacing` apart, centred on `centre`.
-void paintReadout(QPainter& painter, QPointF centre, const char* symbol, double symbolSize,
-                  const QString& text, const QFont& font, const Color& color, double textOpacity,
-                  double symbolOpacity) {
-    const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
-    const double height = std::max(symbolSize, QFontMetricsF(font).height());
-    const double width = symbolSize + SpaceIndicatorWidgetView::readoutSpacing + textWidth;
-    const double left = centre.x() - width / 2;
-    DockWidgetTilePainter::paintImage(painter,
-                                      QRectF(left, centre.y() - symbolSize / 2, symbolSize, symbolSize),
+QRectF qt(const Rect& rect) {
+    return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
+}
+
+Size measure(const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font);
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+// One readout: its symbol, then its text shrunk into its frame.
+void paintReadout(QPainter& painter, const SpaceIndicatorWidgetView::ReadoutFrames& frames,
+                  const char* symbol, double symbolOpacity, const QString& text, const QFont& font,
+                  const Color& color, double textOpacity) {
+    DockWidgetTilePainter::paintImage(painter, qt(frames.symbol),
                                       Platform::current().images().systemSymbol(symbol), symbolOpacity);
-    DockWidgetTilePainter::paintLine(painter,
-                                     QRectF(left + symbolSize + SpaceIndicatorWidgetView::readoutSpacing,
-                                            centre.y() - height / 2, textWidth, height),
-                                     text, font, color, textOpacity,
+    DockWidgetTilePainter::paintLine(painter, qt(frames.text), text, font, color, textOpacity,
                                      SpaceIndicatorWidgetView::minimumScaleFactor);
 }
 
@@ -44,23 +45,16 @@ void SpaceIndicatorWidget::paintEvent(QPaintEvent*) {
     const QRectF content = DockWidgetTilePainter::paintTile(painter, rect(), style);
     const QFont primary = DockWidgetTilePainter::font(view_->primaryFontSize(), QFont::DemiBold);
     const QFont secondary = DockWidgetTilePainter::font(view_->secondaryFontSize(), QFont::Medium);
-    const double spacing = view_->readoutsSpacing();
-    // Beside each other in a horizontal dock, one above the other in a vertical one.
-    const double half =
-        (view_->stacksReadoutsVertically() ? QFontMetricsF(primary).height() : content.width() / 2) / 2;
-    const QPointF spaceAt = view_->stacksReadoutsVertically()
-                                ? QPointF(content.center().x(), content.center().y() - half - spacing / 2)
-                                : QPointF(content.center().x() - half, content.center().y());
-    const QPointF appsAt = view_->stacksReadoutsVertically()
-                               ? QPointF(content.center().x(), content.center().y() + half + spacing / 2)
-                               : QPointF(content.center().x() + half, content.center().y());
+    const QString spaceText = QString::fromStdString(view_->spaceText());
+    const QString appsText = QString::number(view_->runningAppCount());
+    const auto layout = view_->layoutReadouts({content.x(), content.y(), content.width(), content.height()},
+                                              {measure(primary, spaceText), measure(secondary, appsText)});
     const Color color = view_->labelColor();
-    paintReadout(painter, spaceAt, SpaceIndicatorWidgetView::spaceSymbol, view_->symbolSize(),
-                 QString::fromStdString(view_->spaceText()), primary, color, 1,
-                 SpaceIndicatorWidgetView::spaceSymbolOpacity);
-    paintReadout(painter, appsAt, SpaceIndicatorWidgetView::appSymbol, view_->appSymbolSize(),
-                 QString::number(view_->runningAppCount()), secondary, color,
-                 SpaceIndicatorWidgetView::appReadoutOpacity, SpaceIndicatorWidgetView::appReadoutOpacity);
+    paintReadout(painter, layout.space, SpaceIndicatorWidgetView::spaceSymbol,
+                 SpaceIndicatorWidgetView::spaceSymbolOpacity, spaceText, primary, color, 1);
+    paintReadout(painter, layout.apps, SpaceIndicatorWidgetView::appSymbol,
+                 SpaceIndicatorWidgetView::appReadoutOpacity, appsText, secondary, color,
+                 SpaceIndicatorWidgetView::appReadoutOpacity);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
 }
 

@@ -1,3 +1,4 @@
+#include "AccessibilityBus.hpp"
 #include "Compositor.hpp"
 #include "EventLoopWait.hpp"
 #include "KnownColours.hpp"
@@ -11,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -281,6 +283,49 @@ TEST_P(WindowPreviewColourTest, theCardsShowOpaqueWindowsInTheirOwnColours) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, WindowPreviewColourTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "composited" : "notComposited"; });
+
+TEST_F(WindowPreviewTest, assistiveTechnologiesReadEachCardAndItsCloseButton) {
+    std::string whyNot;
+    const auto bus = test::AccessibilityBus::start(home_, whyNot);
+    ASSERT_TRUE(bus) << whyNot;
+    startXterm("alpha", "40x10+100+100");
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    const WindowPlace dock = startKorvane();
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    ASSERT_GT(dock.width, 0);
+    const auto korvane = static_cast<pid_t>(processes_.back()->processId());
+
+    const std::optional<WindowPlace> panel = previewsOver(firstIcon(dock));
+    ASSERT_TRUE(panel) << "no preview window";
+    // Keep it open: the pointer rests on the panel, away from the card.
+    xdotool({"mousemove", QString::number(panel->x + 4), QString::number(panel->y + panel->height / 2)});
+
+    // The card is a button named by its window, hinted by what it does, with the close button
+    // inside it.
+    std::vector<test::AccessibilityBus::Element> tree;
+    const auto card = [&] {
+        return std::find_if(tree.begin(), tree.end(), [](const auto& e) { return e.name == "alpha"; });
+    };
+    EXPECT_TRUE(test::waitUntil(
+        [&] {
+            tree = bus->tree(korvane);
+            return card() != tree.end();
+        },
+        std::chrono::seconds(30)))
+        << "no card named after the window among " << tree.size() << " elements";
+    const auto found = card();
+    ASSERT_NE(found, tree.end());
+    EXPECT_EQ(found->role, "push button");
+    // The application's name, then the hint: AT-SPI has no text value, so both are spoken as the
+    // description.
+    const std::string hint = ", Brings this window to the front";
+    EXPECT_GT(found->description.size(), hint.size());
+    EXPECT_TRUE(found->description.ends_with(hint)) << found->description;
+    ASSERT_NE(std::next(found), tree.end());
+    EXPECT_EQ(std::next(found)->role, "push button");
+    EXPECT_EQ(std::next(found)->name, "Close");
+    EXPECT_EQ(std::next(found)->depth, found->depth + 1);
+}
 
 } // namespace
 } // namespace korvane

@@ -4,13 +4,25 @@
 
 namespace korvane {
 
+namespace {
+
+double between(double plain, double lit, double highlight) {
+    return plain * (1 - highlight) + lit * highlight; // exact at both ends
+}
+
+} // namespace
+
 DockWidgetTileBackground::Layers DockWidgetTileBackground::body() const {
+    return body(isHighlighted ? 1 : 0);
+}
+
+DockWidgetTileBackground::Layers DockWidgetTileBackground::body(double highlight) const {
     // Highlighted, the plate is clearly lit and ringed, so a drop target is unmistakable.
     const Color accent = style.palette().accent;
     return {
         DockWidgetTile::shape(style),
-        {accent, isHighlighted ? 0.22 : 0.1},
-        {accent, isHighlighted ? 0.8 : 0.18, isHighlighted ? 1.5 : 0.5},
+        {accent, between(0.1, 0.22, highlight)},
+        {accent, between(0.18, 0.8, highlight), between(0.5, 1.5, highlight)},
     };
 }
 

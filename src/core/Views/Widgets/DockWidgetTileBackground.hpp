@@ -33,6 +33,8 @@ struct DockWidgetTileBackground {
     bool isHighlighted = false;
 
     Layers body() const;
+    // On the way between plain (0) and lit (1), while the highlight eases in or out.
+    Layers body(double highlight) const;
 };
 
 } // namespace korvane

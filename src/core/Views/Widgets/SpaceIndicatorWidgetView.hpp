@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Color.hpp"
+#include "Foundation/Geometry.hpp"
 #include "Models/DockStyle.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SpaceMonitor.hpp"
@@ -45,6 +46,25 @@ public:
     // vertical one, with this spacing between them.
     bool stacksReadoutsVertically() const { return orientation == Orientation::vertical; }
     double readoutsSpacing() const;
+
+    // The texts' widths and line heights at their full font sizes, as the host's fonts measure them.
+    struct TextMeasures {
+        Size space;
+        Size apps;
+    };
+    // Where one readout's symbol and text go. The text's frame may be narrower than the text: it
+    // then shrinks (down to the minimum scale factor) and only past that is it cut.
+    struct ReadoutFrames {
+        Rect symbol;
+        Rect text;
+    };
+    struct ReadoutsLayout {
+        ReadoutFrames space;
+        ReadoutFrames apps;
+    };
+    // Both readouts centred in `content` (the tile inside its inset; top-left origin): side by
+    // side in a horizontal dock, stacked in a vertical one. What does not fit comes off the texts.
+    ReadoutsLayout layoutReadouts(const Rect& content, const TextMeasures& measures) const;
     std::string accessibilityLabel() const;
 
     // What the tile is drawn again for.

@@ -20,7 +20,10 @@ struct PreviewPopoverLayout {
     struct Banner {
         static constexpr const char* symbolName = "rectangle.inset.filled.badge.record";
         Rect frame;
+        Rect symbolFrame;
         std::string message;
+        // As wide as the row leaves it and as high as its wrapped lines: never cut vertically.
+        Rect messageFrame;
         std::string buttonTitle;
         Rect buttonFrame;
         // Relaunching is the stronger action; opening the settings is a plain bordered button.

@@ -1,5 +1,6 @@
 #include "Views/WindowPreview/PreviewPopoverView.hpp"
 
+#include "Platform/Platform.hpp"
 #include "Services/ScreenRecordingPermissionMonitor.hpp"
 #include "Utilities/DockPreviewLayout.hpp"
 #include "Utilities/WindowPreviewActions.hpp"
@@ -15,8 +16,9 @@ namespace {
 using Metrics = DockPreviewMetrics;
 using Status = ScreenRecordingPermissionMonitor::Status;
 
-// The banner's height: the panel grows by it and the gap below it.
-constexpr double bannerHeight = Metrics::permissionBannerHeight - PreviewPopoverView::stackSpacing;
+// The panel grows by the banner's row and the gap below it.
+static_assert(PreviewPopoverView::bannerRowHeight + PreviewPopoverView::stackSpacing ==
+              Metrics::permissionBannerHeight);
 
 // The popover's English texts. "preview.noWindows.axLabel" takes the application's name.
 const std::map<std::string_view, std::string_view>& strings() {
@@ -63,6 +65,33 @@ double stripLength(std::size_t count, Metrics::StripAxis axis) {
     return static_cast<double>(count) * card + static_cast<double>(count - 1) * Metrics::cardSpacing;
 }
 
+// A row, centred vertically, padded at both ends: the symbol, the message taking the width left,
+// flexible space, the button. The row is as high as the wrapped message needs, at least its
+// usual height.
+PreviewPopoverLayout::Banner bannerIn(const Rect& row, Status status,
+                                      const std::function<double(const std::string&, double)>& measure) {
+    using View = PreviewPopoverView;
+    PreviewPopoverLayout::Banner banner;
+    banner.message = View::localized(bannerMessageKey(status));
+    banner.isButtonProminent = status != Status::denied;
+    banner.buttonTitle = View::localized(banner.isButtonProminent ? "preview.permission.restart"
+                                                                  : "preview.permission.openSettings");
+    const double messageLeft = row.minX() + View::bannerInset + View::bannerSymbolSize + View::bannerSpacing;
+    const double buttonLeft = row.maxX() - View::bannerInset - View::bannerButtonWidth;
+    // The flexible space between message and button takes no width, but a spacing on each side.
+    const double messageWidth = std::max(0.0, buttonLeft - 2 * View::bannerSpacing - messageLeft);
+    const double messageHeight = measure ? measure(banner.message, messageWidth) : View::bannerRowHeight;
+    const double height = std::max({View::bannerRowHeight, View::bannerButtonHeight, messageHeight});
+    banner.frame = Rect(row.minX(), row.minY(), row.width(), height);
+    const double middle = banner.frame.midY();
+    banner.symbolFrame = Rect(row.minX() + View::bannerInset, middle - View::bannerSymbolSize / 2,
+                              View::bannerSymbolSize, View::bannerSymbolSize);
+    banner.messageFrame = Rect(messageLeft, middle - messageHeight / 2, messageWidth, messageHeight);
+    banner.buttonFrame = Rect(buttonLeft, middle - View::bannerButtonHeight / 2, View::bannerButtonWidth,
+                              View::bannerButtonHeight);
+    return banner;
+}
+
 PreviewPopoverLayout::Card cardAt(Point origin) {
     PreviewPopoverLayout::Card card;
     card.frame = Rect(origin, {Metrics::cardWidth, Metrics::cardHeight});
@@ -97,6 +126,15 @@ std::string PreviewPopoverView::localized(std::string_view key) {
     return std::string(found == strings().end() ? key : found->second);
 }
 
+PreviewPopoverView::HoverLook PreviewPopoverView::hoverLook(double level) {
+    // The faint ring is 1 wide, the accent ring 2; the close circle darkens from 6 % to 12 %.
+    return {1 + level, level, 0.06 + 0.06 * level};
+}
+
+EaseOut PreviewPopoverView::hoverEase() {
+    return EaseOut{Platform::current().accessibilityDisplay().shouldReduceMotion() ? 0 : hoverDuration};
+}
+
 bool PreviewPopoverView::isVerticalStrip() const {
     return model_->axis() == Metrics::StripAxis::vertical;
 }
@@ -108,17 +146,8 @@ PreviewPopoverLayout PreviewPopoverView::layout(double scrollOffset) const {
     double top = padding;
     const Status status = *screenRecording_.status;
     if (status != Status::granted) {
-        PreviewPopoverLayout::Banner banner;
-        banner.frame = Rect(padding, top, size_.width - 2 * padding, bannerHeight);
-        banner.message = localized(bannerMessageKey(status));
-        banner.isButtonProminent = status != Status::denied;
-        banner.buttonTitle = localized(banner.isButtonProminent ? "preview.permission.restart"
-                                                                : "preview.permission.openSettings");
-        banner.buttonFrame =
-            Rect(banner.frame.maxX() - 4 - bannerButtonWidth, banner.frame.midY() - bannerButtonHeight / 2,
-                 bannerButtonWidth, bannerButtonHeight);
-        out.banner = std::move(banner);
-        top += bannerHeight + stackSpacing;
+        out.banner = bannerIn(Rect(padding, top, size_.width - 2 * padding, 0), status, measureText);
+        top = out.banner->frame.maxY() + stackSpacing;
     }
     out.contentArea =
         Rect(padding, top, size_.width - 2 * padding, std::max(0.0, size_.height - top - padding));

@@ -2,6 +2,7 @@
 
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Geometry.hpp"
+#include "Utilities/Spring.hpp"
 #include "Views/WindowPreview/PreviewPopoverLayout.hpp"
 
 #include <functional>
@@ -32,6 +33,25 @@ public:
     static constexpr double emptyIconSize = 36;
     static constexpr double bannerButtonWidth = 110;
     static constexpr double bannerButtonHeight = 22;
+    static constexpr double bannerInset = 4;
+    static constexpr double bannerSpacing = 8;
+    static constexpr double bannerSymbolSize = 18;
+    // The banner's row without a measured message: the panel grows by it and the gap below.
+    static constexpr double bannerRowHeight = 24;
+    // Hovering eases the card's ring and close button in and out over this long.
+    static constexpr double hoverDuration = 0.12;
+
+    // What a card's hover changes, `level` of the way from plain (0) to hovered (1): the ring's
+    // width, how much of its colour is the accent rather than the faint label colour, and the
+    // close button's circle.
+    struct HoverLook {
+        double ringWidth;
+        double ringAccentShare;
+        double closeFillOpacity;
+    };
+    static HoverLook hoverLook(double level);
+    // How hovering eases: not at all with reduce motion.
+    static EaseOut hoverEase();
 
     PreviewPopoverView(std::shared_ptr<PreviewPopoverModel> model,
                        ScreenRecordingPermissionMonitor& screenRecording,
@@ -59,6 +79,10 @@ public:
 
     // `changed` runs after each change of what the popover shows.
     [[nodiscard]] Cancellable observe(std::function<void()> changed) const;
+
+    // The host's measure of wrapped text: the height `text` takes in lines at most `width` wide.
+    // Without one, the banner's message keeps to the banner's row.
+    std::function<double(const std::string& text, double width)> measureText;
 
     const std::shared_ptr<PreviewPopoverModel>& model() const { return model_; }
     Size size() const { return size_; }

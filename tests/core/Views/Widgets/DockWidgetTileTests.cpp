@@ -56,6 +56,12 @@ TEST_F(DockWidgetTileTest, AHighlightedBackgroundIsBrighterWithAThreeTimesWiderB
     EXPECT_EQ(lit.fill, (DockWidgetTileBackground::Fill{accent, 0.22}));
     EXPECT_EQ(lit.border, (DockWidgetTileBackground::Border{accent, 0.8, 1.5}));
     EXPECT_EQ(lit.shape, DockWidgetTile::shape(style));
+
+    // Half way through the ease, every value is half way between.
+    const auto half = DockWidgetTileBackground{style}.body(0.5);
+    EXPECT_DOUBLE_EQ(half.fill.opacity, 0.16);
+    EXPECT_DOUBLE_EQ(half.border.opacity, 0.49);
+    EXPECT_DOUBLE_EQ(half.border.lineWidth, 1);
 }
 
 } // namespace

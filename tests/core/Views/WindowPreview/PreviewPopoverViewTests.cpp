@@ -75,6 +75,49 @@ TEST_F(PreviewPopoverViewTest, TheBannerFollowsTheScreenRecordingStatus) {
     EXPECT_FALSE(view.layout().banner);
 }
 
+TEST_F(PreviewPopoverViewTest, ALongBannerMessageGrowsTheBannerInsteadOfBeingCut) {
+    addWindow(1, "Notes");
+    PreviewPopoverView& view = open();
+    setRecordingStatus(Status::denied);
+    EXPECT_EQ(view.layout().banner->frame.height(), PreviewPopoverView::bannerRowHeight);
+
+    // Wrapped at the width the row leaves it, the message needs three lines.
+    double askedWidth = 0;
+    view.measureText = [&](const std::string& text, double width) {
+        EXPECT_EQ(text, PreviewPopoverView::localized("preview.permission.denied"));
+        askedWidth = width;
+        return 45.0;
+    };
+    const auto layout = view.layout();
+    const auto& banner = *layout.banner;
+    EXPECT_EQ(banner.frame.height(), 45);
+    EXPECT_EQ(banner.messageFrame.height(), 45);
+    EXPECT_DOUBLE_EQ(banner.messageFrame.width(), askedWidth);
+    EXPECT_DOUBLE_EQ(banner.messageFrame.minX(), banner.symbolFrame.maxX() + 8);
+    EXPECT_DOUBLE_EQ(banner.messageFrame.maxX(), banner.buttonFrame.minX() - 16);
+    EXPECT_DOUBLE_EQ(banner.buttonFrame.midY(), banner.frame.midY());
+    EXPECT_DOUBLE_EQ(banner.symbolFrame.midY(), banner.frame.midY());
+    EXPECT_DOUBLE_EQ(layout.contentArea.minY(), banner.frame.maxY() + PreviewPopoverView::stackSpacing);
+    // Clicks find the button where it is drawn.
+    view.click(banner.buttonFrame.center(), 0);
+    EXPECT_GE(mac.workspace().openedUrls().size(), 1U);
+}
+
+TEST_F(PreviewPopoverViewTest, HoverEasesTheRingAndCloseButtonUnlessMotionIsReduced) {
+    EXPECT_EQ(PreviewPopoverView::hoverEase(), EaseOut{0.12});
+    mac.accessibilityDisplay().reduceMotion = true;
+    EXPECT_EQ(PreviewPopoverView::hoverEase(), EaseOut{0});
+
+    const auto plain = PreviewPopoverView::hoverLook(0);
+    const auto hovered = PreviewPopoverView::hoverLook(1);
+    EXPECT_EQ(plain.ringWidth, 1);
+    EXPECT_EQ(plain.ringAccentShare, 0);
+    EXPECT_DOUBLE_EQ(plain.closeFillOpacity, 0.06);
+    EXPECT_EQ(hovered.ringWidth, 2);
+    EXPECT_EQ(hovered.ringAccentShare, 1);
+    EXPECT_DOUBLE_EQ(hovered.closeFillOpacity, 0.12);
+}
+
 TEST_F(PreviewPopoverViewTest, AnApplicationWithoutWindowsShowsTheEmptyStateNamingIt) {
     PreviewPopoverView& view = open();
     const auto layout = view.layout();

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QFont>
+
+namespace korvane {
+
+// `font` for a count or a time whose digits must not shift as they change. Qt 6.4 cannot ask a
+// face for its tabular figures, so a face whose digits differ in width is swapped for the system's
+// fixed-pitch face at the same size and weight.
+QFont monospacedDigits(const QFont& font);
+
+} // namespace korvane
