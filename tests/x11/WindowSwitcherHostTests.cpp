@@ -40,14 +40,14 @@ protected:
         }
     }
 
-    // openbox binds Alt+Tab itself by default; many window managers do. This replaces it with one
-    // whose configuration leaves the chord free.
+    // openbox binds Alt+Tab (and Control+Alt+Tab) itself by default; many window managers do. This
+    // replaces it with one whose configuration leaves those chords free.
     void useWindowManagerWithoutAltTab() {
         std::ifstream in("/etc/xdg/openbox/rc.xml");
         std::stringstream text;
         text << in.rdbuf();
         QString config = QString::fromStdString(text.str());
-        config.remove(QRegularExpression(R"(<keybind key="A-(S-)?Tab">.*?</keybind>)",
+        config.remove(QRegularExpression(R"(<keybind key="[^"]*Tab">.*?</keybind>)",
                                          QRegularExpression::DotMatchesEverythingOption));
         ASSERT_FALSE(config.isEmpty());
         const QString file = home.filePath("rc.xml");
@@ -212,4 +212,17 @@ TEST_F(WindowSwitcherHostTest, whenTheWindowManagerHoldsAltTabTheRefusalIsLogged
 }
 
 } // namespace
+TEST_F(WindowSwitcherHostTest, altTabOpensWithCommandControlAndShiftHeldToo) {
+    useWindowManagerWithoutAltTab();
+    startTerminals();
+    makeController();
+    ASSERT_TRUE(controller->start());
+    for (const char* chord : {"ctrl+alt+Tab", "super+alt+Tab", "ctrl+super+shift+alt+Tab"}) {
+        keys({"key", chord});
+        ASSERT_TRUE(waitUntil([&] { return controller->isVisible(); })) << chord;
+        keys({"key", "Escape"});
+        ASSERT_TRUE(waitUntil([&] { return !controller->isVisible(); })) << chord;
+    }
+}
+
 } // namespace korvane
