@@ -2,9 +2,13 @@
 
 namespace korvane {
 
-void SimCrashReportClient::start(const CrashReportOptions& options) {
+bool SimCrashReportClient::start(const CrashReportOptions& options) {
     ++startCount_;
+    if (rejectsStarts_) {
+        return false;
+    }
     options_ = options;
+    return true;
 }
 
 void SimCrashReportClient::captureError(const std::string& description, const std::string&,

@@ -18,7 +18,9 @@ public:
         std::string message;
     };
 
-    void start(const CrashReportOptions& options) override;
+    bool start(const CrashReportOptions& options) override;
+    // Makes the next starts fail, as a client does that rejects its DSN.
+    void rejectStarts() { rejectsStarts_ = true; }
     void setUser(const std::string& userId) override { user_ = userId; }
     void captureError(const std::string& description, const std::string& errorType,
                       const std::function<void(CrashScope&)>& configureScope) override;
@@ -38,6 +40,7 @@ public:
 
 private:
     int startCount_ = 0;
+    bool rejectsStarts_ = false;
     int closeCount_ = 0;
     std::optional<CrashReportOptions> options_;
     std::optional<std::string> user_;

@@ -8,24 +8,24 @@ bool SimShellHost::createStatusItem(const std::string& description, std::functio
     }
     accessibilityDescription = description;
     action_ = std::make_shared<std::function<void()>>(std::move(action));
-    events.push_back("status item shown");
+    record("status item shown");
     return true;
 }
 
 void SimShellHost::removeStatusItem() {
     action_.reset();
-    events.push_back("status item removed");
+    record("status item removed");
 }
 
 void SimShellHost::showMenuBarPopover(std::shared_ptr<MenuBarView> view) {
     popover_ = std::move(view);
     popoverShown_ = true;
-    events.push_back("popover shown");
+    record("popover shown");
 }
 
 void SimShellHost::closeMenuBarPopover() {
     if (popoverShown_) {
-        events.push_back("popover closed");
+        record("popover closed");
     }
     popover_.reset();
     popoverShown_ = false;
@@ -36,18 +36,18 @@ void SimShellHost::openSettingsWindow(std::shared_ptr<SettingsView> view) {
     lastSettingsSection_ = view->selection();
     settings_ = std::move(view);
     ++settingsWindowsOpened_;
-    events.push_back("settings window opened");
+    record("settings window opened");
 }
 
 void SimShellHost::openOnboardingWindow(std::shared_ptr<OnboardingView> view) {
     onboarding_ = std::move(view);
     ++onboardingWindowsOpened_;
-    events.push_back("onboarding window opened");
+    record("onboarding window opened");
 }
 
 void SimShellHost::closeOnboardingWindow() {
     onboarding_.reset();
-    events.push_back("onboarding window closed");
+    record("onboarding window closed");
 }
 
 void SimShellHost::clickStatusItem() {

@@ -30,12 +30,12 @@ public:
 
     void openSettingsWindow(std::shared_ptr<SettingsView> view) override;
     bool isSettingsWindowVisible() const override { return settingsVisible_; }
-    void bringSettingsWindowToFront() override { events.push_back("settings to front"); }
+    void bringSettingsWindowToFront() override { record("settings to front"); }
 
     void openOnboardingWindow(std::shared_ptr<OnboardingView> view) override;
     void closeOnboardingWindow() override;
 
-    void activateIgnoringOtherApps() override { events.push_back("activate"); }
+    void activateIgnoringOtherApps() override { record("activate"); }
     SimPreviewPanelWindow& previewPanelWindow() override { return previewPanel; }
 
     // The user's side.
@@ -58,9 +58,17 @@ public:
     std::optional<Screen> buttonScreen;
     std::string accessibilityDescription;
     std::vector<std::string> events;
+    // Told of each event as it happens, for tests that place it among other facilities' doings.
+    std::function<void(const std::string&)> onEvent;
     SimPreviewPanelWindow previewPanel;
 
 private:
+    void record(std::string event) {
+        events.push_back(event);
+        if (onEvent) {
+            onEvent(event);
+        }
+    }
     std::shared_ptr<std::function<void()>> action_;
     std::shared_ptr<MenuBarView> popover_;
     bool popoverShown_ = false;

@@ -36,14 +36,14 @@ protected:
         ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm", "xdotool", "xprop", "import"}));
     }
 
-    // openbox binds Alt+Tab itself by default; many window managers do. This replaces it with one
-    // whose configuration leaves the chord free.
+    // openbox binds Alt+Tab (and Control+Alt+Tab) itself by default; many window managers do. This
+    // replaces it with one whose configuration leaves those chords free.
     void useWindowManagerWithoutAltTab() {
         std::ifstream in("/etc/xdg/openbox/rc.xml");
         std::stringstream text;
         text << in.rdbuf();
         QString config = QString::fromStdString(text.str());
-        config.remove(QRegularExpression(R"(<keybind key="A-(S-)?Tab">.*?</keybind>)",
+        config.remove(QRegularExpression(R"(<keybind key="[^"]*Tab">.*?</keybind>)",
                                          QRegularExpression::DotMatchesEverythingOption));
         ASSERT_FALSE(config.isEmpty());
         const QString file = home.filePath("rc.xml");
@@ -292,4 +292,17 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowSwitcherColourTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "composited" : "notComposited"; });
 
 } // namespace
+TEST_F(WindowSwitcherHostTest, altTabOpensWithCommandControlAndShiftHeldToo) {
+    useWindowManagerWithoutAltTab();
+    startTerminals();
+    makeController();
+    ASSERT_TRUE(controller->start());
+    for (const char* chord : {"ctrl+alt+Tab", "super+alt+Tab", "ctrl+super+shift+alt+Tab"}) {
+        keys({"key", chord});
+        ASSERT_TRUE(waitUntil([&] { return controller->isVisible(); })) << chord;
+        keys({"key", "Escape"});
+        ASSERT_TRUE(waitUntil([&] { return !controller->isVisible(); })) << chord;
+    }
+}
+
 } // namespace korvane

@@ -100,9 +100,9 @@ void AppDelegate::bootFromLoad() {
         platform_.accessibility(), platform_.eventMonitors(), platform_.screens(), *screenCaptureMonitor_,
         switcherPanels_, *switcherWindows_);
     syncAdvancedFeatures();
+    nativeDockPreviews_->startIfEnabled();
     installObservers();
     accessibilityMonitor_->refreshAfterLaunch();
-    nativeDockPreviews_->startIfEnabled();
     if (!platform_.userDefaults().standard().boolForKey(OnboardingView::completedKey)) {
         showOnboarding();
     }
@@ -141,10 +141,21 @@ void AppDelegate::syncAdvancedFeatures() {
     dockPanelPool_->reconcile(*registry_->docks);
 }
 
+void AppDelegate::syncSystemDockPreviews() {
+    nativeDockPreviews_->syncWithPreference();
+}
+
+void AppDelegate::syncAfterAccessibilityChange() {
+    syncSystemDockPreviews();
+    syncAdvancedFeatures();
+}
+
 void AppDelegate::installObservers() {
     NotificationCenter& center = platform_.notificationCenter();
     observers_.push_back(center.addObserver(AccessibilityPermissionMonitor::permissionChangedNotification,
-                                            later(&AppDelegate::syncAdvancedFeatures)));
+                                            later(&AppDelegate::syncAfterAccessibilityChange)));
+    observers_.push_back(center.addObserver(ScreenCapturePermissionMonitor::permissionChangedNotification,
+                                            later(&AppDelegate::syncSystemDockPreviews)));
     menuBarItem_ = std::make_unique<MenuBarItemController>(
         platform_.shellHost(), platform_.userDefaults().standard(), platform_.screens(),
         platform_.scheduler(), lifetime_.guard([](AppDelegate& self) { self.toggleMenuBar(); }));

@@ -82,6 +82,10 @@ private:
     void applySystemDockHandsOffMigration();
     void syncSystemDockIntegration();
     void syncAdvancedFeatures();
+    // What the permission observers do: previews of the system dock follow a newly granted (or
+    // withdrawn) permission, and Accessibility also governs the switcher, hot keys and panels.
+    void syncSystemDockPreviews();
+    void syncAfterAccessibilityChange();
     void installObservers();
     void showOnboarding();
     // Runs `work` on a later turn, as the delegate's observers do, unless the delegate is gone.

@@ -51,7 +51,9 @@ class CrashReportClient {
 public:
     virtual ~CrashReportClient() = default;
 
-    virtual void start(const CrashReportOptions& options) = 0;
+    // False when the client cannot start (an unusable DSN, no place for its reports): it then
+    // collects and sends nothing.
+    virtual bool start(const CrashReportOptions& options) = 0;
     virtual void setUser(const std::string& userId) = 0;
     // `errorType` names the error's kind; `configureScope` adds the event's extra values.
     virtual void captureError(const std::string& description, const std::string& errorType,

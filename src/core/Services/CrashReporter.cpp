@@ -77,7 +77,9 @@ void CrashReporter::startIfAuthorised() {
     options.sessionTrackingIntervalMillis = sessionTrackingIntervalMillis;
     options.sendDefaultPii = false;
     options.beforeSend = &CrashReporter::beforeSend;
-    client_.start(options);
+    if (!client_.start(options)) {
+        return;
+    }
     const std::string userId = anonymousUserId();
     client_.setUser(userId);
     isStarted_ = true;

@@ -18,9 +18,10 @@
 namespace korvane {
 namespace {
 
-// The link schemes a dock keeps: pages, downloads and mail. Others (javascript:, data:, blob:…)
-// would run code or carry their content inside the link.
-constexpr std::array<std::string_view, 4> webLinkSchemes{"http", "https", "ftp", "mailto"};
+// Link schemes a dock refuses: a javascript: link is code to run and a data: link carries its
+// content inside it. Every other link, an application's own scheme included, is kept as it is and
+// opened by the desktop's handler for its scheme.
+constexpr std::array<std::string_view, 2> refusedLinkSchemes{"javascript", "data"};
 
 DockItem newItem(DockItem::Kind kind) {
     return DockItem(std::move(kind), std::nullopt, std::nullopt);
@@ -101,7 +102,7 @@ void DockBarDrops::addItem(const Url& url) const {
 
 void DockBarDrops::addURLItem(const Url& url) const {
     const std::string scheme = url.scheme();
-    if (std::find(webLinkSchemes.begin(), webLinkSchemes.end(), scheme) == webLinkSchemes.end()) {
+    if (std::find(refusedLinkSchemes.begin(), refusedLinkSchemes.end(), scheme) != refusedLinkSchemes.end()) {
         Logger::dock().error("Dropped link refused: a dock keeps no %{public}s: links.", scheme);
         return;
     }

@@ -110,21 +110,21 @@ fs::path EnvelopeCrashReportClient::defaultReportsFolder() {
     return base / "Korvane" / "crash-reports";
 }
 
-void EnvelopeCrashReportClient::start(const CrashReportOptions& options) {
+bool EnvelopeCrashReportClient::start(const CrashReportOptions& options) {
     if (started_) {
-        return;
+        return true;
     }
     dsn_ = CrashDsn::parse(options.dsn);
     if (!dsn_) {
         Logger::crash().error("Crash reporting DSN is not usable; reports stay off.");
-        return;
+        return false;
     }
     std::error_code error;
     fs::create_directories(folder_, error);
     fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::replace, error);
     if (!fs::is_directory(folder_)) {
         Logger::crash().error("Crash reports folder cannot be made: %s.", folder_.string());
-        return;
+        return false;
     }
     options_ = options;
     started_ = true;
@@ -159,6 +159,7 @@ void EnvelopeCrashReportClient::start(const CrashReportOptions& options) {
         }
         self.sendPendingReports();
     }));
+    return true;
 }
 
 void EnvelopeCrashReportClient::close() {

@@ -38,7 +38,7 @@ public:
     // "$XDG_STATE_HOME/Korvane/crash-reports" (~/.local/state when the variable is unset).
     static std::filesystem::path defaultReportsFolder();
 
-    void start(const CrashReportOptions& options) override;
+    bool start(const CrashReportOptions& options) override;
     void setUser(const std::string& userId) override { userId_ = userId; }
     void captureError(const std::string& description, const std::string& errorType,
                       const std::function<void(CrashScope&)>& configureScope) override;

@@ -1,6 +1,8 @@
 #include "App/AppDelegate.hpp"
 #include "Foundation/FileIO.hpp"
+#include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/Analytics.hpp"
+#include "Services/ScreenCapturePermissionMonitor.hpp"
 #include "SimAltTabOverlayPanel.hpp"
 #include "SimDockPanel.hpp"
 #include "SimulatedMac.hpp"
@@ -161,6 +163,86 @@ TEST_F(AppDelegateTest, quitRunsInOrderAfterARun) {
     delegate.applicationWillTerminate(); // once only
     EXPECT_EQ(mac.log().count(terminating, "dock"), 1u);
     EXPECT_EQ(HotkeyEngine::shared(), nullptr);
+}
+
+// Log lines and shell events in the one order they happened, each log line checked by `watch` as
+// it is written.
+class Timeline : public LogSink {
+public:
+    explicit Timeline(SimulatedMac& mac) : mac_(mac) {
+        Logger::setSink(this);
+        mac.shellHost().onEvent = [this](const std::string& event) { entries.push_back("shell: " + event); };
+    }
+    ~Timeline() override {
+        Logger::setSink(&mac_.log());
+        mac_.shellHost().onEvent = nullptr;
+    }
+    void write(const LogRecord& record) override {
+        if (watch) {
+            watch(record);
+        }
+        entries.push_back(record.message);
+        mac_.log().write(record);
+    }
+    std::ptrdiff_t last(const std::string& entry) const {
+        const auto found = std::find(entries.rbegin(), entries.rend(), entry);
+        return found == entries.rend() ? -1 : std::distance(found, entries.rend()) - 1;
+    }
+
+    std::vector<std::string> entries;
+    std::function<void(const LogRecord&)> watch;
+
+private:
+    SimulatedMac& mac_;
+};
+
+TEST_F(AppDelegateTest, startUpStartsSystemDockPreviewsThenObservesThenOpensOnboarding) {
+    defaults().set("systemDockHandsOffMigrationV1", true);
+    defaults().set("enableNativeDockPreviews", true);
+    const std::string notStarted = "Native Dock observer not started — Accessibility not granted.";
+    Timeline timeline(mac);
+    launch();
+    const auto& entries = timeline.entries;
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), notStarted), 2) << "synchronised, then started";
+    EXPECT_LT(timeline.last(notStarted), timeline.last("shell: status item shown"));
+    EXPECT_LT(timeline.last("shell: status item shown"), timeline.last("shell: onboarding window opened"));
+    EXPECT_LT(timeline.last("shell: onboarding window opened"), timeline.last(bootComplete));
+
+    // Either permission arriving later starts the previews it lets run.
+    std::size_t starts = 0;
+    for (const char* notification : {ScreenCapturePermissionMonitor::permissionChangedNotification,
+                                     AccessibilityPermissionMonitor::permissionChangedNotification}) {
+        mac.accessibility().trusted = true;
+        mac.notificationCenter().post(notification);
+        mac.loop().runPending();
+        EXPECT_EQ(mac.log().count("Native Dock observer started.", "preview"), ++starts) << notification;
+        mac.accessibility().trusted = false;
+        delegate.nativeDockPreviews()->stop();
+    }
+}
+
+TEST_F(AppDelegateTest, quitStopsTheSwitcherThenSystemDockPreviewsThenRestoresTheDock) {
+    defaults().set("systemDockHandsOffMigrationV1", true);
+    defaults().set("enableNativeDockPreviews", true);
+    defaults().set("onboardingCompleted", true);
+    mac.accessibility().trusted = true;
+    launch();
+    ASSERT_GT(mac.eventMonitors().localMonitorCount(), 0u);
+    defaults().set("replaceSystemDock", true); // a Dock to restore at quit
+
+    Timeline timeline(mac);
+    std::size_t monitorsWhenPreviewsStopped = 1;
+    timeline.watch = [&](const LogRecord& record) {
+        if (record.message == "Native Dock observer stopped.") {
+            monitorsWhenPreviewsStopped =
+                mac.eventMonitors().localMonitorCount() + mac.eventMonitors().globalMonitorCount();
+        }
+    };
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(monitorsWhenPreviewsStopped, 0u) << "the switcher's monitors go first";
+    ASSERT_GE(timeline.last("Native Dock observer stopped."), 0);
+    EXPECT_LT(timeline.last("Native Dock observer stopped."), timeline.last("System Dock restored."));
+    EXPECT_LT(timeline.last("System Dock restored."), timeline.last(terminating));
 }
 
 TEST_F(AppDelegateTest, thePopoverCreatesDocksAndOpensSettingsOnGeneral) {

@@ -99,6 +99,23 @@ TEST_F(CrashReporterTest, staysOffUnlessTheKeyIsTrueAndADsnIsConfigured) {
     }
 }
 
+TEST_F(CrashReporterTest, aClientThatRefusesToStartLeavesTheReporterOff) {
+    client.rejectStarts();
+    enable();
+    auto reporter = makeReporter();
+    reporter.startIfAuthorised();
+    EXPECT_FALSE(reporter.isStarted());
+    EXPECT_FALSE(defaults.object(CrashReporter::anonymousIdKey).has_value());
+    EXPECT_FALSE(mac.log().contains("Crash reporting started for %{private}s.", "crash"));
+
+    reporter.captureError(std::runtime_error("never sent"));
+    reporter.addBreadcrumb("dock", "moved");
+    reporter.stop();
+    EXPECT_EQ(mac.log().countFormat("Captured error: %s"), 0u);
+    EXPECT_TRUE(client.breadcrumbs().empty());
+    EXPECT_EQ(client.closeCount(), 0);
+}
+
 TEST_F(CrashReporterTest, capturedErrorsCarryTheirContextAndLeaveTheHookWithoutUserOrRequest) {
     enable();
     auto reporter = makeReporter();

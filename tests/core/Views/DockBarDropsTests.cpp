@@ -108,6 +108,13 @@ TEST_F(DockBarDropsTest, WhatEachDraggedThingBecomesOnTheBar) {
         {"a web link", SimItemProvider::offering(ItemProvider::urlType, web), DockItem::Kind::url(web)},
         {"a file offered as a URL", SimItemProvider::offering(ItemProvider::urlType, folder),
          DockItem::Kind::file(folder)},
+        {"an application's own link",
+         SimItemProvider::offering(ItemProvider::urlType, *Url::parse("todo://task/7")),
+         DockItem::Kind::url(*Url::parse("todo://task/7"))},
+        {"an opaque link", SimItemProvider::offering(ItemProvider::urlType, *Url::parse("chat:room/42")),
+         DockItem::Kind::url(*Url::parse("chat:room/42"))},
+        {"a javascript: link in capitals",
+         SimItemProvider::offering(ItemProvider::urlType, *Url::parse("JavaScript:alert(1)")), std::nullopt},
         {"a javascript: link",
          SimItemProvider::offering(ItemProvider::urlType, *Url::parse("javascript:alert(1)")), std::nullopt},
         {"a data: link", SimItemProvider::offering(ItemProvider::urlType, *Url::parse("data:text/html,hi")),
@@ -129,6 +136,7 @@ TEST_F(DockBarDropsTest, WhatEachDraggedThingBecomesOnTheBar) {
         }
     }
     EXPECT_TRUE(logged("Dropped link refused: a dock keeps no javascript: links."));
+    EXPECT_TRUE(logged("Dropped link refused: a dock keeps no data: links."));
     EXPECT_TRUE(logged("Drop item could not be converted to URL."));
 }
 

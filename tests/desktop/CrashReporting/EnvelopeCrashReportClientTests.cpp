@@ -347,6 +347,16 @@ TEST_F(EnvelopeCrashReportClientTest, damagedCrashFilesAreDroppedWithALogLine) {
     }
 }
 
+TEST_F(EnvelopeCrashReportClientTest, anUnusableDsnIsReportedAsNotStarted) {
+    QtScheduler loop;
+    QtHttpClient http;
+    EnvelopeCrashReportClient client(loop, http, folder);
+    EXPECT_FALSE(client.start(optionsFor("https://host-without-key/1")));
+    EXPECT_FALSE(client.isStarted());
+    EXPECT_TRUE(client.start(optionsFor(service.dsn())));
+    EXPECT_TRUE(client.isStarted());
+}
+
 TEST(CrashDsnTest, givesTheEnvelopeAddressAndRefusesWhatCouldRedirectIt) {
     const auto dsn = CrashDsn::parse("https://abc123@o1.errors.example.test:8443/sub/42");
     ASSERT_TRUE(dsn);

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -141,6 +143,32 @@ TEST_F(SettingsWindowTest, presetsAreAddedEditedAppliedAndListedOnTheHotkeysPage
     SettingsWindowHarness::selectSection(*window, QStringLiteral("Hotkeys"));
     EXPECT_TRUE(showsText(QStringLiteral("Focus")));
     EXPECT_TRUE(showsText(QStringLiteral("—")));
+}
+
+// The autostart folder is a plain file here, so the login item cannot be written.
+TEST(SettingsWindowLoginItemTest, theLaunchAtLoginSwitchGoesBackWhenTheLoginItemCannotBeWritten) {
+    QTemporaryDir config;
+    ASSERT_TRUE(QFile(config.filePath("autostart")).open(QIODevice::WriteOnly));
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QTemporaryDir data;
+    DesktopPlatform platform;
+    SettingsWindowHarness harness{platform, data.path().toStdString()};
+    const auto window = harness.open(SettingsView::Section::general);
+    previous.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", previous);
+    window->show();
+
+    QCheckBox* launchAtLogin = nullptr;
+    for (QCheckBox* box : window->findChildren<QCheckBox*>()) {
+        if (box->text() == QStringLiteral("Launch at Login")) {
+            launchAtLogin = box;
+        }
+    }
+    ASSERT_NE(launchAtLogin, nullptr);
+    ASSERT_FALSE(launchAtLogin->isChecked());
+    launchAtLogin->click();
+    EXPECT_FALSE(launchAtLogin->isChecked());
+    EXPECT_FALSE(QFileInfo(config.filePath("autostart")).isDir());
 }
 
 TEST_F(SettingsWindowTest, theUpdatesPageSaysWhenNoFeedIsSet) {

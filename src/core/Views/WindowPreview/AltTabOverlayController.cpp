@@ -32,11 +32,17 @@ AltTabOverlayController::~AltTabOverlayController() {
 bool AltTabOverlayController::start() {
     stop();
     if (accessibility_.isProcessTrusted()) {
-        // Only the switcher's own chords are watched: the monitor never sees other typing.
-        const std::vector<MonitoredKey> keys{
-            {tabKeyCode, EventModifierFlag::option},
-            {tabKeyCode, EventModifierFlag::option | EventModifierFlag::shift},
-        };
+        // Only the switcher's own chords are watched: the monitor never sees other typing. Option
+        // decides; Shift, Command and Control held as well neither block nor change the switcher,
+        // so every combination of them is watched.
+        std::vector<MonitoredKey> keys{{tabKeyCode, EventModifierFlag::option}};
+        for (const std::uint64_t extra :
+             {EventModifierFlag::shift, EventModifierFlag::command, EventModifierFlag::control}) {
+            const std::size_t count = keys.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                keys.push_back({tabKeyCode, keys[i].modifierFlags | extra});
+            }
+        }
         globalMonitor_ =
             monitors_.addGlobalMonitor(keys, [weak = weakly(self_)](const MonitoredEvent& event) {
                 if (const auto self = weak.lock()) {

@@ -62,8 +62,9 @@ GeneralSettingsPage::GeneralSettingsPage(GeneralSettingsView& model) : model_(mo
     }
     column->addStretch(1);
 
-    // A refused login-item change is announced with the old value: the switch goes back.
-    launchSubscription_ = model_.launchAtLogin.sinkChanges([this](const bool& on) {
+    // Every assignment, equal or not: a refused login-item change is announced with the old value,
+    // and the switch goes back to it.
+    launchSubscription_ = model_.launchAtLogin.sink([this](const bool& on) {
         const QSignalBlocker blocker(launchAtLogin_);
         launchAtLogin_->setChecked(on);
     });

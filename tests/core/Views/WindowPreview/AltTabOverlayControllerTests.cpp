@@ -182,6 +182,17 @@ TEST_F(AltTabOverlayControllerTest, GlobalPressesAreSeenButNotConsumedLocalOnesA
     EXPECT_EQ(mac.eventMonitors().sendLocal(key(escape, 0)), key(escape, 0));
 }
 
+TEST_F(AltTabOverlayControllerTest, OptionTabOpensFromOtherApplicationsWhateverElseIsHeld) {
+    controller.start();
+    for (const std::uint64_t held : {std::uint64_t{0}, shift, command, control, command | shift,
+                                     control | shift, command | control, command | control | shift}) {
+        EXPECT_EQ(mac.eventMonitors().pressGlobally(key(tab, option | held)), 1) << held;
+        EXPECT_TRUE(controller.isVisible()) << held;
+        controller.dismiss();
+    }
+    EXPECT_EQ(mac.eventMonitors().pressGlobally(key(tab, command)), 0) << "Option decides";
+}
+
 TEST_F(AltTabOverlayControllerTest, StopLeavesAnOpenOverlayThatABackgroundClickThenCloses) {
     controller.start();
     press(tab, option);
