@@ -4,6 +4,7 @@
 #include "Views/FolderPopover.hpp"
 #include "X11Test.hpp"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QImage>
 #include <QLineEdit>
@@ -93,10 +94,13 @@ TEST_F(FolderPopoverScreenshotTest, aStacksPopoverShowsItsNameCountAndTheChildre
         return std::abs(qRed(p) - highlight.red()) < 24 && std::abs(qGreen(p) - highlight.green()) < 24 &&
                std::abs(qBlue(p) - highlight.blue()) < 24;
     };
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(300));
-    shot = screenshot("folder-popover-selected.png");
+    // Drawn now, and handed to the server before the screenshot is taken.
+    cells.viewport()->repaint();
+    QCoreApplication::processEvents();
+    const QImage selected = test::screenshotOfScreen(folder_.path(), "folder-popover-selected.png");
+    ASSERT_FALSE(selected.isNull());
     const QRect gridArea(cells.viewport()->mapToGlobal(QPoint(0, 0)), cells.viewport()->size());
-    EXPECT_EQ(pixelsLike(shot, gridArea, lit), 0) << "no selection or hover highlight in the grid";
+    EXPECT_EQ(pixelsLike(selected, gridArea, lit), 0) << "no selection or hover highlight in the grid";
 }
 
 } // namespace

@@ -513,23 +513,28 @@ TEST_F(QtDockPanelTest, anEmptyVerticalDockKeepsItsSizeAndDrawsItsEmptyStateInsi
     const ClientWindow& dock = docks.front();
     EXPECT_EQ(dock.width, 74);
     EXPECT_NEAR(dock.height, 85, 1); // a cell is not a whole number of pixels long
-    test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
-    const QImage shot = screenshot("empty-vertical-dock.png");
-    ASSERT_FALSE(shot.isNull());
-
     // The text wraps under the symbol inside the bar: its lines leave marks in the bar's lower
     // half, and on both sides of its middle.
     const int barLeft = dock.x;
-    const QRgb bar = shot.pixel(barLeft + 3, dock.y + dock.height / 2);
-    int left = 0;
-    int right = 0;
-    for (int y = dock.y + dock.height / 2; y < dock.y + dock.height - crossPadding; ++y) {
-        for (int x = barLeft + 2; x < barLeft + barThickness - 2; ++x) {
-            if (differ(shot.pixel(x, y), bar, 60)) {
-                (x < barLeft + barThickness / 2 ? left : right) += 1;
+    const auto marks = [&](const QImage& shot) {
+        const QRgb bar = shot.pixel(barLeft + 3, dock.y + dock.height / 2);
+        std::pair<int, int> found{0, 0};
+        for (int y = dock.y + dock.height / 2; y < dock.y + dock.height - crossPadding; ++y) {
+            for (int x = barLeft + 2; x < barLeft + barThickness - 2; ++x) {
+                if (differ(shot.pixel(x, y), bar, 60)) {
+                    (x < barLeft + barThickness / 2 ? found.first : found.second) += 1;
+                }
             }
         }
-    }
+        return found;
+    };
+    const QImage shot =
+        test::screenshotOfScreenShowing(home_.path(), "empty-vertical-dock.png", [&](const QImage& image) {
+            const auto [left, right] = marks(image);
+            return left > 10 && right > 10;
+        });
+    ASSERT_FALSE(shot.isNull());
+    const auto [left, right] = marks(shot);
     EXPECT_GT(left, 10) << "text left of the middle";
     EXPECT_GT(right, 10) << "text right of the middle";
 }
