@@ -11,7 +11,7 @@
 #include "Views/DockPreviewPresenter.hpp"
 #include "Views/DorezOrozView.hpp"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -20,15 +20,6 @@
 namespace {
 
 using namespace korvane;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "DockPaintBench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // Forty items of every kind that draws an icon: applications, executables, folders, files, links.
 DockConfiguration fortyItemDock() {
@@ -48,7 +39,6 @@ DockConfiguration fortyItemDock() {
 }
 
 void BM_PaintFortyItemDockWithOneHovered(benchmark::State& state) {
-    QApplication& app = application();
     DesktopPlatform platform;
     QTemporaryDir data;
     ScreenMonitor screens(platform.screens(), platform.notificationCenter());
@@ -74,7 +64,7 @@ void BM_PaintFortyItemDockWithOneHovered(benchmark::State& state) {
     // The icons are resolved on a later turn of the loop; the hovered icon then settles.
     view->pointerEnteredRow(view->displayRows()[20].id());
     for (int turn = 0; turn < 100; ++turn) {
-        app.processEvents();
+        QCoreApplication::processEvents();
     }
     QImage frame(bar.size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

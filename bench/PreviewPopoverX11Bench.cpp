@@ -74,8 +74,8 @@ int main(int argc, char* argv[]) {
     std::string whyNot;
     auto session = test::XSession::start(whyNot);
     if (!session) {
-        std::cout << "PreviewPopoverX11Bench skipped: " << whyNot << "\n";
-        return 0;
+        std::cerr << "PreviewPopoverX11Bench cannot run: " << whyNot << "\n";
+        return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
@@ -102,7 +102,7 @@ int main(int argc, char* argv[]) {
         },
         30'000);
     if (!ready) {
-        std::cout << "PreviewPopoverX11Bench: only " << listed << " of the xterms were listed\n";
+        std::cerr << "PreviewPopoverX11Bench cannot run: only " << listed << " of the xterms were listed\n";
     } else {
         benchmark::RegisterBenchmark("previewPopover/sixWindows/firstCardsDrawn", openPopoverWithSixWindows)
             ->UseManualTime()
@@ -116,5 +116,5 @@ int main(int argc, char* argv[]) {
         xterm->kill();
         xterm->waitForFinished();
     }
-    return 0;
+    return ready ? 0 : 1;
 }

@@ -4,8 +4,8 @@
 #include "Platform/DesktopPlatform.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -14,17 +14,7 @@ namespace {
 
 using namespace korvane;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "SettingsWindowBench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void BM_OpenSettingsWindowOnAnEditedDock(benchmark::State& state) {
-    application();
     QTemporaryDir data;
     DesktopPlatform platform;
     // The services a settings window reads, as the settings window's tests make them.
@@ -49,5 +39,3 @@ void BM_OpenSettingsWindowOnAnEditedDock(benchmark::State& state) {
 BENCHMARK(BM_OpenSettingsWindowOnAnEditedDock)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

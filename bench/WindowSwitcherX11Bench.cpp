@@ -168,12 +168,12 @@ int main(int argc, char* argv[]) {
     std::string whyNot;
     auto session = test::XSession::start(whyNot);
     if (!session) {
-        std::cout << "WindowSwitcherX11Bench skipped: " << whyNot << "\n";
-        return 0;
+        std::cerr << "WindowSwitcherX11Bench cannot run: " << whyNot << "\n";
+        return 1;
     }
     if (!test::hasProgram("xterm")) {
-        std::cout << "WindowSwitcherX11Bench skipped: xterm is missing\n";
-        return 0;
+        std::cerr << "WindowSwitcherX11Bench cannot run: xterm is missing\n";
+        return 1;
     }
     QTemporaryDir home;
     qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
@@ -194,8 +194,8 @@ int main(int argc, char* argv[]) {
             {"xterm", "-title", "term " + std::to_string(i), "-geometry", geometry}));
     }
     if (!runUntil([&] { return listedWindowCount(host) >= 30; }, 60'000)) {
-        std::cout << "WindowSwitcherX11Bench skipped: the terminals did not come up\n";
-        return 0;
+        std::cerr << "WindowSwitcherX11Bench cannot run: the terminals did not come up\n";
+        return 1;
     }
     // Thirty terminals starting keep the server busy for a while after they are listed; the
     // switcher is measured on a settled desktop, as a person would press Alt+Tab.

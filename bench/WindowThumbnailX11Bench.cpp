@@ -73,8 +73,8 @@ int main(int argc, char* argv[]) {
     std::string whyNot;
     auto session = test::XSession::start(whyNot);
     if (!session) {
-        std::cout << "WindowThumbnailX11Bench skipped: " << whyNot << "\n";
-        return 0;
+        std::cerr << "WindowThumbnailX11Bench cannot run: " << whyNot << "\n";
+        return 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
     QGuiApplication app(argc, argv);
@@ -82,8 +82,8 @@ int main(int argc, char* argv[]) {
     f.x11 = X11Connection::fromQt();
     f.images = std::make_unique<X11WindowImages>(*f.x11);
     if (!f.images->isAvailable()) {
-        std::cout << "WindowThumbnailX11Bench skipped: the X server lacks Composite or RENDER\n";
-        return 0;
+        std::cerr << "WindowThumbnailX11Bench cannot run: the X server lacks Composite or RENDER\n";
+        return 1;
     }
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     f.window = fullScreenWindow(other);

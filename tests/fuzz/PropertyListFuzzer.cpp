@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const auto* dictionary = value->get<PropertyDictionary>()) {
             SystemDockReader::parseSnapshot(*dictionary);
         }
-        const std::string first = writePropertyListXml(*value);
+        const std::string first = writePropertyList(*value);
         const auto back = readPropertyList(Bytes(first.begin(), first.end()));
-        if (!back || writePropertyListXml(*back) != first) {
+        if (!back || writePropertyList(*back) != first) {
             std::fprintf(stderr, "Property list changed on its way back:\n%s\n", first.c_str());
             std::abort();
         }

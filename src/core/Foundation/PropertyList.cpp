@@ -3,9 +3,10 @@
 #include "Foundation/Json.hpp"
 #include "Foundation/PropertyListScreen.hpp"
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <plist/plist.h>
 
 namespace korvane {
@@ -19,60 +20,82 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-// libplist keeps dates as a double but hands them out as 32-bit seconds, which reach only from 1933
-// to 2069: a date past that comes out as the 32-bit limit and is read instead from the text
-// libplist writes for it, which keeps the full range but only whole seconds.
+// The dates a record can hold: years 1 to 9999, which ISO 8601 texts reach.
+bool isKeepable(double secondsSince1970) {
+    constexpr double endOfYear9999 = 253402300800.0;
+    return secondsSince1970 >= Date::distantPast().timeIntervalSince1970() &&
+           secondsSince1970 < endOfYear9999;
+}
+
+// libplist keeps a date as a double, but its interface hands it out and takes it in as 32-bit
+// seconds and truncated microseconds: that reaches only from 1933 to 2069, and each rewrite could
+// move a fraction by a microsecond. The double itself is exchanged instead, as the one object of a
+// binary list: "bplist00", the date marker and eight bytes big-endian, then the offset table and
+// the trailer.
+constexpr std::size_t binaryDateOffset = 8;
+constexpr std::uint8_t binaryDateMarker = 0x33;
+
 std::optional<Date> dateOf(plist_t node) {
-    std::int32_t sec = 0;
-    std::int32_t usec = 0;
-    plist_get_date_val(node, &sec, &usec);
-    if (sec != INT32_MIN && sec != INT32_MAX) {
-        // The microseconds count away from the reference date, on whichever side it lies. Within
-        // the second just before it the interface gives no sign; the fraction is read as after.
-        const double fraction = (sec < 0 ? -usec : usec) / 1e6;
-        return Date(referenceDateOffset + sec + fraction);
-    }
-    char* xml = nullptr;
+    char* bin = nullptr;
     std::uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    const std::string text(xml != nullptr ? xml : "", length);
-    std::free(xml);
-    const auto open = text.find("<date>");
-    const auto close = text.find("</date>");
-    if (open == std::string::npos || close == std::string::npos || close < open) {
+    plist_to_bin(node, &bin, &length);
+    const std::unique_ptr<char, decltype(&std::free)> owner(bin, &std::free);
+    if (bin == nullptr || length < binaryDateOffset + 9 ||
+        static_cast<std::uint8_t>(bin[binaryDateOffset]) != binaryDateMarker) {
         return std::nullopt;
     }
-    // Years below 1000 are written without leading zeros.
-    std::string iso = text.substr(open + 6, close - open - 6);
-    const auto dash = iso.find('-');
-    if (dash == std::string::npos || dash == 0 || dash > 4) {
-        return std::nullopt; // past year 9999 or before year 1: no date we can keep
+    std::uint64_t bits = 0;
+    for (std::size_t i = 1; i <= 8; ++i) {
+        bits = bits << 8 | static_cast<std::uint8_t>(bin[binaryDateOffset + i]);
     }
-    iso.insert(0, 4 - dash, '0');
-    return Date::fromIso8601(iso);
+    double sinceReference = 0;
+    std::memcpy(&sinceReference, &bits, sizeof bits);
+    const double since1970 = referenceDateOffset + sinceReference;
+    if (!isKeepable(since1970)) {
+        return std::nullopt; // no year a record could hold
+    }
+    return Date(since1970);
 }
 
 plist_t newDateNode(const Date& date) {
-    const double since = date.timeIntervalSince1970() - referenceDateOffset;
-    if (!std::isfinite(since)) {
+    const double since1970 = date.timeIntervalSince1970();
+    if (!std::isfinite(since1970)) {
         throw EncodingError("A date that is not finite cannot be written in a property list.");
     }
-    const double sec = std::floor(since);
-    if (sec > INT32_MIN && sec < INT32_MAX) {
-        return plist_new_date(static_cast<std::int32_t>(sec), static_cast<std::int32_t>((since - sec) * 1e6));
+    if (!isKeepable(since1970)) {
+        throw EncodingError("The date " + date.iso8601() + " cannot be written in a property list.");
     }
-    // Past the 32-bit seconds of libplist's interface, a date node is made from its text.
-    const std::string iso = date.iso8601();
-    const std::string xml = "<plist version=\"1.0\"><date>" + iso + "</date></plist>";
+    std::uint64_t bits = 0;
+    const double sinceReference = since1970 - referenceDateOffset;
+    std::memcpy(&bits, &sinceReference, sizeof bits);
+    std::string bin = "bplist00";
+    bin.push_back(static_cast<char>(binaryDateMarker));
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        bin.push_back(static_cast<char>(bits >> shift));
+    }
+    bin.push_back(static_cast<char>(binaryDateOffset)); // the offset table: the date's offset
+    std::string trailer(32, '\0');
+    trailer[6] = 1;                                        // bytes per offset
+    trailer[7] = 1;                                        // bytes per object reference
+    trailer[15] = 1;                                       // one object, the top one
+    trailer[31] = static_cast<char>(binaryDateOffset + 9); // where the offset table starts
+    bin += trailer;
     plist_t node = nullptr;
-    if (iso.size() == 20) {
-        plist_from_xml(xml.data(), static_cast<std::uint32_t>(xml.size()), &node);
-    }
+    plist_from_bin(bin.data(), static_cast<std::uint32_t>(bin.size()), &node);
     if (node == nullptr || plist_get_node_type(node) != PLIST_DATE) {
         plist_free(node);
-        throw EncodingError("The date " + iso + " cannot be written in a property list.");
+        throw EncodingError("The date " + date.iso8601() + " cannot be written in a property list.");
     }
     return node;
+}
+
+// libplist keeps a string or a key up to its first NUL character: such a text would come back
+// shorter, so it is refused instead.
+const std::string& writableText(const std::string& text) {
+    if (text.find('\0') != std::string::npos) {
+        throw EncodingError("A text holding a NUL character cannot be written in a property list.");
+    }
+    return text;
 }
 
 std::optional<PropertyValue> fromNode(plist_t node, int depth) {
@@ -168,7 +191,7 @@ plist_t toNode(const PropertyValue& value) {
             } else if constexpr (std::is_same_v<V, double>) {
                 return plist_new_real(v);
             } else if constexpr (std::is_same_v<V, std::string>) {
-                return plist_new_string(v.c_str());
+                return plist_new_string(writableText(v).c_str());
             } else if constexpr (std::is_same_v<V, Bytes>) {
                 return plist_new_data(reinterpret_cast<const char*>(v.data()), v.size());
             } else if constexpr (std::is_same_v<V, Date>) {
@@ -182,7 +205,8 @@ plist_t toNode(const PropertyValue& value) {
             } else {
                 PlistPtr dict(plist_new_dict());
                 for (const auto& [key, element] : v) {
-                    plist_dict_set_item(dict.get(), key.c_str(), toNode(element));
+                    const std::string& name = writableText(key);
+                    plist_dict_set_item(dict.get(), name.c_str(), toNode(element));
                 }
                 return dict.release();
             }
@@ -224,13 +248,13 @@ std::optional<PropertyValue> readPropertyList(const Bytes& data) {
     return fromNode(root, 0);
 }
 
-std::string writePropertyListXml(const PropertyValue& value) {
+std::string writePropertyList(const PropertyValue& value) {
     PlistPtr root(toNode(value));
-    char* xml = nullptr;
+    char* bin = nullptr;
     std::uint32_t length = 0;
-    plist_to_xml(root.get(), &xml, &length);
-    std::string out(xml != nullptr ? xml : "", length);
-    std::free(xml);
+    plist_to_bin(root.get(), &bin, &length);
+    std::string out(bin != nullptr ? bin : "", length);
+    std::free(bin);
     return out;
 }
 

@@ -47,7 +47,9 @@ std::optional<bool> truthValue(const PropertyValue& value);
 
 // Reads a binary or XML property list; nullopt for anything damaged, truncated or not a list.
 std::optional<PropertyValue> readPropertyList(const Bytes& data);
-// Writes an XML property list. Throws EncodingError for a date before year 1 or after year 9999.
-std::string writePropertyListXml(const PropertyValue& value);
+// Writes a binary property list, which keeps every value that was read exactly (an XML list
+// keeps dates only to the second). Throws EncodingError for a date before year 1 or after year
+// 9999 and for a text or key holding a NUL character, which no list read can hold either.
+std::string writePropertyList(const PropertyValue& value);
 
 } // namespace korvane

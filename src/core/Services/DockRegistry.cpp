@@ -95,7 +95,7 @@ void DockRegistry::updateDock(const DockConfiguration& dock) {
 
 void DockRegistry::removeDock(const Uuid& id) {
     docks = without(*docks, id);
-    deleteRecord(id, docksFolder);
+    files_.deleteRecord<DockConfiguration>(id, docksFolder);
     Analytics::trackSoon(Analytics::Event::dockDeleted);
     Logger::dock().info("Dock removed: %s.", id.uuidString());
 }
@@ -126,7 +126,7 @@ void DockRegistry::updatePreset(const DockPreset& preset) {
 
 void DockRegistry::removePreset(const Uuid& id) {
     presets = without(*presets, id);
-    deleteRecord(id, presetsFolder);
+    files_.deleteRecord<DockPreset>(id, presetsFolder);
 }
 
 void DockRegistry::activatePreset(const Uuid& id) {
@@ -143,7 +143,7 @@ void DockRegistry::addWindowLayout(const WindowLayout& layout) {
 
 void DockRegistry::removeWindowLayout(const Uuid& id) {
     windowLayouts = without(*windowLayouts, id);
-    deleteRecord(id, layoutsFolder);
+    files_.deleteRecord<WindowLayout>(id, layoutsFolder);
 }
 
 } // namespace korvane

@@ -55,9 +55,6 @@ private:
     template <class R> void save(const R& record, const char* folder) const {
         files_.writeJSON(record, record.id().uuidString() + ".json", folder);
     }
-    void deleteRecord(const Uuid& id, const char* folder) const {
-        files_.deleteFile(id.uuidString() + ".json", folder);
-    }
 
     ScreenMonitor& screenMonitor_;
     RecordFileStore files_;

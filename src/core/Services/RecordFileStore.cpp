@@ -6,6 +6,28 @@
 #include <system_error>
 
 namespace korvane {
+namespace {
+
+// The folder's entries in name order; an unlistable or missing folder has none.
+std::vector<std::filesystem::path> sortedEntries(const std::filesystem::path& directory) {
+    std::vector<std::filesystem::path> entries;
+    std::error_code listingError;
+    for (std::filesystem::directory_iterator it(directory, listingError), end; !listingError && it != end;
+         it.increment(listingError)) {
+        entries.push_back(it->path());
+    }
+    if (listingError) {
+        entries.clear();
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+bool isRecordFileName(const std::filesystem::path& entry) {
+    return entry.extension() == ".json" && !isTemporaryFileName(entry.filename().string());
+}
+
+} // namespace
 
 std::optional<std::filesystem::path> RecordFileStore::dataFolder(const Folders& folders) {
     const auto support = folders.applicationSupportDirectory();
@@ -33,12 +55,40 @@ void RecordFileStore::writeEncoded(const std::function<std::string()>& encode, c
     }
 }
 
-void RecordFileStore::deleteFile(const std::string& name, const std::string& folder) const {
+void RecordFileStore::deleteRecordFiles(const Uuid& id, const std::string& folder,
+                                        const std::function<Uuid(const std::string&)>& idOf) const {
     if (dataFolder_.empty()) {
         return;
     }
+    const std::filesystem::path directory = dataFolder_ / folder;
+    const std::string ownName = id.uuidString() + ".json";
+    // Every copy is found before any file goes, so a link to the record's own file is still read.
+    std::vector<std::filesystem::path> copies;
+    for (const auto& entry : sortedEntries(directory)) {
+        const std::string fileName = entry.filename().string();
+        if (fileName == ownName || !isRecordFileName(entry)) {
+            continue;
+        }
+        try {
+            if (idOf(readFile(entry)) == id) {
+                copies.push_back(entry);
+            }
+        } catch (const std::exception&) {
+            // Logged when the folder was read; it holds no record that could come back.
+        }
+    }
     std::error_code ignored;
-    std::filesystem::remove(dataFolder_ / folder / name, ignored);
+    std::filesystem::remove(directory / ownName, ignored);
+    for (const auto& copy : copies) {
+        std::error_code error;
+        if (std::filesystem::remove(copy, error)) {
+            Logger::persistence().info("Removed %s: it holds the removed record %s.",
+                                       copy.filename().string(), id.uuidString());
+        } else if (error) {
+            Logger::persistence().error("Failed to remove %s: %s.", copy.filename().string(),
+                                        error.message());
+        }
+    }
 }
 
 void RecordFileStore::forEachRecordFile(
@@ -47,24 +97,13 @@ void RecordFileStore::forEachRecordFile(
     const std::filesystem::path directory = dataFolder_ / folder;
     std::filesystem::create_directories(directory);
 
-    std::vector<std::filesystem::path> entries;
-    std::error_code listingError;
-    for (std::filesystem::directory_iterator it(directory, listingError), end; !listingError && it != end;
-         it.increment(listingError)) {
-        entries.push_back(it->path());
-    }
-    if (listingError) {
-        entries.clear(); // an unlistable folder reads as empty
-    }
-    std::sort(entries.begin(), entries.end());
-
-    for (const auto& entry : entries) {
+    for (const auto& entry : sortedEntries(directory)) {
         const std::string fileName = entry.filename().string();
         if (isTemporaryFileName(fileName)) {
             removeStaleTemporaryFile(entry);
             continue;
         }
-        if (entry.extension() != ".json") {
+        if (!isRecordFileName(entry)) {
             continue;
         }
         try {

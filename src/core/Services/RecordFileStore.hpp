@@ -37,8 +37,14 @@ public:
         writeEncoded([&] { return writeJsonPretty(encodeJson(record)); }, name, folder);
     }
 
-    // Never throws, never logs: a missing file is as good as a deleted one.
-    void deleteFile(const std::string& name, const std::string& folder) const;
+    // Deletes every file in `folder` that holds the record `id`: the one named after it and any
+    // copy (a backup's, a sync tool's), since a copy left behind would bring the record back at the
+    // next start. Each copy deleted is logged. Never throws: a missing file is as good as a deleted
+    // one, and a file that does not decode holds no record.
+    template <class R> void deleteRecord(const Uuid& id, const std::string& folder) const {
+        deleteRecordFiles(id, folder,
+                          [](const std::string& text) { return decodeJson<R>(parseJson(text)).id(); });
+    }
 
     // Throws only when the folder cannot be created. Files are read in name order. Records are
     // keyed by their id: when several files hold one id (a backup or a sync tool's copy), the
@@ -69,6 +75,8 @@ public:
     }
 
 private:
+    void deleteRecordFiles(const Uuid& id, const std::string& folder,
+                           const std::function<Uuid(const std::string&)>& idOf) const;
     void writeEncoded(const std::function<std::string()>& encode, const std::string& name,
                       const std::string& folder) const;
     void forEachRecordFile(const std::string& folder,

@@ -68,7 +68,7 @@ bool PlistUserDefaults::save() {
             throw FileError("Couldn't create the folder \"" + file_.parent_path().string() +
                             "\": " + error.message());
         }
-        writeFileAtomically(file_, writePropertyListXml(PropertyValue(values_)));
+        writeFileAtomically(file_, writePropertyList(PropertyValue(values_)));
     } catch (const FileError& e) {
         Logger::persistence().error("Failed to save %s: %s.", file_.filename().string(), e.what());
         return false;

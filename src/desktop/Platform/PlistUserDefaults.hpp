@@ -6,10 +6,11 @@
 
 namespace korvane {
 
-// One preferences domain kept in a typed XML property-list file. The file is read once, when the
-// domain opens; every change is written at once, so nothing waits in memory to be lost. A file
-// that cannot be read as a dictionary opens as an empty domain (logged) and stays as it is until
-// a change replaces it.
+// One preferences domain kept in a typed property-list file, written binary so that every value
+// read is written back as it was (XML keeps dates only to the second); an XML file is read as
+// well. The file is read once, when the domain opens; every change is written at once, so nothing
+// waits in memory to be lost. A file that cannot be read as a dictionary opens as an empty domain
+// (logged) and stays as it is until a change replaces it.
 class PlistUserDefaults : public UserDefaults {
 public:
     explicit PlistUserDefaults(std::filesystem::path file);

@@ -47,13 +47,24 @@ Bytes binaryList(const std::vector<std::string>& objects) {
     return b;
 }
 
+// A binary date object: seconds since 2001-01-01 as a big-endian double.
+std::string dateObject(double seconds) {
+    std::string object = "\x33";
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        object.push_back(static_cast<char>(bits >> shift));
+    }
+    return object;
+}
+
 std::string xmlList(const std::string& body) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>";
 }
 
 } // namespace
 
-TEST(PropertyList, XmlRoundTripKeepsTypesApart) {
+TEST(PropertyList, RoundTripKeepsTypesApart) {
     const PropertyValue value = PropertyDictionary{
         {"autohide", true},
         {"tilesize", std::int64_t{48}},
@@ -62,8 +73,7 @@ TEST(PropertyList, XmlRoundTripKeepsTypesApart) {
         {"blob", Bytes{1, 2, 3}},
         {"apps", PropertyArray{PropertyDictionary{{"x", std::int64_t{-3}}}, PropertyValue(1.0)}},
     };
-    const std::string xml = writePropertyListXml(value);
-    const auto back = readPropertyList(bytesOf(xml));
+    const auto back = readPropertyList(bytesOf(writePropertyList(value)));
     ASSERT_TRUE(back);
     EXPECT_EQ(*back, value);
     const auto& dict = *back->get<PropertyDictionary>();
@@ -144,28 +154,44 @@ TEST(PropertyList, DatesKeepTheirFullRangeAndFractions) {
     for (const char* iso : {"2100-01-01T00:00:00Z", "1900-02-03T04:05:06Z", "0001-01-01T00:00:00Z",
                             "9999-12-31T23:59:59Z", "2024-05-06T07:08:09Z"}) {
         const PropertyValue date(*Date::fromIso8601(iso));
-        EXPECT_EQ(readPropertyList(bytesOf(writePropertyListXml(PropertyArray{date}))),
+        EXPECT_EQ(readPropertyList(bytesOf(writePropertyList(PropertyArray{date}))),
                   PropertyValue(PropertyArray{date}))
             << iso;
     }
     // Binary dates are seconds since 2001 as a double: fractions on either side of it are kept.
     const auto binaryDate = [](double seconds) {
-        std::string object = "\x33";
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &seconds, sizeof bits);
-        for (int shift = 56; shift >= 0; shift -= 8) {
-            object.push_back(static_cast<char>(bits >> shift));
-        }
-        return readPropertyList(binaryList({object}));
+        return readPropertyList(binaryList({dateObject(seconds)}));
     };
     EXPECT_EQ(binaryDate(-1.5), PropertyValue(Date(978307200 - 1.5)));
     EXPECT_EQ(binaryDate(1e9 + 0.5), PropertyValue(Date(978307200 + 1e9 + 0.5)));
     EXPECT_EQ(binaryDate(4e9), PropertyValue(Date(978307200 + 4e9)));
     EXPECT_EQ(binaryDate(1e300), std::nullopt); // no year we can keep
 
-    EXPECT_THROW(writePropertyListXml(PropertyValue(Date(4e11))), EncodingError);
-    EXPECT_THROW(writePropertyListXml(PropertyValue(Date(std::numeric_limits<double>::infinity()))),
+    EXPECT_THROW(writePropertyList(PropertyValue(Date(4e11))), EncodingError);
+    EXPECT_THROW(writePropertyList(PropertyValue(Date(std::numeric_limits<double>::infinity()))),
                  EncodingError);
+}
+
+TEST(PropertyList, AValueReadIsWrittenBackUnchanged) {
+    // Dates lost their fraction (1700000000.75 came back as 1700000000), and libplist's own date
+    // interface truncates to the microsecond, which drifted a fraction down at each rewrite.
+    for (const double since2001 : {1700000000.75 - 978307200, 0.1, -1.5, 4e9 + 0.25, 1e-7}) {
+        const auto read = readPropertyList(binaryList({"\xA1\x01", dateObject(since2001)}));
+        ASSERT_TRUE(read) << since2001;
+        EXPECT_EQ(*read, PropertyValue(PropertyArray{Date(978307200 + since2001)})) << since2001;
+        auto value = *read;
+        for (int rewrite = 0; rewrite < 3; ++rewrite) {
+            value = readPropertyList(bytesOf(writePropertyList(value))).value();
+        }
+        EXPECT_EQ(value, *read) << since2001;
+    }
+
+    // A text with a NUL character reads as damaged (libplist would keep it only up to the NUL),
+    // and such a text or key is refused when written rather than cut short.
+    const std::string withNul("abcdefgh\0ijklmnopq", 18);
+    EXPECT_EQ(readPropertyList(binaryList({"\xA1\x01", "\x5F\x10\x12" + withNul})), std::nullopt);
+    EXPECT_THROW(writePropertyList(PropertyArray{withNul}), EncodingError);
+    EXPECT_THROW(writePropertyList(PropertyDictionary{{withNul, true}}), EncodingError);
 }
 
 TEST(UserDefaults, TypedReadsFollowThePlatformConversions) {

@@ -126,6 +126,36 @@ TEST_F(DockRegistryTest, DuplicatesAreKeptAndMatchedById) {
     EXPECT_EQ(mac.log().countFormat("Dock removed: %s."), 2u);
 }
 
+TEST_F(DockRegistryTest, ARemovedRecordStaysRemovedWhenACopyOfItsFileIsBeside) {
+    const DockConfiguration removedDock = dock("Removed");
+    const DockPreset removedPreset = preset("Removed");
+    const WindowLayout removedLayout("Removed");
+    registry->addDock(removedDock);
+    registry->addDock(dock("Kept"));
+    registry->addPreset(removedPreset);
+    registry->addWindowLayout(removedLayout);
+    const std::vector<std::pair<const char*, Uuid>> records = {
+        {"docks", removedDock.id()}, {"presets", removedPreset.id()}, {"layouts", removedLayout.id()}};
+    for (const auto& [folder, id] : records) {
+        std::filesystem::copy_file(data / folder / (id.uuidString() + ".json"), data / folder / "copy.json");
+    }
+
+    auto next = restart(); // the copies load once each
+    EXPECT_EQ(next->docks->size(), 2u);
+    next->removeDock(removedDock.id());
+    next->removePreset(removedPreset.id());
+    next->removeWindowLayout(removedLayout.id());
+
+    const auto after = restart();
+    ASSERT_EQ(after->docks->size(), 1u);
+    EXPECT_EQ(after->docks->at(0).name, "Kept");
+    EXPECT_TRUE(after->presets->empty());
+    EXPECT_TRUE(after->windowLayouts->empty());
+    for (const auto& [folder, id] : records) {
+        EXPECT_FALSE(std::filesystem::exists(data / folder / "copy.json")) << folder;
+    }
+}
+
 TEST_F(DockRegistryTest, TwentyPresetsAtMost) {
     for (int i = 0; i < 20; ++i) {
         registry->addPreset(preset("P" + std::to_string(i)));

@@ -215,13 +215,33 @@ TEST_F(RecordFileStoreTest, AnUncreatableFolderFailsLoadingButOnlyLogsWrites) {
     EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 1u);
 }
 
-TEST_F(RecordFileStoreTest, DeleteRemovesOneFileAndIgnoresFailures) {
-    const Note n = note("gone");
-    store.writeJSON(n, fileName(n), "layouts");
-    store.deleteFile(fileName(n), "layouts");
-    store.deleteFile("never-existed.json", "layouts");
-    store.deleteFile("x.json", "no-such-folder");
-    EXPECT_TRUE(store.loadCollection<Note>("layouts").empty());
-    EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 0u);
-    EXPECT_TRUE(std::filesystem::is_directory(mac.dataFolder() / "no-such-folder") == false);
+TEST_F(RecordFileStoreTest, DeletingARecordDeletesEveryCopyOfItAndNothingElse) {
+    const Note gone = note("gone");
+    const Note other = note("other");
+    store.writeJSON(gone, fileName(gone), "docks");
+    store.writeJSON(Note{gone.id(), "backup", 1, gone.modifiedAt}, "0 backup.json", "docks");
+    store.writeJSON(Note{gone.id(), "copy", 1, gone.modifiedAt}, "zz (conflicted copy).json", "docks");
+    std::filesystem::create_symlink(fileName(gone), docks / "link.json");
+    store.writeJSON(other, fileName(other), "docks");
+    store.writeJSON(gone, fileName(gone), "presets"); // another folder is another kind of record
+    put("broken.json", "{ not json");
+    put("notes.txt", "\"id\" : \"" + gone.id().uuidString() + "\"");
+
+    store.deleteRecord<Note>(gone.id(), "docks");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(docks)) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{fileName(other), "broken.json", "notes.txt"}));
+    EXPECT_TRUE(mac.log().contains("Removed 0 backup.json: it holds the removed record " +
+                                   gone.id().uuidString() + "."));
+    EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 3u);
+    EXPECT_TRUE(std::filesystem::exists(mac.dataFolder() / "presets" / fileName(gone)));
+
+    // Nothing to delete, or no folder at all: nothing happens and nothing is made.
+    store.deleteRecord<Note>(Uuid::random(), "docks");
+    store.deleteRecord<Note>(gone.id(), "no-such-folder");
+    EXPECT_FALSE(std::filesystem::exists(mac.dataFolder() / "no-such-folder"));
+    EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 3u);
 }

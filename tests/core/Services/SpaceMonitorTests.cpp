@@ -46,7 +46,7 @@ protected:
         std::filesystem::create_directories(file().parent_path());
         std::ofstream(file(), std::ios::binary | std::ios::trunc) << bytes;
     }
-    void write(const PropertyDictionary& dictionary) { writeBytes(writePropertyListXml(dictionary)); }
+    void write(const PropertyDictionary& dictionary) { writeBytes(writePropertyList(dictionary)); }
     std::pair<int, int> reading() {
         SpaceMonitor& monitor = SpaceMonitor::shared();
         monitor.refresh();
@@ -137,7 +137,7 @@ TEST_F(SpaceMonitorTest, WithoutAReadableFileThePersistentDomainAnswers) {
     // A damaged file is an unreadable one, and so is a list whose root is not a dictionary.
     writeBytes("<?xml version=\"1.0\"?><plist><dict><key>SpacesDisplayConfiguration</key>");
     EXPECT_EQ(reading(), std::make_pair(3, 3));
-    writeBytes(writePropertyListXml(PropertyArray{1, 2}));
+    writeBytes(writePropertyList(PropertyArray{1, 2}));
     EXPECT_EQ(reading(), std::make_pair(3, 3));
     std::filesystem::remove(file());
     std::filesystem::create_directories(file());
@@ -146,7 +146,7 @@ TEST_F(SpaceMonitorTest, WithoutAReadableFileThePersistentDomainAnswers) {
 
 TEST_F(SpaceMonitorTest, TruncatedOrHostileListsAreRejectedCleanly) {
     const std::string valid =
-        writePropertyListXml(preferences({monitorEntry(PropertyArray{space("A"), space("B")}, "B")}));
+        writePropertyList(preferences({monitorEntry(PropertyArray{space("A"), space("B")}, "B")}));
     // A cut that leaves only closing tags out may still read whole; any other cut is unreadable.
     for (std::size_t length = 0; length < valid.size(); length += 11) {
         writeBytes(valid.substr(0, length));

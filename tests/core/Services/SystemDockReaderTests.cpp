@@ -209,7 +209,8 @@ TEST_F(SystemDockReaderTest, AnUnreadableFileGivesTheFallbackSnapshot) {
         deepest += "<array>";
     }
     const std::string deeplyNested = "<?xml version=\"1.0\"?><plist version=\"1.0\">" + deep + "</plist>";
-    const std::string valid = writePropertyListXml(PropertyDictionary{{"orientation", "left"}});
+    const std::string valid = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>orientation</key>"
+                              "<string>left</string></dict></plist>";
     const std::vector<std::pair<const char*, std::optional<std::string>>> files{
         {"missing", std::nullopt},
         {"empty", ""},
@@ -219,10 +220,10 @@ TEST_F(SystemDockReaderTest, AnUnreadableFileGivesTheFallbackSnapshot) {
         {"binary header with a hostile trailer", std::string("bplist00") + std::string(32, '\xff')},
         {"nested past any real file", deeplyNested},
         {"nested 200,000 levels", "<plist version=\"1.0\">" + deepest + "</plist>"},
-        {"a NUL inside a string", // aborted inside libplist valid.substr(0, valid.find("left")) +
-                                  // std::string("le\0ft", 5) +
-         valid.substr(valid.find("left") + 4)},
-        {"an array at the top", writePropertyListXml(PropertyArray{PropertyValue("left")})},
+        // aborted inside libplist
+        {"a NUL inside a string", valid.substr(0, valid.find("left")) + std::string("le\0ft", 5) +
+                                      valid.substr(valid.find("left") + 4)},
+        {"an array at the top", writePropertyList(PropertyArray{PropertyValue("left")})},
     };
     for (const auto& [what, bytes] : files) {
         std::filesystem::remove(preferenceFile());
@@ -252,7 +253,7 @@ TEST_F(SystemDockReaderTest, RefreshPublishesEveryTimeAndLogsWhatItRead) {
     EXPECT_TRUE(mac.log().contains("Could not read com.apple.dock.plist."));
 
     const std::string mail = makeBundle("Apps/Mail.app");
-    writePreferences(writePropertyListXml(PropertyDictionary{
+    writePreferences(writePropertyList(PropertyDictionary{
         {"orientation", "right"},
         {"persistent-apps", PropertyArray{tile("file-tile", mail), tile("spacer-tile", "")}},
     }));
@@ -265,8 +266,8 @@ TEST_F(SystemDockReaderTest, RefreshPublishesEveryTimeAndLogsWhatItRead) {
 
 TEST_F(SystemDockReaderTest, TrackingRefreshesOnEveryDockAnnouncementUntilSwitchedOff) {
     const std::string mail = makeBundle("Apps/Mail.app");
-    writePreferences(writePropertyListXml(
-        PropertyDictionary{{"persistent-apps", PropertyArray{tile("file-tile", mail)}}}));
+    writePreferences(
+        writePropertyList(PropertyDictionary{{"persistent-apps", PropertyArray{tile("file-tile", mail)}}}));
     NotificationCenter& center = mac.distributedNotificationCenter();
     const std::string refreshed = "System Dock: %ld apps, edge %{public}s, %ld items.";
     {

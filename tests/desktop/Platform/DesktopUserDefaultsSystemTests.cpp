@@ -3,6 +3,7 @@
 #include "Platform/DesktopUserDefaultsSystem.hpp"
 
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace korvane {
@@ -15,6 +16,24 @@ public:
     void write(const LogRecord& record) override { records.push_back(record); }
     std::vector<LogRecord> records;
 };
+
+// A binary list of one dictionary holding `key` (shorter than 15 bytes) with the value `object`,
+// as another program may leave a preferences file.
+std::string binaryDictionary(const std::string& key, const std::string& object) {
+    std::string list = "bplist00";
+    std::string offsets;
+    for (const std::string& each :
+         {std::string("\xD1\x01\x02"), static_cast<char>(0x50 + key.size()) + key, object}) {
+        offsets.push_back(static_cast<char>(list.size()));
+        list += each;
+    }
+    std::string trailer(32, '\0');
+    trailer[6] = 1;  // bytes per offset
+    trailer[7] = 1;  // bytes per object reference
+    trailer[15] = 3; // objects
+    trailer[31] = static_cast<char>(list.size());
+    return list + offsets + trailer;
+}
 
 class DesktopUserDefaultsSystemTest : public ::testing::Test {
 protected:
@@ -55,6 +74,28 @@ TEST_F(DesktopUserDefaultsSystemTest, everyValueKeepsItsTypeInTheFileWithoutSync
     }
     DesktopUserDefaultsSystem reopened(folder(), domain);
     EXPECT_EQ(reopened.standard().dictionaryRepresentation(), values);
+    EXPECT_TRUE(log.records.empty());
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, aValueReadIsWrittenBackAsItWas) {
+    // A date with a fraction of a second, from another program's binary file, through a rewrite
+    // that a change of another key makes.
+    constexpr double seconds = 1700000000.75;
+    const double since2001 = seconds - 978307200;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &since2001, sizeof bits);
+    std::string date = "\x33";
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        date.push_back(static_cast<char>(bits >> shift));
+    }
+    writeFileAtomically(domainFile(), binaryDictionary("stamp", date));
+    {
+        DesktopUserDefaultsSystem defaults(folder(), domain);
+        EXPECT_EQ(defaults.standard().object("stamp"), PropertyValue(Date(seconds)));
+        defaults.standard().set("other", true);
+    }
+    DesktopUserDefaultsSystem reopened(folder(), domain);
+    EXPECT_EQ(reopened.standard().object("stamp"), PropertyValue(Date(seconds)));
     EXPECT_TRUE(log.records.empty());
 }
 
@@ -99,6 +140,8 @@ TEST_F(DesktopUserDefaultsSystemTest, aDamagedFileReadsAsEmptyIsLoggedOnceAndSta
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>",
         // A property list, but not a dictionary of values.
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>",
+        // A text holding NUL characters, which would come back cut at the first one.
+        binaryDictionary("name", "\x5F\x10\x12" + std::string("abcdefgh\0ijklmnopq", 18)),
     };
     for (const auto& content : damaged) {
         SCOPED_TRACE(content);
