@@ -5,6 +5,7 @@
 #include "X11Test.hpp"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -53,6 +54,7 @@ struct ClientWindow {
     int y = 0;
     int width = 0;
     int height = 0;
+    bool viewable = false;
     std::vector<xcb_rectangle_t> inputShape;
 };
 
@@ -104,6 +106,9 @@ public:
             window.y = origin->dst_y;
             window.width = geometry->width;
             window.height = geometry->height;
+            Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, id), nullptr));
+            window.viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
             Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
                 c_, xcb_shape_get_rectangles(c_, id, XCB_SHAPE_SK_INPUT), nullptr));
             if (shape) {
@@ -125,7 +130,39 @@ public:
         return values.empty() ? 0 : values.front();
     }
 
+    xcb_window_t root() const { return root_; }
+
+    // Writes a root property as any client may, and waits until the server has it.
+    void setRootCardinal(const std::string& property, std::uint32_t value) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, root_, atom(property), XCB_ATOM_CARDINAL, 32, 1,
+                            &value);
+        sync();
+    }
+
+    // What the screen shows where `window` lies.
+    QImage grab(const ClientWindow& window) {
+        Reply<xcb_get_image_reply_t> reply(xcb_get_image_reply(
+            c_,
+            xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(window.x),
+                          static_cast<std::int16_t>(window.y), static_cast<std::uint16_t>(window.width),
+                          static_cast<std::uint16_t>(window.height), ~0U),
+            nullptr));
+        if (!reply || reply->depth != 24) {
+            return {};
+        }
+        return QImage(xcb_get_image_data(reply.get()), window.width, window.height, QImage::Format_RGB32)
+            .copy();
+    }
+
+    // Destroys a window of another client, as any client may.
+    void destroyWindow(xcb_window_t window) {
+        xcb_destroy_window(c_, window);
+        sync();
+    }
+
 private:
+    void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
     xcb_connection_t* c_;
     xcb_window_t root_;
 };
@@ -537,6 +574,127 @@ TEST_F(QtDockPanelTest, anEmptyVerticalDockKeepsItsSizeAndDrawsItsEmptyStateInsi
     const auto [left, right] = marks(shot);
     EXPECT_GT(left, 10) << "text left of the middle";
     EXPECT_GT(right, 10) << "text right of the middle";
+}
+
+} // namespace
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+// The resident memory of a process in kB, 0 when it cannot be read.
+long residentKilobytes(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').front().toLong();
+        }
+    }
+    return 0;
+}
+
+TEST_F(QtDockPanelTest, aHugeDesktopCountFromAnotherClientIsTakenAtItsBound) {
+    const std::uint32_t desktops =
+        x_.cardinals(x_.root(), "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL).front();
+    // Set before the start, a count of 2^32 - 1 made korvane run out of memory at every start.
+    x_.setRootCardinal("_NET_NUMBER_OF_DESKTOPS", 0xFFFFFFFF);
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id,
+              dockRecord(id, "Spaces", "bottom", true,
+                         {widgetItem("11111111-1111-4111-8111-111111111111", R"({"spaceIndicator": {}})")}));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+
+    // What the dock shows once it stopped changing: the same picture for a quarter of a second,
+    // longer than a frame of any animation takes.
+    const auto settled = [&](const QImage& unlike) {
+        QImage shown;
+        QElapsedTimer unchanged;
+        test::waitUntil([&] {
+            const QImage image = x_.grab(dock);
+            if (image != shown || image == unlike) {
+                shown = image;
+                unchanged.start();
+            }
+            return image != unlike && unchanged.elapsed() >= 250;
+        });
+        return shown;
+    };
+    const auto showing = [&](std::uint32_t count, const QImage& unlike) {
+        x_.setRootCardinal("_NET_NUMBER_OF_DESKTOPS", count);
+        return settled(unlike);
+    };
+    // The Space indicator reads each count anew, and a huge one as the bound: the dock is drawn
+    // anew each time and korvane answers the next change as before.
+    const QImage atStart = settled({});
+    const QImage two = showing(2, atStart);
+    const QImage three = showing(3, two);
+    const QImage million = showing(1'000'000, three);
+    EXPECT_NE(million, three) << "the dock repaints for a million desktops";
+    EXPECT_EQ(million, atStart) << "a million desktops read as many as 2^32 - 1: the bound";
+    x_.setRootCardinal("_NET_NUMBER_OF_DESKTOPS", 2);
+    EXPECT_TRUE(test::waitUntil([&] { return x_.grab(dock) == two; })) << "back to two desktops";
+    x_.setRootCardinal("_NET_NUMBER_OF_DESKTOPS", 0xFFFFFFFF);
+    EXPECT_TRUE(test::waitUntil([&] { return x_.grab(dock) == million; })) << "2^32 - 1 after the start";
+    ASSERT_EQ(korvane_.state(), QProcess::Running);
+    // One Space entry for each of a million desktops took 1.5 GB; the host with this dock takes
+    // some 40 MB, and a bounded count adds nothing worth measuring.
+    EXPECT_LT(residentKilobytes(korvane_.processId()), 200'000);
+    screenshot("desktops-bounded.png");
+    x_.setRootCardinal("_NET_NUMBER_OF_DESKTOPS", desktops);
+}
+
+TEST_F(QtDockPanelTest, aDockWindowAnotherClientTakesAwayShowsAgain) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(
+        id, dockRecord(id, "Work", "bottom", true,
+                       {item("11111111-1111-4111-8111-111111111111", std::string("file://") + xtermEntry)}));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow original = docks.front();
+
+    // Back on screen as a dock of every desktop, shaped to its bar and drawn.
+    const auto shownAgain = [&](const char* name, auto isTheWindow) {
+        ClientWindow dock;
+        const bool back = test::waitUntil([&] {
+            const auto now = x_.docks();
+            const auto found = std::find_if(now.begin(), now.end(), isTheWindow);
+            if (found == now.end() || !found->viewable || found->inputShape.empty()) {
+                return false;
+            }
+            dock = *found;
+            return true;
+        });
+        EXPECT_TRUE(back) << name;
+        if (!back) {
+            return;
+        }
+        EXPECT_TRUE(x_.has(dock.states, "_NET_WM_STATE_ABOVE")) << name;
+        EXPECT_TRUE(x_.has(dock.states, "_NET_WM_STATE_SKIP_TASKBAR")) << name;
+        EXPECT_EQ(dock.desktop, 0xFFFFFFFFU) << name;
+        EXPECT_EQ(dock.x, original.x) << name;
+        EXPECT_EQ(dock.y, original.y) << name;
+        EXPECT_EQ(dock.inputShape.size(), original.inputShape.size()) << name;
+        EXPECT_TRUE(test::waitUntil([&] {
+            const QImage shot = screenshot(name);
+            const QRgb bar = shot.pixel(dock.x + dock.width / 2, dock.y + dock.height - crossPadding / 2);
+            return differ(bar, shot.pixel(dock.x + dock.width / 2, dock.y - 20), 30);
+        })) << name
+            << ": the bar is drawn over the desktop";
+    };
+
+    // Unmapped, as a session tool does: the window manager lets it go, korvane maps it again.
+    QProcess::execute("xdotool", {"windowunmap", "--sync", QString::number(original.id)});
+    shownAgain("dock-unmapped-by-another.png", [&](const ClientWindow& w) { return w.id == original.id; });
+
+    // Destroyed: korvane makes a new window for the dock.
+    x_.destroyWindow(original.id);
+    shownAgain("dock-destroyed-by-another.png", [&](const ClientWindow& w) { return w.id != original.id; });
+    EXPECT_EQ(korvane_.state(), QProcess::Running);
 }
 
 } // namespace

@@ -39,6 +39,12 @@ void DockWindowHints::apply(bool allDesktops, bool mapped) {
     xcb_flush(x_.connection());
 }
 
+void DockWindowHints::mapAgain(bool allDesktops) {
+    apply(allDesktops, false);
+    xcb_map_window(x_.connection(), window_);
+    xcb_flush(x_.connection());
+}
+
 void DockWindowHints::setDesktop(bool allDesktops, bool mapped) {
     auto& ewmh = x_.ewmh();
     const std::uint32_t desktop = allDesktops ? allDesktopsValue : currentDesktop(x_);

@@ -20,6 +20,10 @@ public:
     // `allDesktops` false puts the dock on the current desktop.
     void apply(bool allDesktops, bool mapped);
 
+    // Maps the window again after another client unmapped it and the window manager let it go,
+    // with the hints the window manager reads at the map (it dropped the desktop and states).
+    void mapAgain(bool allDesktops);
+
     // Only these rectangles (window coordinates, device pixels) take the pointer; an empty list
     // takes none, so a hidden dock never swallows a click.
     void setInputRegion(const std::vector<QRect>& rectangles);

@@ -1,5 +1,6 @@
 #include "Views/QtDockPanel.hpp"
 
+#include "Foundation/Logger.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/ScreenSpace.hpp"
 #include "Views/CompositorWatcher.hpp"
@@ -84,6 +85,7 @@ QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, S
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
     , frame_(contentRect)
     , behavior_(behavior)
+    , loop_(loop)
     , x_(x)
     , bar_(new DockBarWidget(this, loop))
     , animation_(new QVariantAnimation(this)) {
@@ -97,9 +99,7 @@ QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, S
             [this](const QVariant& value) { applyGeometry(value.toRect()); });
     animation_->setEasingCurve(QEasingCurve::InOutQuad);
     bar_->onRegionsChanged = [this] { applyRegions(); };
-    if (x_ != nullptr) {
-        hints_ = std::make_unique<DockWindowHints>(*x_, static_cast<xcb_window_t>(winId()));
-    }
+    adoptWindow();
     if (compositor != nullptr) {
         opaque_ = !compositor->isRunning();
         compositorChanges_ = compositor->onChange([this](bool running) { setOpaque(!running); });
@@ -189,6 +189,43 @@ void QtDockPanel::showEvent(QShowEvent* event) {
     // hidden window has lost its desktop and states.
     applyHints();
     applyRegions();
+}
+
+void QtDockPanel::adoptWindow() {
+    if (x_ == nullptr) {
+        return;
+    }
+    const auto window = static_cast<xcb_window_t>(winId());
+    hints_ = std::make_unique<DockWindowHints>(*x_, window);
+    lossWatch_ = std::make_unique<X11WindowLossWatch>(
+        *x_, loop_, window, [this](X11WindowLossWatch::Loss loss) { recover(loss); });
+    inputRegion_.reset();
+}
+
+void QtDockPanel::recover(X11WindowLossWatch::Loss loss) {
+    // A dock hidden or closed on purpose shows again when it is asked to.
+    if (closed_ || !QWidget::isVisible()) {
+        return;
+    }
+    if (loss == X11WindowLossWatch::Loss::destroyed) {
+        Logger::dock().notice("Another program destroyed a dock window; making it again.");
+        recreateWindow();
+    } else {
+        Logger::dock().notice("Another program unmapped a dock window; showing it again.");
+        hints_->mapAgain(behavior_.contains(CollectionBehavior::canJoinAllSpaces));
+    }
+}
+
+void QtDockPanel::recreateWindow() {
+    // Qt still holds the destroyed window: hidden and dropped, it makes a new one, on which the
+    // hints, the input shape and the mask are set afresh.
+    hide();
+    destroy();
+    clearMask();
+    drawnRegion_ = QRegion();
+    adoptWindow();
+    show();
+    raise();
 }
 
 void QtDockPanel::applyHints() {

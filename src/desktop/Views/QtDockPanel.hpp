@@ -2,6 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Views/DockPanel.hpp"
+#include "X11/X11WindowLossWatch.hpp"
 
 #include <QRegion>
 #include <QWidget>
@@ -15,7 +16,6 @@ namespace korvane {
 class CompositorWatcher;
 class DockBarWidget;
 class DockWindowHints;
-class X11Connection;
 
 // A dock's window on this desktop: a frameless top-level that never takes the focus, stays above
 // normal windows and is of the X11 dock type, on every desktop or the current one. Its input is
@@ -55,6 +55,12 @@ protected:
 
 private:
     void applyGeometry(const QRect& geometry);
+    // Takes the X window Qt made for the panel (creating it when there is none): its hints, its
+    // input region and the watch that tells when another client takes it away.
+    void adoptWindow();
+    // Shows the window again when another client took it away while the dock is to be seen.
+    void recover(X11WindowLossWatch::Loss loss);
+    void recreateWindow();
     void applyHints();
     void applyRegions();
     void setOpaque(bool opaque);
@@ -65,11 +71,14 @@ private:
     double animationDuration_ = DockPanel::initialAnimationDuration;
     bool closed_ = false;
     bool opaque_ = false;
+    Scheduler& loop_;
     X11Connection* x_;
     std::unique_ptr<DockWindowHints> hints_;
+    std::unique_ptr<X11WindowLossWatch> lossWatch_;
     DockBarWidget* bar_;
     QVariantAnimation* animation_;
-    QRegion inputRegion_;
+    // What the window's input shape was last set to; none for a window not shaped yet.
+    std::optional<QRegion> inputRegion_;
     QRegion drawnRegion_;
     Cancellable compositorChanges_;
 };

@@ -1,5 +1,6 @@
 #include "X11/X11Connection.hpp"
 
+#include "Foundation/Logger.hpp"
 #include "X11/XcbReply.hpp"
 
 #include <QCoreApplication>
@@ -101,6 +102,20 @@ void X11Connection::addEventMask(const std::vector<xcb_window_t>& windows, std::
         }
     }
     xcb_flush(connection_);
+}
+
+void X11Connection::reportOverBound(xcb_atom_t property, std::uint64_t bound) {
+    if (!reportedOverBound_.insert(property).second) {
+        return;
+    }
+    const auto name =
+        takeReply(xcb_get_atom_name_reply, connection_, xcb_get_atom_name(connection_, property));
+    const std::string text =
+        name ? std::string(xcb_get_atom_name_name(name.get()),
+                           static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())))
+             : std::to_string(property);
+    Logger::screen().error(
+        "X property %{public}s goes past its bound of %lu; Korvane reads no more than that.", text, bound);
 }
 
 Cancellable X11Connection::subscribe(std::uint8_t responseType, EventList::Handler handler) {

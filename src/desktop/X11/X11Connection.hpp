@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ public:
     // carry it so the window manager's focus-stealing prevention treats them as the user's.
     xcb_timestamp_t lastUserTime() const { return lastUserTime_; }
 
+    // Logs that another client's `property` held more than korvane takes of it (`bound` values),
+    // once per property: a client that keeps rewriting it does not flood the log.
+    void reportOverBound(xcb_atom_t property, std::uint64_t bound);
+
     // Hands one event to its subscribers. The event filter calls it for every event Qt reads.
     void dispatch(const xcb_generic_event_t& event);
 
@@ -72,6 +77,7 @@ private:
     std::map<std::string, xcb_atom_t, std::less<>> atoms_;
     std::map<std::uint8_t, EventList> subscribers_;
     xcb_timestamp_t lastUserTime_ = XCB_CURRENT_TIME;
+    std::set<xcb_atom_t> reportedOverBound_;
 };
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "X11/X11WindowReader.hpp"
 
+#include "X11/PropertyBounds.hpp"
 #include "X11/XcbReply.hpp"
 
 #include <QString>
@@ -13,12 +14,8 @@ namespace {
 
 using PropertyReply = XcbReply<xcb_get_property_reply_t>;
 
-// The most read of each property, in 32-bit units. A title past 4 KB is cut.
+// The most read of a text, in 32-bit units: a title past 4 KB is cut.
 constexpr std::uint32_t textWords = 1024;
-constexpr std::uint32_t listWords = 64;
-// An icon set of up to 1 MB: room for a 256-pixel icon and its smaller sizes; a client that
-// offers more (a 50 MB icon) is read only this far.
-constexpr std::uint32_t iconWords = 1U << 18;
 // The largest icon side kept: what a magnified dock item shows on a 2x screen.
 constexpr std::uint32_t iconSideLimit = 256;
 // Frame extents beyond this are not a real frame; they are treated as none.
@@ -32,17 +29,8 @@ PropertyReply property(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
     return reply;
 }
 
-std::vector<std::uint32_t> cardinals(const PropertyReply& reply) {
-    if (!reply || reply->format != 32) {
-        return {};
-    }
-    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get()) / 4;
-    return {values, values + std::max(count, 0)};
-}
-
 std::optional<std::uint32_t> cardinal(const PropertyReply& reply) {
-    const auto values = cardinals(reply);
+    const auto values = PropertyBounds::cardinals(reply.get());
     return values.empty() ? std::nullopt : std::optional(values.front());
 }
 
@@ -72,8 +60,7 @@ void readClass(const PropertyReply& reply, WindowFacts& facts) {
 }
 
 // The largest icon within the side limit that arrived whole.
-void readIcon(const PropertyReply& reply, WindowFacts& facts) {
-    const auto values = cardinals(reply);
+void readIcon(const std::vector<std::uint32_t>& values, WindowFacts& facts) {
     std::size_t best = 0;
     std::uint32_t bestWidth = 0;
     std::uint32_t bestHeight = 0;
@@ -106,7 +93,7 @@ void readIcon(const PropertyReply& reply, WindowFacts& facts) {
 // manager's extents.
 void setFrame(WindowFacts& facts, const xcb_get_geometry_reply_t& geometry,
               const xcb_translate_coordinates_reply_t& position, const PropertyReply& extents) {
-    auto frame = cardinals(extents);
+    auto frame = PropertyBounds::cardinals(extents.get());
     if (frame.size() < 4 ||
         std::any_of(frame.begin(), frame.begin() + 4, [](auto v) { return v > extentLimit; })) {
         frame.assign(4, 0);
@@ -153,16 +140,16 @@ X11WindowReader::Requests X11WindowReader::request(xcb_window_t window, Icon ico
     r.wmClass = get(XCB_ATOM_WM_CLASS, textWords);
     r.netName = get(e._NET_WM_NAME, textWords);
     r.name = get(XCB_ATOM_WM_NAME, textWords);
-    r.type = get(e._NET_WM_WINDOW_TYPE, listWords);
+    r.type = get(e._NET_WM_WINDOW_TYPE, PropertyBounds::atomListWords);
     r.transientFor = get(XCB_ATOM_WM_TRANSIENT_FOR, 1);
     r.desktop = get(e._NET_WM_DESKTOP, 1);
-    r.state = get(e._NET_WM_STATE, listWords);
+    r.state = get(e._NET_WM_STATE, PropertyBounds::atomListWords);
     r.extents = get(e._NET_FRAME_EXTENTS, 4);
     r.gtkApplicationId = get(gtkApplicationId_, textWords);
     r.kdeDesktopFile = get(kdeDesktopFile_, textWords);
     r.withIcon = icon == Icon::read;
     if (r.withIcon) {
-        r.icon = get(e._NET_WM_ICON, iconWords);
+        r.icon = get(e._NET_WM_ICON, PropertyBounds::iconWords);
     }
     r.geometry = xcb_get_geometry(c, window);
     r.position = xcb_translate_coordinates(c, window, x_.root(), 0, 0);
@@ -214,7 +201,8 @@ std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Request
         {e._NET_WM_WINDOW_TYPE_DESKTOP, WindowFacts::Type::desktop},
         {e._NET_WM_WINDOW_TYPE_NOTIFICATION, WindowFacts::Type::notification},
     };
-    const auto typeAtoms = cardinals(type);
+    const auto typeAtoms = PropertyBounds::boundedCardinals(x_, e._NET_WM_WINDOW_TYPE, type.get(),
+                                                            PropertyBounds::atomListWords);
     if (!typeAtoms.empty()) {
         // The first type the window names that korvane knows; an unknown one alone is "other".
         facts.type = WindowFacts::Type::other;
@@ -228,7 +216,8 @@ std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Request
         }
     }
     facts.desktop = cardinal(desktop).value_or(WindowFacts::allDesktops);
-    for (const auto atom : cardinals(state)) {
+    for (const auto atom :
+         PropertyBounds::boundedCardinals(x_, e._NET_WM_STATE, state.get(), PropertyBounds::atomListWords)) {
         facts.hidden |= atom == e._NET_WM_STATE_HIDDEN;
         facts.fullScreen |= atom == e._NET_WM_STATE_FULLSCREEN;
         facts.above |= atom == e._NET_WM_STATE_ABOVE;
@@ -236,7 +225,8 @@ std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Request
         facts.skipTaskbar |= atom == e._NET_WM_STATE_SKIP_TASKBAR;
     }
     setFrame(facts, *geometry, *position, extents);
-    readIcon(icon, facts);
+    readIcon(PropertyBounds::boundedCardinals(x_, e._NET_WM_ICON, icon.get(), PropertyBounds::iconWords),
+             facts);
     return facts;
 }
 

@@ -1,5 +1,6 @@
 #include "X11/X11WindowTracker.hpp"
 
+#include "X11/PropertyBounds.hpp"
 #include "X11/XcbReply.hpp"
 
 #include <algorithm>
@@ -8,10 +9,8 @@
 namespace korvane {
 namespace {
 
-// More managed windows than any desktop holds; a longer client list is cut here.
-constexpr std::uint32_t clientListWords = 8192;
-
-// The CARDINAL / WINDOW values of several root properties, with one round trip.
+// The CARDINAL / WINDOW values of several root properties, with one round trip. A list cut at the
+// length asked for is reported.
 std::vector<std::vector<std::uint32_t>>
 rootValues(X11Connection& x, const std::vector<std::pair<xcb_atom_t, std::uint32_t>>& asked) {
     std::vector<xcb_get_property_cookie_t> cookies;
@@ -20,14 +19,12 @@ rootValues(X11Connection& x, const std::vector<std::pair<xcb_atom_t, std::uint32
             xcb_get_property(x.connection(), 0, x.root(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, words));
     }
     std::vector<std::vector<std::uint32_t>> values;
-    for (const auto cookie : cookies) {
-        const auto reply = takeReply(xcb_get_property_reply, x.connection(), cookie);
-        if (!reply || reply->format != 32) {
-            values.emplace_back();
-            continue;
-        }
-        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-        values.emplace_back(data, data + std::max(xcb_get_property_value_length(reply.get()), 0) / 4);
+    for (std::size_t i = 0; i < cookies.size(); ++i) {
+        const auto reply = takeReply(xcb_get_property_reply, x.connection(), cookies[i]);
+        const auto [atom, words] = asked[i];
+        // A single value is read as the first of a list: more of them is no excess.
+        values.push_back(words > 1 ? PropertyBounds::boundedCardinals(x, atom, reply.get(), words)
+                                   : PropertyBounds::cardinals(reply.get()));
     }
     return values;
 }
@@ -76,20 +73,27 @@ void X11WindowTracker::rescan() {
 
 void X11WindowTracker::readRoot(bool withClientList) {
     const auto& e = x_.ewmh();
-    const auto values = rootValues(x_, {{e._NET_ACTIVE_WINDOW, 1},
-                                        {e._NET_CURRENT_DESKTOP, 1},
-                                        {e._NET_NUMBER_OF_DESKTOPS, 1},
-                                        {e._NET_SHOWING_DESKTOP, 1},
-                                        {e._NET_SUPPORTING_WM_CHECK, 1},
-                                        {e._NET_CLIENT_LIST_STACKING, withClientList ? clientListWords : 0}});
+    const auto values =
+        rootValues(x_, {{e._NET_ACTIVE_WINDOW, 1},
+                        {e._NET_CURRENT_DESKTOP, 1},
+                        {e._NET_NUMBER_OF_DESKTOPS, 1},
+                        {e._NET_SHOWING_DESKTOP, 1},
+                        {e._NET_SUPPORTING_WM_CHECK, 1},
+                        {e._NET_CLIENT_LIST_STACKING, withClientList ? PropertyBounds::clientWindows : 0}});
     activeWindow_ = firstOr(values[0], 0);
     currentDesktop_ = firstOr(values[1], 0);
-    numberOfDesktops_ = std::max<std::uint32_t>(firstOr(values[2], 1), 1);
+    numberOfDesktops_ = desktopCount(values[2]);
     showingDesktop_ = firstOr(values[3], 0) != 0;
     windowManagerCheck_ = firstOr(values[4], 0);
     if (withClientList) {
         updateClientList(values[5]);
     }
+}
+
+std::uint32_t X11WindowTracker::desktopCount(const std::vector<std::uint32_t>& values) {
+    const std::uint32_t count = std::max<std::uint32_t>(firstOr(values, 1), 1);
+    return PropertyBounds::boundedCount(x_, x_.ewmh()._NET_NUMBER_OF_DESKTOPS, count,
+                                        PropertyBounds::desktops);
 }
 
 void X11WindowTracker::updateClientList(std::vector<std::uint32_t> stacking) {
@@ -138,14 +142,15 @@ void X11WindowTracker::handleProperty(const xcb_property_notify_event_t& event) 
     const auto& e = x_.ewmh();
     if (event.window == x_.root()) {
         if (event.atom == e._NET_CLIENT_LIST_STACKING) {
-            updateClientList(rootValues(x_, {{e._NET_CLIENT_LIST_STACKING, clientListWords}})[0]);
+            updateClientList(
+                rootValues(x_, {{e._NET_CLIENT_LIST_STACKING, PropertyBounds::clientWindows}})[0]);
         } else if (event.atom == e._NET_ACTIVE_WINDOW) {
             activeWindow_ = firstOr(rootValues(x_, {{e._NET_ACTIVE_WINDOW, 1}})[0], 0);
             notify(Change::activeWindow);
         } else if (event.atom == e._NET_CURRENT_DESKTOP || event.atom == e._NET_NUMBER_OF_DESKTOPS) {
             const auto values = rootValues(x_, {{e._NET_CURRENT_DESKTOP, 1}, {e._NET_NUMBER_OF_DESKTOPS, 1}});
             currentDesktop_ = firstOr(values[0], 0);
-            numberOfDesktops_ = std::max<std::uint32_t>(firstOr(values[1], 1), 1);
+            numberOfDesktops_ = desktopCount(values[1]);
             notify(Change::desktops);
         } else if (event.atom == e._NET_SHOWING_DESKTOP) {
             showingDesktop_ = firstOr(rootValues(x_, {{e._NET_SHOWING_DESKTOP, 1}})[0], 0) != 0;

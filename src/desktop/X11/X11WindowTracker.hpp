@@ -54,6 +54,8 @@ public:
 private:
     struct RootFacts;
     void readRoot(bool withClientList);
+    // The number of desktops `_NET_NUMBER_OF_DESKTOPS` holds, within the bound.
+    std::uint32_t desktopCount(const std::vector<std::uint32_t>& values);
     void updateClientList(std::vector<std::uint32_t> stacking);
     void reread(std::uint32_t window, X11WindowReader::Icon icon);
     void handleProperty(const xcb_property_notify_event_t& event);

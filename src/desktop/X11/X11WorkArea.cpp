@@ -1,23 +1,15 @@
 #include "X11/X11WorkArea.hpp"
 
-#include <cstdlib>
-#include <memory>
+#include "X11/PropertyBounds.hpp"
+#include "X11/XcbReply.hpp"
 
 namespace korvane {
 namespace {
 
-template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+using PropertyBounds::cardinals;
 
-Reply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
-    return {xcb_get_property_reply(c, cookie, nullptr), &std::free};
-}
-
-std::vector<std::uint32_t> cardinals(const xcb_get_property_reply_t* reply) {
-    if (reply == nullptr || reply->format != 32) {
-        return {};
-    }
-    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-    return {values, values + xcb_get_property_value_length(reply) / 4};
+XcbReply<xcb_get_property_reply_t> property(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+    return takeReply(xcb_get_property_reply, c, cookie);
 }
 
 } // namespace
@@ -26,15 +18,17 @@ void X11WorkArea::refresh() {
     xcb_connection_t* c = x11_.connection();
     auto& ewmh = x11_.ewmh();
     // All requests first, then the replies: one round trip for the root, one for the clients.
-    const auto areaCookie =
-        xcb_get_property(c, 0, x11_.root(), ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL, 0, 1024);
+    const auto areaCookie = xcb_get_property(c, 0, x11_.root(), ewmh._NET_WORKAREA, XCB_ATOM_CARDINAL, 0,
+                                             PropertyBounds::workAreaWords);
     const auto desktopCookie =
         xcb_get_property(c, 0, x11_.root(), ewmh._NET_CURRENT_DESKTOP, XCB_ATOM_CARDINAL, 0, 1);
-    const auto clientsCookie =
-        xcb_get_property(c, 0, x11_.root(), ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0, 65536);
-    const auto area = cardinals(property(c, areaCookie).get());
+    const auto clientsCookie = xcb_get_property(c, 0, x11_.root(), ewmh._NET_CLIENT_LIST, XCB_ATOM_WINDOW, 0,
+                                                PropertyBounds::clientWindows);
+    const auto area = PropertyBounds::boundedCardinals(
+        x11_, ewmh._NET_WORKAREA, property(c, areaCookie).get(), PropertyBounds::workAreaWords);
     const auto desktop = cardinals(property(c, desktopCookie).get());
-    const auto clients = cardinals(property(c, clientsCookie).get());
+    const auto clients = PropertyBounds::boundedCardinals(
+        x11_, ewmh._NET_CLIENT_LIST, property(c, clientsCookie).get(), PropertyBounds::clientWindows);
 
     const std::size_t index = desktop.empty() ? 0 : desktop.front();
     workArea_.reset();

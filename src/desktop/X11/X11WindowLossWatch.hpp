@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Foundation/LifetimeToken.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "X11/X11Connection.hpp"
+
+#include <functional>
+#include <vector>
+
+namespace korvane {
+
+// Tells when another client takes one of our top-level windows away: destroys it, or unmaps it
+// out of the window manager's hands (a session tool, `xdotool windowunmap`, a window manager that
+// withdrew it on its way out). A window the window manager hides itself (on another desktop,
+// minimized) keeps its WM_STATE and is not reported, nor is one still mapped. The owner decides
+// whether the window should be on screen; an unmapping of its own reads as a loss too.
+class X11WindowLossWatch {
+public:
+    enum class Loss { unmapped, destroyed };
+    using Handler = std::function<void(Loss)>;
+
+    // `handler` runs on a later turn of `loop` than the event that told of the loss.
+    X11WindowLossWatch(X11Connection& x, Scheduler& loop, xcb_window_t window, Handler handler);
+    X11WindowLossWatch(const X11WindowLossWatch&) = delete;
+    X11WindowLossWatch& operator=(const X11WindowLossWatch&) = delete;
+
+private:
+    void handle(const xcb_generic_event_t& event);
+    // Whether the window is unmapped and no window manager holds it (no WM_STATE, or Withdrawn).
+    bool isWithdrawn();
+
+    X11Connection& x_;
+    Scheduler& loop_;
+    xcb_window_t window_;
+    xcb_atom_t wmState_;
+    Handler handler_;
+    // One check for a burst of events (unmap, reparent, WM_STATE removed).
+    bool checkPosted_ = false;
+    std::vector<Cancellable> subscriptions_;
+    LifetimeToken<X11WindowLossWatch> lifetime_{this};
+};
+
+} // namespace korvane
