@@ -84,6 +84,7 @@ void PresetsSettingsPage::refresh() {
             }
         }
         list_->setCurrentRow(selected);
+        settings::markSelectedRow(list_);
     }
     remove_->setEnabled(model_.canRemove());
 

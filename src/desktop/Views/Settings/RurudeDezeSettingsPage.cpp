@@ -139,6 +139,7 @@ void RurudeDezeSettingsPage::refreshList() {
         }
     }
     list_->setCurrentRow(selected);
+    settings::markSelectedRow(list_);
 }
 
 void RurudeDezeSettingsPage::refresh() {

@@ -124,6 +124,16 @@ void addListRow(QListWidget* list, QWidget* row) {
     list->setItemWidget(item, row);
 }
 
+void markSelectedRow(QListWidget* list) {
+    QWidget* row = list->currentItem() != nullptr ? list->itemWidget(list->currentItem()) : nullptr;
+    if (row == nullptr) {
+        return;
+    }
+    for (QLabel* label : row->findChildren<QLabel*>()) {
+        label->setForegroundRole(QPalette::HighlightedText);
+    }
+}
+
 QGroupBox* formSection(const QString& title, QVBoxLayout*& rows) {
     auto* box = new QGroupBox(title);
     rows = new QVBoxLayout(box);

@@ -45,6 +45,9 @@ QWidget* listRow(const QString& headline, const QString& caption, const std::str
                  int symbolWidth = 0);
 // Appends `row` to `list` as an item of its size.
 void addListRow(QListWidget* list, QWidget* row);
+// Draws the texts and symbol of the list's current row in the selection's text colour, so they
+// read on the selection.
+void markSelectedRow(QListWidget* list);
 
 // A titled section of a grouped form, with its rows in the returned layout.
 QGroupBox* formSection(const QString& title, QVBoxLayout*& rows);
