@@ -40,7 +40,7 @@ struct SettingsBench {
 void BM_OpenDocksPage(benchmark::State& state) {
     SettingsBench bench;
     for (auto _ : state) {
-        DocksSettingsView page(bench.registry, bench.mac.scheduler(), bench.icons);
+        DocksSettingsView page(bench.registry, bench.mac.scheduler(), bench.icons, bench.mac.dialogs());
         page.selectDock(bench.registry.docks->back().id());
         const DockConfiguration& draft = page.editor()->draft();
         benchmark::DoNotOptimize(page.dockChoices());
@@ -67,7 +67,7 @@ BENCHMARK(BM_OpenPresetsPage)->Unit(benchmark::kMicrosecond);
 // One edit through the debounce to the registry's published record and its file.
 void BM_EditorDebouncedSave(benchmark::State& state) {
     SettingsBench bench;
-    DocksSettingsView page(bench.registry, bench.mac.scheduler(), bench.icons);
+    DocksSettingsView page(bench.registry, bench.mac.scheduler(), bench.icons, bench.mac.dialogs());
     page.selectDock(bench.registry.docks->front().id());
     int round = 0;
     for (auto _ : state) {

@@ -43,6 +43,14 @@ std::optional<Url> SimWorkspace::urlForApplication(const std::string& bundleIden
     return std::nullopt;
 }
 
+std::string SimWorkspace::applicationName(const Url& bundleUrl) const {
+    std::string name = bundleUrl.lastPathComponent();
+    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+        name.erase(dot);
+    }
+    return name;
+}
+
 std::optional<std::string> SimWorkspace::bundleIdentifier(const Url& bundleUrl) const {
     const auto it = bundles.find(bundleUrl);
     return it == bundles.end() ? std::nullopt : it->second;

@@ -24,6 +24,9 @@ public:
     // A grey 32 x 32 image whose origin is "file-icon:<path>", whether or not the file exists.
     Image iconForFile(const std::filesystem::path& path) const override;
     std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const override;
+    // The bundle's file name without its extension ("Safari.app" is "Safari"); a name that starts
+    // with its only dot has no extension to remove.
+    std::string applicationName(const Url& bundleUrl) const override;
     // The first of `bundles` that declares the identifier.
     std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const override;
     std::vector<RunningApplication> runningApplications() const override { return running; }

@@ -208,7 +208,8 @@ void AppDelegate::openSettings(std::optional<SettingsView::Section> section) {
                                               platform_.userDefaults().standard(),
                                               platform_.notificationCenter(),
                                               platform_.workspace(),
-                                              *snapManager_};
+                                              *snapManager_,
+                                              platform_.dialogs()};
         host.openSettingsWindow(
             std::make_shared<SettingsView>(environment, section.value_or(SettingsView::Section::general)));
     }

@@ -10,12 +10,6 @@
 namespace korvane {
 namespace {
 
-// "Mail.app" gives "Mail"; a name that starts with its only dot has no extension to remove.
-std::string deletingPathExtension(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 OpenConfiguration activating() {
     OpenConfiguration configuration;
     configuration.activates = true;
@@ -66,7 +60,7 @@ std::string DockItem::label() const {
     }
     switch (kind.tag()) {
     case Kind::Tag::app:
-        return deletingPathExtension(kind.target()->lastPathComponent());
+        return Platform::current().workspace().applicationName(*kind.target());
     case Kind::Tag::file:
         return kind.target()->lastPathComponent();
     case Kind::Tag::url: {

@@ -72,6 +72,8 @@ public:
     // The identifier the bundle at `bundleUrl` declares; nullopt when it cannot be opened as a
     // bundle or declares none.
     virtual std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const = 0;
+    // The name the desktop shows for the application at `bundleUrl`, running or not.
+    virtual std::string applicationName(const Url& bundleUrl) const = 0;
     // Where the application that declares `bundleIdentifier` is installed; nullopt when none is.
     virtual std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const = 0;
     // The applications running now, read at the moment of the call.

@@ -11,14 +11,6 @@ namespace {
 // The program's own bundle, recognised by its file name.
 constexpr const char* ownBundleName = "Korvane.app";
 
-std::string displayName(const Url& url) {
-    std::string name = url.lastPathComponent();
-    if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-        name.erase(dot);
-    }
-    return name;
-}
-
 } // namespace
 
 RunningAppsMonitor::RunningAppsMonitor(Workspace& workspace, Scheduler& loop) : workspace_(workspace) {
@@ -60,8 +52,9 @@ std::vector<Url> RunningAppsMonitor::runningApps(const DockConfiguration& dock,
             extras.push_back(url);
         }
     }
-    std::stable_sort(extras.begin(), extras.end(), [](const Url& a, const Url& b) {
-        return localizedCaseInsensitiveCompare(displayName(a), displayName(b)) < 0;
+    std::stable_sort(extras.begin(), extras.end(), [this](const Url& a, const Url& b) {
+        return localizedCaseInsensitiveCompare(workspace_.applicationName(a), workspace_.applicationName(b)) <
+               0;
     });
     return extras;
 }

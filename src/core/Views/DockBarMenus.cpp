@@ -9,6 +9,7 @@
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Views/DockPanelPresentation.hpp"
+#include "Views/Settings/DockContentsCard.hpp"
 
 #include <algorithm>
 
@@ -141,15 +142,7 @@ DockMenu DockBarMenus::separatorContextMenu(const Row& row) const {
 
 void DockBarMenus::addApp() const {
     services_.shell.activateIgnoringOtherApps();
-    OpenPanelRequest request;
-    request.title = "Add App to Dock";
-    request.prompt = "Add";
-    request.allowedTypes = {ChoosableFileType::application};
-    request.allowsMultipleSelection = true;
-    request.canChooseDirectories = false;
-    request.canChooseFiles = true;
-    request.startFolder = OpenPanelRequest::StartFolder::applications;
-    const auto urls = services_.dialogs.runOpenPanel(request);
+    const auto urls = services_.dialogs.runOpenPanel(DockContentsCard::addAppPanel());
     if (!urls) {
         return;
     }
@@ -252,14 +245,7 @@ void DockBarMenus::quitApp(const Url& url) const {
 
 void DockBarMenus::replaceIcon(const DockItem& item) const {
     services_.shell.activateIgnoringOtherApps();
-    OpenPanelRequest request;
-    request.title = "Choose Replacement Icon";
-    request.prompt = "Use Icon";
-    request.allowedTypes = {ChoosableFileType::pngImage, ChoosableFileType::jpegImage,
-                            ChoosableFileType::tiffImage, ChoosableFileType::icnsImage};
-    request.allowsMultipleSelection = false;
-    request.canChooseFiles = true;
-    const auto urls = services_.dialogs.runOpenPanel(request);
+    const auto urls = services_.dialogs.runOpenPanel(DockContentsCard::iconPanel());
     if (!urls || urls->empty()) {
         return;
     }

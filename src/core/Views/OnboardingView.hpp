@@ -40,6 +40,8 @@ public:
     static constexpr double buttonRowBottomInset = 24;
     static constexpr double pageSideInset = 40;
     static constexpr double pageSpacing = 20;
+    // A step change fades the new page in over the desktop's usual animation time.
+    static constexpr double pageTransitionDuration = 0.35;
     static constexpr const char* backTitle = "Back";
     static constexpr const char* grantedSymbol = "checkmark.circle.fill";
 
@@ -84,6 +86,8 @@ public:
                                                               {"display.2", "Multi-Monitor"},
                                                               {"hand.raised", "Permissions Optional"}}};
     static constexpr double featurePillSpacing = 32;
+    // The widest the welcome page's two notes run.
+    static constexpr double welcomeNoteWidth = 380;
     static std::optional<Footnote> footnote(Step step);
 
     OnboardingView(DockRegistry& registry, AccessibilityPermissionMonitor& accessibilityMonitor,

@@ -22,7 +22,7 @@ void SettingsView::showPage(Section section) {
         break;
     }
     case Section::docks:
-        page_ = std::make_unique<DocksSettingsView>(e.registry, e.loop, e.iconOverrides);
+        page_ = std::make_unique<DocksSettingsView>(e.registry, e.loop, e.iconOverrides, e.dialogs);
         break;
     case Section::presets:
         page_ = std::make_unique<PresetsSettingsView>(e.registry, e.keyMonitors);

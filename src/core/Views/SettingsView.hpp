@@ -4,6 +4,7 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/BundleInfo.hpp"
+#include "Platform/Dialogs.hpp"
 #include "Platform/HttpClient.hpp"
 #include "Platform/LocalKeyEventMonitors.hpp"
 #include "Platform/LoginItems.hpp"
@@ -55,6 +56,7 @@ public:
         NotificationCenter& notifications;
         Workspace& workspace;
         RurudeDezeManager& snapManager;
+        Dialogs& dialogs;
     };
 
     // No page only while a section's page is being replaced.

@@ -3,6 +3,7 @@
 #include "Foundation/FileIO.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -51,7 +52,7 @@ std::string unescapedValue(const std::string& value) {
     return out;
 }
 
-// The keys of the "[Desktop Entry]" group; localized variants ("Name[de]") are not needed.
+// The keys of the "[Desktop Entry]" group, localized variants ("Name[de]") included.
 std::map<std::string, std::string> desktopEntryGroup(const std::string& text) {
     std::map<std::string, std::string> keys;
     std::istringstream lines(text);
@@ -73,10 +74,7 @@ std::map<std::string, std::string> desktopEntryGroup(const std::string& text) {
         if (!inGroup || equals == std::string::npos) {
             continue;
         }
-        const std::string key = trimmed(line.substr(0, equals));
-        if (key.find('[') == std::string::npos) {
-            keys.emplace(key, unescapedValue(trimmed(line.substr(equals + 1))));
-        }
+        keys.emplace(trimmed(line.substr(0, equals)), unescapedValue(trimmed(line.substr(equals + 1))));
     }
     return keys;
 }
@@ -147,6 +145,48 @@ std::vector<std::string> listValue(const std::string& value) {
     return items;
 }
 
+// The forms of a locale "lang_COUNTRY.ENCODING@MODIFIER" that a localized key may name, best
+// first: lang_COUNTRY@MODIFIER, lang_COUNTRY, lang@MODIFIER, lang. The encoding never counts.
+std::vector<std::string> localeForms(std::string locale) {
+    std::string modifier;
+    if (const auto at = locale.find('@'); at != std::string::npos) {
+        modifier = locale.substr(at);
+        locale.erase(at);
+    }
+    if (const auto dot = locale.find('.'); dot != std::string::npos) {
+        locale.erase(dot);
+    }
+    if (locale.empty() || locale == "C" || locale == "POSIX") {
+        return {};
+    }
+    std::vector<std::string> forms;
+    const auto underscore = locale.find('_');
+    const std::string language = locale.substr(0, underscore);
+    if (underscore != std::string::npos) {
+        if (!modifier.empty()) {
+            forms.push_back(locale + modifier);
+        }
+        forms.push_back(locale);
+    }
+    if (!modifier.empty()) {
+        forms.push_back(language + modifier);
+    }
+    forms.push_back(language);
+    return forms;
+}
+
+// The value of `key` for `locale`: the best matching localized variant, else the plain value.
+std::string localizedValue(const std::map<std::string, std::string>& keys, const std::string& key,
+                           const std::string& locale) {
+    for (const std::string& form : localeForms(locale)) {
+        if (const auto it = keys.find(key + "[" + form + "]"); it != keys.end()) {
+            return it->second;
+        }
+    }
+    const auto it = keys.find(key);
+    return it == keys.end() ? std::string() : it->second;
+}
+
 bool mentions(const std::vector<std::string>& exec, std::initializer_list<std::string_view> codes) {
     return std::any_of(exec.begin(), exec.end(), [&](const std::string& argument) {
         return std::any_of(codes.begin(), codes.end(),
@@ -155,6 +195,16 @@ bool mentions(const std::vector<std::string>& exec, std::initializer_list<std::s
 }
 
 } // namespace
+
+std::string DesktopEntry::messagesLocale() {
+    // The first of these that is set decides, as for every other program's messages.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
 
 std::optional<DesktopEntry> DesktopEntry::load(const std::filesystem::path& path) {
     try {
@@ -165,7 +215,8 @@ std::optional<DesktopEntry> DesktopEntry::load(const std::filesystem::path& path
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(const std::string& text,
-                                                const std::filesystem::path& location) {
+                                                const std::filesystem::path& location,
+                                                const std::string& locale) {
     const auto keys = desktopEntryGroup(text);
     const auto value = [&](const char* key) {
         const auto it = keys.find(key);
@@ -180,7 +231,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(const std::string& text,
     }
     DesktopEntry entry;
     entry.location_ = location;
-    entry.name_ = value("Name");
+    entry.name_ = localizedValue(keys, "Name", locale);
     entry.icon_ = value("Icon");
     entry.startupWMClass_ = value("StartupWMClass");
     entry.terminal_ = value("Terminal") == "true";

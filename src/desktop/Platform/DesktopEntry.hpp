@@ -16,11 +16,16 @@ public:
     // The entry in that file; nullopt unless it is a readable entry of type Application whose
     // command line can be read.
     static std::optional<DesktopEntry> load(const std::filesystem::path& path);
-    // The same from the file's text; `location` is where the file lives.
-    static std::optional<DesktopEntry> parse(const std::string& text, const std::filesystem::path& location);
+    // The same from the file's text; `location` is where the file lives. Localized keys are read
+    // for `locale` ("de_DE.UTF-8").
+    static std::optional<DesktopEntry> parse(const std::string& text, const std::filesystem::path& location,
+                                             const std::string& locale = messagesLocale());
+    // The locale the user reads messages in, from LC_ALL, LC_MESSAGES or LANG; empty when unset.
+    static std::string messagesLocale();
 
     // The desktop file ID: the file's name without ".desktop".
     std::string identifier() const;
+    // The application's name in the user's language: the best localized Name, else Name.
     const std::string& name() const { return name_; }
     // An icon theme name or an absolute file path; empty when the entry names none.
     const std::string& icon() const { return icon_; }

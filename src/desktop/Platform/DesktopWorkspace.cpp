@@ -181,6 +181,16 @@ Image DesktopWorkspace::iconForFile(const std::filesystem::path& path) const {
     return DesktopImages::fromQImage(icon.pixmap(iconSide, iconSide).toImage());
 }
 
+std::string DesktopWorkspace::applicationName(const Url& bundleUrl) const {
+    const std::filesystem::path path = bundleUrl.filePath();
+    if (isDesktopEntry(bundleUrl)) {
+        if (const auto entry = DesktopEntry::load(path); entry && !entry->name().empty()) {
+            return entry->name();
+        }
+    }
+    return path.stem().string();
+}
+
 std::optional<std::string> DesktopWorkspace::bundleIdentifier(const Url& bundleUrl) const {
     if (!isDesktopEntry(bundleUrl)) {
         return std::nullopt;
@@ -241,7 +251,7 @@ std::vector<RunningApplication> DesktopWorkspace::runningProcesses() const {
         // and helpers run as background processes.
         application.activationPolicy = entry ? RunningApplication::ActivationPolicy::regular
                                              : RunningApplication::ActivationPolicy::prohibited;
-        application.localizedName = (entry ? *entry : executable).stem().string();
+        application.localizedName = applicationName(*application.bundleUrl);
         running.push_back(std::move(application));
     }
     return running;

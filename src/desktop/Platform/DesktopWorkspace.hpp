@@ -37,6 +37,9 @@ public:
     Image iconForFile(const std::filesystem::path& path) const override;
     // A desktop entry's desktop file ID; nullopt for anything else.
     std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const override;
+    // A desktop entry's Name in the user's language; any other file, or an entry without a
+    // name, is named by its file name without the extension.
+    std::string applicationName(const Url& bundleUrl) const override;
     // The installed desktop entry whose desktop file ID is `bundleIdentifier`.
     std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const override;
     std::vector<RunningApplication> runningApplications() const override;

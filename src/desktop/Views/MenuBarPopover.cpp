@@ -55,7 +55,8 @@ MenuBarPopover::MenuBarPopover(std::shared_ptr<MenuBarView> view)
     const int padding = static_cast<int>(MenuBarView::padding);
     content_->setContentsMargins(padding, padding, padding, padding);
     content_->setSpacing(0);
-    setFixedWidth(static_cast<int>(MenuBarView::width));
+    // The popover's size is fixed; its content sits at the top.
+    setFixedSize(static_cast<int>(MenuBarView::width), static_cast<int>(MenuBarView::popoverHeight));
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this, [this] { view_->openSettings(); });
     new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { view_->quit(); });
     view_->onChange([this] { rebuild(); });
@@ -87,7 +88,9 @@ void MenuBarPopover::rebuild() {
         orientation->setFixedWidth(18);
         orientation->setForegroundRole(QPalette::PlaceholderText);
         line->addWidget(orientation);
-        line->addWidget(new QLabel(QString::fromStdString(row.name)));
+        auto* name = new QLabel(QString::fromStdString(row.name));
+        name->setTextFormat(Qt::PlainText);
+        line->addWidget(name);
         line->addStretch();
         auto* remove = new QPushButton(symbolGlyph(MenuBarView::removeDockSymbol));
         remove->setFlat(true);
@@ -126,13 +129,12 @@ void MenuBarPopover::rebuild() {
     auto* quit = rowButton(MenuBarView::quitSymbol, QString::fromUtf8(MenuBarView::quitTitle));
     connect(quit, &QPushButton::clicked, this, [this] { view_->quit(); });
     body->addWidget(quit);
-    adjustSize();
+    body->addStretch(1);
     // Children added to a shown window appear only on a later turn; this page must be drawable now.
     body_->show();
 }
 
 void MenuBarPopover::showAnchored(const std::optional<QRect>& anchor) {
-    adjustSize();
     const QPoint reference = anchor ? anchor->center() : QCursor::pos();
     QScreen* screen = QGuiApplication::screenAt(reference);
     if (screen == nullptr) {

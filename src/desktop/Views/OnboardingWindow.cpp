@@ -3,13 +3,19 @@
 #include "Views/FreshBody.hpp"
 #include "Views/SymbolGlyph.hpp"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace korvane {
 namespace {
@@ -29,6 +35,38 @@ QColor namedColor(const std::string& name) {
     }
     return QColor(128, 128, 128);
 }
+
+// A symbol glyph filled with a gradient from the top-leading to the bottom-trailing corner.
+class GradientGlyph : public QWidget {
+public:
+    GradientGlyph(const QString& glyph, const QFont& font, QColor from, QColor to) : from_(from), to_(to) {
+        path_.addText(0, 0, font, glyph);
+        // As tall as a line of the font, and never smaller than the glyph's own outline, which
+        // may come from a taller fallback font.
+        const QFontMetrics metrics(font);
+        setFixedSize(
+            static_cast<int>(std::ceil(path_.boundingRect().width())) + 2,
+            std::max(metrics.height(), static_cast<int>(std::ceil(path_.boundingRect().height())) + 2));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath centred =
+            path_.translated(QRectF(rect()).center() - path_.boundingRect().center());
+        const QRectF box = centred.boundingRect();
+        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        gradient.setColorAt(0, from_);
+        gradient.setColorAt(1, to_);
+        painter.fillPath(centred, gradient);
+    }
+
+private:
+    QPainterPath path_;
+    QColor from_;
+    QColor to_;
+};
 
 // The step indicator: one dot per step, filled up to the current one.
 class StepIndicator : public QWidget {
@@ -60,20 +98,28 @@ private:
     const OnboardingView& view_;
 };
 
-QLabel* wrapped(const QString& text, double maxWidth) {
+// The caption font of notes and footnotes.
+constexpr double captionScale = 0.85;
+
+// A text wrapped within `width`, never taller or shorter than its lines: a fixed width lets the
+// label take the height its wrapped lines need. `scale` sizes the font first, since the lines
+// depend on it.
+QLabel* wrapped(const QString& text, double width, double scale = 1.0, bool centred = true) {
     auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setAlignment(Qt::AlignHCenter);
-    // A fixed width lets the label take the height its wrapped lines need.
-    label->setFixedWidth(static_cast<int>(maxWidth));
-    label->setMinimumHeight(label->heightForWidth(label->width()));
+    label->setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeft);
+    if (scale != 1.0) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        label->setFont(font);
+    }
+    label->setFixedWidth(static_cast<int>(width));
+    label->setFixedHeight(label->heightForWidth(label->width()));
     return label;
 }
 
 QLabel* tertiary(QLabel* label) {
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
     label->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 180);"));
     return label;
 }
@@ -100,6 +146,8 @@ OnboardingWindow::OnboardingWindow(std::shared_ptr<OnboardingView> view)
 
 void OnboardingWindow::rebuild() {
     QVBoxLayout* body = freshBody(content_, body_);
+    const bool stepChanged = shownStep_.has_value() && *shownStep_ != view_->currentStep();
+    shownStep_ = view_->currentStep();
     body->addSpacing(static_cast<int>(OnboardingView::indicatorTopPadding));
     body->addWidget(new StepIndicator(*view_), 0, Qt::AlignHCenter);
 
@@ -111,6 +159,9 @@ void OnboardingWindow::rebuild() {
     page->setSpacing(static_cast<int>(OnboardingView::pageSpacing));
     addPage(page);
     body->addWidget(pageArea);
+    if (stepChanged) {
+        fadeIn(pageArea);
+    }
 
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(static_cast<int>(OnboardingView::buttonRowSideInset), 0,
@@ -140,17 +191,34 @@ void OnboardingWindow::rebuild() {
     body_->show();
 }
 
+void OnboardingWindow::fadeIn(QWidget* pageArea) {
+    auto* effect = new QGraphicsOpacityEffect(pageArea);
+    effect->setOpacity(0);
+    pageArea->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", pageArea);
+    fade->setDuration(static_cast<int>(OnboardingView::pageTransitionDuration * 1000));
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    // Without the effect once it has run, the page draws as every other widget does.
+    connect(fade, &QPropertyAnimation::finished, pageArea,
+            [pageArea] { pageArea->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 void OnboardingWindow::addPage(QVBoxLayout* page) {
     const auto step = view_->currentStep();
     const auto description = OnboardingView::page(step);
     page->addSpacing(static_cast<int>(description.spaceAboveSymbol) - page->spacing());
 
-    auto* symbol = new QLabel(symbolGlyph(description.symbol));
-    QFont symbolFont = symbol->font();
+    QFont symbolFont = font();
     symbolFont.setPointSizeF(description.symbolPointSize * 0.75);
     symbolFont.setWeight(QFont::ExtraLight);
-    symbol->setFont(symbolFont);
-    symbol->setStyleSheet(QStringLiteral("color: %1;").arg(namedColor(description.symbolColor).name()));
+    const QColor symbolColor = namedColor(description.symbolColor);
+    auto* symbol = new GradientGlyph(
+        symbolGlyph(description.symbol), symbolFont, symbolColor,
+        description.symbolGradientEnd.empty() ? symbolColor : namedColor(description.symbolGradientEnd));
+    symbol->setObjectName(QStringLiteral("OnboardingSymbol"));
     page->addWidget(symbol, 0, Qt::AlignHCenter);
 
     auto* title = new QLabel(QString::fromStdString(description.title));
@@ -165,8 +233,9 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
     page->addWidget(body, 0, Qt::AlignHCenter);
 
     if (step == OnboardingView::Step::welcome) {
-        page->addWidget(tertiary(wrapped(QString::fromUtf8(OnboardingView::welcomeNote), 380)), 0,
-                        Qt::AlignHCenter);
+        page->addWidget(tertiary(wrapped(QString::fromUtf8(OnboardingView::welcomeNote),
+                                         OnboardingView::welcomeNoteWidth, captionScale)),
+                        0, Qt::AlignHCenter);
         auto* pills = new QHBoxLayout;
         pills->setSpacing(static_cast<int>(OnboardingView::featurePillSpacing));
         pills->addStretch();
@@ -183,8 +252,9 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
         }
         pills->addStretch();
         page->addLayout(pills);
-        page->addWidget(tertiary(wrapped(QString::fromUtf8(OnboardingView::welcomeFooter), 380)), 0,
-                        Qt::AlignHCenter);
+        page->addWidget(tertiary(wrapped(QString::fromUtf8(OnboardingView::welcomeFooter),
+                                         OnboardingView::welcomeNoteWidth, captionScale)),
+                        0, Qt::AlignHCenter);
     }
 
     const auto action = view_->action(step);
@@ -204,12 +274,12 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
         page->addWidget(button, 0, Qt::AlignHCenter);
     }
     if (const auto note = OnboardingView::footnote(step)) {
-        auto* label = tertiary(new QLabel(QString::fromStdString(note->text)));
-        label->setWordWrap(true);
-        if (note->maxWidth) {
-            label->setMaximumWidth(static_cast<int>(*note->maxWidth));
-        }
-        page->addWidget(label, 0, note->centred ? Qt::AlignHCenter : Qt::Alignment());
+        // Without a width limit the footnote takes the page's whole width.
+        const double width =
+            note->maxWidth.value_or(OnboardingView::windowWidth - 2 * OnboardingView::pageSideInset);
+        page->addWidget(
+            tertiary(wrapped(QString::fromStdString(note->text), width, captionScale, note->centred)), 0,
+            note->centred ? Qt::AlignHCenter : Qt::AlignLeft);
     }
     page->addStretch();
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -21,10 +22,14 @@ public:
 private:
     void rebuild();
     void addPage(QVBoxLayout* page);
+    // Fades a new step's page in.
+    void fadeIn(QWidget* pageArea);
 
     std::shared_ptr<OnboardingView> view_;
     QVBoxLayout* content_;
     QPointer<QWidget> body_;
+    // The step drawn last; a redraw of the same step (a permission granted) does not fade.
+    std::optional<OnboardingView::Step> shownStep_;
 };
 
 } // namespace korvane

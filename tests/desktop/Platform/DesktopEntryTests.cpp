@@ -23,7 +23,7 @@ TEST(DesktopEntry, ReadsOnlyApplicationsWithACommandLine) {
         DesktopEntry::parse("# comment\n[Desktop Entry]\nName[de]=Bearbeiter\nName = Editor\n"
                             "Type=Application\nExec=editor\nTerminal=true\n[Desktop Action new]\n"
                             "Exec=other\n",
-                            "/apps/org.example.Editor.desktop");
+                            "/apps/org.example.Editor.desktop", "C");
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->identifier(), "org.example.Editor");
     EXPECT_EQ(entry->name(), "Editor");
@@ -34,6 +34,30 @@ TEST(DesktopEntry, ReadsOnlyApplicationsWithACommandLine) {
     EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Application\n", "/a.desktop"));
     EXPECT_FALSE(DesktopEntry::parse("[Other]\nType=Application\nExec=x\n", "/a.desktop"));
     EXPECT_FALSE(entryWithExec(R"(editor "unterminated)"));
+}
+
+TEST(DesktopEntry, TheNameIsTheBestMatchForTheUsersLanguage) {
+    const std::string text = "[Desktop Entry]\nType=Application\nExec=x\nName=Editor\nName[de]=Bearbeiter\n"
+                             "Name[de_AT]=Editierer\nName[sr@latin]=Urednik\nName[pt_BR@x]=Editor BR\n"
+                             "[Desktop Action new]\nName[fr]=Nouveau\n";
+    const struct {
+        const char* locale;
+        const char* name;
+    } cases[] = {
+        {"", "Editor"},
+        {"C", "Editor"},
+        {"de", "Bearbeiter"},
+        {"de_DE.UTF-8", "Bearbeiter"},
+        {"de_AT.UTF-8", "Editierer"},
+        {"sr_RS.UTF-8@latin", "Urednik"},
+        {"pt_BR.UTF-8@x", "Editor BR"},
+        {"fr_FR.UTF-8", "Editor"}, // another group's keys do not count
+    };
+    for (const auto& c : cases) {
+        const auto entry = DesktopEntry::parse(text, "/apps/e.desktop", c.locale);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->name(), c.name) << c.locale;
+    }
 }
 
 TEST(DesktopEntry, DocumentsBecomeWholeArgumentsAsTheCommandLineAsks) {
@@ -82,6 +106,9 @@ TEST(DesktopWorkspace, DesktopEntriesAreApplicationsWithAnIdentifier) {
     std::ofstream(terminal) << "[Desktop Entry]\nType=Application\nName=Shell\nExec=sh\nTerminal=true\n";
 
     EXPECT_EQ(workspace.bundleIdentifier(Url::fileUrl(path)), "org.example.True");
+    // Applications are named by their entries, not their files.
+    EXPECT_EQ(workspace.applicationName(Url::fileUrl(path)), "True");
+    EXPECT_EQ(workspace.applicationName(Url::fileUrl("/usr/bin/true")), "true");
     EXPECT_EQ(workspace.bundleIdentifier(Url::fileUrl("/usr/bin/true")), std::nullopt);
     EXPECT_FALSE(workspace.iconForFile(path).isEmpty());
     EXPECT_FALSE(workspace.iconForFile(folder.filePath("missing.txt").toStdString()).isEmpty());

@@ -6,10 +6,12 @@
 #include "Views/DockItemWidget.hpp"
 #include "Views/DorezOrozView.hpp"
 #include "Views/QtDockMenu.hpp"
+#include "Views/Settings/DockContentsCard.hpp"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -128,22 +130,23 @@ TEST_F(DockBarMenuTest, aRowsMenuIsItsOwnAndRemovingReachesTheDock) {
 }
 
 TEST(QtDialogsTest, openPanelsAndTheRenameAlertAreSetUpAsAsked) {
-    OpenPanelRequest icons;
-    icons.title = "Choose Replacement Icon";
-    icons.prompt = "Use Icon";
-    icons.allowedTypes = {ChoosableFileType::pngImage, ChoosableFileType::jpegImage};
+    // The confirm button a person sees carries the prompt.
+    const auto acceptButton = [](QFileDialog& dialog) {
+        auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        return buttons != nullptr && buttons->button(QDialogButtonBox::Open) != nullptr
+                   ? buttons->button(QDialogButtonBox::Open)->text()
+                   : QString();
+    };
     QFileDialog dialog;
-    QtDialogs::configure(dialog, icons);
+    QtDialogs::configure(dialog, DockContentsCard::iconPanel());
     EXPECT_EQ(dialog.windowTitle(), "Choose Replacement Icon");
-    EXPECT_EQ(dialog.labelText(QFileDialog::Accept), "Use Icon");
+    EXPECT_EQ(acceptButton(dialog), "Use Icon");
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
-    EXPECT_EQ(dialog.nameFilters(), QStringList{"Images (*.png *.jpg *.jpeg)"});
+    EXPECT_EQ(dialog.nameFilters(), QStringList{"Images (*.png *.jpg *.jpeg *.tif *.tiff *.icns)"});
 
-    OpenPanelRequest apps;
-    apps.allowedTypes = {ChoosableFileType::application};
-    apps.allowsMultipleSelection = true;
-    apps.startFolder = OpenPanelRequest::StartFolder::applications;
+    const OpenPanelRequest apps = DockContentsCard::addAppPanel();
     QtDialogs::configure(dialog, apps);
+    EXPECT_EQ(acceptButton(dialog), "Add");
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
     EXPECT_EQ(dialog.nameFilters(), QStringList{"Applications (*.desktop)"});
     EXPECT_EQ(dialog.directory().absolutePath(), QDir(QtDialogs::applicationsFolder()).absolutePath());

@@ -37,7 +37,8 @@ struct SettingsWindowHarness {
                                               platform.userDefaults().standard(),
                                               platform.notificationCenter(),
                                               platform.workspace(),
-                                              snapManager};
+                                              snapManager,
+                                              platform.dialogs()};
         return std::make_unique<SettingsWindow>(std::make_shared<SettingsView>(environment, section));
     }
 

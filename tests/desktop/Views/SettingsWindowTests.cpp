@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvane {
@@ -169,6 +170,43 @@ TEST(SettingsWindowLoginItemTest, theLaunchAtLoginSwitchGoesBackWhenTheLoginItem
     launchAtLogin->click();
     EXPECT_FALSE(launchAtLogin->isChecked());
     EXPECT_FALSE(QFileInfo(config.filePath("autostart")).isDir());
+}
+
+TEST_F(SettingsWindowTest, everyPageIsTitledAndNamesAreShownAsTheyStandNotAsMarkup) {
+    // An application whose desktop entry names it with markup: its label is the entry's Name.
+    const std::string entry = data.path().toStdString() + "/org.example.Bold.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=<b>Bold</b> app\nExec=true\n";
+    harness.registry.addDock(DockConfiguration(
+        {.name = "Work",
+         .items = {DockItem(DockItem::Kind::app(Url::fileUrl(entry)), std::nullopt, std::nullopt)}}));
+    harness.registry.addPreset(
+        DockPreset({.name = "<b>Bold</b>", .hotkeyModifiers = 0x100, .hotkeyKeyCode = 96}));
+    window->show();
+    const auto shownAsItStands = [&](const QString& text) {
+        QCoreApplication::processEvents();
+        const auto labels = window->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](QLabel* label) {
+            return label->isVisibleTo(window.get()) && label->text() == text &&
+                   label->textFormat() == Qt::PlainText;
+        });
+    };
+    for (const char* section : {"General", "Docks", "Presets", "Hotkeys", "Window Snap", "Updates"}) {
+        SettingsWindowHarness::selectSection(*window, QString::fromUtf8(section));
+        QCoreApplication::processEvents(); // widgets added to a shown window show on the next turn
+        const auto* title = window->findChild<QLabel*>(QStringLiteral("SettingsPageTitle"));
+        ASSERT_NE(title, nullptr) << section;
+        EXPECT_EQ(title->text(), QString::fromUtf8(section));
+        EXPECT_TRUE(title->isVisibleTo(window.get())) << section;
+        if (std::string_view(section) == "Docks") {
+            find<QComboBox>(QStringLiteral("DockPicker"))->activated(0);
+            EXPECT_TRUE(shownAsItStands(QStringLiteral("<b>Bold</b> app")));
+        } else if (std::string_view(section) == "Presets" || std::string_view(section) == "Hotkeys") {
+            EXPECT_TRUE(shownAsItStands(QStringLiteral("<b>Bold</b>"))) << section;
+            EXPECT_TRUE(shownAsItStands(QStringLiteral("⌘F5"))) << section;
+        } else if (std::string_view(section) == "Updates") {
+            EXPECT_EQ(find<QLabel>(QStringLiteral("UpdatesStatus"))->textFormat(), Qt::PlainText);
+        }
+    }
 }
 
 TEST_F(SettingsWindowTest, theUpdatesPageSaysWhenNoFeedIsSet) {

@@ -102,6 +102,10 @@ TEST_F(SettingsWindowX11Test, everyPageDrawsAUsableWindow) {
     EXPECT_TRUE(showsText(QStringLiteral("—")));
     photograph("settings-hotkeys.png");
 
+    SettingsWindowHarness::selectSection(*window, QStringLiteral("Window Snap"));
+    EXPECT_TRUE(showsText(QStringLiteral("Window Snap")));
+    photograph("settings-windowsnap.png");
+
     SettingsWindowHarness::selectSection(*window, QStringLiteral("Updates"));
     EXPECT_TRUE(showsText(QStringLiteral("No update address is set.")));
     photograph("settings-updates.png");

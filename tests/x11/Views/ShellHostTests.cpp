@@ -10,7 +10,9 @@
 #include "X11Test.hpp"
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
@@ -66,6 +68,31 @@ protected:
         EXPECT_TRUE(varied) << name << " is blank";
     }
 
+    // The texts of `window` that are not wholly inside it or lack the room their lines need.
+    static QStringList cutTexts(QWidget& window) {
+        QCoreApplication::processEvents();
+        QStringList cut;
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&window) || label->text().isEmpty()) {
+                continue;
+            }
+            const QRect frame(label->mapTo(&window, QPoint(0, 0)), label->size());
+            const QSize needed(label->wordWrap() ? 0 : label->sizeHint().width(),
+                               label->wordWrap() ? label->heightForWidth(label->width())
+                                                 : label->sizeHint().height());
+            // Every ancestor up to the window must hold the label too.
+            bool inside = window.rect().contains(frame);
+            for (QWidget* parent = label->parentWidget(); parent != &window && inside;
+                 parent = parent->parentWidget()) {
+                inside = QRect(parent->mapTo(&window, QPoint(0, 0)), parent->size()).contains(frame);
+            }
+            if (!inside || label->width() < needed.width() || label->height() < needed.height()) {
+                cut << label->text();
+            }
+        }
+        return cut;
+    }
+
     std::optional<test::ChildProcess> tray;
     QTemporaryDir data;
     std::unique_ptr<DesktopPlatform> platform;
@@ -76,7 +103,7 @@ protected:
 };
 
 TEST_F(ShellHostTest, theTrayIconAppearsAndAClickOpensThePopoverBesideIt) {
-    for (const char* name : {"Work", "Photos"}) {
+    for (const char* name : {"Work", "<i>Photos</i>"}) {
         DockConfiguration::Parameters parameters;
         parameters.name = name;
         registry->addDock(DockConfiguration(std::move(parameters)));
@@ -118,6 +145,11 @@ TEST_F(ShellHostTest, theTrayIconAppearsAndAClickOpensThePopoverBesideIt) {
     EXPECT_LE(popover->geometry().left(), icon.right());
     EXPECT_GE(popover->geometry().right(), icon.left());
     EXPECT_TRUE(host.isMenuBarPopoverShown());
+    EXPECT_EQ(popover->size(), QSize(260, 400));
+    const auto names = popover->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [](QLabel* label) {
+        return label->text() == QStringLiteral("<i>Photos</i>") && label->textFormat() == Qt::PlainText;
+    })) << "a dock's name is shown as it stands";
 
     view->newDock(); // the list follows the registry
     screenshot(*popover, "shell-popover.png");
@@ -141,12 +173,33 @@ TEST_F(ShellHostTest, theOnboardingWindowShowsItsPagesAndCreatesTheFirstDock) {
     ASSERT_TRUE(test::waitUntil([&] { return window->isVisible(); }));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Welcome to Korvane"));
     EXPECT_EQ(window->size(), QSize(520, 520));
+    EXPECT_EQ(cutTexts(*window), QStringList());
     screenshot(*window, "shell-onboarding.png");
+    // The welcome symbol runs from blue into purple.
+    const QImage symbol = window->findChild<QWidget*>(QStringLiteral("OnboardingSymbol"))->grab().toImage();
+    bool blue = false;
+    bool purple = false;
+    for (int y = 0; y < symbol.height(); ++y) {
+        for (int x = 0; x < symbol.width(); ++x) {
+            const QColor c = symbol.pixelColor(x, y);
+            blue = blue || (c.blue() > 200 && c.red() < 60);
+            purple = purple || (c.blue() > 180 && c.red() > 150);
+        }
+    }
+    EXPECT_TRUE(blue && purple) << "the welcome symbol is drawn with its gradient";
 
-    for (int i = 0; i < 4; ++i) {
+    for (const char* page : {"shell-onboarding-login.png", "shell-onboarding-accessibility.png",
+                             "shell-onboarding-previews.png", "shell-onboarding-dock.png"}) {
         window->findChild<QPushButton*>(QStringLiteral("OnboardingNext"))->click();
         // The page is drawn anew; the old buttons go.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The new page fades in, and then draws without the effect.
+        auto* fading = window->findChild<QGraphicsOpacityEffect*>();
+        ASSERT_NE(fading, nullptr) << page;
+        EXPECT_LT(fading->opacity(), 1.0);
+        ASSERT_TRUE(test::waitUntil([&] { return window->findChild<QGraphicsOpacityEffect*>() == nullptr; }));
+        EXPECT_EQ(cutTexts(*window), QStringList()) << page;
+        screenshot(*window, page);
     }
     EXPECT_EQ(view->currentStep(), OnboardingView::Step::createDock);
     auto* create = window->findChild<QPushButton*>(QStringLiteral("OnboardingAction"));

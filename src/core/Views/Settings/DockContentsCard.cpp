@@ -11,6 +11,29 @@ std::vector<DockContentsCard::ItemRow> DockContentsCard::itemRows(const DockConf
     return rows;
 }
 
+OpenPanelRequest DockContentsCard::addAppPanel() {
+    OpenPanelRequest request;
+    request.title = "Add App to Dock";
+    request.prompt = "Add";
+    request.allowedTypes = {ChoosableFileType::application};
+    request.allowsMultipleSelection = true;
+    request.canChooseDirectories = false;
+    request.canChooseFiles = true;
+    request.startFolder = OpenPanelRequest::StartFolder::applications;
+    return request;
+}
+
+OpenPanelRequest DockContentsCard::iconPanel() {
+    OpenPanelRequest request;
+    request.title = "Choose Replacement Icon";
+    request.prompt = "Use Icon";
+    request.allowedTypes = {ChoosableFileType::pngImage, ChoosableFileType::jpegImage,
+                            ChoosableFileType::tiffImage, ChoosableFileType::icnsImage};
+    request.allowsMultipleSelection = false;
+    request.canChooseFiles = true;
+    return request;
+}
+
 std::string DockContentsCard::itemKindLabel(const DockItem& item) {
     using Tag = DockItem::Kind::Tag;
     switch (item.kind.tag()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/DockConfiguration.hpp"
+#include "Platform/Dialogs.hpp"
 
 #include <string>
 #include <string_view>
@@ -20,15 +21,9 @@ struct DockContentsCard {
     static constexpr std::string_view addFolderTitle = "Add Folder";
     static constexpr std::string_view addWidgetTitle = "Add Widget";
     static constexpr std::string_view separatorTitle = "Separator";
-    // The application chooser.
-    static constexpr std::string_view addAppPanelTitle = "Add App to Dock";
-    static constexpr std::string_view addAppPanelPrompt = "Add";
-    static constexpr std::string_view addAppPanelFolder = "/Applications";
-    // The icon chooser of an application row.
+    // The icon button of an application row.
     static constexpr std::string_view iconButtonTitle = "Icon…";
     static constexpr std::string_view iconButtonTooltip = "Replace this app’s icon";
-    static constexpr std::string_view iconPanelTitle = "Choose Replacement Icon";
-    static constexpr std::string_view iconPanelPrompt = "Use Icon";
     static constexpr std::string_view removeTooltip = "Remove from dock";
 
     // One item row (`DockItemEditorRow`): its icon comes from the item itself.
@@ -44,6 +39,11 @@ struct DockContentsCard {
     static std::vector<ItemRow> itemRows(const DockConfiguration& draft);
     // "Application", "File", "Link", "App Folder", the widget's name, or "Separator".
     static std::string itemKindLabel(const DockItem& item);
+    // The application chooser: several applications at once, from the applications folder. The
+    // dock's own menu offers the same chooser.
+    static OpenPanelRequest addAppPanel();
+    // The chooser of an application's replacement icon: one image file.
+    static OpenPanelRequest iconPanel();
     // The "Add Widget" menu: the insertable widgets with their names, in menu order.
     static std::vector<std::pair<std::string, DockWidget>> widgetMenu();
 };

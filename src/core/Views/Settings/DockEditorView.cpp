@@ -2,6 +2,7 @@
 
 #include "Foundation/FileIO.hpp"
 #include "Foundation/SubscriberList.hpp"
+#include "Views/Settings/DockContentsCard.hpp"
 #include "Views/Settings/DockDraftMerge.hpp"
 
 #include <algorithm>
@@ -47,8 +48,10 @@ struct DockEditorView::Session {
 };
 
 DockEditorView::DockEditorView(DockConfiguration config, DockRegistry& registry, Scheduler& loop,
-                               AppIconOverrideStore& iconOverrides)
-    : session_(std::make_shared<Session>(std::move(config), registry, loop)), iconOverrides_(iconOverrides) {}
+                               AppIconOverrideStore& iconOverrides, Dialogs& dialogs)
+    : session_(std::make_shared<Session>(std::move(config), registry, loop))
+    , iconOverrides_(iconOverrides)
+    , dialogs_(dialogs) {}
 
 const Uuid& DockEditorView::dockID() const {
     return session_->draft.id();
@@ -170,6 +173,12 @@ Color DockEditorView::tintColor(const Color& accentColor) const {
     return style.palette().tint.value_or(accentColor);
 }
 
+void DockEditorView::addApp() {
+    if (const auto applications = dialogs_.runOpenPanel(DockContentsCard::addAppPanel())) {
+        addApps(*applications);
+    }
+}
+
 void DockEditorView::addApps(const std::vector<Url>& applications) {
     for (const Url& application : applications) {
         edit([&](DockConfiguration& d) {
@@ -215,6 +224,13 @@ void DockEditorView::changeItem(const DockItem& item) {
 void DockEditorView::replaceIcon(const DockItem& item, const Url& file) {
     if (const auto changed = iconOverrides_.applyIcon(file, item)) {
         changeItem(*changed);
+    }
+}
+
+void DockEditorView::replaceIcon(const DockItem& item) {
+    const auto files = dialogs_.runOpenPanel(DockContentsCard::iconPanel());
+    if (files && !files->empty()) {
+        replaceIcon(item, files->front());
     }
 }
 

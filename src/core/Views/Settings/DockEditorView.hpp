@@ -6,6 +6,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Foundation/Url.hpp"
 #include "Models/DockConfiguration.hpp"
+#include "Platform/Dialogs.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
 
@@ -30,7 +31,7 @@ public:
     static constexpr std::string_view applyTitle = "Apply";
 
     DockEditorView(DockConfiguration config, DockRegistry& registry, Scheduler& loop,
-                   AppIconOverrideStore& iconOverrides);
+                   AppIconOverrideStore& iconOverrides, Dialogs& dialogs);
     DockEditorView(const DockEditorView&) = delete;
     DockEditorView& operator=(const DockEditorView&) = delete;
     // Leaving the editor does not drop its pending save: the last edits are still saved once
@@ -70,6 +71,8 @@ public:
     Color tintColor(const Color& accentColor) const;
 
     // Contents: each addition is appended at the end.
+    // "Add App…": the applications chosen in the application chooser; cancelling adds nothing.
+    void addApp();
     void addApps(const std::vector<Url>& applications);
     void addFolder();
     void addWidget(const DockWidget& widget);
@@ -81,12 +84,15 @@ public:
     // override store (the dock's record is not changed); any other application keeps the file's
     // bytes as its own image. An unreadable file changes nothing.
     void replaceIcon(const DockItem& item, const Url& file);
+    // "Icon…": the same with the file chosen in the icon chooser; cancelling changes nothing.
+    void replaceIcon(const DockItem& item);
 
 private:
     struct Session;
 
     std::shared_ptr<Session> session_;
     AppIconOverrideStore& iconOverrides_;
+    Dialogs& dialogs_;
 };
 
 } // namespace korvane

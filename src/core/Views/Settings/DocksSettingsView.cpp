@@ -6,8 +6,8 @@
 namespace korvane {
 
 DocksSettingsView::DocksSettingsView(DockRegistry& registry, Scheduler& loop,
-                                     AppIconOverrideStore& iconOverrides)
-    : registry_(registry), loop_(loop), iconOverrides_(iconOverrides) {
+                                     AppIconOverrideStore& iconOverrides, Dialogs& dialogs)
+    : registry_(registry), loop_(loop), iconOverrides_(iconOverrides), dialogs_(dialogs) {
     docksSubscription_ =
         registry_.docks.sink([this](const std::vector<DockConfiguration>& docks) { docksChanged(docks); });
 }
@@ -78,7 +78,7 @@ void DocksSettingsView::docksChanged(const std::vector<DockConfiguration>& docks
     } else if (editor_ && editor_->dockID() == dock->id()) {
         editor_->configChanged(*dock);
     } else {
-        editor_ = std::make_unique<DockEditorView>(*dock, registry_, loop_, iconOverrides_);
+        editor_ = std::make_unique<DockEditorView>(*dock, registry_, loop_, iconOverrides_, dialogs_);
     }
     changed_.notify();
 }

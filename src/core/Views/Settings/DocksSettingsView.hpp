@@ -29,7 +29,8 @@ public:
         std::string name;
     };
 
-    DocksSettingsView(DockRegistry& registry, Scheduler& loop, AppIconOverrideStore& iconOverrides);
+    DocksSettingsView(DockRegistry& registry, Scheduler& loop, AppIconOverrideStore& iconOverrides,
+                      Dialogs& dialogs);
     DocksSettingsView(const DocksSettingsView&) = delete;
     DocksSettingsView& operator=(const DocksSettingsView&) = delete;
 
@@ -64,6 +65,7 @@ private:
     DockRegistry& registry_;
     Scheduler& loop_;
     AppIconOverrideStore& iconOverrides_;
+    Dialogs& dialogs_;
     std::optional<Uuid> selectedDockID_;
     std::unique_ptr<DockEditorView> editor_;
     SubscriberList<> changed_;

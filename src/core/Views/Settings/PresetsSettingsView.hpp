@@ -20,6 +20,8 @@ class PresetsSettingsView {
 public:
     static constexpr std::string_view navigationTitle = "Presets";
     static constexpr double listWidth = 200;
+    // The width of a row's symbol, in points.
+    static constexpr double rowSymbolWidth = 24;
 
     struct Row {
         Uuid id;

@@ -13,8 +13,6 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -24,7 +22,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardItemModel>
-#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,17 +70,6 @@ QPushButton* smallButton(const QString& title) {
     font.setPointSizeF(font.pointSizeF() * 0.9);
     button->setFont(font);
     return button;
-}
-
-// Where the application chooser opens: the desktop entries of installed applications.
-QString applicationsFolder() {
-    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
-    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-        if (QDir(*it).exists()) {
-            return *it;
-        }
-    }
-    return QDir::homePath();
 }
 
 } // namespace
@@ -270,7 +256,7 @@ void DockEditorWidget::buildContents(QVBoxLayout* rows) {
         row->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(new QLabel(QString::fromStdString(entry.label)));
+        texts->addWidget(settings::plainLabel(QString::fromStdString(entry.label)));
         texts->addWidget(settings::secondaryLabel(QString::fromStdString(entry.kindText), 0.8));
         row->addLayout(texts);
         row->addStretch(1);
@@ -278,7 +264,8 @@ void DockEditorWidget::buildContents(QVBoxLayout* rows) {
             auto* replace = new QPushButton(text(DockContentsCard::iconButtonTitle));
             replace->setFlat(true);
             replace->setToolTip(text(DockContentsCard::iconButtonTooltip));
-            connect(replace, &QPushButton::clicked, this, [this, item = *found] { replaceIcon(item); });
+            connect(replace, &QPushButton::clicked, this,
+                    [this, item = *found] { editor_.replaceIcon(item); });
             row->addWidget(replace);
         }
         auto* remove = new QToolButton;
@@ -293,7 +280,7 @@ void DockEditorWidget::buildContents(QVBoxLayout* rows) {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     auto* addApp = smallButton(text(DockContentsCard::addAppTitle));
-    connect(addApp, &QPushButton::clicked, this, [this] { addApps(); });
+    connect(addApp, &QPushButton::clicked, this, [this] { editor_.addApp(); });
     buttons->addWidget(addApp);
     auto* addFolder = smallButton(text(DockContentsCard::addFolderTitle));
     addFolder->setObjectName(QStringLiteral("DockAddFolder"));
@@ -545,26 +532,6 @@ void DockEditorWidget::pickerRow(QVBoxLayout* rows, std::string_view title,
         }
         group->setExclusive(true);
     });
-}
-
-void DockEditorWidget::addApps() {
-    const QStringList files =
-        QFileDialog::getOpenFileNames(this, text(DockContentsCard::addAppPanelTitle), applicationsFolder(),
-                                      QStringLiteral("Applications (*.desktop)"));
-    std::vector<Url> applications;
-    for (const QString& file : files) {
-        applications.push_back(Url::fileUrl(std::filesystem::path(file.toStdString())));
-    }
-    editor_.addApps(applications);
-}
-
-void DockEditorWidget::replaceIcon(const DockItem& item) {
-    const QString file =
-        QFileDialog::getOpenFileName(this, text(DockContentsCard::iconPanelTitle), QDir::homePath(),
-                                     QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.icns)"));
-    if (!file.isEmpty()) {
-        editor_.replaceIcon(item, Url::fileUrl(std::filesystem::path(file.toStdString())));
-    }
 }
 
 } // namespace korvane

@@ -49,8 +49,6 @@ private:
     void pickerRow(QVBoxLayout* rows, std::string_view title, std::optional<std::string_view> help, int width,
                    bool segmented, const QStringList& entries, std::function<int(const Draft&)> get,
                    std::function<void(int)> set);
-    void addApps();
-    void replaceIcon(const DockItem& item);
 
     DockEditorView& editor_;
     const ScreenMonitor& screens_;

@@ -31,9 +31,7 @@ QToolButton* barButton(const char* symbol, std::string_view tooltip) {
 DocksSettingsPage::DocksSettingsPage(DocksSettingsView& model, const ScreenMonitor& screens)
     : model_(model), screens_(screens) {
     setObjectName(QStringLiteral("DocksSettingsPage"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = settings::titledEdgeToEdgePage(this, DocksSettingsView::navigationTitle);
 
     auto* barWidget = new QWidget;
     barWidget->setAutoFillBackground(true);

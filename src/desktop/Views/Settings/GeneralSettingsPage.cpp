@@ -20,7 +20,7 @@ QCheckBox* toggle(const char* title, bool on) {
 
 void valueRow(QVBoxLayout* rows, const char* title, const std::string& value) {
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QString::fromUtf8(title)));
+    row->addWidget(settings::plainLabel(QString::fromUtf8(title)));
     row->addStretch(1);
     row->addWidget(settings::secondaryLabel(QString::fromStdString(value)));
     rows->addLayout(row);
@@ -31,7 +31,7 @@ void valueRow(QVBoxLayout* rows, const char* title, const std::string& value) {
 GeneralSettingsPage::GeneralSettingsPage(GeneralSettingsView& model) : model_(model) {
     setObjectName(QStringLiteral("GeneralSettingsPage"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(settings::headlineLabel(settings::text(GeneralSettingsView::navigationTitle)));
+    column->addWidget(settings::pageTitle(GeneralSettingsView::navigationTitle));
 
     QVBoxLayout* startup = nullptr;
     column->addWidget(settings::formSection(QStringLiteral("Startup"), startup));

@@ -14,7 +14,7 @@ HotkeysSettingsPage::HotkeysSettingsPage(const HotkeysSettingsView& model, DockR
     : model_(model) {
     setObjectName(QStringLiteral("HotkeysSettingsPage"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(settings::headlineLabel(settings::text(HotkeysSettingsView::navigationTitle)));
+    column->addWidget(settings::pageTitle(HotkeysSettingsView::navigationTitle));
     QVBoxLayout* presets = nullptr;
     column->addWidget(
         settings::formSection(settings::text(HotkeysSettingsView::presetsSectionTitle), presets));
@@ -41,10 +41,10 @@ void HotkeysSettingsPage::rebuild() {
     for (const auto& row : rows) {
         auto* line = new QHBoxLayout;
         line->addWidget(settings::symbolLabel(row.icon, 20));
-        line->addWidget(new QLabel(QString::fromStdString(row.name)));
+        line->addWidget(settings::plainLabel(QString::fromStdString(row.name)));
         line->addStretch(1);
         QLabel* hotkey = row.hotkeyIsPrimary
-                             ? new QLabel(QString::fromStdString(row.hotkeyText))
+                             ? settings::plainLabel(QString::fromStdString(row.hotkeyText))
                              : settings::secondaryLabel(QString::fromStdString(row.hotkeyText));
         hotkey->setFont(mono);
         line->addWidget(hotkey);

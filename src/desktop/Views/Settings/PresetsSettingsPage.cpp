@@ -27,9 +27,9 @@ QToolButton* barButton(const char* symbol) {
 PresetsSettingsPage::PresetsSettingsPage(PresetsSettingsView& model, DockRegistry& registry)
     : model_(model), registry_(registry) {
     setObjectName(QStringLiteral("PresetsSettingsPage"));
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(0);
+    settings::titledEdgeToEdgePage(this, PresetsSettingsView::navigationTitle)->addLayout(row, 1);
 
     auto* listColumn = new QVBoxLayout;
     list_ = new QListWidget;
@@ -75,15 +75,16 @@ void PresetsSettingsPage::refresh() {
         int selected = -1;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto& entry = rows[i];
-            auto* item = new QListWidgetItem(symbolGlyph(entry.icon) + QStringLiteral("  ") +
-                                             QString::fromStdString(entry.name) + QStringLiteral("\n      ") +
-                                             QString::fromStdString(entry.subtitle));
-            list_->addItem(item);
+            settings::addListRow(list_,
+                                 settings::listRow(QString::fromStdString(entry.name),
+                                                   QString::fromStdString(entry.subtitle), entry.icon,
+                                                   static_cast<int>(PresetsSettingsView::rowSymbolWidth)));
             if (model_.selectedPresetID() == entry.id) {
                 selected = static_cast<int>(i);
             }
         }
         list_->setCurrentRow(selected);
+        settings::markSelectedRow(list_);
     }
     remove_->setEnabled(model_.canRemove());
 

@@ -1,5 +1,6 @@
 #include "Views/Settings/RurudeDezeSettingsPage.hpp"
 
+#include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
 
 #include <QFrame>
@@ -16,35 +17,10 @@
 namespace korvane {
 namespace {
 
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
+using settings::text;
 
 QString symbolLine(const char* symbol, const std::string& line) {
     return symbolGlyph(symbol) + QStringLiteral("  ") + QString::fromStdString(line);
-}
-
-// A list row: the layout's name in the headline font over its caption in the secondary style.
-// Names are the user's text: shown as plain text, never as markup.
-QWidget* rowWidget(const RurudeDezeSettingsView::Row& row) {
-    auto* widget = new QWidget;
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->setSpacing(1);
-    auto* name = new QLabel(QString::fromStdString(row.name));
-    name->setTextFormat(Qt::PlainText);
-    QFont headline = name->font();
-    headline.setBold(true);
-    name->setFont(headline);
-    auto* caption = new QLabel(QString::fromStdString(row.caption));
-    caption->setTextFormat(Qt::PlainText);
-    QFont small = caption->font();
-    small.setPointSizeF(small.pointSizeF() * 0.85);
-    caption->setFont(small);
-    caption->setForegroundRole(QPalette::PlaceholderText);
-    layout->addWidget(name);
-    layout->addWidget(caption);
-    return widget;
 }
 
 QFrame* divider(QFrame::Shape shape) {
@@ -127,9 +103,9 @@ void RurudeDezeSettingsPage::build() {
     formLayout->addWidget(lastRestore_);
     formLayout->addStretch(1);
 
-    auto* page = new QHBoxLayout(this);
-    page->setContentsMargins(0, 0, 0, 0);
+    auto* page = new QHBoxLayout;
     page->setSpacing(0);
+    settings::titledEdgeToEdgePage(this, RurudeDezeSettingsView::navigationTitle)->addLayout(page, 1);
     page->addWidget(listColumn);
     page->addWidget(divider(QFrame::VLine));
     page->addWidget(form, 1);
@@ -156,16 +132,14 @@ void RurudeDezeSettingsPage::refreshList() {
     list_->clear();
     int selected = -1;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* item = new QListWidgetItem;
-        auto* row = rowWidget(rows[i]);
-        item->setSizeHint(row->sizeHint());
-        list_->addItem(item);
-        list_->setItemWidget(item, row);
+        settings::addListRow(list_, settings::listRow(QString::fromStdString(rows[i].name),
+                                                      QString::fromStdString(rows[i].caption)));
         if (view_.selectedLayoutID() == rows[i].id) {
             selected = static_cast<int>(i);
         }
     }
     list_->setCurrentRow(selected);
+    settings::markSelectedRow(list_);
 }
 
 void RurudeDezeSettingsPage::refresh() {

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QListWidget>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -22,6 +24,8 @@ constexpr int cardPadding = 16;
 constexpr int cardSpacing = 12;
 constexpr int rowSpacing = 8;
 constexpr int rowMinimumGap = 16;
+// Captions against the body text.
+constexpr double captionScale = 0.85;
 
 QColor secondaryColor(const QPalette& palette) {
     QColor color = palette.color(QPalette::WindowText);
@@ -31,8 +35,14 @@ QColor secondaryColor(const QPalette& palette) {
 
 } // namespace
 
-QLabel* secondaryLabel(const QString& content, double scale) {
+QLabel* plainLabel(const QString& content) {
     auto* label = new QLabel(content);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLabel* secondaryLabel(const QString& content, double scale) {
+    QLabel* label = plainLabel(content);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, secondaryColor(palette));
     label->setPalette(palette);
@@ -45,15 +55,40 @@ QLabel* secondaryLabel(const QString& content, double scale) {
 }
 
 QLabel* headlineLabel(const QString& content) {
-    auto* label = new QLabel(content);
+    QLabel* label = plainLabel(content);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
     return label;
 }
 
+QLabel* pageTitle(std::string_view title) {
+    QLabel* label = headlineLabel(text(title));
+    label->setObjectName(QStringLiteral("SettingsPageTitle"));
+    return label;
+}
+
+QVBoxLayout* titledEdgeToEdgePage(QWidget* page, std::string_view title) {
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QLabel* heading = pageTitle(title);
+    // The margins the style gives a page's layout, so the title sits where it does elsewhere.
+    const QStyle* style = page->style();
+    heading->setContentsMargins(style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, page),
+                                style->pixelMetric(QStyle::PM_LayoutTopMargin, nullptr, page),
+                                style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, page),
+                                style->pixelMetric(QStyle::PM_LayoutVerticalSpacing, nullptr, page));
+    column->addWidget(heading);
+    auto* content = new QVBoxLayout;
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(0);
+    column->addLayout(content, 1);
+    return content;
+}
+
 QLabel* symbolLabel(const std::string& symbol, int width, double scale) {
-    auto* label = new QLabel(symbolGlyph(symbol));
+    QLabel* label = plainLabel(symbolGlyph(symbol));
     label->setFixedWidth(width);
     label->setAlignment(Qt::AlignCenter);
     if (scale != 1.0) {
@@ -62,6 +97,41 @@ QLabel* symbolLabel(const std::string& symbol, int width, double scale) {
         label->setFont(font);
     }
     return label;
+}
+
+QWidget* listRow(const QString& headline, const QString& caption, const std::string& symbol,
+                 int symbolWidth) {
+    auto* widget = new QWidget;
+    auto* row = new QHBoxLayout(widget);
+    row->setContentsMargins(6, 4, 6, 4);
+    if (!symbol.empty()) {
+        QLabel* glyph = symbolLabel(symbol, symbolWidth);
+        glyph->setForegroundRole(QPalette::Highlight);
+        row->addWidget(glyph);
+    }
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    texts->addWidget(headlineLabel(headline));
+    texts->addWidget(secondaryLabel(caption, captionScale));
+    row->addLayout(texts, 1);
+    return widget;
+}
+
+void addListRow(QListWidget* list, QWidget* row) {
+    auto* item = new QListWidgetItem;
+    item->setSizeHint(row->sizeHint());
+    list->addItem(item);
+    list->setItemWidget(item, row);
+}
+
+void markSelectedRow(QListWidget* list) {
+    QWidget* row = list->currentItem() != nullptr ? list->itemWidget(list->currentItem()) : nullptr;
+    if (row == nullptr) {
+        return;
+    }
+    for (QLabel* label : row->findChildren<QLabel*>()) {
+        label->setForegroundRole(QPalette::HighlightedText);
+    }
 }
 
 QGroupBox* formSection(const QString& title, QVBoxLayout*& rows) {
@@ -104,6 +174,7 @@ InfoTipButton::InfoTipButton(const std::string& help) {
     connect(this, &QToolButton::clicked, this, [this] {
         // The popover below the button; a click elsewhere dismisses it.
         auto* popover = new QLabel(toolTip(), this, Qt::Popup);
+        popover->setTextFormat(Qt::PlainText);
         popover->setAttribute(Qt::WA_DeleteOnClose);
         popover->setWordWrap(true);
         popover->setMaximumWidth(static_cast<int>(InfoTip::maxTextWidth) + 24);
@@ -117,7 +188,7 @@ InfoTipButton::InfoTipButton(const std::string& help) {
 QHBoxLayout* labeledRow(QVBoxLayout* rows, const QString& title, std::optional<std::string_view> help) {
     auto* row = new QHBoxLayout;
     row->setSpacing(rowSpacing);
-    row->addWidget(new QLabel(title));
+    row->addWidget(plainLabel(title));
     if (help) {
         row->addWidget(new InfoTipButton(std::string(*help)));
     }

@@ -13,6 +13,7 @@
 class QVBoxLayout;
 class QHBoxLayout;
 class QGroupBox;
+class QListWidget;
 
 namespace korvane {
 
@@ -24,12 +25,29 @@ inline QString text(std::string_view value) {
     return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
 }
 
+// A text shown as it stands: names, file names and feed text never read as markup.
+QLabel* plainLabel(const QString& content);
 // A text in the secondary style; `scale` shrinks it for captions.
 QLabel* secondaryLabel(const QString& content, double scale = 1.0);
 // A text in the headline font.
 QLabel* headlineLabel(const QString& content);
+// The page's title above its content, in the headline font.
+QLabel* pageTitle(std::string_view title);
+// A page whose content runs to its edges: its title inset as on every other page, then the
+// returned layout for the content, without margins.
+QVBoxLayout* titledEdgeToEdgePage(QWidget* page, std::string_view title);
 // A system symbol drawn as a glyph in a frame `width` points wide.
 QLabel* symbolLabel(const std::string& symbol, int width, double scale = 1.0);
+
+// A row of a settings list: an optional symbol in the accent colour `symbolWidth` points wide,
+// then the headline over its caption in the secondary style.
+QWidget* listRow(const QString& headline, const QString& caption, const std::string& symbol = {},
+                 int symbolWidth = 0);
+// Appends `row` to `list` as an item of its size.
+void addListRow(QListWidget* list, QWidget* row);
+// Draws the texts and symbol of the list's current row in the selection's text colour, so they
+// read on the selection.
+void markSelectedRow(QListWidget* list);
 
 // A titled section of a grouped form, with its rows in the returned layout.
 QGroupBox* formSection(const QString& title, QVBoxLayout*& rows);

@@ -14,7 +14,7 @@ UpdatesSettingsPage::UpdatesSettingsPage(UpdatesSettingsView& model, Workspace& 
     : model_(model), workspace_(workspace) {
     setObjectName(QStringLiteral("UpdatesSettingsPage"));
     auto* column = new QVBoxLayout(this);
-    column->addWidget(settings::headlineLabel(settings::text(UpdatesSettingsView::navigationTitle)));
+    column->addWidget(settings::pageTitle(UpdatesSettingsView::navigationTitle));
     QVBoxLayout* rows = nullptr;
     column->addWidget(settings::formSection(settings::text(UpdatesSettingsView::navigationTitle), rows));
     section_ = rows;

@@ -15,7 +15,7 @@ using Rows = std::vector<std::string_view>;
 
 class DockEditorCardsTest : public SettingsFixture {
 protected:
-    DocksSettingsView page{registry, mac.scheduler(), icons};
+    DocksSettingsView page{registry, mac.scheduler(), icons, mac.dialogs()};
     DockEditorView& editor = [this]() -> DockEditorView& {
         page.addDock();
         return *page.editor();

@@ -11,7 +11,7 @@ namespace {
 
 class DockEditorViewTest : public SettingsFixture {
 protected:
-    DocksSettingsView page{registry, mac.scheduler(), icons};
+    DocksSettingsView page{registry, mac.scheduler(), icons, mac.dialogs()};
     Uuid id = [this] {
         page.addDock();
         return *page.selectedDockID();
@@ -253,6 +253,37 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
 
     editor().replaceIcon(items[1], Url::fileUrl(data / "missing.png"));
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
+}
+
+TEST_F(DockEditorViewTest, TheChoosersAddTheChosenAppsAndIconAndCancellingChangesNothing) {
+    const Url mail = Url::fileUrl("/Applications/Mail.app", true);
+    const Url notes = Url::fileUrl("/Applications/Notes.app", true);
+    auto& dialogs = mac.dialogs();
+    dialogs.openPanelAnswers = {std::nullopt, std::vector<Url>{mail, notes}};
+    editor().addApp();
+    EXPECT_TRUE(editor().draft().items.empty());
+    editor().addApp();
+    ASSERT_EQ(editor().draft().items.size(), 2u);
+    EXPECT_EQ(*editor().draft().items[1].kind.target(), notes);
+    ASSERT_EQ(dialogs.openPanels.size(), 2u);
+    EXPECT_EQ(dialogs.openPanels[0].title, "Add App to Dock");
+    EXPECT_EQ(dialogs.openPanels[0].prompt, "Add");
+    EXPECT_TRUE(dialogs.openPanels[0].allowsMultipleSelection);
+    EXPECT_EQ(dialogs.openPanels[0].startFolder, OpenPanelRequest::StartFolder::applications);
+
+    const DockItem homemade = editor().draft().items[0];
+    const auto jpeg = data / "icon.jpg";
+    writeFileAtomically(jpeg, "kept as read");
+    dialogs.openPanelAnswers = {std::nullopt, std::vector<Url>{}, std::vector<Url>{Url::fileUrl(jpeg)}};
+    editor().replaceIcon(homemade);
+    editor().replaceIcon(homemade);
+    EXPECT_FALSE(editor().draft().items[0].customIconData);
+    editor().replaceIcon(homemade);
+    EXPECT_TRUE(editor().draft().items[0].customIconData);
+    ASSERT_EQ(dialogs.openPanels.size(), 5u);
+    EXPECT_EQ(dialogs.openPanels[2].title, "Choose Replacement Icon");
+    EXPECT_EQ(dialogs.openPanels[2].prompt, "Use Icon");
+    EXPECT_FALSE(dialogs.openPanels[2].allowsMultipleSelection);
 }
 
 TEST(DockDraftMerge, TakesTheEditorsFieldsAndItemsOverTheCurrentRecord) {

@@ -7,7 +7,7 @@ namespace {
 
 class DocksSettingsViewTest : public SettingsFixture {
 protected:
-    DocksSettingsView page{registry, mac.scheduler(), icons};
+    DocksSettingsView page{registry, mac.scheduler(), icons, mac.dialogs()};
 
     std::vector<std::string> names() const {
         std::vector<std::string> out;
@@ -32,7 +32,7 @@ TEST_F(DocksSettingsViewTest, AddingMakesADefaultDockNamedAfterTheCountAndOpensI
     for (int i = 0; i < 3; ++i) {
         registry.addDock(DockConfiguration({.name = "Mine"}));
     }
-    DocksSettingsView fresh{registry, mac.scheduler(), icons};
+    DocksSettingsView fresh{registry, mac.scheduler(), icons, mac.dialogs()};
     EXPECT_EQ(fresh.selectedDockID(), std::nullopt);
     EXPECT_EQ(fresh.placeholder()->title, "Select a Dock");
     EXPECT_EQ(fresh.placeholder()->description, "Choose a dock from the menu above to configure it.");

@@ -46,7 +46,8 @@ protected:
                 mac.userDefaults().standard(),
                 mac.notificationCenter(),
                 mac.workspace(),
-                snapManager};
+                snapManager,
+                mac.dialogs()};
     }
 
     bool fileExists(const char* folder, const Uuid& id) const {
