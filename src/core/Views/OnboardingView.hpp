@@ -3,6 +3,7 @@
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/LoginItems.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/DockRegistry.hpp"
@@ -41,7 +42,7 @@ public:
     static constexpr double pageSideInset = 40;
     static constexpr double pageSpacing = 20;
     static constexpr const char* backTitle = "Back";
-    static constexpr const char* grantedSymbol = "checkmark.circle.fill";
+    static constexpr const char* grantedSymbol = namedSymbol("checkmark.circle.fill");
 
     // The fixed part of a page: symbol, title and body.
     struct Page {
@@ -80,9 +81,10 @@ public:
     static constexpr const char* welcomeFooter =
         "Docks work with no system permissions. Window Snap and live "
         "previews each ask for one, only if you want them.";
-    static constexpr std::array<FeaturePill, 3> featurePills{{{"rectangle.3.group", "Per-Screen"},
-                                                              {"display.2", "Multi-Monitor"},
-                                                              {"hand.raised", "Permissions Optional"}}};
+    static constexpr std::array<FeaturePill, 3> featurePills{
+        {{namedSymbol("rectangle.3.group"), "Per-Screen"},
+         {namedSymbol("display.2"), "Multi-Monitor"},
+         {namedSymbol("hand.raised"), "Permissions Optional"}}};
     static constexpr double featurePillSpacing = 32;
     static std::optional<Footnote> footnote(Step step);
 

@@ -1,8 +1,9 @@
 #include "Views/OnboardingWindow.hpp"
 
 #include "Views/FreshBody.hpp"
-#include "Views/SymbolGlyph.hpp"
+#include "Views/SymbolLabel.hpp"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -145,12 +146,8 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
     const auto description = OnboardingView::page(step);
     page->addSpacing(static_cast<int>(description.spaceAboveSymbol) - page->spacing());
 
-    auto* symbol = new QLabel(symbolGlyph(description.symbol));
-    QFont symbolFont = symbol->font();
-    symbolFont.setPointSizeF(description.symbolPointSize * 0.75);
-    symbolFont.setWeight(QFont::ExtraLight);
-    symbol->setFont(symbolFont);
-    symbol->setStyleSheet(QStringLiteral("color: %1;").arg(namedColor(description.symbolColor).name()));
+    auto* symbol = new SymbolLabel(description.symbol, description.symbolPointSize);
+    symbol->setColor(namedColor(description.symbolColor));
     page->addWidget(symbol, 0, Qt::AlignHCenter);
 
     auto* title = new QLabel(QString::fromStdString(description.title));
@@ -173,7 +170,7 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
         for (const auto& pill : OnboardingView::featurePills) {
             auto* column = new QVBoxLayout;
             column->setSpacing(4);
-            auto* icon = new QLabel(symbolGlyph(pill.icon));
+            auto* icon = new SymbolLabel(pill.icon, QFontMetricsF(font()).height() * 1.4);
             icon->setForegroundRole(QPalette::Highlight);
             column->addWidget(icon, 0, Qt::AlignHCenter);
             auto* label = new QLabel(QString::fromUtf8(pill.label));
@@ -189,9 +186,12 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
 
     const auto action = view_->action(step);
     if (action.kind == OnboardingView::Action::Kind::label) {
-        auto* done = new QLabel(symbolGlyph(OnboardingView::grantedSymbol) + QStringLiteral(" ") +
-                                QString::fromStdString(action.text));
-        done->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(namedColor("green").name()));
+        auto* done = new SymbolLabel(OnboardingView::grantedSymbol, QFontMetricsF(font()).height(),
+                                     QString::fromStdString(action.text));
+        done->setColor(namedColor("green"));
+        QFont bold = done->font();
+        bold.setBold(true);
+        done->setFont(bold);
         page->addWidget(done, 0, Qt::AlignHCenter);
     } else if (action.kind == OnboardingView::Action::Kind::button) {
         auto* button = new QPushButton(QString::fromStdString(action.text));

@@ -118,9 +118,10 @@ void PreviewPopoverWidget::paintEvent(QPaintEvent*) {
 void PreviewPopoverWidget::paintBanner(QPainter& painter, const PreviewPopoverLayout::Banner& banner) const {
     const QRectF frame = toQt(banner.frame);
     painter.save();
-    painter.setPen(QColor(255, 149, 0));
-    painter.drawText(QRectF(frame.left() + 4, frame.top(), 18, frame.height()), Qt::AlignCenter,
-                     symbolGlyph(PreviewPopoverLayout::Banner::symbolName));
+    const double symbolSide = 16;
+    painter.drawPixmap(QPointF(frame.left() + 5, frame.center().y() - symbolSide / 2),
+                       symbolPixmap(PreviewPopoverLayout::Banner::symbolName, symbolSide, QColor(255, 149, 0),
+                                    devicePixelRatioF()));
     const QRectF button = toQt(banner.buttonFrame);
     painter.setPen(label(palette(), 0.6));
     QFont small = font();

@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -230,10 +231,10 @@ void QtAltTabOverlayPanel::paintEvent(QPaintEvent* event) {
     if (layout.noticeRow) {
         const QRectF row = qt(*layout.noticeRow);
         painter.setFont(textFont(calloutPixelSize));
-        painter.setPen(QColor(255, 149, 0));
-        const QString symbol = symbolGlyph(AltTabOverlayView::noticeSymbol);
-        const double symbolWidth = painter.fontMetrics().horizontalAdvance(symbol);
-        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, symbol);
+        const double symbolWidth = painter.fontMetrics().height();
+        painter.drawPixmap(QPointF(row.left(), row.center().y() - symbolWidth / 2),
+                           symbolPixmap(AltTabOverlayView::noticeSymbol, symbolWidth, QColor(255, 149, 0),
+                                        devicePixelRatioF()));
         painter.setPen(white(0.85));
         const auto text = AltTabOverlayView::screenRecordingNoticeText;
         const QRectF textRect(row.left() + symbolWidth + AltTabOverlayView::noticeSpacing, row.top(),
@@ -309,11 +310,13 @@ void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabOverlayView:
         }
         break;
     }
-    case AltTabOverlayView::ThumbnailContent::unavailable:
-        painter.setFont(textFont(title2PixelSize));
-        painter.setPen(white(0.45));
-        painter.drawText(area, Qt::AlignCenter, symbolGlyph(AltTabOverlayView::unavailableSymbol));
+    case AltTabOverlayView::ThumbnailContent::unavailable: {
+        const double side = QFontMetricsF(textFont(title2PixelSize)).height();
+        painter.drawPixmap(
+            QPointF(area.center().x() - side / 2, area.center().y() - side / 2),
+            symbolPixmap(AltTabOverlayView::unavailableSymbol, side, white(0.45), devicePixelRatioF()));
         break;
+    }
     case AltTabOverlayView::ThumbnailContent::progress: {
         const double turn = static_cast<double>(QDateTime::currentMSecsSinceEpoch() % 1000) / 1000.0;
         painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));

@@ -3,6 +3,7 @@
 #include "Platform/DesktopImages.hpp"
 #include "Platform/Platform.hpp"
 #include "Views/FileDragSource.hpp"
+#include "Views/SymbolGlyph.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -168,12 +169,7 @@ QWidget* ShelfPopover::fileRow(const DockItem& child) {
         tool->setAutoRaise(true);
         tool->setToolTip(QString::fromUtf8(button.tooltip));
         tool->setAccessibleName(QString::fromUtf8(button.tooltip));
-        const QPixmap symbol = pixmap(Platform::current().images().systemSymbol(button.symbol), 16);
-        if (symbol.isNull()) {
-            tool->setText(QString::fromUtf8(button.tooltip));
-        } else {
-            tool->setIcon(symbol);
-        }
+        tool->setIcon(symbolIcon(button.symbol, tool->palette().color(QPalette::ButtonText)));
         connect(tool, &QToolButton::clicked, this,
                 [this, action = button.action, child] { view_->perform(action, child); });
         line->addWidget(tool);

@@ -1,6 +1,5 @@
 #include "Views/SpaceIndicatorWidget.hpp"
 
-#include "Platform/Platform.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
 
@@ -18,9 +17,9 @@ void paintReadout(QPainter& painter, QPointF centre, const char* symbol, double 
     const double height = std::max(symbolSize, QFontMetricsF(font).height());
     const double width = symbolSize + SpaceIndicatorWidgetView::readoutSpacing + textWidth;
     const double left = centre.x() - width / 2;
-    DockWidgetTilePainter::paintImage(painter,
-                                      QRectF(left, centre.y() - symbolSize / 2, symbolSize, symbolSize),
-                                      Platform::current().images().systemSymbol(symbol), symbolOpacity);
+    DockWidgetTilePainter::paintSymbol(painter,
+                                       QRectF(left, centre.y() - symbolSize / 2, symbolSize, symbolSize),
+                                       symbol, color, symbolOpacity);
     DockWidgetTilePainter::paintLine(painter,
                                      QRectF(left + symbolSize + SpaceIndicatorWidgetView::readoutSpacing,
                                             centre.y() - height / 2, textWidth, height),

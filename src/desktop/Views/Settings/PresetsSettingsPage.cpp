@@ -1,5 +1,6 @@
 #include "Views/Settings/PresetsSettingsPage.hpp"
 
+#include "Platform/SymbolName.hpp"
 #include "Views/FreshBody.hpp"
 #include "Views/Settings/PresetEditorWidget.hpp"
 #include "Views/Settings/SettingsControls.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 QToolButton* barButton(const char* symbol) {
     auto* button = new QToolButton;
-    button->setText(symbolGlyph(symbol));
+    button->setIcon(symbolIcon(symbol, button->palette().color(QPalette::ButtonText)));
     button->setAutoRaise(true);
     return button;
 }
@@ -45,11 +46,11 @@ PresetsSettingsPage::PresetsSettingsPage(PresetsSettingsView& model, DockRegistr
     listColumn->addWidget(list_, 1);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);
-    auto* add = barButton("plus");
+    auto* add = barButton(namedSymbol("plus"));
     add->setObjectName(QStringLiteral("PresetAdd"));
     connect(add, &QToolButton::clicked, this, [this] { model_.addPreset(); });
     bar->addWidget(add);
-    remove_ = barButton("minus");
+    remove_ = barButton(namedSymbol("minus"));
     remove_->setObjectName(QStringLiteral("PresetRemove"));
     connect(remove_, &QToolButton::clicked, this, [this] { model_.removeSelected(); });
     bar->addWidget(remove_);
@@ -75,9 +76,9 @@ void PresetsSettingsPage::refresh() {
         int selected = -1;
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const auto& entry = rows[i];
-            auto* item = new QListWidgetItem(symbolGlyph(entry.icon) + QStringLiteral("  ") +
-                                             QString::fromStdString(entry.name) + QStringLiteral("\n      ") +
-                                             QString::fromStdString(entry.subtitle));
+            auto* item = new QListWidgetItem(symbolIcon(entry.icon, list_->palette().color(QPalette::Text)),
+                                             QString::fromStdString(entry.name) + QStringLiteral("\n") +
+                                                 QString::fromStdString(entry.subtitle));
             list_->addItem(item);
             if (model_.selectedPresetID() == entry.id) {
                 selected = static_cast<int>(i);

@@ -4,6 +4,7 @@
 #include "Views/SymbolGlyph.hpp"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -52,15 +53,10 @@ QLabel* headlineLabel(const QString& content) {
     return label;
 }
 
-QLabel* symbolLabel(const std::string& symbol, int width, double scale) {
-    auto* label = new QLabel(symbolGlyph(symbol));
+SymbolLabel* symbolLabel(std::string_view symbol, int width, double scale) {
+    // As tall as a line of the labels' text, times `scale`.
+    auto* label = new SymbolLabel(symbol, QFontMetricsF(QApplication::font("QLabel")).height() * scale);
     label->setFixedWidth(width);
-    label->setAlignment(Qt::AlignCenter);
-    if (scale != 1.0) {
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * scale);
-        label->setFont(font);
-    }
     return label;
 }
 
@@ -96,7 +92,7 @@ void SettingsCard::paintEvent(QPaintEvent*) {
 }
 
 InfoTipButton::InfoTipButton(const std::string& help) {
-    setText(symbolGlyph(std::string(InfoTip::symbol)));
+    setIcon(symbolIcon(InfoTip::symbol, palette().color(QPalette::ButtonText)));
     setToolTip(QString::fromStdString(help));
     setAccessibleName(settings::text(InfoTip::accessibilityLabel));
     setAutoRaise(true);
@@ -133,7 +129,7 @@ QWidget* placeholder(const EmptySelectionPlaceholder& content) {
     auto* column = new QVBoxLayout(widget);
     column->setSpacing(12);
     column->addStretch(1);
-    QLabel* symbol = symbolLabel(content.systemImage, 80, 3.0);
+    SymbolLabel* symbol = symbolLabel(content.systemImage, 80, 3.0);
     QPalette palette = symbol->palette();
     palette.setColor(QPalette::WindowText, secondaryColor(palette));
     symbol->setPalette(palette);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/Settings/EmptySelectionPlaceholder.hpp"
+#include "Views/SymbolLabel.hpp"
 
 #include <QFrame>
 #include <QLabel>
@@ -28,8 +29,8 @@ inline QString text(std::string_view value) {
 QLabel* secondaryLabel(const QString& content, double scale = 1.0);
 // A text in the headline font.
 QLabel* headlineLabel(const QString& content);
-// A system symbol drawn as a glyph in a frame `width` points wide.
-QLabel* symbolLabel(const std::string& symbol, int width, double scale = 1.0);
+// A system symbol as tall as a line of text times `scale`, centred in a frame `width` points wide.
+SymbolLabel* symbolLabel(std::string_view symbol, int width, double scale = 1.0);
 
 // A titled section of a grouped form, with its rows in the returned layout.
 QGroupBox* formSection(const QString& title, QVBoxLayout*& rows);
