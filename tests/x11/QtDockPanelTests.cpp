@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -123,6 +124,33 @@ public:
 
     bool has(const std::vector<xcb_atom_t>& atoms, const std::string& name) {
         return std::find(atoms.begin(), atoms.end(), atom(name)) != atoms.end();
+    }
+
+    // Mapped override-redirect windows (tooltips, popups), in root coordinates.
+    std::vector<QRect> popups() {
+        std::vector<QRect> found;
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
+        if (!tree) {
+            return found;
+        }
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            Reply<xcb_get_window_attributes_reply_t> attributes(
+                xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, children[i]), nullptr));
+            Reply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr));
+            if (attributes && geometry && attributes->override_redirect &&
+                attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+                found.emplace_back(geometry->x, geometry->y, geometry->width, geometry->height);
+            }
+        }
+        return found;
+    }
+
+    bool compositorRunning() {
+        Reply<xcb_get_selection_owner_reply_t> owner(
+            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr));
+        return owner && owner->owner != XCB_WINDOW_NONE;
     }
 
     std::uint32_t currentDesktop() {
@@ -695,6 +723,79 @@ TEST_F(QtDockPanelTest, aDockWindowAnotherClientTakesAwayShowsAgain) {
     x_.destroyWindow(original.id);
     shownAgain("dock-destroyed-by-another.png", [&](const ClientWindow& w) { return w.id != original.id; });
     EXPECT_EQ(korvane_.state(), QProcess::Running);
+}
+
+// The pointer rests on an item, then on the pet's tile: each names itself in the tooltip popup
+// above the dock, the capsule dark over what lies below. Without a compositor nothing but the capsule
+// covers the screen (its window's corners show what was there before); with one the same.
+TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCapsule) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id,
+              dockRecord(id, "Tips", "bottom", true,
+                         {item("11111111-1111-4111-8111-111111111111", std::string("file://") + xtermEntry),
+                          widgetItem("33333333-3333-4333-8333-333333333333",
+                                     R"({"pet": {"_0": {"species": "cat", "name": "Pimlo"}}})")}));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    const int iconTop = dock.y + dock.height - barThickness + crossPadding;
+    // The pet's tile is 1.2 icons long.
+    const QPoint targets[] = {
+        {dock.x + endPadding + iconSize / 2, iconTop + iconSize / 2},
+        {dock.x + endPadding + iconSize + iconSpacing + static_cast<int>(std::lround(0.6 * iconSize)),
+         iconTop + iconSize / 2}};
+    const char* names[] = {"item", "pet"};
+    // A tooltip is a popup one line of text high on the screen; an application item also opens its
+    // preview panel, and Qt keeps a helper window off the screen.
+    const auto tooltips = [&] {
+        std::vector<QRect> found;
+        for (const QRect& popup : x_.popups()) {
+            if (popup.left() >= 0 && popup.top() >= 0 && popup.height() <= 60) {
+                found.push_back(popup);
+            }
+        }
+        return found;
+    };
+    std::optional<test::ChildProcess> compositor;
+    for (const bool composited : {false, true}) {
+        if (composited) {
+            compositor = test::ChildProcess::start({"picom", "--backend", "xrender"});
+            ASSERT_TRUE(compositor) << "picom does not start (scripts/setup installs it)";
+            ASSERT_TRUE(test::waitUntil([&] { return x_.compositorRunning(); }));
+        }
+        xdotool({"mousemove", "0", "0"});
+        // The docks redraw for the new state of the compositor in a few frames.
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(1000));
+        const QImage before = screenshot(composited ? "tooltip-none-composited.png" : "tooltip-none.png");
+        ASSERT_FALSE(before.isNull());
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(names[i]) +
+                         (composited ? " with a compositor" : " without a compositor"));
+            xdotool({"mousemove", QString::number(targets[i].x()), QString::number(targets[i].y())});
+            ASSERT_TRUE(test::waitUntil([&] { return tooltips().size() == 1; }));
+            // The capsule has grown to its full size.
+            test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
+            const QImage shot = screenshot(QStringLiteral("tooltip-%1%2.png")
+                                               .arg(QString::fromUtf8(names[i]))
+                                               .arg(composited ? QStringLiteral("-composited") : QString()));
+            ASSERT_FALSE(shot.isNull());
+            const auto shown = tooltips();
+            ASSERT_EQ(shown.size(), 1U);
+            const QRect popup = shown.front();
+            EXPECT_LT(popup.center().y(), targets[i].y()) << "over the icon's top, away from the bottom edge";
+            EXPECT_NEAR(popup.center().x(), targets[i].x(), 2) << "centred over what it names";
+            // Inside the capsule's rounded end, before the text: past the window's shadow margin.
+            EXPECT_LT(qGray(shot.pixel(popup.left() + 8 + 6, popup.center().y())), 80) << "the dark capsule";
+            for (const QPoint corner :
+                 {popup.topLeft(), popup.topRight(), popup.bottomLeft(), popup.bottomRight()}) {
+                EXPECT_FALSE(differ(shot.pixel(corner), before.pixel(corner), 40))
+                    << "the popup's corner at " << corner.x() << "," << corner.y()
+                    << " shows what lies below";
+            }
+            xdotool({"mousemove", "0", "0"});
+            ASSERT_TRUE(test::waitUntil([&] { return tooltips().empty(); }));
+        }
+    }
 }
 
 } // namespace

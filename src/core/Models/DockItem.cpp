@@ -2,6 +2,7 @@
 
 #include "Models/UrlJsonCoding.hpp"
 #include "Platform/Platform.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 
 #include <algorithm>
@@ -94,9 +95,9 @@ Image DockItem::resolvedIcon() const {
     case Kind::Tag::file:
         return platform.workspace().iconForFile(kind.target()->filePath());
     case Kind::Tag::url:
-        return platform.images().systemSymbol("link.circle.fill");
+        return platform.images().systemSymbol(namedSymbol("link.circle.fill"));
     case Kind::Tag::stack:
-        return platform.images().systemSymbol("square.grid.2x2");
+        return platform.images().systemSymbol(namedSymbol("square.grid.2x2"));
     case Kind::Tag::widget:
         return platform.images().systemSymbol(std::string(kind.widget()->symbolName()));
     case Kind::Tag::separator:

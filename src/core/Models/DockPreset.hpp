@@ -4,6 +4,7 @@
 #include "Foundation/Json.hpp"
 #include "Foundation/Url.hpp"
 #include "Foundation/Uuid.hpp"
+#include "Platform/SymbolName.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -31,7 +32,7 @@ public:
     struct Parameters {
         Uuid id = Uuid::random();
         std::string name = {};
-        std::string icon = "dock.rectangle";
+        std::string icon = namedSymbol("dock.rectangle");
         std::uint32_t hotkeyModifiers = 0;
         std::uint32_t hotkeyKeyCode = 0;
         std::vector<Uuid> dockConfigurationIDs = {};

@@ -1,5 +1,7 @@
 #include "Models/DockWidget.hpp"
 
+#include "Platform/SymbolName.hpp"
+
 namespace korvane {
 namespace {
 
@@ -94,15 +96,15 @@ std::string DockWidget::displayName() const {
 std::string_view DockWidget::symbolName() const {
     switch (tag_) {
     case Tag::clock:
-        return "clock";
+        return namedSymbol("clock");
     case Tag::shelf:
-        return "tray.full";
+        return namedSymbol("tray.full");
     case Tag::spaceIndicator:
-        return "square.on.square";
+        return namedSymbol("square.on.square");
     case Tag::liveDock:
-        return "dock.rectangle";
+        return namedSymbol("dock.rectangle");
     case Tag::pet:
-        return "pawprint.fill";
+        return namedSymbol("pawprint.fill");
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include "Models/DockItem.hpp"
 #include "Models/DockWidget.hpp"
 #include "Platform/Image.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Utilities/RoundedRectangle.hpp"
 #include "Views/SeparatorView.hpp"
@@ -30,7 +31,7 @@ struct DockBarLayout {
 
     // What an empty dock shows inside its bar.
     struct EmptyState {
-        static constexpr const char* symbolName = "plus.app";
+        static constexpr const char* symbolName = namedSymbol("plus.app");
         static constexpr double symbolSize = 20; // light weight, tertiary colour
         static constexpr const char* text = "Drop apps here";
         static constexpr double textSize = 11; // regular weight, secondary colour
@@ -41,7 +42,7 @@ struct DockBarLayout {
 
     // The button a collapsed dock shows in place of its bar.
     struct CollapseButton {
-        static constexpr const char* symbolName = "dock.rectangle";
+        static constexpr const char* symbolName = namedSymbol("dock.rectangle");
         Rect frame;
         // Medium weight.
         double symbolSize = 0;
@@ -69,6 +70,8 @@ struct DockBarLayout {
         // The running dot's circle, when it shows.
         std::optional<Rect> runningDot;
         Color runningDotColor;
+        // Of the whole dot, its shadow included: below 1 while it comes or goes.
+        double runningDotOpacity = 1;
         // The hover tooltip while it shows; placed against blockFrame with DockItemTooltip.
         struct Tooltip {
             std::string text;

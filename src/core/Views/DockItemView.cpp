@@ -155,6 +155,10 @@ bool DockItemView::isAnimating(Date now) const {
         !magnificationSpring.isSettled(s.scaleFrom, s.scaleTo, now.timeIntervalSince(s.scaleChangedAt))) {
         return true;
     }
+    if (s.runningDotAnimated &&
+        !runningDotTransition.isFinished(now.timeIntervalSince(s.runningDotChangedAt))) {
+        return true;
+    }
     const double t = now.timeIntervalSince(s.tooltipChangedAt);
     switch (s.tooltipTransition) {
     case TooltipTransition::none:
@@ -252,6 +256,24 @@ void DockItemView::updateHoverTooltip(bool hovered) {
     s.showHoverTooltip = false;
     s.tooltipChangedAt = loop.now();
     s.tooltipTransition = reduceMotion() ? TooltipTransition::none : TooltipTransition::easeOut;
+}
+
+void DockItemView::updateRunningDot(bool shows, bool isFirst) {
+    State& s = *runtime_.state;
+    if (s.showsRunningDot == shows && !isFirst) {
+        return;
+    }
+    s.showsRunningDot = shows;
+    s.runningDotAnimated = !isFirst && !reduceMotion();
+    s.runningDotChangedAt = runtime_.loop->now();
+}
+
+double DockItemView::runningDotPresence(Date now) const {
+    const State& s = *runtime_.state;
+    const double progress = s.runningDotAnimated
+                                ? runningDotTransition.progress(now.timeIntervalSince(s.runningDotChangedAt))
+                                : 1;
+    return s.showsRunningDot ? progress : 1 - progress;
 }
 
 void DockItemView::appear() {

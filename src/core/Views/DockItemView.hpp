@@ -78,6 +78,11 @@ public:
         Image resolvedIcon;
         Cancellable iconTask;
         Cancellable tooltipTask;
+        // The running dot shows (or goes) from `runningDotChangedAt` on; a change while motion is
+        // reduced, and the cell's first record, are not animated.
+        bool showsRunningDot = false;
+        bool runningDotAnimated = false;
+        Date runningDotChangedAt;
         // One reset per bounce: each ends whatever bounce runs when it fires.
         std::vector<Cancellable> bounceResets;
     };
@@ -111,6 +116,9 @@ public:
     static constexpr EaseOut tooltipHideEase{0.12};
     // The tooltip grows from this scale while it appears.
     static constexpr double tooltipInitialScale = 0.94;
+    // The running dot comes and goes scaling from and to nothing while it fades, over the
+    // platform's default animation.
+    static constexpr EaseOut runningDotTransition{0.35};
 
     DockItemView(DockItem item, DockStyle style, Orientation orientation, DockEdge edge, bool isHovered,
                  bool iconsOnly, std::function<void()> onRemove, std::function<void()> onActivate,
@@ -141,6 +149,11 @@ public:
     // Among the running applications the bar listed once for all its cells; asked once per
     // record, not per frame, since listing them is a scan of the system's processes.
     bool showsRunningIndicator(const std::vector<RunningApplication>& running) const;
+    // The bar tells the cell, at each record, whether its dot shows; `isFirst`: the cell's first
+    // record, whose dot is there at once.
+    void updateRunningDot(bool shows, bool isFirst);
+    // How far the dot has come, 0 (gone) to 1 (fully there): its scale and its opacity at `now`.
+    double runningDotPresence(Date now) const;
     // Present while the hover tooltip shows (and while it fades out).
     std::optional<std::string> tooltipText(Date now) const;
     double tooltipOpacity(Date now) const;

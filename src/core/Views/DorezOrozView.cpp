@@ -89,6 +89,7 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
         }
         DockItemView itemCell = cell(row);
         running_.push_back(itemCell.showsRunningIndicator(running));
+        itemCell.updateRunningDot(running_.back(), isNew);
         if (isNew) {
             itemCell.appear();
         } else if (changed) {
@@ -358,10 +359,13 @@ DockBarLayout DorezOrozView::restingLayout(Size viewSize, Date now) const {
         drawn.folderBadgeColor = palette_.accent;
         drawn.badgeTopTrailing = {drawn.blockFrame.maxX() + DockItemView::badgeOffset.width,
                                   drawn.blockFrame.minY() + DockItemView::badgeOffset.height};
-        if (running_[i]) {
-            drawn.runningDot = Rect(r.frame.midX() - DockItemView::indicatorSize / 2,
-                                    columnOrigin.y + s + DockItemView::indicatorGap,
-                                    DockItemView::indicatorSize, DockItemView::indicatorSize);
+        // Scaled about the slot's centre and faded while it comes and goes.
+        if (const double presence = c.runningDotPresence(now); presence > 0) {
+            const double side = DockItemView::indicatorSize * presence;
+            const Point centre{r.frame.midX(), columnOrigin.y + s + DockItemView::indicatorGap +
+                                                   DockItemView::indicatorSize / 2};
+            drawn.runningDot = Rect(centre.x - side / 2, centre.y - side / 2, side, side);
+            drawn.runningDotOpacity = presence;
         }
         drawn.runningDotColor = withOpacity(palette_.accent, DockItemView::runningDotOpacity);
         if (const auto text = c.tooltipText(now)) {

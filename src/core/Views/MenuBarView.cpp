@@ -1,5 +1,7 @@
 #include "Views/MenuBarView.hpp"
 
+#include "Platform/SymbolName.hpp"
+
 namespace korvane {
 
 MenuBarView::MenuBarView(DockRegistry& registry, PresetManager& presetManager,
@@ -17,7 +19,8 @@ std::vector<MenuBarView::DockRow> MenuBarView::dockRows() const {
     std::vector<DockRow> rows;
     for (const auto& dock : *registry_.docks) {
         rows.push_back({dock.id(), dock.name,
-                        dock.orientation.isHorizontal() ? "rectangle.split.3x1" : "rectangle.split.1x2"});
+                        dock.orientation.isHorizontal() ? namedSymbol("rectangle.split.3x1")
+                                                        : namedSymbol("rectangle.split.1x2")});
     }
     return rows;
 }

@@ -2,6 +2,7 @@
 
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Uuid.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/PresetManager.hpp"
 
@@ -21,22 +22,22 @@ public:
     static constexpr double width = 260;
     static constexpr double padding = 8;
     static constexpr double popoverHeight = 400;
-    static constexpr const char* headerSymbol = "dock.rectangle";
+    static constexpr const char* headerSymbol = namedSymbol("dock.rectangle");
     static constexpr const char* brandName = "Zarvel";
     static constexpr const char* docksCaption = "DOCKS";
     static constexpr const char* presetsCaption = "PRESETS";
     static constexpr const char* newDockTitle = "New Dock…";
-    static constexpr const char* newDockSymbol = "plus";
-    static constexpr const char* removeDockSymbol = "xmark.circle.fill";
+    static constexpr const char* newDockSymbol = namedSymbol("plus");
+    static constexpr const char* removeDockSymbol = namedSymbol("xmark.circle.fill");
     static constexpr double removeDockOpacity = 0.6;
     static constexpr const char* settingsTitle = "Settings…";
-    static constexpr const char* settingsSymbol = "gear";
+    static constexpr const char* settingsSymbol = namedSymbol("gear");
     // Command-"," and Command-"q" (Control on this desktop's keyboard).
     static constexpr char settingsShortcutKey = ',';
     static constexpr const char* quitTitle = "Quit Korvane";
-    static constexpr const char* quitSymbol = "power";
+    static constexpr const char* quitSymbol = namedSymbol("power");
     static constexpr char quitShortcutKey = 'q';
-    static constexpr const char* activePresetSymbol = "checkmark";
+    static constexpr const char* activePresetSymbol = namedSymbol("checkmark");
 
     struct DockRow {
         Uuid id;

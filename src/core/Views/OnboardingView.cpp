@@ -1,6 +1,7 @@
 #include "Views/OnboardingView.hpp"
 
 #include "Foundation/Logger.hpp"
+#include "Platform/SymbolName.hpp"
 
 namespace korvane {
 
@@ -14,7 +15,7 @@ std::optional<OnboardingView::Step> OnboardingView::step(int rawValue) {
 OnboardingView::Page OnboardingView::page(Step step) {
     switch (step) {
     case Step::welcome:
-        return {"dock.rectangle",
+        return {namedSymbol("dock.rectangle"),
                 72,
                 "blue",
                 "purple",
@@ -24,7 +25,7 @@ OnboardingView::Page OnboardingView::page(Step step) {
                 "Create extra docks on every screen edge — a companion to your Mac Dock, not a replacement.",
                 380};
     case Step::loginItem:
-        return {"arrow.up.right.and.arrow.down.left.rectangle",
+        return {namedSymbol("arrow.up.right.and.arrow.down.left.rectangle"),
                 56,
                 "blue",
                 {},
@@ -34,7 +35,7 @@ OnboardingView::Page OnboardingView::page(Step step) {
                 "Add Korvane to Login Items so your docks are always ready when you start your Mac.",
                 360};
     case Step::accessibility:
-        return {"accessibility",
+        return {namedSymbol("accessibility"),
                 56,
                 "orange",
                 {},
@@ -46,7 +47,7 @@ OnboardingView::Page OnboardingView::page(Step step) {
                 360};
     case Step::screenRecording:
         return {
-            "record.circle",
+            namedSymbol("record.circle"),
             56,
             "orange",
             {},
@@ -58,7 +59,7 @@ OnboardingView::Page OnboardingView::page(Step step) {
             360};
     case Step::createDock:
         return {
-            "plus.rectangle.on.rectangle",
+            namedSymbol("plus.rectangle.on.rectangle"),
             56,
             "green",
             {},

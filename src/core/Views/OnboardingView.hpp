@@ -3,6 +3,7 @@
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/LoginItems.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Platform/UserDefaults.hpp"
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/DockRegistry.hpp"
@@ -43,7 +44,7 @@ public:
     // A step change fades the new page in over the desktop's usual animation time.
     static constexpr double pageTransitionDuration = 0.35;
     static constexpr const char* backTitle = "Back";
-    static constexpr const char* grantedSymbol = "checkmark.circle.fill";
+    static constexpr const char* grantedSymbol = namedSymbol("checkmark.circle.fill");
 
     // The fixed part of a page: symbol, title and body.
     struct Page {
@@ -82,9 +83,10 @@ public:
     static constexpr const char* welcomeFooter =
         "Docks work with no system permissions. Window Snap and live "
         "previews each ask for one, only if you want them.";
-    static constexpr std::array<FeaturePill, 3> featurePills{{{"rectangle.3.group", "Per-Screen"},
-                                                              {"display.2", "Multi-Monitor"},
-                                                              {"hand.raised", "Permissions Optional"}}};
+    static constexpr std::array<FeaturePill, 3> featurePills{
+        {{namedSymbol("rectangle.3.group"), "Per-Screen"},
+         {namedSymbol("display.2"), "Multi-Monitor"},
+         {namedSymbol("hand.raised"), "Permissions Optional"}}};
     static constexpr double featurePillSpacing = 32;
     // The widest the welcome page's two notes run.
     static constexpr double welcomeNoteWidth = 380;

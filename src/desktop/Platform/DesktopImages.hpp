@@ -20,8 +20,8 @@ private:
     QImage image_;
 };
 
-// Images through Qt's image readers and PNG writer; system symbols come from the desktop's icon
-// theme where it has a counterpart. Needs the QGuiApplication.
+// Images through Qt's image readers and PNG writer; system symbols are the images SymbolGlyph gives
+// them. Needs the QGuiApplication.
 class DesktopImages : public Images {
 public:
     std::optional<Image> decode(const Bytes& bytes) const override;

@@ -138,6 +138,8 @@ void DockItemWidget::paintCell(QPainter& painter, const DockBarLayout::Cell& cel
     }
     if (cell.runningDot) {
         const QRectF dot = qRect(*cell.runningDot);
+        painter.save();
+        painter.setOpacity(painter.opacity() * cell.runningDotOpacity);
         const double blur = DockItemView::runningDotShadowRadius;
         painter.setPen(Qt::NoPen);
         painter.setBrush(DockBackgroundPainter::qColor(DockItemView::runningDotShadowColor));
@@ -146,6 +148,7 @@ void DockItemWidget::paintCell(QPainter& painter, const DockBarLayout::Cell& cel
                                 .adjusted(-blur, -blur, blur, blur));
         painter.setBrush(DockBackgroundPainter::qColor(cell.runningDotColor));
         painter.drawEllipse(dot);
+        painter.restore();
     }
 }
 
@@ -214,6 +217,9 @@ void DockItemWidget::syncAccessibility(const DockBarLayout::Row& row) {
 }
 
 void DockItemWidget::syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque) {
+    if (host_ != nullptr) {
+        host_->setTooltipOpaque(opaque);
+    }
     if (!row.cell || !row.cell->tooltip) {
         if (tooltip_) {
             tooltip_->hide();
@@ -228,7 +234,8 @@ void DockItemWidget::syncTooltip(const DockBarLayout::Row& row, DockEdge edge, b
     if (!qFuzzyCompare(tooltip_->windowOpacity(), row.cell->tooltip->opacity)) {
         tooltip_->setWindowOpacity(row.cell->tooltip->opacity);
     }
-    tooltip_->showFor(QString::fromStdString(row.cell->tooltip->text), global, edge, opaque);
+    tooltip_->showFor(QString::fromStdString(row.cell->tooltip->text), global, edge, opaque,
+                      row.cell->tooltip->scale);
 }
 
 void DockItemWidget::enterEvent(QEnterEvent* event) {

@@ -34,9 +34,12 @@ DockTooltipPopup::DockTooltipPopup()
     setFont(tooltipFont(font()));
 }
 
-void DockTooltipPopup::showFor(const QString& text, const QRect& iconFrame, DockEdge edge, bool opaque) {
+void DockTooltipPopup::showFor(const QString& text, const QRect& iconFrame, DockEdge edge, bool opaque,
+                               double scale) {
+    const bool changed = text != text_ || opaque != opaque_ || scale != scale_;
     text_ = text;
     opaque_ = opaque;
+    scale_ = scale;
     const QFontMetricsF metrics(font());
     const Size capsule{std::ceil(metrics.horizontalAdvance(text_) + 2 * DockItemTooltip::horizontalPadding),
                        std::ceil(metrics.height() + 2 * DockItemTooltip::verticalPadding)};
@@ -44,29 +47,46 @@ void DockTooltipPopup::showFor(const QString& text, const QRect& iconFrame, Dock
                     static_cast<double>(iconFrame.width()), static_cast<double>(iconFrame.height())};
     const Rect frame = DockItemTooltip::frame(icon, capsule, edge);
     const int margin = shadowMargin();
-    setGeometry(QRect(static_cast<int>(std::lround(frame.origin.x)) - margin,
-                      static_cast<int>(std::lround(frame.origin.y)) - margin,
-                      static_cast<int>(capsule.width) + 2 * margin,
-                      static_cast<int>(capsule.height) + 2 * margin));
+    const QRect geometry(static_cast<int>(std::lround(frame.origin.x)) - margin,
+                         static_cast<int>(std::lround(frame.origin.y)) - margin,
+                         static_cast<int>(capsule.width) + 2 * margin,
+                         static_cast<int>(capsule.height) + 2 * margin);
+    if (geometry != this->geometry()) {
+        setGeometry(geometry);
+    }
     if (opaque_) {
-        const QRect capsuleRect(margin, margin, static_cast<int>(capsule.width),
-                                static_cast<int>(capsule.height));
+        // Nothing blends the window's corners with what lies below: clip it to what it draws.
+        const QRectF drawn = this->capsule();
         QPainterPath path;
-        const double radius = capsule.height / 2;
-        path.addRoundedRect(capsuleRect, radius, radius);
+        path.addRoundedRect(drawn, drawn.height() / 2, drawn.height() / 2);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
-    } else {
+    } else if (!mask().isEmpty()) {
         clearMask();
     }
-    update();
+    if (changed) {
+        update();
+    }
     show();
+}
+
+QRectF DockTooltipPopup::capsule() const {
+    const int margin = shadowMargin();
+    const QRectF full = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    const QSizeF size = full.size() * scale_;
+    return {full.center().x() - size.width() / 2, full.center().y() - size.height() / 2, size.width(),
+            size.height()};
 }
 
 void DockTooltipPopup::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int margin = shadowMargin();
-    const QRectF capsule = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    const QRectF full = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    // Drawn at full size and scaled about the centre, so the text shrinks with the capsule.
+    painter.translate(full.center());
+    painter.scale(scale_, scale_);
+    painter.translate(-full.center());
+    const QRectF capsule = full;
     const double radius = capsule.height() / 2;
     // A soft shadow from a few widening, fading outlines; none where nothing blends it.
     const QRectF shadow =

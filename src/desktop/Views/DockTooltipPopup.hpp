@@ -15,16 +15,20 @@ public:
     DockTooltipPopup();
 
     // Shows `text` attached to `iconFrame` (global, Qt's top-left space) on the side away from
-    // the dock's screen edge. `opaque`: no compositor runs, so the popup is clipped to its
-    // capsule and has no shadow.
-    void showFor(const QString& text, const QRect& iconFrame, DockEdge edge, bool opaque);
+    // the dock's screen edge, drawn at `scale` about its centre (it grows while it appears).
+    // `opaque`: no compositor runs, so the popup is clipped to its capsule and has no shadow.
+    void showFor(const QString& text, const QRect& iconFrame, DockEdge edge, bool opaque, double scale = 1);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The capsule, scaled about its centre, in the popup's coordinates.
+    QRectF capsule() const;
+
     QString text_;
     bool opaque_ = false;
+    double scale_ = 1;
 };
 
 } // namespace korvane

@@ -3,11 +3,17 @@
 #include "Views/AccessibleRole.hpp"
 #include "Views/ClockWidget.hpp"
 #include "Views/DockBackgroundPainter.hpp"
+#include "Views/DockItemView.hpp"
+#include "Views/DockTooltipPopup.hpp"
 #include "Views/LiveDockWidget.hpp"
 #include "Views/MochlingWidget.hpp"
 #include "Views/ShelfWidget.hpp"
 #include "Views/SpaceIndicatorWidget.hpp"
+#include "Views/TileTooltipSource.hpp"
 
+#include <QEnterEvent>
+#include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <cmath>
@@ -100,8 +106,73 @@ DockWidgetHostWidget::DockWidgetHostWidget(DockWidgetView view,
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
     applyTileSize();
     overlay_ = new HoverOverlay(this);
+    // The pointer rests as long before a widget names itself as before an item does.
+    tooltipDelay_.setSingleShot(true);
+    tooltipDelay_.setInterval(static_cast<int>(std::lround(DockItemView::tooltipDelay * 1000)));
+    connect(&tooltipDelay_, &QTimer::timeout, this, [this] { showTooltip(); });
     replaceContent(environment);
     overlay_->show(view_->hoverHighlight());
+}
+
+DockWidgetHostWidget::~DockWidgetHostWidget() = default;
+
+const DockTooltipPopup* DockWidgetHostWidget::tooltip() const {
+    return tooltip_ && tooltip_->isVisible() ? tooltip_.get() : nullptr;
+}
+
+bool DockWidgetHostWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != content_) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::MouseMove:
+        pointer_ = static_cast<QSinglePointEvent*>(event)->position().toPoint();
+        // Shown already: follow the pointer from icon to icon at once.
+        if (tooltip()) {
+            showTooltip();
+        } else {
+            tooltipDelay_.start();
+        }
+        break;
+    case QEvent::Leave:
+    case QEvent::Hide:
+    case QEvent::MouseButtonPress:
+    case QEvent::DragEnter:
+        hideTooltip();
+        break;
+    case QEvent::ToolTip:
+        // Drawn by the popup above; Qt's own would double it where the window happens to be active.
+        return true;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DockWidgetHostWidget::showTooltip() {
+    std::optional<TileTooltipSource::Tooltip> tip;
+    if (const auto* source = dynamic_cast<const TileTooltipSource*>(content_)) {
+        tip = source->tooltipAt(pointer_);
+    } else if (!content_->toolTip().isEmpty()) {
+        tip = TileTooltipSource::Tooltip{content_->toolTip(), content_->rect()};
+    }
+    if (!tip || tip->text.isEmpty()) {
+        hideTooltip();
+        return;
+    }
+    if (!tooltip_) {
+        tooltip_ = std::make_unique<DockTooltipPopup>();
+    }
+    const QRect frame(content_->mapToGlobal(tip->frame.topLeft()), tip->frame.size());
+    tooltip_->showFor(tip->text, frame, view_->edge, tooltipOpaque_);
+}
+
+void DockWidgetHostWidget::hideTooltip() {
+    tooltipDelay_.stop();
+    if (tooltip_) {
+        tooltip_->hide();
+    }
 }
 
 void DockWidgetHostWidget::setHovered(bool hovered) {
@@ -150,10 +221,14 @@ void DockWidgetHostWidget::applyTileSize() {
 void DockWidgetHostWidget::replaceContent(const DockWidgetView::Environment& environment) {
     if (content_ != nullptr) {
         // Hidden now, so a ticker stops at once; deleted later, as this may run inside its handler.
+        hideTooltip();
+        content_->removeEventFilter(this);
         content_->hide();
         content_->deleteLater();
     }
     content_ = makeContentWidget(view_->makeContent(environment), environment.loop, this);
+    content_->setMouseTracking(true);
+    content_->installEventFilter(this);
     content_->setGeometry(rect());
     content_->show();
     overlay_->raise();

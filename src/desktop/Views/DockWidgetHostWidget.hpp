@@ -2,18 +2,24 @@
 
 #include "Views/Widgets/DockWidgetView.hpp"
 
+#include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 namespace korvane {
 
+class DockTooltipPopup;
+
 // Draws one widget row of a dock: a tile of the host view's size holding the widget kind's own
 // widget, with the hover highlight laid over it (it takes no pointer events, so clicks reach the
-// widget).
+// widget). The widget's tooltip shows in the popup items use, since a dock window is never active
+// and Qt shows its own tooltips only in an active window.
 class DockWidgetHostWidget final : public QWidget {
 public:
     DockWidgetHostWidget(DockWidgetView view, const DockWidgetView::Environment& environment,
                          QWidget* parent = nullptr);
+    ~DockWidgetHostWidget() override;
 
     const DockWidgetView& view() const { return *view_; }
     void setHovered(bool hovered);
@@ -26,19 +32,31 @@ public:
     void setView(DockWidgetView view, const DockWidgetView::Environment& environment);
     // The widget kind's own widget.
     QWidget* content() const { return content_; }
+    // No compositor runs: the tooltip is drawn opaque and clipped to its capsule.
+    void setTooltipOpaque(bool opaque) { tooltipOpaque_ = opaque; }
+    // The tooltip popup while it shows.
+    const DockTooltipPopup* tooltip() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class HoverOverlay;
 
     void applyTileSize();
     void replaceContent(const DockWidgetView::Environment& environment);
+    void showTooltip();
+    void hideTooltip();
 
     std::optional<DockWidgetView> view_;
     QWidget* content_ = nullptr;
     HoverOverlay* overlay_ = nullptr;
+    std::unique_ptr<DockTooltipPopup> tooltip_;
+    QTimer tooltipDelay_;
+    // Where the pointer rests, in the content's coordinates.
+    QPoint pointer_;
+    bool tooltipOpaque_ = false;
 };
 
 } // namespace korvane

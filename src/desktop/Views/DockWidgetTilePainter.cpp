@@ -3,6 +3,7 @@
 #include "Platform/DesktopImages.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockWidgetTile.hpp"
+#include "Views/SymbolGlyph.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -68,6 +69,17 @@ void DockWidgetTilePainter::paintImage(QPainter& painter, const QRectF& rect, co
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(painter.opacity() * opacity);
     painter.drawImage(target, source->image());
+    painter.restore();
+}
+
+void DockWidgetTilePainter::paintSymbol(QPainter& painter, const QRectF& rect, std::string_view symbol,
+                                        const Color& color, double opacity) {
+    const double side = std::min(rect.width(), rect.height());
+    const QPixmap pixmap = symbolPixmap(symbol, side, DockBackgroundPainter::qColor(color),
+                                        painter.device()->devicePixelRatioF());
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawPixmap(QPointF(rect.center().x() - side / 2, rect.center().y() - side / 2), pixmap);
     painter.restore();
 }
 

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <string_view>
 
 class QPainter;
 
@@ -31,6 +32,10 @@ public:
 
     // The image fitted into `rect`, keeping its aspect ratio; nothing for an empty image.
     static void paintImage(QPainter& painter, const QRectF& rect, const Image& image, double opacity = 1);
+
+    // The named symbol in `color`, fitted into `rect`, as text is drawn on the tile.
+    static void paintSymbol(QPainter& painter, const QRectF& rect, std::string_view symbol,
+                            const Color& color, double opacity);
 };
 
 } // namespace korvane

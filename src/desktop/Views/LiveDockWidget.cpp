@@ -12,7 +12,6 @@ namespace korvane {
 
 LiveDockWidget::LiveDockWidget(std::unique_ptr<LiveDockWidgetView> view, QWidget* parent)
     : ViewTileWidget(std::move(view), parent) {
-    setToolTip(view_->showsEmptyState() ? LiveDockWidgetView::emptyTooltip : "");
     repaintOn(view_->systemDock().persistentAppURLs);
     repaintOn(view_->runningApps().runningBundleURLs);
 }
@@ -38,13 +37,11 @@ void LiveDockWidget::paintEvent(QPaintEvent*) {
     const DockStyle& style = view_->style;
     DockWidgetTilePainter::paintBackground(painter, rect(), DockWidgetTileBackground{style}.body());
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
-    setToolTip(view_->showsEmptyState() ? LiveDockWidgetView::emptyTooltip : "");
     if (view_->showsEmptyState()) {
         const double side = view_->emptySymbolSize();
-        DockWidgetTilePainter::paintImage(
+        DockWidgetTilePainter::paintSymbol(
             painter, QRectF(QRectF(rect()).center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-            Platform::current().images().systemSymbol(LiveDockWidgetView::emptySymbol),
-            LiveDockWidgetView::emptySymbolOpacity);
+            LiveDockWidgetView::emptySymbol, view_->labelColor(), LiveDockWidgetView::emptySymbolOpacity);
         return;
     }
     const auto icons = view_->icons();
@@ -62,14 +59,31 @@ void LiveDockWidget::paintEvent(QPaintEvent*) {
     }
 }
 
-void LiveDockWidget::mouseReleaseEvent(QMouseEvent* event) {
-    const auto icons = view_->icons();
+std::optional<std::size_t> LiveDockWidget::iconAt(QPointF point) const {
     const auto frames = iconFrames();
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (frames[i].contains(event->position())) {
-            icons[i].launch();
-            return;
+        if (frames[i].contains(point)) {
+            return i;
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<TileTooltipSource::Tooltip> LiveDockWidget::tooltipAt(QPoint point) const {
+    if (view_->showsEmptyState()) {
+        return Tooltip{QString::fromUtf8(LiveDockWidgetView::emptyTooltip), rect()};
+    }
+    const auto index = iconAt(point);
+    if (!index) {
+        return std::nullopt;
+    }
+    return Tooltip{QString::fromStdString(view_->icons()[*index].tooltip()),
+                   iconFrames()[*index].toAlignedRect()};
+}
+
+void LiveDockWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (const auto index = iconAt(event->position())) {
+        view_->icons()[*index].launch();
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/TileTooltipSource.hpp"
 #include "Views/ViewTileWidget.hpp"
 #include "Views/Widgets/LiveDockWidgetView.hpp"
 
@@ -9,10 +10,13 @@
 namespace korvane {
 
 // Draws a LiveDockWidgetView: the system Dock's pinned applications with their running dots, or
-// the empty state where there is no such list; a click on an icon opens its application.
-class LiveDockWidget final : public ViewTileWidget<LiveDockWidgetView> {
+// the empty state where there is no such list; a click on an icon opens its application. Each icon
+// names its application in its tooltip; the empty state says what the tile would show.
+class LiveDockWidget final : public ViewTileWidget<LiveDockWidgetView>, public TileTooltipSource {
 public:
     LiveDockWidget(std::unique_ptr<LiveDockWidgetView> view, QWidget* parent = nullptr);
+
+    std::optional<Tooltip> tooltipAt(QPoint point) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -21,6 +25,8 @@ protected:
 private:
     // The icons' frames in the widget, in the order of the view's icons.
     std::vector<QRectF> iconFrames() const;
+    // The index of the icon at `point`, in the order of the view's icons.
+    std::optional<std::size_t> iconAt(QPointF point) const;
 };
 
 } // namespace korvane

@@ -2,8 +2,10 @@
 
 #include "Views/FreshBody.hpp"
 #include "Views/SymbolGlyph.hpp"
+#include "Views/SymbolLabel.hpp"
 
 #include <QCursor>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -36,7 +38,8 @@ QFrame* divider() {
 }
 
 QPushButton* rowButton(const std::string& symbol, const QString& title) {
-    auto* button = new QPushButton(symbolGlyph(symbol) + QStringLiteral("  ") + title);
+    auto* button = new QPushButton(title);
+    button->setIcon(symbolIcon(symbol, button->palette().color(QPalette::ButtonText)));
     button->setFlat(true);
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
     button->setCursor(Qt::PointingHandCursor);
@@ -68,7 +71,7 @@ void MenuBarPopover::rebuild() {
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 6, 4, 6);
-    auto* symbol = new QLabel(symbolGlyph(MenuBarView::headerSymbol));
+    auto* symbol = new SymbolLabel(MenuBarView::headerSymbol, QFontMetricsF(font()).height());
     symbol->setForegroundRole(QPalette::Highlight);
     auto* brand = new QLabel(QString::fromUtf8(MenuBarView::brandName));
     QFont headline = brand->font();
@@ -84,7 +87,7 @@ void MenuBarPopover::rebuild() {
     for (const auto& row : view_->dockRows()) {
         auto* line = new QHBoxLayout;
         line->setContentsMargins(8, 4, 8, 4);
-        auto* orientation = new QLabel(symbolGlyph(row.orientationSymbol));
+        auto* orientation = new SymbolLabel(row.orientationSymbol, QFontMetricsF(font()).height());
         orientation->setFixedWidth(18);
         orientation->setForegroundRole(QPalette::PlaceholderText);
         line->addWidget(orientation);
@@ -92,11 +95,13 @@ void MenuBarPopover::rebuild() {
         name->setTextFormat(Qt::PlainText);
         line->addWidget(name);
         line->addStretch();
-        auto* remove = new QPushButton(symbolGlyph(MenuBarView::removeDockSymbol));
+        auto* remove = new QPushButton;
+        QColor removeColor = remove->palette().color(QPalette::ButtonText);
+        removeColor.setAlphaF(static_cast<float>(MenuBarView::removeDockOpacity));
+        remove->setIcon(symbolIcon(MenuBarView::removeDockSymbol, removeColor));
         remove->setFlat(true);
         remove->setAccessibleName(QStringLiteral("Remove ") + QString::fromStdString(row.name));
-        remove->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, %1); padding: 0 4px;")
-                                  .arg(static_cast<int>(255 * MenuBarView::removeDockOpacity)));
+        remove->setStyleSheet(QStringLiteral("padding: 0 4px;"));
         connect(remove, &QPushButton::clicked, this, [this, id = row.id] { view_->removeDock(id); });
         line->addWidget(remove);
         body->addLayout(line);
@@ -110,13 +115,20 @@ void MenuBarPopover::rebuild() {
         body->addWidget(caption(MenuBarView::presetsCaption));
         for (const auto& row : view_->presetRows()) {
             QString mark;
-            if (row.mark == MenuBarView::PresetRow::Mark::checkmark) {
-                mark = symbolGlyph(MenuBarView::activePresetSymbol);
-            } else if (row.mark == MenuBarView::PresetRow::Mark::hotkey) {
-                mark = QString::fromStdString(row.hotkeyText);
+            if (row.mark == MenuBarView::PresetRow::Mark::hotkey) {
+                mark = QStringLiteral("    ") + QString::fromStdString(row.hotkeyText);
             }
-            auto* button =
-                rowButton(row.icon, QString::fromStdString(row.name) + QStringLiteral("    ") + mark);
+            auto* button = rowButton(row.icon, QString::fromStdString(row.name) + mark);
+            if (row.mark == MenuBarView::PresetRow::Mark::checkmark) {
+                // The check at the row's trailing end, over the button so clicks still reach it.
+                auto* trailing = new QHBoxLayout(button);
+                trailing->setContentsMargins(0, 0, 8, 0);
+                trailing->addStretch();
+                auto* check =
+                    new SymbolLabel(MenuBarView::activePresetSymbol, QFontMetricsF(font()).height());
+                check->setAttribute(Qt::WA_TransparentForMouseEvents);
+                trailing->addWidget(check);
+            }
             connect(button, &QPushButton::clicked, this, [this, id = row.id] { view_->activatePreset(id); });
             body->addWidget(button);
         }

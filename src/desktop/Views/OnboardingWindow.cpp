@@ -2,7 +2,9 @@
 
 #include "Views/FreshBody.hpp"
 #include "Views/SymbolGlyph.hpp"
+#include "Views/SymbolLabel.hpp"
 
+#include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,33 +39,36 @@ QColor namedColor(const std::string& name) {
 }
 
 // A symbol glyph filled with a gradient from the top-leading to the bottom-trailing corner.
-class GradientGlyph : public QWidget {
+class GradientSymbol : public QWidget {
 public:
-    GradientGlyph(const QString& glyph, const QFont& font, QColor from, QColor to) : from_(from), to_(to) {
-        path_.addText(0, 0, font, glyph);
-        // As tall as a line of the font, and never smaller than the glyph's own outline, which
-        // may come from a taller fallback font.
-        const QFontMetrics metrics(font);
-        setFixedSize(
-            static_cast<int>(std::ceil(path_.boundingRect().width())) + 2,
-            std::max(metrics.height(), static_cast<int>(std::ceil(path_.boundingRect().height())) + 2));
+    GradientSymbol(std::string_view symbol, double side, QColor from, QColor to)
+        : symbol_(symbol), from_(from), to_(to) {
+        const int square = static_cast<int>(std::ceil(side));
+        setFixedSize(square, square);
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath centred =
-            path_.translated(QRectF(rect()).center() - path_.boundingRect().center());
-        const QRectF box = centred.boundingRect();
-        QLinearGradient gradient(box.topLeft(), box.bottomRight());
+        // The gradient, kept only where the symbol's image is drawn.
+        const double ratio = devicePixelRatioF();
+        QImage shape = symbolImage(symbol_, static_cast<int>(std::ceil(width() * ratio)));
+        if (shape.isNull()) {
+            return;
+        }
+        shape = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter fill(&shape);
+        fill.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        QLinearGradient gradient(QPointF(0, 0), QPointF(shape.width(), shape.height()));
         gradient.setColorAt(0, from_);
         gradient.setColorAt(1, to_);
-        painter.fillPath(centred, gradient);
+        fill.fillRect(shape.rect(), gradient);
+        fill.end();
+        shape.setDevicePixelRatio(ratio);
+        QPainter(this).drawImage(QPointF(0, 0), shape);
     }
 
 private:
-    QPainterPath path_;
+    std::string symbol_;
     QColor from_;
     QColor to_;
 };
@@ -211,12 +216,9 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
     const auto description = OnboardingView::page(step);
     page->addSpacing(static_cast<int>(description.spaceAboveSymbol) - page->spacing());
 
-    QFont symbolFont = font();
-    symbolFont.setPointSizeF(description.symbolPointSize * 0.75);
-    symbolFont.setWeight(QFont::ExtraLight);
     const QColor symbolColor = namedColor(description.symbolColor);
-    auto* symbol = new GradientGlyph(
-        symbolGlyph(description.symbol), symbolFont, symbolColor,
+    auto* symbol = new GradientSymbol(
+        description.symbol, description.symbolPointSize, symbolColor,
         description.symbolGradientEnd.empty() ? symbolColor : namedColor(description.symbolGradientEnd));
     symbol->setObjectName(QStringLiteral("OnboardingSymbol"));
     page->addWidget(symbol, 0, Qt::AlignHCenter);
@@ -242,7 +244,7 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
         for (const auto& pill : OnboardingView::featurePills) {
             auto* column = new QVBoxLayout;
             column->setSpacing(4);
-            auto* icon = new QLabel(symbolGlyph(pill.icon));
+            auto* icon = new SymbolLabel(pill.icon, QFontMetricsF(font()).height() * 1.4);
             icon->setForegroundRole(QPalette::Highlight);
             column->addWidget(icon, 0, Qt::AlignHCenter);
             auto* label = new QLabel(QString::fromUtf8(pill.label));
@@ -259,9 +261,12 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
 
     const auto action = view_->action(step);
     if (action.kind == OnboardingView::Action::Kind::label) {
-        auto* done = new QLabel(symbolGlyph(OnboardingView::grantedSymbol) + QStringLiteral(" ") +
-                                QString::fromStdString(action.text));
-        done->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(namedColor("green").name()));
+        auto* done = new SymbolLabel(OnboardingView::grantedSymbol, QFontMetricsF(font()).height(),
+                                     QString::fromStdString(action.text));
+        done->setColor(namedColor("green"));
+        QFont bold = done->font();
+        bold.setBold(true);
+        done->setFont(bold);
         page->addWidget(done, 0, Qt::AlignHCenter);
     } else if (action.kind == OnboardingView::Action::Kind::button) {
         auto* button = new QPushButton(QString::fromStdString(action.text));

@@ -178,9 +178,11 @@ void PreviewPopoverWidget::stepAnimations(const PreviewPopoverLayout& layout, do
 
 void PreviewPopoverWidget::paintBanner(QPainter& painter, const PreviewPopoverLayout::Banner& banner) const {
     painter.save();
-    painter.setPen(QColor(255, 149, 0));
-    painter.drawText(toQt(banner.symbolFrame), Qt::AlignCenter,
-                     symbolGlyph(PreviewPopoverLayout::Banner::symbolName));
+    const QRectF symbolFrame = toQt(banner.symbolFrame);
+    const double symbolSide = std::min(symbolFrame.width(), symbolFrame.height());
+    painter.drawPixmap(QPointF(symbolFrame.center().x() - symbolSide / 2, symbolFrame.center().y() - symbolSide / 2),
+                       symbolPixmap(PreviewPopoverLayout::Banner::symbolName, symbolSide, QColor(255, 149, 0),
+                                    devicePixelRatioF()));
     painter.setPen(label(palette(), 0.6));
     painter.setFont(bannerFont(font()));
     painter.drawText(toQt(banner.messageFrame), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,

@@ -10,6 +10,7 @@
 #include "Views/SymbolGlyph.hpp"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -233,10 +234,10 @@ void QtAltTabOverlayPanel::paintEvent(QPaintEvent* event) {
     if (layout.noticeRow) {
         const QRectF row = qt(*layout.noticeRow);
         painter.setFont(textFont(calloutPixelSize));
-        painter.setPen(QColor(255, 149, 0));
-        const QString symbol = symbolGlyph(AltTabOverlayView::noticeSymbol);
-        const double symbolWidth = painter.fontMetrics().horizontalAdvance(symbol);
-        painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, symbol);
+        const double symbolWidth = painter.fontMetrics().height();
+        painter.drawPixmap(QPointF(row.left(), row.center().y() - symbolWidth / 2),
+                           symbolPixmap(AltTabOverlayView::noticeSymbol, symbolWidth, QColor(255, 149, 0),
+                                        devicePixelRatioF()));
         painter.setPen(white(0.85));
         const auto text = AltTabOverlayView::screenRecordingNoticeText;
         const QRectF textRect(row.left() + symbolWidth + AltTabOverlayView::noticeSpacing, row.top(),
@@ -314,11 +315,13 @@ void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabOverlayView:
         }
         break;
     }
-    case AltTabOverlayView::ThumbnailContent::unavailable:
-        painter.setFont(textFont(title2PixelSize));
-        painter.setPen(white(0.45));
-        painter.drawText(area, Qt::AlignCenter, symbolGlyph(AltTabOverlayView::unavailableSymbol));
+    case AltTabOverlayView::ThumbnailContent::unavailable: {
+        const double side = QFontMetricsF(textFont(title2PixelSize)).height();
+        painter.drawPixmap(
+            QPointF(area.center().x() - side / 2, area.center().y() - side / 2),
+            symbolPixmap(AltTabOverlayView::unavailableSymbol, side, white(0.45), devicePixelRatioF()));
         break;
+    }
     case AltTabOverlayView::ThumbnailContent::progress:
         paintProgressRing(painter, area.center(), Qt::white, Platform::current().scheduler().uptime());
         break;

@@ -5,6 +5,7 @@
 #include "Views/ElidedLabel.hpp"
 #include "Views/FileDragSource.hpp"
 #include "Views/MonospacedDigits.hpp"
+#include "Views/SymbolGlyph.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -171,13 +172,7 @@ QWidget* ShelfPopover::fileRow(const DockItem& child) {
         tool->setIconSize({buttonSymbolSide, buttonSymbolSide});
         tool->setToolTip(QString::fromUtf8(button.tooltip));
         tool->setAccessibleName(QString::fromUtf8(button.tooltip));
-        const QPixmap symbol =
-            pixmap(Platform::current().images().systemSymbol(button.symbol), buttonSymbolSide);
-        if (symbol.isNull()) {
-            tool->setText(QString::fromUtf8(button.tooltip));
-        } else {
-            tool->setIcon(symbol);
-        }
+        tool->setIcon(symbolIcon(button.symbol, tool->palette().color(QPalette::ButtonText)));
         connect(tool, &QToolButton::clicked, this,
                 [this, action = button.action, child] { view_->perform(action, child); });
         line->addWidget(tool);

@@ -34,7 +34,6 @@ ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop,
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
-    setToolTip(view_->files().empty() ? QString::fromUtf8(ShelfWidgetView::emptyTrayTooltip) : QString());
     frameTimer_.setInterval(frameMilliseconds);
     connect(&frameTimer_, &QTimer::timeout, this, [this] {
         if (!highlight_.isMoving(loop_.uptime())) {
@@ -95,7 +94,6 @@ void ShelfWidget::setView(std::unique_ptr<ShelfWidgetView> view) {
     view->showsContents = view_->showsContents;
     view_ = std::move(view);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
-    setToolTip(view_->files().empty() ? QString::fromUtf8(ShelfWidgetView::emptyTrayTooltip) : QString());
     if (popover_ && popover_->isVisible()) {
         syncPopover();
     }
@@ -112,9 +110,9 @@ void ShelfWidget::paintEvent(QPaintEvent*) {
     const auto stacked = view_->stackedFiles();
     if (stacked.empty()) {
         const double side = view_->emptyTrayFontSize();
-        DockWidgetTilePainter::paintImage(
+        DockWidgetTilePainter::paintSymbol(
             painter, QRectF(content.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-            Platform::current().images().systemSymbol(ShelfWidgetView::emptyTraySymbol),
+            ShelfWidgetView::emptyTraySymbol, DockWidgetTile::labelColor(style),
             ShelfWidgetView::emptyTrayOpacity);
         return;
     }
@@ -157,17 +155,36 @@ ShelfWidget::StackGeometry ShelfWidget::stackGeometry(const QFont& overflowFont,
     return geometry;
 }
 
-std::optional<Url> ShelfWidget::fileAt(QPoint point) const {
-    const auto stacked = view_->stackedFiles();
+std::optional<std::size_t> ShelfWidget::stackedIndexAt(QPoint point) const {
     const StackGeometry geometry =
         stackGeometry(overflowLabelFont(*view_), QString::fromStdString(view_->overflowText()));
     // The oldest lies on top, and comes first.
-    for (std::size_t i = 0; i < stacked.size(); ++i) {
+    for (std::size_t i = 0; i < geometry.icons.size(); ++i) {
         if (geometry.icons[i].contains(point)) {
-            return stacked[i].fileURL();
+            return i;
         }
     }
     return std::nullopt;
+}
+
+std::optional<Url> ShelfWidget::fileAt(QPoint point) const {
+    const auto index = stackedIndexAt(point);
+    return index ? view_->stackedFiles()[*index].fileURL() : std::nullopt;
+}
+
+std::optional<TileTooltipSource::Tooltip> ShelfWidget::tooltipAt(QPoint point) const {
+    if (view_->files().empty()) {
+        return Tooltip{QString::fromUtf8(ShelfWidgetView::emptyTrayTooltip), rect()};
+    }
+    const auto index = stackedIndexAt(point);
+    if (!index) {
+        return std::nullopt;
+    }
+    const QRectF frame =
+        stackGeometry(DockWidgetTilePainter::font(view_->overflowFontSize(), QFont::DemiBold),
+                      QString::fromStdString(view_->overflowText()))
+            .icons[*index];
+    return Tooltip{QString::fromStdString(view_->stackedFiles()[*index].label()), frame.toAlignedRect()};
 }
 
 void ShelfWidget::mouseReleaseEvent(QMouseEvent* event) {

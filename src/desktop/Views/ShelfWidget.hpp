@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Utilities/EasedValue.hpp"
+#include "Views/TileTooltipSource.hpp"
 #include "Views/Widgets/ShelfWidgetView.hpp"
 
 #include <QTimer>
@@ -11,11 +12,12 @@ namespace korvane {
 
 // Draws a ShelfWidgetView's tile (the stacked icons, the overflow count or the empty tray, lit
 // while files are dragged over it) and hands drops of files and clicks to the view; a click opens
-// the contents popover. Each icon of the stack drags its file out.
+// the contents popover. Each icon of the stack drags its file out and names it in its tooltip; the
+// empty tray says what the shelf is for.
 class FileDragSource;
 class ShelfPopover;
 
-class ShelfWidget final : public QWidget {
+class ShelfWidget final : public QWidget, public TileTooltipSource {
 public:
     ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop, QWidget* parent = nullptr);
     ~ShelfWidget() override;
@@ -27,6 +29,7 @@ public:
     ShelfPopover* popover() const;
     // How lit the tile is now: 0 plain, 1 the drop target's full highlight.
     double highlightLevel() const;
+    std::optional<Tooltip> tooltipAt(QPoint point) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,7 +45,8 @@ private:
         QRectF overflow;
     };
     StackGeometry stackGeometry(const QFont& overflowFont, const QString& overflowText) const;
-    // The file of the stacked icon at `point`, the one on top where icons overlap.
+    // The index in stackedFiles() of the icon at `point`, the one on top where icons overlap.
+    std::optional<std::size_t> stackedIndexAt(QPoint point) const;
     std::optional<Url> fileAt(QPoint point) const;
     QRectF contentRect() const;
     void setDropTargeted(bool targeted);

@@ -1,6 +1,5 @@
 #include "Views/SpaceIndicatorWidget.hpp"
 
-#include "Platform/Platform.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
 
@@ -23,8 +22,7 @@ Size measure(const QFont& font, const QString& text) {
 void paintReadout(QPainter& painter, const SpaceIndicatorWidgetView::ReadoutFrames& frames,
                   const char* symbol, double symbolOpacity, const QString& text, const QFont& font,
                   const Color& color, double textOpacity) {
-    DockWidgetTilePainter::paintImage(painter, qt(frames.symbol),
-                                      Platform::current().images().systemSymbol(symbol), symbolOpacity);
+    DockWidgetTilePainter::paintSymbol(painter, qt(frames.symbol), symbol, color, symbolOpacity);
     DockWidgetTilePainter::paintLine(painter, qt(frames.text), text, font, color, textOpacity,
                                      SpaceIndicatorWidgetView::minimumScaleFactor);
 }

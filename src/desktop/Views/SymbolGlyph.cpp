@@ -1,48 +1,150 @@
 #include "Views/SymbolGlyph.hpp"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStringList>
+#include <cmath>
 #include <map>
 
 namespace korvane {
+namespace {
 
-QString symbolGlyph(const std::string& symbolName) {
-    static const std::map<std::string, QString> glyphs{
-        {"dock.rectangle", QStringLiteral("▭")},
-        {"plus", QStringLiteral("+")},
-        {"xmark.circle.fill", QStringLiteral("✕")},
-        {"gear", QStringLiteral("⚙")},
-        {"power", QStringLiteral("⏻")},
-        {"checkmark", QStringLiteral("✓")},
-        {"checkmark.circle.fill", QStringLiteral("✔")},
-        {"rectangle.split.3x1", QStringLiteral("▤")},
-        {"rectangle.split.1x2", QStringLiteral("▥")},
-        {"arrow.up.right.and.arrow.down.left.rectangle", QStringLiteral("⇱")},
-        {"accessibility", QStringLiteral("♿")},
-        {"record.circle", QStringLiteral("◉")},
-        {"plus.rectangle.on.rectangle", QStringLiteral("⊞")},
-        {"rectangle.3.group", QStringLiteral("▦")},
-        {"display.2", QStringLiteral("▣")},
-        {"hand.raised", QStringLiteral("◇")},
-        {"star", QStringLiteral("★")},
-        {"minus", QStringLiteral("−")},
-        {"minus.circle.fill", QStringLiteral("⊖")},
-        {"info.circle", QStringLiteral("ℹ")},
-        {"square.stack.3d.up", QStringLiteral("❐")},
-        {"keyboard", QStringLiteral("⌨")},
-        {"macwindow.and.cursorarrow", QStringLiteral("⊡")},
-        {"arrow.down.circle", QStringLiteral("⇓")},
-        {"desktopcomputer", QStringLiteral("▢")},
-        {"laptopcomputer", QStringLiteral("⌂")},
-        {"gamecontroller", QStringLiteral("✜")},
-        {"pencil.and.ruler", QStringLiteral("✎")},
-        {"music.note", QStringLiteral("♪")},
-        {"checkmark.circle", QStringLiteral("✔")},
-        {"minus.circle", QStringLiteral("⊖")},
-        {"xmark.circle", QStringLiteral("⊗")},
-        {"eye.slash", QStringLiteral("⊘")},
-        {"trash", QStringLiteral("⌦")},
+struct SymbolSource {
+    // The icon theme's names, best first; full-colour names come first for the symbols that also
+    // stand for a dock item (a link, a stack, a widget).
+    QStringList themeNames;
+    // Drawn when the theme has none of them.
+    char32_t glyph;
+    // The theme's icon upside down: its top bar becomes a dock along the bottom.
+    bool flipped = false;
+};
+
+const std::map<std::string_view, SymbolSource>& sources() {
+    static const std::map<std::string_view, SymbolSource> table{
+        {"accessibility", {{"preferences-desktop-accessibility-symbolic"}, U'♿'}},
+        {"app.badge", {{"preferences-desktop-apps-symbolic"}, U'▣'}},
+        {"arrow.down.circle", {{"folder-download-symbolic"}, U'⇓'}},
+        {"arrow.up.forward.app", {{"send-to-symbolic"}, U'↗'}},
+        {"arrow.up.right.and.arrow.down.left.rectangle", {{"view-restore-symbolic"}, U'⇱'}},
+        {"checkmark", {{"object-select-symbolic"}, U'✓'}},
+        {"checkmark.circle", {{"emblem-default-symbolic"}, U'✔'}},
+        {"checkmark.circle.fill", {{"emblem-default-symbolic"}, U'✔'}},
+        {"clock", {{"appointment-soon", "document-open-recent-symbolic"}, U'◷'}},
+        {"desktopcomputer", {{"video-display-symbolic"}, U'▭'}},
+        {"display.2", {{"video-joined-displays-symbolic"}, U'◫'}},
+        {"dock.rectangle", {{"focus-top-bar-symbolic"}, U'▭', true}},
+        {"eye.slash", {{"view-conceal-symbolic"}, U'⊘'}},
+        {"folder", {{"folder-symbolic"}, U'▱'}},
+        {"gamecontroller", {{"input-gaming-symbolic"}, U'✜'}},
+        {"gear", {{"emblem-system-symbolic"}, U'⚙'}},
+        {"hand.raised", {{"security-high-symbolic"}, U'⊡'}},
+        {"info.circle", {{"help-about-symbolic"}, U'ℹ'}},
+        {"keyboard", {{"input-keyboard-symbolic"}, U'⌨'}},
+        {"laptopcomputer", {{"computer-symbolic"}, U'⌂'}},
+        {"link.circle.fill", {{"web-browser", "applications-internet", "web-browser-symbolic"}, U'⊕'}},
+        {"macwindow.and.cursorarrow", {{"focus-windows-symbolic"}, U'⊡'}},
+        {"minus", {{"list-remove-symbolic"}, U'−'}},
+        {"minus.circle", {{"dialog-error-symbolic"}, U'⊖'}},
+        {"minus.circle.fill", {{"dialog-error-symbolic"}, U'⊖'}},
+        {"music.note", {{"emblem-music-symbolic"}, U'♪'}},
+        {"pawprint.fill", {{"face-monkey-symbolic"}, U'☺'}},
+        {"pencil.and.ruler", {{"document-edit-symbolic"}, U'✎'}},
+        {"plus", {{"list-add-symbolic"}, U'+'}},
+        {"plus.app", {{"tab-new-symbolic"}, U'⊞'}},
+        {"plus.rectangle.on.rectangle", {{"window-new-symbolic"}, U'⊞'}},
+        {"power", {{"system-shutdown-symbolic"}, U'⊙'}},
+        {"record.circle", {{"media-record-symbolic"}, U'◉'}},
+        {"rectangle.3.group", {{"view-grid-symbolic"}, U'▦'}},
+        {"rectangle.inset.filled.badge.record", {{"screen-shared-symbolic"}, U'▣'}},
+        {"rectangle.split.1x2", {{"view-continuous-symbolic"}, U'▤'}},
+        {"rectangle.split.3x1", {{"view-dual-symbolic"}, U'▥'}},
+        {"square.grid.2x2", {{"folder", "folder-symbolic"}, U'⊞'}},
+        {"square.on.square", {{"focus-windows-symbolic"}, U'❐'}},
+        {"square.stack.3d.up", {{"view-paged-symbolic"}, U'❐'}},
+        {"trash", {{"user-trash-symbolic"}, U'⌦'}},
+        {"tray", {{"folder-drag-accept-symbolic"}, U'⊔'}},
+        {"tray.full", {{"folder-drag-accept", "folder-drag-accept-symbolic"}, U'⊔'}},
+        {"xmark.circle", {{"process-stop-symbolic"}, U'⊗'}},
+        {"xmark.circle.fill", {{"process-stop-symbolic"}, U'✖'}},
     };
-    const auto it = glyphs.find(symbolName);
-    return it != glyphs.end() ? it->second : QString();
+    return table;
+}
+
+QFont glyphFont(int side) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(side);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+// The glyph centred in a `side` square; null when the font lacks it (another font's stand-in or
+// an empty box is no symbol).
+QImage glyphImage(char32_t glyph, int side) {
+    const QFont font = glyphFont(side);
+    if (!QFontMetricsF(font).inFontUcs4(glyph)) {
+        return {};
+    }
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::fromUcs4(&glyph, 1));
+    return image;
+}
+
+} // namespace
+
+QImage symbolImage(std::string_view name, int side) {
+    const auto it = sources().find(name);
+    if (it == sources().end() || side <= 0) {
+        return {};
+    }
+    const SymbolSource& source = it->second;
+    for (const QString& themeName : source.themeNames) {
+        const QIcon icon = QIcon::fromTheme(themeName);
+        if (!icon.isNull()) {
+            // An icon drawn for small sizes only comes out smaller than asked: scaled up to fill.
+            const QImage image = icon.pixmap(side, side)
+                                     .toImage()
+                                     .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            return source.flipped ? image.mirrored(false, true) : image;
+        }
+    }
+    return glyphImage(source.glyph, side);
+}
+
+QImage tintedSymbolImage(std::string_view name, int side, const QColor& color) {
+    QImage image = symbolImage(name, side);
+    if (image.isNull()) {
+        return image;
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(image.rect(), color);
+    return image;
+}
+
+QPixmap symbolPixmap(std::string_view name, double side, const QColor& color, double devicePixelRatio) {
+    QPixmap pixmap = QPixmap::fromImage(
+        tintedSymbolImage(name, static_cast<int>(std::lround(side * devicePixelRatio)), color));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QIcon symbolIcon(std::string_view name, const QColor& color) {
+    QIcon icon;
+    // The sizes buttons, menus and list rows ask for, on 1x and 2x displays.
+    for (const int side : {16, 22, 24, 32, 48, 64}) {
+        const QImage image = tintedSymbolImage(name, side, color);
+        if (!image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    return icon;
 }
 
 } // namespace korvane

@@ -1,6 +1,8 @@
 #include "Views/TrayStatusItem.hpp"
 
 #include "Platform/ScreenSpace.hpp"
+#include "Platform/SymbolName.hpp"
+#include "Views/SymbolGlyph.hpp"
 #include "X11/X11Connection.hpp"
 #include "X11/XcbReply.hpp"
 
@@ -9,29 +11,33 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <algorithm>
 
 namespace korvane {
 namespace {
 
-// The dock symbol: a rounded window with a bar of three tiles along its bottom, drawn at the
-// sizes trays ask for.
+// The dock symbol in a dark grey with a light rim around it: the tray's panel may be light or dark
+// (an XEmbed icon cannot learn which), and one of the two always stands out.
 QIcon dockSymbolIcon() {
+    const QColor body(46, 52, 54);
+    const QColor rim(255, 255, 255, 210);
+    constexpr const char* symbol = namedSymbol("dock.rectangle");
     QIcon icon;
     for (const int size : {16, 22, 24, 32, 48}) {
+        // The rim takes a pixel on every side at the smallest sizes, more at the larger.
+        const int rimWidth = std::max(1, size / 16);
+        const int side = size - 2 * rimWidth;
+        const QImage rimImage = tintedSymbolImage(symbol, side, rim);
+        const QImage bodyImage = tintedSymbolImage(symbol, side, body);
         QPixmap pixmap(size, size);
         pixmap.fill(Qt::transparent);
         QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const double unit = size / 18.0;
-        painter.setPen(QPen(QColor(235, 235, 235), 1.5 * unit));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(1.5 * unit, 2.5 * unit, 15 * unit, 13 * unit), 2.5 * unit, 2.5 * unit);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(235, 235, 235));
-        for (int tile = 0; tile < 3; ++tile) {
-            painter.drawRoundedRect(QRectF((4 + tile * 3.8) * unit, 10.5 * unit, 2.8 * unit, 2.8 * unit),
-                                    0.6 * unit, 0.6 * unit);
+        for (int dx = -rimWidth; dx <= rimWidth; ++dx) {
+            for (int dy = -rimWidth; dy <= rimWidth; ++dy) {
+                painter.drawImage(rimWidth + dx, rimWidth + dy, rimImage);
+            }
         }
+        painter.drawImage(rimWidth, rimWidth, bodyImage);
         icon.addPixmap(pixmap);
     }
     return icon;

@@ -382,6 +382,47 @@ TEST_F(DorezOrozViewTest, CellsGrowFromTheirEdgeSideHopAwayAndCarryBadgesAndTheD
     EXPECT_NEAR(ring->cornerRadius, 44 * 0.28, 1e-9);
 }
 
+// The dot of S = 44 sits in Rect(34.25, 62.75, 3.5, 3.5): it grows from its centre while it fades in
+// when the application starts and shrinks back while it fades out when it quits.
+TEST_F(DorezOrozViewTest, RunningDotScalesAndFadesInAndOutUnlessMotionIsReduced) {
+    auto dock = addDock();
+    auto view = makeView(dock);
+    const Size size = panelSize(*view);
+    const auto dot = [&] { return view->layout(size, now()).rows[0].cell; };
+    EXPECT_FALSE(dot()->runningDot.has_value());
+
+    launch(1, "Mail");
+    view = makeView(dock);
+    EXPECT_FALSE(dot()->runningDot.has_value());
+    mac.loop().advance(0.1);
+    auto halfway = *dot();
+    ASSERT_TRUE(halfway.runningDot.has_value());
+    EXPECT_LT(halfway.runningDot->size.width, 3.5);
+    EXPECT_DOUBLE_EQ(halfway.runningDot->midX(), 36);
+    EXPECT_DOUBLE_EQ(halfway.runningDot->midY(), 64.5);
+    EXPECT_DOUBLE_EQ(halfway.runningDot->size.width / 3.5, halfway.runningDotOpacity);
+    EXPECT_GT(halfway.runningDotOpacity, 0);
+    EXPECT_TRUE(view->layout(size, now()).isAnimating);
+    mac.loop().advance(0.3);
+    EXPECT_EQ(dot()->runningDot, Rect(34.25, 62.75, 3.5, 3.5));
+    EXPECT_EQ(dot()->runningDotOpacity, 1);
+    EXPECT_FALSE(view->layout(size, now()).isAnimating);
+
+    mac.workspace().quit(1);
+    mac.loop().runPending();
+    view = makeView(dock);
+    EXPECT_EQ(dot()->runningDot, Rect(34.25, 62.75, 3.5, 3.5));
+    mac.loop().advance(0.1);
+    EXPECT_LT(dot()->runningDotOpacity, 1);
+    mac.loop().advance(0.3);
+    EXPECT_FALSE(dot()->runningDot.has_value());
+
+    mac.accessibilityDisplay().reduceMotion = true;
+    launch(2, "Mail");
+    view = makeView(dock);
+    EXPECT_EQ(dot()->runningDot, Rect(34.25, 62.75, 3.5, 3.5));
+}
+
 TEST_F(DorezOrozViewTest, ItemEditsReadTheRegistryAndLog) {
     auto dock = addDock({.name = "Work"});
     auto view = makeView(dock);

@@ -1,6 +1,7 @@
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "Platform/ScreenSpace.hpp"
+#include "Screenshots.hpp"
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/PresetManager.hpp"
@@ -19,6 +20,9 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -157,6 +161,62 @@ TEST_F(ShellHostTest, theTrayIconAppearsAndAClickOpensThePopoverBesideIt) {
     EXPECT_TRUE(test::waitUntil([&] { return !host.isMenuBarPopoverShown(); }));
     host.removeStatusItem();
     EXPECT_FALSE(host.statusItemButtonFrame());
+}
+
+// trayer's own panel is light; tinted, it is dark. On either the icon stands out: many of its pixels
+// differ plainly from the panel beside it.
+TEST_F(ShellHostTest, theTrayIconReadsOnALightAndOnADarkPanel) {
+    QtShellHost& host = platform->shellHost();
+    ASSERT_TRUE(host.createStatusItem("Zarvel", [] {}));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto iconOnScreen = [&] {
+        QRect icon;
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto frame = host.statusItemButtonFrame();
+            icon = frame ? ScreenSpace::toQt(*frame).toRect() : QRect();
+            return frame && screen.contains(icon);
+        }));
+        // The tray draws the icon once it has placed it; a few frames are enough.
+        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
+        return icon;
+    };
+    struct Panel {
+        const char* name;
+        std::vector<std::string> tint;
+        bool dark;
+    };
+    const Panel panels[] = {{"light", {}, false},
+                            {"dark", {"--transparent", "true", "--alpha", "0", "--tint", "0x202020"}, true}};
+    for (const Panel& panel : panels) {
+        SCOPED_TRACE(panel.name);
+        if (!panel.tint.empty()) {
+            tray->stop();
+            std::vector<std::string> argv{"trayer", "--edge",        "top",     "--align",
+                                          "right",  "--widthtype",   "request", "--height",
+                                          "24",     "--SetDockType", "true"};
+            argv.insert(argv.end(), panel.tint.begin(), panel.tint.end());
+            tray = test::ChildProcess::start(argv);
+            ASSERT_TRUE(tray);
+        }
+        const QRect icon = iconOnScreen();
+        ASSERT_FALSE(icon.isEmpty());
+        const QImage shot =
+            test::screenshotOfScreen(data.path(), QStringLiteral("tray-%1.png").arg(panel.name));
+        ASSERT_FALSE(shot.isNull());
+        // The panel shows through the icon's corner (trayer's strip is only as wide as its icons).
+        const QRgb background = shot.pixel(icon.left(), icon.top());
+        EXPECT_EQ(qGray(background) < 128, panel.dark) << "trayer's panel is " << panel.name;
+        int standingOut = 0;
+        for (int y = icon.top(); y <= icon.bottom(); ++y) {
+            for (int x = icon.left(); x <= icon.right(); ++x) {
+                standingOut += std::abs(qGray(shot.pixel(x, y)) - qGray(background)) > 90 ? 1 : 0;
+            }
+        }
+        // The symbol is a thin outline: a twentieth of the square is a plain stroke; a vanished icon has
+        // none.
+        EXPECT_GT(standingOut, icon.width() * icon.height() / 20);
+    }
+    host.removeStatusItem();
 }
 
 TEST_F(ShellHostTest, theOnboardingWindowShowsItsPagesAndCreatesTheFirstDock) {

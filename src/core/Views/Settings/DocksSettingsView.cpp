@@ -1,5 +1,7 @@
 #include "Views/Settings/DocksSettingsView.hpp"
 
+#include "Platform/SymbolName.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -55,10 +57,11 @@ std::optional<EmptySelectionPlaceholder> DocksSettingsView::placeholder() const 
         return std::nullopt;
     }
     if (!registry_.docks->empty()) {
-        return EmptySelectionPlaceholder{"Select a Dock", "dock.rectangle",
+        return EmptySelectionPlaceholder{"Select a Dock", namedSymbol("dock.rectangle"),
                                          "Choose a dock from the menu above to configure it."};
     }
-    return EmptySelectionPlaceholder{"No Docks", "dock.rectangle", "Create your first dock to get started."};
+    return EmptySelectionPlaceholder{"No Docks", namedSymbol("dock.rectangle"),
+                                     "Create your first dock to get started."};
 }
 
 const DockConfiguration* DocksSettingsView::selectedDock(const std::vector<DockConfiguration>& docks) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/SymbolName.hpp"
+
 #include <string>
 #include <string_view>
 
@@ -7,7 +9,7 @@ namespace korvane {
 
 // The help button beside a dock-editor row: its tooltip and its popover show the same text.
 struct InfoTip {
-    static constexpr std::string_view symbol = "info.circle";
+    static constexpr std::string_view symbol = namedSymbol("info.circle");
     static constexpr std::string_view accessibilityLabel = "More info";
     // The popover's text wraps within this width, in points.
     static constexpr double maxTextWidth = 260;

@@ -3,6 +3,7 @@
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/SubscriberList.hpp"
 #include "Models/DockPreset.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Views/Settings/HotkeyRecorderView.hpp"
 
@@ -32,9 +33,9 @@ public:
         "e.g. com.apple.xcode — activates this preset when that app opens.";
     static constexpr std::string_view applyTitle = "Apply";
     // The symbols a preset can show, in picker order.
-    static constexpr std::array<std::string_view, 6> iconChoices{"dock.rectangle",   "desktopcomputer",
-                                                                 "laptopcomputer",   "gamecontroller",
-                                                                 "pencil.and.ruler", "music.note"};
+    static constexpr std::array<std::string_view, 6> iconChoices{
+        namedSymbol("dock.rectangle"), namedSymbol("desktopcomputer"),  namedSymbol("laptopcomputer"),
+        namedSymbol("gamecontroller"), namedSymbol("pencil.and.ruler"), namedSymbol("music.note")};
 
     struct DockToggle {
         Uuid id;

@@ -1,5 +1,7 @@
 #include "Views/Settings/PresetsSettingsView.hpp"
 
+#include "Platform/SymbolName.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -46,7 +48,7 @@ std::optional<EmptySelectionPlaceholder> PresetsSettingsView::placeholder() cons
     if (editor_) {
         return std::nullopt;
     }
-    return EmptySelectionPlaceholder{"No Preset Selected", "square.stack.3d.up",
+    return EmptySelectionPlaceholder{"No Preset Selected", namedSymbol("square.stack.3d.up"),
                                      "Select a preset to configure it."};
 }
 

@@ -5,6 +5,7 @@
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Foundation/SubscriberList.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/RurudeDezeManager.hpp"
@@ -29,10 +30,10 @@ public:
     static constexpr std::string_view restoreButtonTitle = "Restore";
     static constexpr std::string_view lastRestoreSectionTitle = "Last Restore";
     static constexpr std::string_view nothingCapturedNotice = "No normal app windows were found to capture.";
-    static constexpr const char* deleteSymbol = "trash";
-    static constexpr const char* restoredSymbol = "checkmark.circle";
-    static constexpr const char* skippedSymbol = "minus.circle";
-    static constexpr const char* failedSymbol = "xmark.circle";
+    static constexpr const char* deleteSymbol = namedSymbol("trash");
+    static constexpr const char* restoredSymbol = namedSymbol("checkmark.circle");
+    static constexpr const char* skippedSymbol = namedSymbol("minus.circle");
+    static constexpr const char* failedSymbol = namedSymbol("xmark.circle");
 
     struct Row {
         Uuid id;

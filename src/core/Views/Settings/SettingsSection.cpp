@@ -1,21 +1,23 @@
 #include "Views/Settings/SettingsSection.hpp"
 
+#include "Platform/SymbolName.hpp"
+
 namespace korvane {
 
 std::string_view SettingsSection::icon() const {
     switch (*this) {
     case general:
-        return "gear";
+        return namedSymbol("gear");
     case docks:
-        return "dock.rectangle";
+        return namedSymbol("dock.rectangle");
     case presets:
-        return "square.stack.3d.up";
+        return namedSymbol("square.stack.3d.up");
     case hotkeys:
-        return "keyboard";
+        return namedSymbol("keyboard");
     case rurudeDeze:
-        return "macwindow.and.cursorarrow";
+        return namedSymbol("macwindow.and.cursorarrow");
     case updates:
-        return "arrow.down.circle";
+        return namedSymbol("arrow.down.circle");
     }
     return {};
 }

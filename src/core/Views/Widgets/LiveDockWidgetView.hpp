@@ -4,6 +4,7 @@
 #include "Foundation/Url.hpp"
 #include "Models/DockItem.hpp"
 #include "Models/DockStyle.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
@@ -35,7 +36,7 @@ public:
         }
     };
 
-    static constexpr const char* emptySymbol = "dock.rectangle";
+    static constexpr const char* emptySymbol = namedSymbol("dock.rectangle");
     static constexpr const char* emptyTooltip = "Mirrors apps pinned in the macOS Dock.";
     static constexpr double emptySymbolOpacity = 0.55;
     static constexpr double dotDiameter = 3;

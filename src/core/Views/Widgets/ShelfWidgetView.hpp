@@ -5,6 +5,7 @@
 #include "Models/DockItem.hpp"
 #include "Models/DockStyle.hpp"
 #include "Platform/ItemProvider.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Views/ChildItemAction.hpp"
 
@@ -75,7 +76,7 @@ public:
     // Seconds the drop highlight takes to come and go.
     double highlightAnimationDuration() const;
 
-    static constexpr const char* emptyTraySymbol = "tray";
+    static constexpr const char* emptyTraySymbol = namedSymbol("tray");
     static constexpr const char* emptyTrayTooltip = "Drag files from Finder here to stage them.";
     static constexpr const char* popoverHint = "Drag files from Finder onto the shelf to stage them here.";
     static constexpr double emptyTrayOpacity = 0.55;
@@ -93,9 +94,9 @@ public:
         const char* tooltip;
     };
     static constexpr std::array<FileActionButton, 3> fileActions{{
-        {FileAction::open, "arrow.up.forward.app", "Open"},
-        {FileAction::reveal, "folder", "Reveal in Finder"},
-        {FileAction::remove, "xmark.circle.fill", "Remove from Shelf"},
+        {FileAction::open, namedSymbol("arrow.up.forward.app"), "Open"},
+        {FileAction::reveal, namedSymbol("folder"), "Reveal in Finder"},
+        {FileAction::remove, namedSymbol("xmark.circle.fill"), "Remove from Shelf"},
     }};
     // The popover lists the files with "Clear All" under them; an empty shelf shows the hint.
     bool popoverListsFiles() const { return !files().empty(); }

@@ -3,6 +3,7 @@
 #include "Foundation/Color.hpp"
 #include "Foundation/Geometry.hpp"
 #include "Models/DockStyle.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SpaceMonitor.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
@@ -16,8 +17,8 @@ namespace korvane {
 // drawn again whenever either monitor publishes.
 class SpaceIndicatorWidgetView {
 public:
-    static constexpr const char* spaceSymbol = "square.on.square";
-    static constexpr const char* appSymbol = "app.badge";
+    static constexpr const char* spaceSymbol = namedSymbol("square.on.square");
+    static constexpr const char* appSymbol = namedSymbol("app.badge");
     static constexpr double readoutSpacing = 2;
     static constexpr double spaceSymbolOpacity = 0.7;
     static constexpr double appReadoutOpacity = 0.68;

@@ -2,6 +2,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Platform/Image.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Services/SystemWindow.hpp"
 #include "Views/WindowPreview/AltTabWindowSource.hpp"
 
@@ -51,8 +52,8 @@ public:
     static constexpr std::string_view screenRecordingNoticeText =
         "Screen Recording is off, so window previews are unavailable. Switching still works.";
     static constexpr std::string_view openSystemSettingsTitle = "Open System Settings";
-    static constexpr const char* noticeSymbol = "record.circle";
-    static constexpr const char* unavailableSymbol = "eye.slash";
+    static constexpr const char* noticeSymbol = namedSymbol("record.circle");
+    static constexpr const char* unavailableSymbol = namedSymbol("eye.slash");
 
     // What a cell's thumbnail area shows.
     enum class ThumbnailContent { image, unavailable, progress };

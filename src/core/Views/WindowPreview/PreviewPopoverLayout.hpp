@@ -2,6 +2,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Platform/Image.hpp"
+#include "Platform/SymbolName.hpp"
 
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ struct PreviewPopoverLayout {
 
     // The Screen Recording banner above the content.
     struct Banner {
-        static constexpr const char* symbolName = "rectangle.inset.filled.badge.record";
+        static constexpr const char* symbolName = namedSymbol("rectangle.inset.filled.badge.record");
         Rect frame;
         Rect symbolFrame;
         std::string message;

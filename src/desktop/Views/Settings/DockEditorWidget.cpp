@@ -1,6 +1,7 @@
 #include "Views/Settings/DockEditorWidget.hpp"
 
 #include "Platform/DesktopImages.hpp"
+#include "Platform/SymbolName.hpp"
 #include "Views/FreshBody.hpp"
 #include "Views/Settings/DockAppearanceCard.hpp"
 #include "Views/Settings/DockBehaviorCard.hpp"
@@ -270,7 +271,8 @@ void DockEditorWidget::buildContents(QVBoxLayout* rows) {
         }
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("DockItemRemove"));
-        remove->setText(symbolGlyph("minus.circle.fill"));
+        remove->setIcon(
+            symbolIcon(namedSymbol("minus.circle.fill"), remove->palette().color(QPalette::ButtonText)));
         remove->setAutoRaise(true);
         remove->setToolTip(text(DockContentsCard::removeTooltip));
         connect(remove, &QToolButton::clicked, this, [this, id = entry.id] { editor_.removeItem(id); });

@@ -1,5 +1,6 @@
 #include "Views/Settings/DocksSettingsPage.hpp"
 
+#include "Platform/SymbolName.hpp"
 #include "Views/FreshBody.hpp"
 #include "Views/Settings/DockEditorWidget.hpp"
 #include "Views/Settings/SettingsControls.hpp"
@@ -21,7 +22,7 @@ constexpr int pickerWidth = 200;
 
 QToolButton* barButton(const char* symbol, std::string_view tooltip) {
     auto* button = new QToolButton;
-    button->setText(symbolGlyph(symbol));
+    button->setIcon(symbolIcon(symbol, button->palette().color(QPalette::ButtonText)));
     button->setToolTip(settings::text(tooltip));
     return button;
 }
@@ -54,11 +55,11 @@ DocksSettingsPage::DocksSettingsPage(DocksSettingsView& model, const ScreenMonit
     });
     labelledRow->addWidget(picker_, 1);
     bar->addWidget(labelled);
-    auto* add = barButton("plus", DocksSettingsView::addTooltip);
+    auto* add = barButton(namedSymbol("plus"), DocksSettingsView::addTooltip);
     add->setObjectName(QStringLiteral("DockAdd"));
     connect(add, &QToolButton::clicked, this, [this] { model_.addDock(); });
     bar->addWidget(add);
-    remove_ = barButton("minus", DocksSettingsView::removeTooltip);
+    remove_ = barButton(namedSymbol("minus"), DocksSettingsView::removeTooltip);
     remove_->setObjectName(QStringLiteral("DockRemove"));
     connect(remove_, &QToolButton::clicked, this, [this] { model_.removeSelected(); });
     bar->addWidget(remove_);

@@ -61,7 +61,7 @@ PresetEditorWidget::PresetEditorWidget(PresetEditorView& editor, DockRegistry& r
     iconRow->addWidget(new QLabel(settings::text(PresetEditorView::iconLabel)));
     icon_ = new QComboBox;
     for (const auto choice : PresetEditorView::iconChoices) {
-        icon_->addItem(symbolGlyph(std::string(choice)) + QStringLiteral("  ") + settings::text(choice),
+        icon_->addItem(symbolIcon(choice, icon_->palette().color(QPalette::Text)), settings::text(choice),
                        settings::text(choice));
     }
     connect(icon_, &QComboBox::activated, this,

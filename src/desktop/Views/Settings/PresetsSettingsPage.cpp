@@ -1,5 +1,6 @@
 #include "Views/Settings/PresetsSettingsPage.hpp"
 
+#include "Platform/SymbolName.hpp"
 #include "Views/FreshBody.hpp"
 #include "Views/Settings/PresetEditorWidget.hpp"
 #include "Views/Settings/SettingsControls.hpp"
@@ -17,7 +18,7 @@ namespace {
 
 QToolButton* barButton(const char* symbol) {
     auto* button = new QToolButton;
-    button->setText(symbolGlyph(symbol));
+    button->setIcon(symbolIcon(symbol, button->palette().color(QPalette::ButtonText)));
     button->setAutoRaise(true);
     return button;
 }
@@ -45,11 +46,11 @@ PresetsSettingsPage::PresetsSettingsPage(PresetsSettingsView& model, DockRegistr
     listColumn->addWidget(list_, 1);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);
-    auto* add = barButton("plus");
+    auto* add = barButton(namedSymbol("plus"));
     add->setObjectName(QStringLiteral("PresetAdd"));
     connect(add, &QToolButton::clicked, this, [this] { model_.addPreset(); });
     bar->addWidget(add);
-    remove_ = barButton("minus");
+    remove_ = barButton(namedSymbol("minus"));
     remove_->setObjectName(QStringLiteral("PresetRemove"));
     connect(remove_, &QToolButton::clicked, this, [this] { model_.removeSelected(); });
     bar->addWidget(remove_);

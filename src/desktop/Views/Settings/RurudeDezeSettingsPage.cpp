@@ -2,11 +2,12 @@
 
 #include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
+#include "Views/SymbolLabel.hpp"
 
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -19,9 +20,9 @@ namespace {
 
 using settings::text;
 
-QString symbolLine(const char* symbol, const std::string& line) {
-    return symbolGlyph(symbol) + QStringLiteral("  ") + QString::fromStdString(line);
-}
+// Deleting and a failed restore in red, a restore that worked in green.
+constexpr QRgb destructiveColor = 0xffd93025;
+constexpr QRgb restoredColor = 0xff1e8e3e;
 
 QFrame* divider(QFrame::Shape shape) {
     auto* line = new QFrame;
@@ -62,10 +63,8 @@ void RurudeDezeSettingsPage::build() {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);
     deleteButton_ = new QToolButton;
-    deleteButton_->setIcon(QIcon::fromTheme(QStringLiteral("user-trash")));
-    deleteButton_->setText(symbolGlyph(RurudeDezeSettingsView::deleteSymbol));
+    deleteButton_->setIcon(symbolIcon(RurudeDezeSettingsView::deleteSymbol, destructiveColor));
     deleteButton_->setAutoRaise(true);
-    deleteButton_->setStyleSheet(QStringLiteral("QToolButton { color: #d93025; }"));
     deleteButton_->setAccessibleName(QStringLiteral("Delete"));
     restoreButton_ = new QPushButton(text(RurudeDezeSettingsView::restoreButtonTitle));
     bar->addWidget(deleteButton_);
@@ -90,12 +89,13 @@ void RurudeDezeSettingsPage::build() {
     captureLayout->addWidget(captureNotice_);
     lastRestore_ = new QGroupBox(text(RurudeDezeSettingsView::lastRestoreSectionTitle));
     auto* restoreLayout = new QVBoxLayout(lastRestore_);
-    restoredLine_ = new QLabel;
-    restoredLine_->setStyleSheet(QStringLiteral("color: #1e8e3e;"));
-    skippedLine_ = new QLabel;
-    skippedLine_->setForegroundRole(QPalette::PlaceholderText);
-    failedLine_ = new QLabel;
-    failedLine_->setStyleSheet(QStringLiteral("color: #d93025;"));
+    const double lineSymbolSide = QFontMetricsF(font()).height();
+    restoredLine_ = new SymbolLabel(RurudeDezeSettingsView::restoredSymbol, lineSymbolSide);
+    restoredLine_->setColor(restoredColor);
+    skippedLine_ = new SymbolLabel(RurudeDezeSettingsView::skippedSymbol, lineSymbolSide);
+    skippedLine_->setColor(palette().color(QPalette::PlaceholderText));
+    failedLine_ = new SymbolLabel(RurudeDezeSettingsView::failedSymbol, lineSymbolSide);
+    failedLine_->setColor(destructiveColor);
     restoreLayout->addWidget(restoredLine_);
     restoreLayout->addWidget(skippedLine_);
     restoreLayout->addWidget(failedLine_);
@@ -157,12 +157,11 @@ void RurudeDezeSettingsPage::refresh() {
     const auto summary = view_.restoreSummary();
     lastRestore_->setVisible(summary.has_value());
     if (summary) {
-        restoredLine_->setText(symbolLine(RurudeDezeSettingsView::restoredSymbol, summary->restored));
+        restoredLine_->setText(QString::fromStdString(summary->restored));
         skippedLine_->setVisible(summary->skipped.has_value());
-        skippedLine_->setText(
-            symbolLine(RurudeDezeSettingsView::skippedSymbol, summary->skipped.value_or("")));
+        skippedLine_->setText(QString::fromStdString(summary->skipped.value_or("")));
         failedLine_->setVisible(summary->failed.has_value());
-        failedLine_->setText(symbolLine(RurudeDezeSettingsView::failedSymbol, summary->failed.value_or("")));
+        failedLine_->setText(QString::fromStdString(summary->failed.value_or("")));
     }
 }
 

@@ -15,6 +15,8 @@ class QToolButton;
 
 namespace korvane {
 
+class SymbolLabel;
+
 // The Window Snap page of the settings window: draws its core view (the saved layouts on the left
 // with delete and restore, the capture form and the last restore's summary on the right) and
 // forwards every edit and click to it.
@@ -41,9 +43,9 @@ private:
     QPushButton* captureButton_ = nullptr;
     QLabel* captureNotice_ = nullptr;
     QGroupBox* lastRestore_ = nullptr;
-    QLabel* restoredLine_ = nullptr;
-    QLabel* skippedLine_ = nullptr;
-    QLabel* failedLine_ = nullptr;
+    SymbolLabel* restoredLine_ = nullptr;
+    SymbolLabel* skippedLine_ = nullptr;
+    SymbolLabel* failedLine_ = nullptr;
     bool refreshing_ = false;
     Cancellable subscription_;
 };

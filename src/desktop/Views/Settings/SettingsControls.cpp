@@ -4,6 +4,7 @@
 #include "Views/SymbolGlyph.hpp"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -87,15 +88,10 @@ QVBoxLayout* titledEdgeToEdgePage(QWidget* page, std::string_view title) {
     return content;
 }
 
-QLabel* symbolLabel(const std::string& symbol, int width, double scale) {
-    QLabel* label = plainLabel(symbolGlyph(symbol));
+SymbolLabel* symbolLabel(std::string_view symbol, int width, double scale) {
+    // As tall as a line of the labels' text, times `scale`.
+    auto* label = new SymbolLabel(symbol, QFontMetricsF(QApplication::font("QLabel")).height() * scale);
     label->setFixedWidth(width);
-    label->setAlignment(Qt::AlignCenter);
-    if (scale != 1.0) {
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * scale);
-        label->setFont(font);
-    }
     return label;
 }
 
@@ -105,7 +101,7 @@ QWidget* listRow(const QString& headline, const QString& caption, const std::str
     auto* row = new QHBoxLayout(widget);
     row->setContentsMargins(6, 4, 6, 4);
     if (!symbol.empty()) {
-        QLabel* glyph = symbolLabel(symbol, symbolWidth);
+        SymbolLabel* glyph = symbolLabel(symbol, symbolWidth);
         glyph->setForegroundRole(QPalette::Highlight);
         row->addWidget(glyph);
     }
@@ -129,8 +125,9 @@ void markSelectedRow(QListWidget* list) {
     if (row == nullptr) {
         return;
     }
-    for (QLabel* label : row->findChildren<QLabel*>()) {
-        label->setForegroundRole(QPalette::HighlightedText);
+    // Texts and the symbol alike.
+    for (QWidget* part : row->findChildren<QWidget*>()) {
+        part->setForegroundRole(QPalette::HighlightedText);
     }
 }
 
@@ -166,7 +163,7 @@ void SettingsCard::paintEvent(QPaintEvent*) {
 }
 
 InfoTipButton::InfoTipButton(const std::string& help) {
-    setText(symbolGlyph(std::string(InfoTip::symbol)));
+    setIcon(symbolIcon(InfoTip::symbol, palette().color(QPalette::ButtonText)));
     setToolTip(QString::fromStdString(help));
     setAccessibleName(settings::text(InfoTip::accessibilityLabel));
     setAutoRaise(true);
@@ -204,7 +201,7 @@ QWidget* placeholder(const EmptySelectionPlaceholder& content) {
     auto* column = new QVBoxLayout(widget);
     column->setSpacing(12);
     column->addStretch(1);
-    QLabel* symbol = symbolLabel(content.systemImage, 80, 3.0);
+    SymbolLabel* symbol = symbolLabel(content.systemImage, 80, 3.0);
     QPalette palette = symbol->palette();
     palette.setColor(QPalette::WindowText, secondaryColor(palette));
     symbol->setPalette(palette);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/Settings/EmptySelectionPlaceholder.hpp"
+#include "Views/SymbolLabel.hpp"
 
 #include <QFrame>
 #include <QLabel>
@@ -36,8 +37,8 @@ QLabel* pageTitle(std::string_view title);
 // A page whose content runs to its edges: its title inset as on every other page, then the
 // returned layout for the content, without margins.
 QVBoxLayout* titledEdgeToEdgePage(QWidget* page, std::string_view title);
-// A system symbol drawn as a glyph in a frame `width` points wide.
-QLabel* symbolLabel(const std::string& symbol, int width, double scale = 1.0);
+// A system symbol as tall as a line of text times `scale`, centred in a frame `width` points wide.
+SymbolLabel* symbolLabel(std::string_view symbol, int width, double scale = 1.0);
 
 // A row of a settings list: an optional symbol in the accent colour `symbolWidth` points wide,
 // then the headline over its caption in the secondary style.

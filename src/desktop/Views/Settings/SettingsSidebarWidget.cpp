@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 namespace {
@@ -46,7 +47,10 @@ protected:
         }
         painter.setPen(palette().color(QPalette::WindowText));
         const QRect icon(rowPaddingX, 0, iconWidth, height());
-        painter.drawText(icon, Qt::AlignCenter, symbolGlyph(std::string(section_.icon())));
+        const double side = std::min<double>(icon.width(), fontMetrics().height());
+        painter.drawPixmap(
+            QPointF(icon.center().x() + 1 - side / 2, icon.center().y() + 1 - side / 2),
+            symbolPixmap(section_.icon(), side, palette().color(QPalette::WindowText), devicePixelRatioF()));
         const QRect title(icon.right() + iconGap, 0, width() - icon.right() - iconGap - rowPaddingX,
                           height());
         painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,

@@ -1,0 +1,70 @@
+#include "Platform/SymbolName.hpp"
+#include "Views/SymbolGlyph.hpp"
+
+#include <QIcon>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+// Pixels a person would see: more than faintly covered.
+int inkedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += image.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+class SymbolGlyphTest : public ::testing::Test {
+protected:
+    // Where a desktop session looks for icon themes; the offscreen platform names none.
+    SymbolGlyphTest() : searchPaths_(QIcon::themeSearchPaths()), theme_(QIcon::themeName()) {
+        QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+    }
+    ~SymbolGlyphTest() override {
+        QIcon::setThemeSearchPaths(searchPaths_);
+        QIcon::setThemeName(theme_);
+    }
+
+private:
+    QStringList searchPaths_;
+    QString theme_;
+};
+
+// The complete theme the host installs, and a desktop whose theme has none of the symbols: there
+// the font's glyphs must stand in, or the symbol would draw nothing.
+TEST_F(SymbolGlyphTest, EverySymbolTheCodeCanAskForDrawsWithTheIconThemeAndWithoutIt) {
+    for (const QString& theme : {QStringLiteral("Adwaita"), QStringLiteral("hicolor")}) {
+        QIcon::setThemeName(theme);
+        for (const std::string_view name : allSymbolNames) {
+            SCOPED_TRACE(theme.toStdString() + " " + std::string(name));
+            const QImage image = symbolImage(name, 32);
+            ASSERT_FALSE(image.isNull());
+            EXPECT_EQ(image.size(), QSize(32, 32));
+            EXPECT_GE(inkedPixels(image), 12);
+        }
+    }
+}
+
+TEST_F(SymbolGlyphTest, TintedSymbolsTakeTheColourAndUnknownNamesHaveNoImage) {
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    const QColor orange(255, 149, 0);
+    const QImage tinted = tintedSymbolImage(namedSymbol("power"), 24, orange);
+    ASSERT_GT(inkedPixels(tinted), 0);
+    for (int y = 0; y < tinted.height(); ++y) {
+        for (int x = 0; x < tinted.width(); ++x) {
+            const QColor pixel = tinted.pixelColor(x, y);
+            if (pixel.alpha() == 255) {
+                EXPECT_EQ(pixel.rgb(), orange.rgb());
+            }
+        }
+    }
+    EXPECT_TRUE(symbolImage("no.such.symbol", 24).isNull());
+    EXPECT_TRUE(symbolIcon("no.such.symbol", orange).isNull());
+}
+
+} // namespace
+} // namespace korvane
