@@ -282,6 +282,8 @@ void FolderPopover::hideEvent(QHideEvent* event) {
     if (onClosed) {
         onClosed();
     }
+    // The next showing starts fresh from the stack's name: a draft never outlives its showing.
+    view_.reset();
 }
 
 void FolderPopover::paintEvent(QPaintEvent* event) {
