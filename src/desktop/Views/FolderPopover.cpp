@@ -301,8 +301,7 @@ void FolderPopover::paintEvent(QPaintEvent* event) {
 }
 
 void FolderPopover::dragEnterEvent(QDragEnterEvent* event) {
-    const auto urls = DropMimeData::urls(*event->mimeData());
-    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+    if (DropMimeData::carriesFiles(*event->mimeData())) {
         event->acceptProposedAction();
         setDropTargeted(true);
     }
