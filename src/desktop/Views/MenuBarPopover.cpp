@@ -4,6 +4,7 @@
 #include "Views/SymbolGlyph.hpp"
 
 #include <QCursor>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -46,7 +47,7 @@ QPushButton* rowButton(const std::string& symbol, const QString& title) {
 } // namespace
 
 MenuBarPopover::MenuBarPopover(std::shared_ptr<MenuBarView> view)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , view_(std::move(view))
     , content_(new QVBoxLayout(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -129,6 +130,14 @@ void MenuBarPopover::rebuild() {
     adjustSize();
     // Children added to a shown window appear only on a later turn; this page must be drawable now.
     body_->show();
+}
+
+void MenuBarPopover::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A click in another window takes the focus from the popover, which then closes.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        close();
+    }
 }
 
 void MenuBarPopover::showAnchored(const std::optional<QRect>& anchor) {

@@ -131,6 +131,39 @@ TEST_F(ShellHostTest, theTrayIconAppearsAndAClickOpensThePopoverBesideIt) {
     EXPECT_FALSE(host.statusItemButtonFrame());
 }
 
+TEST_F(ShellHostTest, thePopoverStaysWhenANewDockAppearsAndClosesWhenAnotherWindowTakesTheFocus) {
+    auto view = std::make_shared<MenuBarView>(
+        *registry, *presets, [] {}, [] {});
+    QtShellHost& host = platform->shellHost();
+    host.showMenuBarPopover(view);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return host.popover() != nullptr && host.popover()->isActiveWindow(); }));
+
+    // "New Dock…" adds a dock whose window comes up beside the popover, never taking the focus.
+    QPushButton* newDock = nullptr;
+    for (auto* button : host.popover()->findChildren<QPushButton*>()) {
+        if (button->text().endsWith(QString::fromUtf8(MenuBarView::newDockTitle))) {
+            newDock = button;
+        }
+    }
+    ASSERT_NE(newDock, nullptr);
+    newDock->click();
+    EXPECT_EQ(registry->docks->size(), 1u);
+    QWidget dock(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                              Qt::WindowDoesNotAcceptFocus);
+    dock.setAttribute(Qt::WA_ShowWithoutActivating);
+    dock.setGeometry(100, 600, 300, 60);
+    dock.show();
+    dock.raise();
+    EXPECT_FALSE(test::waitUntil([&] { return !host.isMenuBarPopoverShown(); }, std::chrono::seconds(1)));
+
+    QWidget other;
+    other.setGeometry(500, 300, 200, 100);
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] { return !host.isMenuBarPopoverShown(); }));
+}
+
 TEST_F(ShellHostTest, theOnboardingWindowShowsItsPagesAndCreatesTheFirstDock) {
     AccessibilityPermissionMonitor accessibility(platform->accessibility(), platform->workspace(),
                                                  platform->notificationCenter(), platform->scheduler());
