@@ -6,7 +6,9 @@
 
 #include <QCoreApplication>
 #include <QCursor>
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
@@ -101,6 +103,41 @@ TEST_F(FolderPopoverScreenshotTest, aStacksPopoverShowsItsNameCountAndTheChildre
     ASSERT_FALSE(selected.isNull());
     const QRect gridArea(cells.viewport()->mapToGlobal(QPoint(0, 0)), cells.viewport()->size());
     EXPECT_EQ(pixelsLike(selected, gridArea, lit), 0) << "no selection or hover highlight in the grid";
+}
+
+void type(QWidget& field, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&field, &press);
+    }
+}
+
+void pressReturn(QWidget& field) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&field, &press);
+}
+
+TEST_F(FolderPopoverScreenshotTest, aNameTypedButNotCommittedLastsOnlyForItsShowing) {
+    const DockItem stack(DockItem::Kind::stack("Projects"), std::nullopt, std::nullopt);
+    std::vector<std::string> renames;
+    const auto view = [&] {
+        return FolderPopoverView(stack, DockStyle::defaultStyle(),
+                                 [&](const DockItem& changed) { renames.push_back(changed.label()); });
+    };
+    FolderPopover popover(platform_.scheduler());
+    popover.setView(view());
+    popover.show();
+    type(*popover.nameField(), "Drafts");
+    // The stack is stored again while shown: the draft stays.
+    popover.setView(view());
+    EXPECT_EQ(popover.nameField()->text(), "ProjectsDrafts");
+
+    popover.hide();
+    popover.setView(view());
+    popover.show();
+    EXPECT_EQ(popover.nameField()->text(), "Projects");
+    pressReturn(*popover.nameField());
+    EXPECT_EQ(renames, std::vector<std::string>{"Projects"});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QMimeData>
 #include <QStringList>
+#include <algorithm>
 
 namespace korvane {
 namespace {
@@ -43,6 +44,11 @@ QList<QUrl> DropMimeData::urls(const QMimeData& mime) {
         return validUrls(everyOtherLine(text.remove(QChar(0xFEFF))));
     }
     return {};
+}
+
+bool DropMimeData::carriesFiles(const QMimeData& mime) {
+    const QList<QUrl> found = urls(mime);
+    return std::any_of(found.begin(), found.end(), [](const QUrl& url) { return url.isLocalFile(); });
 }
 
 } // namespace korvane

@@ -13,6 +13,8 @@ namespace korvane {
 class DropMimeData {
 public:
     static QList<QUrl> urls(const QMimeData& mime);
+    // Whether some of those URLs name a local file.
+    static bool carriesFiles(const QMimeData& mime);
 };
 
 } // namespace korvane

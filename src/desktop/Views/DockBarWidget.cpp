@@ -423,13 +423,7 @@ void DockBarWidget::dragMoveEvent(QDragMoveEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    // A row is a target only for a drag that carries files.
-    const auto urls = DropMimeData::urls(*event->mimeData());
-    const bool carriesFiles =
-        std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-    const auto row = carriesFiles
-                         ? DockBarDrops::rowAt(layout_, {event->position().x(), event->position().y()})
-                         : std::nullopt;
+    const auto row = targetRow(*event);
     if (row != view_->state()->dropTargetRowID) {
         view_->setDropTargetRow(row);
     }
@@ -443,7 +437,7 @@ void DockBarWidget::dropEvent(QDropEvent* event) {
     if (!view_) {
         return;
     }
-    const auto row = DockBarDrops::rowAt(layout_, {event->position().x(), event->position().y()});
+    const auto row = targetRow(*event);
     DockBarDrops::Providers providers;
     for (const QUrl& url : DropMimeData::urls(*event->mimeData())) {
         providers.push_back(std::make_shared<DesktopItemProvider>(url, loop_));
@@ -453,6 +447,14 @@ void DockBarWidget::dropEvent(QDropEvent* event) {
     if (row ? view->handleDrop(*row, providers) : view->handleDrop(providers)) {
         event->acceptProposedAction();
     }
+}
+
+std::optional<std::string> DockBarWidget::targetRow(const QDropEvent& event) const {
+    // A row is a target only for a drag that carries files; anything else is the bar's.
+    if (!DropMimeData::carriesFiles(*event.mimeData())) {
+        return std::nullopt;
+    }
+    return DockBarDrops::rowAt(layout_, {event.position().x(), event.position().y()});
 }
 
 void DockBarWidget::endDrag() {

@@ -9,7 +9,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+
+class QDropEvent;
 
 namespace korvane {
 
@@ -66,6 +69,8 @@ protected:
 private:
     // Opens, updates or closes the stack popover as the layout says, beside the stack's row.
     void syncFolderPopover();
+    // The row a drop at the event's point goes to; none when it is the bar's.
+    std::optional<std::string> targetRow(const QDropEvent& event) const;
     void endDrag();
     void syncAccessibility();
     void syncRows();

@@ -299,6 +299,8 @@ void FolderPopover::hideEvent(QHideEvent* event) {
     if (onClosed) {
         onClosed();
     }
+    // The next showing starts fresh from the stack's name: a draft never outlives its showing.
+    view_.reset();
 }
 
 void FolderPopover::paintEvent(QPaintEvent* event) {
@@ -316,8 +318,7 @@ void FolderPopover::paintEvent(QPaintEvent* event) {
 }
 
 void FolderPopover::dragEnterEvent(QDragEnterEvent* event) {
-    const auto urls = DropMimeData::urls(*event->mimeData());
-    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); })) {
+    if (DropMimeData::carriesFiles(*event->mimeData())) {
         event->acceptProposedAction();
         setDropTargeted(true);
     }

@@ -54,7 +54,7 @@ class FolderPopover final : public QFrame {
 public:
     explicit FolderPopover(Scheduler& loop, QWidget* parent = nullptr);
 
-    // The stack as now stored; the name being typed and the drop highlight stay.
+    // The stack as now stored; while shown, the name being typed and the drop highlight stay.
     void setView(FolderPopoverView view);
     const FolderPopoverView* view() const { return view_ ? &*view_ : nullptr; }
     // Called when the popover closes, by a click elsewhere or because its stack has gone.

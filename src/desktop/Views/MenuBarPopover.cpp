@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QFontMetricsF>
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -49,7 +50,7 @@ QPushButton* rowButton(const std::string& symbol, const QString& title) {
 } // namespace
 
 MenuBarPopover::MenuBarPopover(std::shared_ptr<MenuBarView> view)
-    : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , view_(std::move(view))
     , content_(new QVBoxLayout(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -144,6 +145,14 @@ void MenuBarPopover::rebuild() {
     body->addStretch(1);
     // Children added to a shown window appear only on a later turn; this page must be drawable now.
     body_->show();
+}
+
+void MenuBarPopover::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A click in another window takes the focus from the popover, which then closes.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        close();
+    }
 }
 
 void MenuBarPopover::showAnchored(const std::optional<QRect>& anchor) {

@@ -11,9 +11,10 @@ class QVBoxLayout;
 
 namespace korvane {
 
-// The menu-bar popover on this desktop: a frameless popup window that draws a MenuBarView and
-// forwards clicks and shortcuts to it. As a popup it closes when the user clicks elsewhere or the
-// application loses focus.
+// The menu-bar popover on this desktop: a frameless window above the others that draws a
+// MenuBarView and forwards clicks and shortcuts to it. It takes the focus when shown and closes
+// when it loses it, to a click in another window. It is no Qt popup: Qt closes popups whenever
+// another of korvane's windows is shown, and "New Dock…" shows one.
 class MenuBarPopover : public QWidget {
 public:
     explicit MenuBarPopover(std::shared_ptr<MenuBarView> view);
@@ -23,6 +24,9 @@ public:
     void showAnchored(const std::optional<QRect>& anchor);
 
     MenuBarView& view() const { return *view_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuild();

@@ -1,6 +1,7 @@
 #include "Views/ShelfWidget.hpp"
 
 #include "Platform/DesktopItemProvider.hpp"
+#include "Platform/DropMimeData.hpp"
 #include "Platform/Platform.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
@@ -196,7 +197,8 @@ void ShelfWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ShelfWidget::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
+    // Only files land on the shelf: anything else neither lights it up nor is taken.
+    if (DropMimeData::carriesFiles(*event->mimeData())) {
         event->acceptProposedAction();
         setDropTargeted(true);
     }
@@ -209,11 +211,15 @@ void ShelfWidget::dragLeaveEvent(QDragLeaveEvent*) {
 void ShelfWidget::dropEvent(QDropEvent* event) {
     setDropTargeted(false);
     std::vector<std::shared_ptr<ItemProvider>> providers;
-    for (const QUrl& url : event->mimeData()->urls()) {
+    for (const QUrl& url : DropMimeData::urls(*event->mimeData())) {
         providers.push_back(std::make_shared<DesktopItemProvider>(url, loop_));
     }
     if (view_->receive(providers, loop_)) {
         event->acceptProposedAction();
+    } else {
+        // The source must not take a refused drop for a move and delete what it dragged.
+        event->setDropAction(Qt::IgnoreAction);
+        event->ignore();
     }
 }
 

@@ -103,6 +103,15 @@ TEST_F(DockBarDropTest, aDragOfFilesRingsTheRowUnderItAndADropThereFillsTheStack
     EXPECT_EQ(stored().items.size(), 1u);
 }
 
+TEST_F(DockBarDropTest, aLinkDroppedOnARowIsTheBarsDrop) {
+    QMimeData link;
+    link.setUrls({QUrl(QStringLiteral("https://example.com/news"))});
+    drag(link, rowCentre(), true);
+    ASSERT_TRUE(waitUntil([&] { return stored().items.size() == 2; }));
+    EXPECT_EQ(stored().items.back().kind, DockItem::Kind::url(*Url::parse("https://example.com/news")));
+    EXPECT_TRUE(stored().items.front().children.empty());
+}
+
 TEST_F(DockBarDropTest, anOpenStackShowsItsPopoverWhichClosesWhenTheStackGoes) {
     DockConfiguration dock = stored();
     dock.items.front().children = {

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -95,6 +96,35 @@ TEST_F(ShelfDragTest, aPopoverRowDragsOutItsFile) {
     const auto urls = dragFrom(*name, QPoint(2, 2), popover);
     ASSERT_TRUE(urls);
     EXPECT_EQ(*urls, QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/etc/passwd"))});
+    EXPECT_EQ(updates, 0);
+}
+
+TEST_F(ShelfDragTest, onlyAFileDragLightsTheTileUpAndARefusedDropIsRefused) {
+    auto shelf = tile({});
+    QMimeData link;
+    link.setUrls({QUrl(QStringLiteral("https://example.com/page"))});
+    QDragEnterEvent enter(QPoint(32, 32), Qt::CopyAction | Qt::MoveAction, &link, Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(shelf.get(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(shelf->view().isDropTargeted);
+
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(QStringLiteral("/etc/hostname"))});
+    QDragEnterEvent fileEnter(QPoint(32, 32), Qt::CopyAction | Qt::MoveAction, &file, Qt::LeftButton,
+                              Qt::NoModifier);
+    QApplication::sendEvent(shelf.get(), &fileEnter);
+    EXPECT_TRUE(fileEnter.isAccepted());
+    EXPECT_TRUE(shelf->view().isDropTargeted);
+
+    // What finally lands holds no file: the source hears that nothing happened, not a move.
+    QDropEvent drop(QPointF(32, 32), Qt::CopyAction | Qt::MoveAction, &link, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(Qt::MoveAction);
+    drop.accept();
+    QApplication::sendEvent(shelf.get(), &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
+    EXPECT_FALSE(shelf->view().isDropTargeted);
     EXPECT_EQ(updates, 0);
 }
 

@@ -176,8 +176,6 @@ TEST_F(ShellHostTest, theTrayIconReadsOnALightAndOnADarkPanel) {
             icon = frame ? ScreenSpace::toQt(*frame).toRect() : QRect();
             return frame && screen.contains(icon);
         }));
-        // The tray draws the icon once it has placed it; a few frames are enough.
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(500));
         return icon;
     };
     struct Panel {
@@ -200,23 +198,62 @@ TEST_F(ShellHostTest, theTrayIconReadsOnALightAndOnADarkPanel) {
         }
         const QRect icon = iconOnScreen();
         ASSERT_FALSE(icon.isEmpty());
-        const QImage shot =
-            test::screenshotOfScreen(data.path(), QStringLiteral("tray-%1.png").arg(panel.name));
-        ASSERT_FALSE(shot.isNull());
         // The panel shows through the icon's corner (trayer's strip is only as wide as its icons).
-        const QRgb background = shot.pixel(icon.left(), icon.top());
-        EXPECT_EQ(qGray(background) < 128, panel.dark) << "trayer's panel is " << panel.name;
-        int standingOut = 0;
-        for (int y = icon.top(); y <= icon.bottom(); ++y) {
-            for (int x = icon.left(); x <= icon.right(); ++x) {
-                standingOut += std::abs(qGray(shot.pixel(x, y)) - qGray(background)) > 90 ? 1 : 0;
+        const auto standingOut = [&](const QImage& shot) {
+            const QRgb background = shot.pixel(icon.left(), icon.top());
+            int count = 0;
+            for (int y = icon.top(); y <= icon.bottom(); ++y) {
+                for (int x = icon.left(); x <= icon.right(); ++x) {
+                    count += std::abs(qGray(shot.pixel(x, y)) - qGray(background)) > 90 ? 1 : 0;
+                }
             }
-        }
-        // The symbol is a thin outline: a twentieth of the square is a plain stroke; a vanished icon has
-        // none.
-        EXPECT_GT(standingOut, icon.width() * icon.height() / 20);
+            return count;
+        };
+        // The symbol is a thin outline: a twentieth of the square is a plain stroke; a vanished icon
+        // has none. The tray draws the icon some frames after placing it.
+        const int plainStroke = icon.width() * icon.height() / 20;
+        const QImage shot = test::screenshotOfScreenShowing(
+            data.path(), QStringLiteral("tray-%1.png").arg(panel.name),
+            [&](const QImage& image) { return standingOut(image) > plainStroke; });
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_EQ(qGray(shot.pixel(icon.left(), icon.top())) < 128, panel.dark)
+            << "trayer's panel is " << panel.name;
+        EXPECT_GT(standingOut(shot), plainStroke);
     }
     host.removeStatusItem();
+}
+
+TEST_F(ShellHostTest, thePopoverStaysWhenANewDockAppearsAndClosesWhenAnotherWindowTakesTheFocus) {
+    auto view = std::make_shared<MenuBarView>(
+        *registry, *presets, [] {}, [] {});
+    QtShellHost& host = platform->shellHost();
+    host.showMenuBarPopover(view);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return host.popover() != nullptr && host.popover()->isActiveWindow(); }));
+
+    // "New Dock…" adds a dock whose window comes up beside the popover, never taking the focus.
+    QPushButton* newDock = nullptr;
+    for (auto* button : host.popover()->findChildren<QPushButton*>()) {
+        if (button->text().endsWith(QString::fromUtf8(MenuBarView::newDockTitle))) {
+            newDock = button;
+        }
+    }
+    ASSERT_NE(newDock, nullptr);
+    newDock->click();
+    EXPECT_EQ(registry->docks->size(), 1u);
+    QWidget dock(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                              Qt::WindowDoesNotAcceptFocus);
+    dock.setAttribute(Qt::WA_ShowWithoutActivating);
+    dock.setGeometry(100, 600, 300, 60);
+    dock.show();
+    dock.raise();
+    EXPECT_FALSE(test::waitUntil([&] { return !host.isMenuBarPopoverShown(); }, std::chrono::seconds(1)));
+
+    QWidget other;
+    other.setGeometry(500, 300, 200, 100);
+    other.show();
+    other.activateWindow();
+    EXPECT_TRUE(test::waitUntil([&] { return !host.isMenuBarPopoverShown(); }));
 }
 
 TEST_F(ShellHostTest, theOnboardingWindowShowsItsPagesAndCreatesTheFirstDock) {
