@@ -31,6 +31,7 @@ void SimWorkspace::activateFileViewerSelectingUrls(const std::vector<Url>& urls)
 }
 
 Image SimWorkspace::iconForFile(const std::filesystem::path& path) const {
+    ++iconLookups;
     return SimImages::solid(32, 32, 0x808080FF, "file-icon:" + path.string());
 }
 

@@ -72,6 +72,8 @@ public:
     // Bundle location to the identifier it declares (nullopt: a bundle that declares none).
     std::map<Url, std::optional<std::string>> bundles;
     std::vector<RunningApplication> running;
+    // How many icons iconForFile has been asked for.
+    mutable std::size_t iconLookups = 0;
 
 private:
     void complete(OpenCompletion completion);

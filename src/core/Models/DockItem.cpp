@@ -4,6 +4,7 @@
 #include "Platform/Platform.hpp"
 #include "Platform/SymbolName.hpp"
 #include "Services/AppIconOverrideStore.hpp"
+#include "Services/FileIconCache.hpp"
 
 #include <algorithm>
 #include <system_error>
@@ -85,15 +86,20 @@ Image DockItem::resolvedIcon() const {
             return *image;
         }
     }
-    if (const auto identifier = bundleID()) {
-        if (auto image = AppIconOverrideStore::shared().icon(*identifier)) {
-            return *image;
-        }
-    }
     switch (kind.tag()) {
     case Kind::Tag::app:
-    case Kind::Tag::file:
-        return platform.workspace().iconForFile(kind.target()->filePath());
+    case Kind::Tag::file: {
+        AppIconOverrideStore& overrides = AppIconOverrideStore::shared();
+        const bool application = kind.tag() == Kind::Tag::app;
+        return FileIconCache::shared().icon(kind.target()->filePath(), application, *overrides.revision, [&] {
+            if (const auto identifier = bundleID()) {
+                if (auto image = overrides.icon(*identifier)) {
+                    return *image;
+                }
+            }
+            return platform.workspace().iconForFile(kind.target()->filePath());
+        });
+    }
     case Kind::Tag::url:
         return platform.images().systemSymbol(namedSymbol("link.circle.fill"));
     case Kind::Tag::stack:

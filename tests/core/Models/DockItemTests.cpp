@@ -4,6 +4,8 @@
 #include "SimImages.hpp"
 #include "SimulatedMac.hpp"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -179,6 +181,28 @@ TEST_F(DockItemTest, IconComesFromCustomDataThenOverrideThenKind) {
     EXPECT_EQ(SimImages::originOf(item(DockItem::Kind::widget(DockWidget::liveDock())).resolvedIcon()),
               "symbol:dock.rectangle");
     EXPECT_TRUE(item(DockItem::Kind::separator()).resolvedIcon().isEmpty());
+}
+
+TEST_F(DockItemTest, AFileIconIsLookedUpOnceUntilTheFileOrTheOverridesChange) {
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "korvane-icon-cache.txt";
+    std::ofstream(file) << "one";
+    const DockItem shown = item(DockItem::Kind::file(Url::fileUrl(file.string())));
+    const auto lookups = [this] { return mac.workspace().iconLookups; };
+
+    shown.resolvedIcon();
+    item(DockItem::Kind::file(Url::fileUrl(file.string()))).resolvedIcon(); // another dock, same file
+    EXPECT_EQ(lookups(), 1U);
+
+    std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
+    shown.resolvedIcon();
+    EXPECT_EQ(lookups(), 2U);
+
+    mac.workspace().bundles[mail] = "com.example.mail";
+    ASSERT_TRUE(AppIconOverrideStore::shared().setIconData(
+        *mac.images().pngData(SimImages::solid(5, 5, 0x00FF00FF)), "com.example.mail"));
+    shown.resolvedIcon();
+    EXPECT_EQ(lookups(), 3U);
+    std::filesystem::remove(file);
 }
 
 TEST_F(DockItemTest, BundleIdentifierAndRunningStateOnlyForApplications) {

@@ -32,7 +32,16 @@ FloatingDockPreviewPresenter::~FloatingDockPreviewPresenter() = default;
 
 std::string FloatingDockPreviewPresenter::previewKey(const DockItem& item) {
     const Url* url = item.kind.target();
-    return url ? url->standardized().path() : std::string();
+    if (url == nullptr) {
+        return {};
+    }
+    // A bundle spelled as a directory ("…/Editor.app/") and as a file ("…/Editor.app") is one
+    // application: the key must not tell them apart, or each hover rebuilds the popover.
+    std::string path = url->standardized().path();
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    return path;
 }
 
 bool FloatingDockPreviewPresenter::bringsShownPanelForward(const std::string& key) {

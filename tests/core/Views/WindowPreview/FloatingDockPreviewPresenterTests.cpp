@@ -1,6 +1,7 @@
 #include "PreviewFixture.hpp"
 #include "Views/WindowPreview/PreviewPopoverModel.hpp"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 
 using namespace korvane;
@@ -34,7 +35,7 @@ TEST_F(FloatingDockPreviewPresenterTest, ShowsOneCardPerWindowAboveTheIconAndLog
     EXPECT_EQ(window.frame(), Rect(485, 66, 474, 184));
     ASSERT_NE(presenter.previewModel(), nullptr);
     EXPECT_TRUE(presenter.previewModel()->isRefreshing());
-    EXPECT_EQ(presenter.currentKey(), "/Applications/Editor.app/");
+    EXPECT_EQ(presenter.currentKey(), "/Applications/Editor.app");
     EXPECT_TRUE(logged("Preview shown for 'Editor' at 485,66."));
 }
 
@@ -65,6 +66,23 @@ TEST_F(FloatingDockPreviewPresenterTest, RestingAgainOnTheShownApplicationOnlyBr
     showEditor();
     EXPECT_THAT(window.events, ElementsAre("front"));
     EXPECT_EQ(presenter.previewModel(), model);
+}
+
+TEST_F(FloatingDockPreviewPresenterTest, BothSpellingsOfOneBundleAreOneApplicationWhileThePointerRests) {
+    addWindow(1, "Notes");
+    showEditor();
+    const PreviewPopoverModel* model = presenter.previewModel();
+    window.events.clear();
+    const DockItem withoutSlash(DockItem::Kind::app(Url::fileUrl("/Applications/Editor.app", false)),
+                                std::nullopt, std::nullopt);
+    for (int rest = 0; rest < 4; ++rest) {
+        mac.loop().advance(0.5);
+        presenter.showDorezOroz(rest % 2 == 0 ? withoutSlash : editorItem(), anchor, DockEdge::bottom);
+        mac.loop().advance(0);
+    }
+    EXPECT_EQ(presenter.previewModel(), model);
+    EXPECT_EQ(std::count(window.events.begin(), window.events.end(), "front"), 4);
+    EXPECT_EQ(mac.log().countFormat("Preview shown for '%{private}s' at %ld,%ld."), 1U);
 }
 
 TEST_F(FloatingDockPreviewPresenterTest, MovingToAnotherApplicationReplacesTheModelInTheVisiblePanel) {
@@ -131,7 +149,7 @@ TEST_F(FloatingDockPreviewPresenterTest, OfTwoOverlappingShowsTheLastRequestPres
     mac.loop().advance(0);
     ASSERT_NE(presenter.previewModel(), nullptr);
     EXPECT_EQ(presenter.previewModel()->item().label(), "Mail");
-    EXPECT_EQ(presenter.currentKey(), "/Applications/Mail.app/");
+    EXPECT_EQ(presenter.currentKey(), "/Applications/Mail.app");
 }
 
 TEST_F(FloatingDockPreviewPresenterTest, TheFadeOutOfAnOldPopoverNeverTakesAwayANewerOne) {
@@ -144,7 +162,7 @@ TEST_F(FloatingDockPreviewPresenterTest, TheFadeOutOfAnOldPopoverNeverTakesAwayA
     mac.loop().advance(1);
     EXPECT_TRUE(window.isVisible());
     ASSERT_NE(presenter.previewModel(), nullptr);
-    EXPECT_EQ(presenter.currentKey(), "/Applications/Editor.app/");
+    EXPECT_EQ(presenter.currentKey(), "/Applications/Editor.app");
 }
 
 TEST_F(FloatingDockPreviewPresenterTest, ThePanelFollowsTheNumberOfWindowsAgainstTheSameAnchor) {

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Platform/Image.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace korvane {
+
+// Keeps the icon resolved for each application or file, so repaints and docks that show the same
+// file share one lookup. An application and a plain file at one path are kept apart: only the
+// application takes an icon override. An icon is resolved again when its file is modified or when the icon
+// overrides change (their revision moves on).
+class FileIconCache {
+public:
+    static FileIconCache& shared();
+    static std::unique_ptr<FileIconCache> makeShared();
+
+    // The cached icon for `path` shown as an application or as a file, or the one `resolve` gives
+    // when there is none for this modification time and override revision.
+    Image icon(const std::filesystem::path& path, bool asApplication, std::int64_t overrideRevision,
+               const std::function<Image()>& resolve);
+
+private:
+    struct Entry {
+        std::optional<std::filesystem::file_time_type> modified;
+        std::int64_t overrideRevision = 0;
+        Image image;
+    };
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+} // namespace korvane
