@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -235,6 +236,7 @@ protected:
     }
 
     QString docksFolder() const { return home_.filePath("data/Korvane/docks"); }
+    QImage screenshot(const QString& name) const { return test::screenshotOfScreen(home_.path(), name); }
 
     void writeDock(const std::string& id, const std::string& record) {
         QFile file(docksFolder() + "/" + QString::fromStdString(id) + ".json");
@@ -764,24 +766,29 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
             ASSERT_TRUE(test::waitUntil([&] { return x_.compositorRunning(); }));
         }
         xdotool({"mousemove", "0", "0"});
-        // The docks redraw for the new state of the compositor in a few frames.
-        test::waitUntil([] { return false; }, std::chrono::milliseconds(1000));
-        const QImage before = screenshot(composited ? "tooltip-none-composited.png" : "tooltip-none.png");
+        // The docks redraw for the new state of the compositor in a few frames: the screen has
+        // settled when two screenshots in a row agree.
+        QImage last;
+        const QImage before = test::screenshotOfScreenShowing(
+            home_.path(), composited ? "tooltip-none-composited.png" : "tooltip-none.png",
+            [&](const QImage& image) { return std::exchange(last, image) == image; });
         ASSERT_FALSE(before.isNull());
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(std::string(names[i]) +
                          (composited ? " with a compositor" : " without a compositor"));
             xdotool({"mousemove", QString::number(targets[i].x()), QString::number(targets[i].y())});
             ASSERT_TRUE(test::waitUntil([&] { return tooltips().size() == 1; }));
-            // The capsule has grown to its full size.
-            test::waitUntil([] { return false; }, std::chrono::milliseconds(600));
-            const QImage shot = screenshot(QStringLiteral("tooltip-%1%2.png")
-                                               .arg(QString::fromUtf8(names[i]))
-                                               .arg(composited ? QStringLiteral("-composited") : QString()));
-            ASSERT_FALSE(shot.isNull());
             const auto shown = tooltips();
             ASSERT_EQ(shown.size(), 1U);
             const QRect popup = shown.front();
+            // Looked at until the capsule has grown to its full size.
+            const QImage shot = test::screenshotOfScreenShowing(
+                home_.path(),
+                QStringLiteral("tooltip-%1%2.png")
+                    .arg(QString::fromUtf8(names[i]))
+                    .arg(composited ? QStringLiteral("-composited") : QString()),
+                [&](const QImage& image) { return qGray(image.pixel(popup.left() + 8 + 6, popup.center().y())) < 80; });
+            ASSERT_FALSE(shot.isNull());
             EXPECT_LT(popup.center().y(), targets[i].y()) << "over the icon's top, away from the bottom edge";
             EXPECT_NEAR(popup.center().x(), targets[i].x(), 2) << "centred over what it names";
             // Inside the capsule's rounded end, before the text: past the window's shadow margin.
