@@ -1,6 +1,7 @@
 #include "Views/PaintedElements.hpp"
 
 #include <QAccessibleWidget>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -11,6 +12,9 @@ namespace korvane {
 namespace {
 
 class PaintedWidgetAccessible;
+
+// Set as the application ends, when Qt deletes the registered interfaces in one sweep.
+bool applicationEnding = false;
 
 // Where an element lies in the tree: its index among its parent's children at each level.
 using Path = std::vector<int>;
@@ -75,6 +79,10 @@ public:
         , source_(source) {}
 
     ~PaintedWidgetAccessible() override {
+        // At the application's end Qt deletes every registered interface itself, these included.
+        if (applicationEnding) {
+            return;
+        }
         for (auto& [path, element] : elements_) {
             if (const QAccessible::Id id = QAccessible::uniqueId(element); id != 0) {
                 QAccessible::deleteAccessibleInterface(id);
@@ -93,6 +101,9 @@ public:
         if (element == nullptr) {
             element = new PaintedElementAccessible(*this, path);
             QAccessible::registerAccessibleInterface(element);
+            // Added after Qt's own clean-up of registered interfaces, so it runs before it.
+            static const bool hooked = (qAddPostRoutine([] { applicationEnding = true; }), true);
+            (void)hooked;
         }
         return element;
     }
