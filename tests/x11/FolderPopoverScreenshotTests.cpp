@@ -4,9 +4,9 @@
 #include "Views/FolderPopover.hpp"
 #include "X11Test.hpp"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>

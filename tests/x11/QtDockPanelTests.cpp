@@ -787,7 +787,9 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
                 QStringLiteral("tooltip-%1%2.png")
                     .arg(QString::fromUtf8(names[i]))
                     .arg(composited ? QStringLiteral("-composited") : QString()),
-                [&](const QImage& image) { return qGray(image.pixel(popup.left() + 8 + 6, popup.center().y())) < 80; });
+                [&](const QImage& image) {
+                    return qGray(image.pixel(popup.left() + 8 + 6, popup.center().y())) < 80;
+                });
             ASSERT_FALSE(shot.isNull());
             EXPECT_LT(popup.center().y(), targets[i].y()) << "over the icon's top, away from the bottom edge";
             EXPECT_NEAR(popup.center().x(), targets[i].x(), 2) << "centred over what it names";

@@ -5,8 +5,8 @@
 #include "Views/SymbolLabel.hpp"
 
 #include <QCursor>
-#include <QFontMetricsF>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>

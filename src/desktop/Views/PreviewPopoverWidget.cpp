@@ -180,9 +180,10 @@ void PreviewPopoverWidget::paintBanner(QPainter& painter, const PreviewPopoverLa
     painter.save();
     const QRectF symbolFrame = toQt(banner.symbolFrame);
     const double symbolSide = std::min(symbolFrame.width(), symbolFrame.height());
-    painter.drawPixmap(QPointF(symbolFrame.center().x() - symbolSide / 2, symbolFrame.center().y() - symbolSide / 2),
-                       symbolPixmap(PreviewPopoverLayout::Banner::symbolName, symbolSide, QColor(255, 149, 0),
-                                    devicePixelRatioF()));
+    painter.drawPixmap(
+        QPointF(symbolFrame.center().x() - symbolSide / 2, symbolFrame.center().y() - symbolSide / 2),
+        symbolPixmap(PreviewPopoverLayout::Banner::symbolName, symbolSide, QColor(255, 149, 0),
+                     devicePixelRatioF()));
     painter.setPen(label(palette(), 0.6));
     painter.setFont(bannerFont(font()));
     painter.drawText(toQt(banner.messageFrame), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
