@@ -1,5 +1,7 @@
 #include "X11/X11WindowActions.hpp"
 
+#include "Foundation/Logger.hpp"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <algorithm>
@@ -68,10 +70,19 @@ bool X11WindowActions::activate(std::uint32_t window) {
     }
     X11Connection& x = tracker_.connection();
     sendToRoot(window, x.ewmh()._NET_ACTIVE_WINDOW, {pagerSource, x.lastUserTime(), tracker_.activeWindow()});
-    return waitFor([&] {
+    const bool activated = waitFor([&] {
         const auto* facts = tracker_.window(window);
         return facts != nullptr && !facts->hidden && tracker_.activeWindow() == window;
     });
+    if (!activated) {
+        // What the window manager did instead tells a refusal from a slow confirmation.
+        const auto* facts = tracker_.window(window);
+        Logger::screen().notice(
+            "The window manager did not activate window %u within %d ms: %{public}s, active window %u.",
+            window, int(confirmationBound.count()),
+            facts == nullptr ? "gone" : (facts->hidden ? "still hidden" : "shown"), tracker_.activeWindow());
+    }
+    return activated;
 }
 
 bool X11WindowActions::raise(std::uint32_t window) {
