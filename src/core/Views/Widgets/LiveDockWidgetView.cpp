@@ -66,6 +66,42 @@ double LiveDockWidgetView::rowLength() const {
     return count == 0 ? 0 : count * iconSize() + (count - 1) * gap();
 }
 
+std::vector<Rect> LiveDockWidgetView::iconFrames(const Rect& bounds) const {
+    const double icon = iconSize();
+    const double cell = icon + dotSpacing + dotDiameter;
+    const bool vertical = orientation == Orientation::vertical;
+    const Point centre = bounds.center();
+    const double length = rowLength();
+    std::vector<Rect> frames;
+    for (std::size_t i = 0; i < apps().size(); ++i) {
+        const double along = -length / 2 + static_cast<double>(i) * (icon + gap());
+        frames.push_back(vertical ? Rect(centre.x - icon / 2, centre.y + along, icon, icon)
+                                  : Rect(centre.x + along, centre.y - cell / 2, icon, icon));
+    }
+    return frames;
+}
+
+std::optional<std::size_t> LiveDockWidgetView::iconAt(const Rect& bounds, Point point) const {
+    const auto frames = iconFrames(bounds);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].contains(point)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DockWidgetTooltip::Tip> LiveDockWidgetView::tooltipAt(const Rect& bounds, Point point) const {
+    if (showsEmptyState()) {
+        return DockWidgetTooltip::Tip{emptyTooltip, bounds};
+    }
+    const auto index = iconAt(bounds, point);
+    if (!index) {
+        return std::nullopt;
+    }
+    return DockWidgetTooltip::Tip{icons()[*index].tooltip(), iconFrames(bounds)[*index]};
+}
+
 std::string LiveDockWidgetView::accessibilityLabel() const {
     return "Live Dock, " + std::to_string(apps().size()) + " apps from the macOS Dock";
 }

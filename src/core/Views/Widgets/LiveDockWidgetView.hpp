@@ -8,7 +8,9 @@
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
+#include "Views/Widgets/DockWidgetTooltip.hpp"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,14 @@ public:
     Color dotColor() const;
     // The length of the row of icons along the dock, gaps included.
     double rowLength() const;
+    // The icons' frames in a tile of `bounds` (y downward), in the order of icons(): the row
+    // centred in the tile, the running dots below the icons.
+    std::vector<Rect> iconFrames(const Rect& bounds) const;
+    // The index in icons() of the icon at `point`.
+    std::optional<std::size_t> iconAt(const Rect& bounds, Point point) const;
+    // The empty state names its purpose over the whole tile; otherwise the icon under the pointer
+    // names its application.
+    std::optional<DockWidgetTooltip::Tip> tooltipAt(const Rect& bounds, Point point) const;
     std::string accessibilityLabel() const;
 
     // What the tile is drawn again for.

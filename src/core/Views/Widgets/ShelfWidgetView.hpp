@@ -8,6 +8,7 @@
 #include "Platform/SymbolName.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Views/ChildItemAction.hpp"
+#include "Views/Widgets/DockWidgetTooltip.hpp"
 
 #include <array>
 #include <functional>
@@ -64,6 +65,20 @@ public:
     double stackSpacing() const;
     // Between the stack and the overflow label.
     double contentSpacing() const;
+    // Where the stacked icons lie in a tile of `bounds` (y downward), in the order of
+    // stackedFiles(), and the overflow label after them; the whole centred in the tile's content.
+    struct StackLayout {
+        std::vector<Rect> icons;
+        Rect overflow;
+        // The index in stackedFiles() of the icon at `point`, the one on top where icons overlap.
+        std::optional<std::size_t> indexAt(Point point) const;
+    };
+    // `overflowWidth`: the overflow label's width in its font, as the tile measures it.
+    StackLayout stackLayout(const Rect& bounds, double overflowWidth) const;
+    // The empty shelf says what it is for over the whole tile; otherwise the icon under the
+    // pointer names its file.
+    std::optional<DockWidgetTooltip::Tip> tooltipAt(const StackLayout& layout, const Rect& bounds,
+                                                    Point point) const;
     // Stacking order of the icon at `index` of stackedFiles(): higher is drawn above.
     int stackingOrder(std::size_t index) const;
     std::string overflowText() const;

@@ -124,6 +124,32 @@ TEST_F(ShelfWidgetViewTest, TheTileStacksTheThreeNewestFilesAndCountsTheRest) {
     EXPECT_EQ(empty.popoverCountText(), "0 of 12");
 }
 
+TEST_F(ShelfWidgetViewTest, TheStackIsCentredAndEachIconNamesItsFileWhereItLies) {
+    const auto shelf = detached(stagedFiles(numbered(1, 5)));
+    // Default style: icons of 26.4 overlapping by a third, the "+2" label 12 wide after them.
+    const Rect tile(0, 0, 120, 50);
+    const auto layout = shelf.stackLayout(tile, 12);
+    ASSERT_EQ(layout.icons.size(), 3u);
+    const double step = 26.4 - 26.4 * 0.36;
+    const double total = 26.4 + 2 * step + shelf.contentSpacing() + 12;
+    EXPECT_NEAR(layout.icons[0].minX(), 60 - total / 2, 1e-9);
+    EXPECT_NEAR(layout.icons[1].minX(), layout.icons[0].minX() + step, 1e-9);
+    EXPECT_DOUBLE_EQ(layout.icons[0].midY(), 25);
+    EXPECT_NEAR(layout.overflow.maxX(), 60 + total / 2, 1e-9);
+
+    // Where two icons overlap, the one on top (the oldest of the three) names itself.
+    const Point overlap{layout.icons[1].minX() + 1, 25};
+    EXPECT_EQ(layout.indexAt(overlap), 0u);
+    EXPECT_EQ(shelf.tooltipAt(layout, tile, overlap), (DockWidgetTooltip::Tip{"f3", layout.icons[0]}));
+    EXPECT_EQ(shelf.tooltipAt(layout, tile, layout.icons[2].center())->text, "f5");
+    EXPECT_EQ(shelf.tooltipAt(layout, tile, {1, 1}), std::nullopt);
+
+    // The empty shelf says what it is for, over the whole tile.
+    const auto empty = detached({});
+    EXPECT_EQ(empty.tooltipAt(empty.stackLayout(tile, 0), tile, {1, 1}),
+              (DockWidgetTooltip::Tip{ShelfWidgetView::emptyTrayTooltip, tile}));
+}
+
 TEST_F(ShelfWidgetViewTest, ThePopoverOpensAwayFromTheScreenEdge) {
     using Arrow = ShelfWidgetView::ArrowEdge;
     const std::pair<DockEdge, Arrow> cases[] = {{DockEdge::top, Arrow::bottom},

@@ -118,6 +118,8 @@ TEST_F(WidgetMonitorsTest, WithoutASystemDockTheMirrorShowsItsEmptyState) {
     EXPECT_DOUBLE_EQ(view.emptySymbolSize(), 44 * 0.42);
     EXPECT_EQ(view.accessibilityLabel(), "Live Dock, 0 apps from the macOS Dock");
     EXPECT_TRUE(mac.log().contains("Could not read com.apple.dock.plist."));
+    const Rect tile(0, 0, 53, 60);
+    EXPECT_EQ(view.tooltipAt(tile, {3, 3}), (DockWidgetTooltip::Tip{LiveDockWidgetView::emptyTooltip, tile}));
 }
 
 TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
@@ -138,6 +140,20 @@ TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
     EXPECT_EQ(icons[1].tooltip(), "Notes");
     EXPECT_EQ(view.gap(), 3);
     EXPECT_EQ(view.accessibilityLabel(), "Live Dock, 3 apps from the macOS Dock");
+
+    // The row is centred in the tile; each icon names its application where it lies.
+    const Rect tile(0, 0, 200, 60);
+    const auto frames = view.iconFrames(tile);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_DOUBLE_EQ(frames[0].minX(), 100 - (3 * 34.32 + 2 * 3) / 2);
+    EXPECT_DOUBLE_EQ(frames[1].minX(), frames[0].maxX() + 3);
+    EXPECT_DOUBLE_EQ(frames[0].minY(), 30 - (34.32 + 2 + 3) / 2);
+    EXPECT_EQ(view.tooltipAt(tile, frames[1].center()), (DockWidgetTooltip::Tip{"Notes", frames[1]}));
+    EXPECT_EQ(view.iconAt(tile, frames[2].center()), 2u);
+    EXPECT_EQ(view.tooltipAt(tile, {1, 1}), std::nullopt);
+    EXPECT_EQ(view.tooltipAt(tile, {frames[0].maxX() + 1, 30}), std::nullopt) << "between two icons";
+    LiveDockWidgetView column(styleWithIcon(44), Orientation::vertical, systemDock, runningApps);
+    EXPECT_DOUBLE_EQ(column.iconFrames(Rect(0, 0, 60, 200))[1].minY(), frames[1].minX());
 
     icons[1].launch();
     ASSERT_EQ(mac.workspace().openedApplications().size(), 1u);
