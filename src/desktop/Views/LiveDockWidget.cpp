@@ -1,6 +1,7 @@
 #include "Views/LiveDockWidget.hpp"
 
 #include "Platform/Platform.hpp"
+#include "Services/AppIconOverrideStore.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
@@ -14,6 +15,8 @@ LiveDockWidget::LiveDockWidget(std::unique_ptr<LiveDockWidgetView> view, QWidget
     : ViewTileWidget(std::move(view), parent) {
     repaintOn(view_->systemDock().persistentAppURLs);
     repaintOn(view_->runningApps().runningBundleURLs);
+    // The kept icons are resolved again for a changed icon override.
+    repaintOn(AppIconOverrideStore::shared().revision);
 }
 
 void LiveDockWidget::paintEvent(QPaintEvent*) {
@@ -33,7 +36,7 @@ void LiveDockWidget::paintEvent(QPaintEvent*) {
     const auto frames = view_->iconFrames(DockWidgetTilePainter::rect(rect()));
     for (std::size_t i = 0; i < icons.size(); ++i) {
         const QRectF frame = DockWidgetTilePainter::qRect(frames[i]);
-        DockWidgetTilePainter::paintImage(painter, frame, icons[i].item().resolvedIcon());
+        DockWidgetTilePainter::paintImage(painter, frame, view_->icon(i));
         if (icons[i].isRunning) {
             const double d = LiveDockWidgetView::dotDiameter;
             painter.setPen(Qt::NoPen);

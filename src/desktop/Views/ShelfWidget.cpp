@@ -3,6 +3,7 @@
 #include "Platform/DesktopItemProvider.hpp"
 #include "Platform/DropMimeData.hpp"
 #include "Platform/Platform.hpp"
+#include "Services/AppIconOverrideStore.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
 #include "Views/FileDragSource.hpp"
@@ -43,9 +44,15 @@ ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop,
         }
         update();
     });
+    iconOverrides_ = AppIconOverrideStore::shared().revision.sinkChanges([this](std::int64_t) { update(); });
 }
 
 ShelfWidget::~ShelfWidget() = default;
+
+void ShelfWidget::showEvent(QShowEvent* event) {
+    view_->appear();
+    QWidget::showEvent(event);
+}
 
 double ShelfWidget::highlightLevel() const {
     return highlight_.value(loop_.uptime());
@@ -91,9 +98,7 @@ void ShelfWidget::syncPopover() {
 }
 
 void ShelfWidget::setView(std::unique_ptr<ShelfWidgetView> view) {
-    // The view-local flags survive a new record.
-    view->isDropTargeted = view_->isDropTargeted;
-    view->showsContents = view_->showsContents;
+    view->carryOn(*view_);
     view_ = std::move(view);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
     if (popover_ && popover_->isVisible()) {
@@ -121,7 +126,7 @@ void ShelfWidget::paintEvent(QPaintEvent*) {
     // Drawn from the lowest stacking order up: the newest lies underneath, the oldest on top.
     for (std::size_t i = stacked.size(); i-- > 0;) {
         DockWidgetTilePainter::paintImage(painter, DockWidgetTilePainter::qRect(layout.icons[i]),
-                                          stacked[i].resolvedIcon());
+                                          view_->stackedIcon(i));
     }
     if (view_->overflowCount() > 0) {
         DockWidgetTilePainter::paintLine(painter, DockWidgetTilePainter::qRect(layout.overflow),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Cancellable.hpp"
 #include "Utilities/EasedValue.hpp"
 #include "Views/TileTooltipSource.hpp"
 #include "Views/Widgets/ShelfWidgetView.hpp"
@@ -32,6 +33,7 @@ public:
     std::optional<DockWidgetTooltip::Tip> tooltipAt(QPoint point) const override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -54,6 +56,8 @@ private:
     // runs only while it moves.
     EasedValue highlight_;
     QTimer frameTimer_;
+    // Drawn again when the kept icons were resolved again for a changed icon override.
+    Cancellable iconOverrides_;
 };
 
 } // namespace korvane

@@ -26,6 +26,25 @@ LiveDockWidgetView::LiveDockWidgetView(DockStyle style, Orientation orientation,
 
 void LiveDockWidgetView::appear() {
     systemDock_.refresh();
+    if (!icons_) {
+        icons_ = std::make_unique<TileIcons>(AppIconOverrideStore::shared());
+    }
+    icons_->appear(items());
+    // The list is announced at every refresh, changed or not.
+    appsChanges_ =
+        systemDock_.persistentAppURLs.sinkChanges([this](const std::vector<Url>&) { icons_->show(items()); });
+}
+
+std::vector<DockItem> LiveDockWidgetView::items() const {
+    std::vector<DockItem> list;
+    for (const Icon& icon : icons()) {
+        list.push_back(icon.item());
+    }
+    return list;
+}
+
+Image LiveDockWidgetView::icon(std::size_t index) const {
+    return icons_ ? icons_->icon(index) : Image();
 }
 
 double LiveDockWidgetView::gap() const {

@@ -9,7 +9,9 @@
 #include "Services/SystemDockReader.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Views/Widgets/DockWidgetTooltip.hpp"
+#include "Views/Widgets/TileIcons.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -51,7 +53,8 @@ public:
     DockStyle style;
     Orientation orientation;
 
-    // Reads the system Dock's list again each time the tile comes on screen.
+    // Reads the system Dock's list again each time the tile comes on screen, and resolves its
+    // icons; from then on they are resolved again whenever the list changes.
     void appear();
 
     const std::vector<Url>& apps() const { return *systemDock_.persistentAppURLs; }
@@ -60,6 +63,8 @@ public:
     double iconSize() const;
     bool isRunning(const Url& url) const;
     std::vector<Icon> icons() const;
+    // The kept icon of the application at `index` of icons(); empty until the tile has appeared.
+    Image icon(std::size_t index) const;
     double emptySymbolSize() const;
     Color labelColor() const;
     // The running dots' colour, drawn at dotOpacity.
@@ -81,8 +86,12 @@ public:
     RunningAppsMonitor& runningApps() const { return runningApps_; }
 
 private:
+    std::vector<DockItem> items() const;
+
     SystemDockReader& systemDock_;
     RunningAppsMonitor& runningApps_;
+    std::unique_ptr<TileIcons> icons_;
+    Cancellable appsChanges_;
 };
 
 } // namespace korvane

@@ -113,6 +113,26 @@ std::optional<DockWidgetTooltip::Tip> ShelfWidgetView::tooltipAt(const StackLayo
     return DockWidgetTooltip::Tip{stackedFiles()[*index].label(), layout.icons[*index]};
 }
 
+void ShelfWidgetView::appear() {
+    if (!icons_) {
+        icons_ = std::make_unique<TileIcons>(AppIconOverrideStore::shared());
+    }
+    icons_->appear(stackedFiles());
+}
+
+void ShelfWidgetView::carryOn(ShelfWidgetView& previous) {
+    isDropTargeted = previous.isDropTargeted;
+    showsContents = previous.showsContents;
+    icons_ = std::move(previous.icons_);
+    if (icons_) {
+        icons_->show(stackedFiles());
+    }
+}
+
+Image ShelfWidgetView::stackedIcon(std::size_t index) const {
+    return icons_ ? icons_->icon(index) : Image();
+}
+
 int ShelfWidgetView::stackingOrder(std::size_t index) const {
     return static_cast<int>(stackedFiles().size()) - static_cast<int>(index);
 }

@@ -9,6 +9,7 @@
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Views/ChildItemAction.hpp"
 #include "Views/Widgets/DockWidgetTooltip.hpp"
+#include "Views/Widgets/TileIcons.hpp"
 
 #include <array>
 #include <functional>
@@ -116,6 +117,14 @@ public:
     // The popover lists the files with "Clear All" under them; an empty shelf shows the hint.
     bool popoverListsFiles() const { return !files().empty(); }
 
+    // The tile came on screen: the stacked files' icons are resolved and kept for drawing.
+    void appear();
+    // This view, made for a new record, takes the place of `previous`: the view-local flags and
+    // the kept icons carry on, resolved again only where the stacked files differ.
+    void carryOn(ShelfWidgetView& previous);
+    // The kept icon of the file at `index` of stackedFiles(); empty until the tile has appeared.
+    Image stackedIcon(std::size_t index) const;
+
     // ---- what the user does ----
     // A click toggles the popover.
     void click() { showsContents = !showsContents; }
@@ -144,6 +153,8 @@ private:
         void append(const std::vector<Url>& urls) const;
     };
     Target target() const { return {item, onUpdate, currentItem}; }
+
+    std::unique_ptr<TileIcons> icons_;
 };
 
 } // namespace korvane

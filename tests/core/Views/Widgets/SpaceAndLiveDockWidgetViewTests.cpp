@@ -1,3 +1,4 @@
+#include "Services/AppIconOverrideStore.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SpaceMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
@@ -5,6 +6,8 @@
 #include "Views/Widgets/LiveDockWidgetView.hpp"
 #include "Views/Widgets/SpaceIndicatorWidgetView.hpp"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -165,6 +168,40 @@ TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
     // Spacing 2 still leaves a 2-point gap.
     EXPECT_EQ(LiveDockWidgetView(styleWithIcon(44, 2), Orientation::vertical, systemDock, runningApps).gap(),
               2);
+}
+
+TEST_F(WidgetMonitorsTest, TheMirrorResolvesItsIconsWhenItAppearsAndWhenTheListOrAnOverrideChanges) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "korvane-live-dock-icons";
+    std::filesystem::create_directories(folder / "Mail.app");
+    std::filesystem::create_directories(folder / "Notes.app");
+    const Url mail = Url::fileUrl((folder / "Mail.app").string(), true);
+    const Url notes = Url::fileUrl((folder / "Notes.app").string(), true);
+    const auto lookups = [this] { return mac.workspace().iconLookups; };
+
+    LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps);
+    view.appear();
+    systemDock.persistentAppURLs = std::vector<Url>{mail};
+    EXPECT_EQ(lookups(), 1U);
+    EXPECT_EQ(SimImages::originOf(view.icon(0)), "file-icon:" + mail.filePath().string());
+
+    // The same list announced again, and repaints after the bundle changed on disk: nothing is resolved.
+    std::filesystem::last_write_time(mail.filePath(), std::filesystem::last_write_time(mail.filePath()) +
+                                                          std::chrono::seconds(5));
+    systemDock.persistentAppURLs = std::vector<Url>{mail};
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        EXPECT_FALSE(view.icon(0).isEmpty()) << repaint;
+    }
+    EXPECT_EQ(lookups(), 1U);
+
+    systemDock.persistentAppURLs = std::vector<Url>{mail, notes};
+    EXPECT_EQ(lookups(), 3U);
+    EXPECT_EQ(SimImages::originOf(view.icon(1)), "file-icon:" + notes.filePath().string());
+
+    ASSERT_TRUE(AppIconOverrideStore::shared().setIconData(
+        *mac.images().pngData(SimImages::solid(5, 5, 0x00FF00FF)), "com.example.other"));
+    EXPECT_EQ(lookups(), 5U);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
