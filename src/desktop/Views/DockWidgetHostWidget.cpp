@@ -143,7 +143,7 @@ bool DockWidgetHostWidget::eventFilter(QObject* watched, QEvent* event) {
 
 std::optional<DockWidgetTooltip::Tip> DockWidgetHostWidget::contentTooltipAt(Point point) const {
     if (const auto* source = dynamic_cast<const TileTooltipSource*>(content_)) {
-        return source->tooltipAt(QPointF(point.x, point.y).toPoint());
+        return source->tooltipAt(point);
     }
     if (content_->toolTip().isEmpty()) {
         return std::nullopt;

@@ -48,8 +48,8 @@ void LiveDockWidget::paintEvent(QPaintEvent*) {
     }
 }
 
-std::optional<DockWidgetTooltip::Tip> LiveDockWidget::tooltipAt(QPoint point) const {
-    return view_->tooltipAt(DockWidgetTilePainter::rect(rect()), DockWidgetTilePainter::point(point));
+std::optional<DockWidgetTooltip::Tip> LiveDockWidget::tooltipAt(Point point) const {
+    return view_->tooltipAt(DockWidgetTilePainter::rect(rect()), point);
 }
 
 void LiveDockWidget::mouseReleaseEvent(QMouseEvent* event) {

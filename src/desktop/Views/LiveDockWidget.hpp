@@ -15,7 +15,7 @@ class LiveDockWidget final : public ViewTileWidget<LiveDockWidgetView>, public T
 public:
     LiveDockWidget(std::unique_ptr<LiveDockWidgetView> view, QWidget* parent = nullptr);
 
-    std::optional<DockWidgetTooltip::Tip> tooltipAt(QPoint point) const override;
+    std::optional<DockWidgetTooltip::Tip> tooltipAt(Point point) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -146,9 +146,8 @@ std::optional<Url> ShelfWidget::fileAt(QPoint point) const {
     return index ? view_->stackedFiles()[*index].fileURL() : std::nullopt;
 }
 
-std::optional<DockWidgetTooltip::Tip> ShelfWidget::tooltipAt(QPoint point) const {
-    return view_->tooltipAt(stackLayout(), DockWidgetTilePainter::rect(rect()),
-                            DockWidgetTilePainter::point(point));
+std::optional<DockWidgetTooltip::Tip> ShelfWidget::tooltipAt(Point point) const {
+    return view_->tooltipAt(stackLayout(), DockWidgetTilePainter::rect(rect()), point);
 }
 
 void ShelfWidget::mouseReleaseEvent(QMouseEvent* event) {

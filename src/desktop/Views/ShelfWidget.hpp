@@ -30,7 +30,7 @@ public:
     ShelfPopover* popover() const;
     // How lit the tile is now: 0 plain, 1 the drop target's full highlight.
     double highlightLevel() const;
-    std::optional<DockWidgetTooltip::Tip> tooltipAt(QPoint point) const override;
+    std::optional<DockWidgetTooltip::Tip> tooltipAt(Point point) const override;
 
 protected:
     void showEvent(QShowEvent* event) override;

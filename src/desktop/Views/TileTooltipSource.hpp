@@ -2,7 +2,6 @@
 
 #include "Views/Widgets/DockWidgetTooltip.hpp"
 
-#include <QPoint>
 #include <optional>
 
 namespace korvane {
@@ -12,7 +11,8 @@ namespace korvane {
 class TileTooltipSource {
 public:
     virtual ~TileTooltipSource() = default;
-    virtual std::optional<DockWidgetTooltip::Tip> tooltipAt(QPoint point) const = 0;
+    // `point` in the tile's coordinates.
+    virtual std::optional<DockWidgetTooltip::Tip> tooltipAt(Point point) const = 0;
 };
 
 } // namespace korvane
