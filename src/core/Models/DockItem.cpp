@@ -4,7 +4,6 @@
 #include "Platform/Platform.hpp"
 #include "Platform/SymbolName.hpp"
 #include "Services/AppIconOverrideStore.hpp"
-#include "Services/FileIconCache.hpp"
 
 #include <algorithm>
 #include <system_error>
@@ -91,7 +90,7 @@ Image DockItem::resolvedIcon() const {
     case Kind::Tag::file: {
         AppIconOverrideStore& overrides = AppIconOverrideStore::shared();
         const bool application = kind.tag() == Kind::Tag::app;
-        return FileIconCache::shared().icon(kind.target()->filePath(), application, *overrides.revision, [&] {
+        return overrides.fileIcons().icon(kind.target()->filePath(), application, *overrides.revision, [&] {
             if (const auto identifier = bundleID()) {
                 if (auto image = overrides.icon(*identifier)) {
                     return *image;

@@ -5,6 +5,7 @@
 #include "Foundation/Url.hpp"
 #include "Models/DockItem.hpp"
 #include "Platform/Image.hpp"
+#include "Services/FileIconCache.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +35,9 @@ public:
     Published<std::int64_t> revision{0};
 
     const std::optional<std::filesystem::path>& directory() const { return directory_; }
+    // The icons resolved for applications and files, kept beside the overrides that replace them
+    // and so shared by every dock for as long as the store lives.
+    FileIconCache& fileIcons() { return fileIcons_; }
 
     std::optional<Image> icon(const std::string& bundleID);
     bool hasOverride(const std::string& bundleID) { return icon(bundleID).has_value(); }
@@ -65,6 +69,7 @@ private:
     const Images& images_;
     std::map<std::string, Image> cache_;
     std::set<std::string> knownMissing_;
+    FileIconCache fileIcons_;
 };
 
 } // namespace korvane

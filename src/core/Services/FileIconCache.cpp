@@ -1,7 +1,5 @@
 #include "Services/FileIconCache.hpp"
 
-#include "Foundation/SharedInstance.hpp"
-
 #include <system_error>
 
 namespace korvane {
@@ -15,14 +13,6 @@ std::optional<std::filesystem::file_time_type> modificationTime(const std::files
 }
 
 } // namespace
-
-FileIconCache& FileIconCache::shared() {
-    return SharedInstance<FileIconCache>::get();
-}
-
-std::unique_ptr<FileIconCache> FileIconCache::makeShared() {
-    return std::make_unique<FileIconCache>();
-}
 
 Image FileIconCache::icon(const std::filesystem::path& path, bool asApplication,
                           std::int64_t overrideRevision, const std::function<Image()>& resolve) {

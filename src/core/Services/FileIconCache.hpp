@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -15,12 +14,9 @@ namespace korvane {
 // Keeps the icon resolved for each application or file, so repaints and docks that show the same
 // file share one lookup. An application and a plain file at one path are kept apart: only the
 // application takes an icon override. An icon is resolved again when its file is modified or when the icon
-// overrides change (their revision moves on).
+// overrides change (their revision moves on). The override store keeps the one cache.
 class FileIconCache {
 public:
-    static FileIconCache& shared();
-    static std::unique_ptr<FileIconCache> makeShared();
-
     // The cached icon for `path` shown as an application or as a file, or the one `resolve` gives
     // when there is none for this modification time and override revision.
     Image icon(const std::filesystem::path& path, bool asApplication, std::int64_t overrideRevision,

@@ -115,7 +115,7 @@ std::optional<std::string> DockItemView::tooltipText(Date now) const {
     if (!style_.usesHoverTooltip()) {
         return std::nullopt;
     }
-    if (runtime_.state->showHoverTooltip || tooltipOpacity(now) > 0) {
+    if (runtime_.state->tooltip.isShown() || tooltipOpacity(now) > 0) {
         return item_.label();
     }
     return std::nullopt;
@@ -123,10 +123,10 @@ std::optional<std::string> DockItemView::tooltipText(Date now) const {
 
 double DockItemView::tooltipOpacity(Date now) const {
     const State& s = *runtime_.state;
-    const double t = now.timeIntervalSince(s.tooltipChangedAt);
+    const double t = now.timeIntervalSince(s.tooltip.changedAt());
     switch (s.tooltipTransition) {
     case TooltipTransition::none:
-        return s.showHoverTooltip ? 1 : 0;
+        return s.tooltip.isShown() ? 1 : 0;
     case TooltipTransition::spring:
         return std::clamp(tooltipShowSpring.value(0, 1, t), 0.0, 1.0);
     case TooltipTransition::easeOut:
@@ -140,7 +140,7 @@ double DockItemView::tooltipScale(Date now) const {
     if (s.tooltipTransition == TooltipTransition::none) {
         return 1;
     }
-    const double t = now.timeIntervalSince(s.tooltipChangedAt);
+    const double t = now.timeIntervalSince(s.tooltip.changedAt());
     const double shown = s.tooltipTransition == TooltipTransition::spring ? tooltipShowSpring.value(0, 1, t)
                                                                           : 1 - tooltipHideEase.progress(t);
     return tooltipInitialScale + (1 - tooltipInitialScale) * shown;
@@ -159,7 +159,7 @@ bool DockItemView::isAnimating(Date now) const {
         !runningDotTransition.isFinished(now.timeIntervalSince(s.runningDotChangedAt))) {
         return true;
     }
-    const double t = now.timeIntervalSince(s.tooltipChangedAt);
+    const double t = now.timeIntervalSince(s.tooltip.changedAt());
     switch (s.tooltipTransition) {
     case TooltipTransition::none:
         return false;
@@ -229,33 +229,23 @@ void DockItemView::updateHover(bool hovered) {
 
 void DockItemView::updateHoverTooltip(bool hovered) {
     State& s = *runtime_.state;
-    s.tooltipTask.cancel();
+    Scheduler& loop = *runtime_.loop;
+    if (!hovered) {
+        if (s.tooltip.pointerLeft(loop)) {
+            s.tooltipTransition = reduceMotion() ? TooltipTransition::none : TooltipTransition::easeOut;
+        }
+        return;
+    }
     if (!style_.usesHoverTooltip()) {
         return;
     }
-    Scheduler& loop = *runtime_.loop;
-    if (hovered) {
-        std::weak_ptr<State> weak = runtime_.state;
-        s.tooltipTask = loop.after(tooltipDelay, [weak, &loop, needsDisplay = runtime_.needsDisplay] {
-            auto state = weak.lock();
-            if (!state || !state->isHovered) {
-                return;
-            }
-            state->showHoverTooltip = true;
-            state->tooltipChangedAt = loop.now();
-            state->tooltipTransition = reduceMotion() ? TooltipTransition::none : TooltipTransition::spring;
-            if (needsDisplay) {
-                needsDisplay();
-            }
-        });
-        return;
-    }
-    if (!s.showHoverTooltip) {
-        return;
-    }
-    s.showHoverTooltip = false;
-    s.tooltipChangedAt = loop.now();
-    s.tooltipTransition = reduceMotion() ? TooltipTransition::none : TooltipTransition::easeOut;
+    // The timer lives in the state, so its wait never outlives what it changes.
+    s.tooltip.pointerMoved(loop, [&s, needsDisplay = runtime_.needsDisplay] {
+        s.tooltipTransition = reduceMotion() ? TooltipTransition::none : TooltipTransition::spring;
+        if (needsDisplay) {
+            needsDisplay();
+        }
+    });
 }
 
 void DockItemView::updateRunningDot(bool shows, bool isFirst) {
@@ -292,8 +282,7 @@ void DockItemView::appear() {
 
 void DockItemView::disappear() {
     State& s = *runtime_.state;
-    s.tooltipTask.cancel();
-    s.showHoverTooltip = false;
+    s.tooltip.pointerLeft(*runtime_.loop);
     s.tooltipTransition = TooltipTransition::none;
 }
 

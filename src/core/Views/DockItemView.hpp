@@ -12,6 +12,7 @@
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Utilities/Spring.hpp"
 #include "Views/DockLaunchBounce.hpp"
+#include "Views/HoverTooltipTimer.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -66,9 +67,9 @@ public:
     struct State {
         bool isHovered = false;
         bool isBouncing = false;
-        bool showHoverTooltip = false;
+        // When the hover tooltip shows, and how its last change is animated.
+        HoverTooltipTimer tooltip;
         TooltipTransition tooltipTransition = TooltipTransition::none;
-        Date tooltipChangedAt;
         // The magnification moves from `scaleFrom` toward `scaleTo` from `scaleChangedAt` on.
         double scaleFrom = 1;
         double scaleTo = 1;
@@ -77,7 +78,6 @@ public:
         // Empty until the icon has been resolved, after the cell first appeared.
         Image resolvedIcon;
         Cancellable iconTask;
-        Cancellable tooltipTask;
         // The running dot shows (or goes) from `runningDotChangedAt` on; a change while motion is
         // reduced, and the cell's first record, are not animated.
         bool showsRunningDot = false;
@@ -96,7 +96,7 @@ public:
     };
 
     // Seconds the pointer must rest on an icon before its name shows.
-    static constexpr double tooltipDelay = 0.38;
+    static constexpr double tooltipDelay = HoverTooltipTimer::delay;
     // Seconds a bounce runs: the curve's three hops, then the icon is back at rest.
     static constexpr double bounceDuration = 0.92;
     // The icon column: icon, a gap, the running-indicator slot.

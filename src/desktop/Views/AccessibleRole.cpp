@@ -1,6 +1,7 @@
 #include "Views/AccessibleRole.hpp"
 
-#include <QAccessibleWidget>
+#include "Views/AccessibleFactory.hpp"
+
 #include <QWidget>
 
 namespace korvane {
@@ -8,29 +9,16 @@ namespace {
 
 constexpr const char* roleProperty = "korvaneAccessibleRole";
 
-class RoledWidget final : public QAccessibleWidget {
-public:
-    explicit RoledWidget(QWidget* widget) : QAccessibleWidget(widget) {}
-
-    QAccessible::Role role() const override {
-        return static_cast<QAccessible::Role>(widget()->property(roleProperty).toInt());
-    }
-};
-
-QAccessibleInterface* roledWidget(const QString&, QObject* object) {
-    auto* widget = qobject_cast<QWidget*>(object);
-    return widget != nullptr && widget->property(roleProperty).isValid() ? new RoledWidget(widget) : nullptr;
-}
-
 } // namespace
 
 void setAccessibleRole(QWidget& widget, QAccessible::Role role) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(roledWidget);
-        return true;
-    }();
-    (void)factoryInstalled;
+    installAccessibleFactory();
     widget.setProperty(roleProperty, static_cast<int>(role));
+}
+
+std::optional<QAccessible::Role> accessibleRole(const QWidget& widget) {
+    const QVariant role = widget.property(roleProperty);
+    return role.isValid() ? std::optional(static_cast<QAccessible::Role>(role.toInt())) : std::nullopt;
 }
 
 } // namespace korvane

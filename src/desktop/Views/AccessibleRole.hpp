@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <optional>
 
 class QWidget;
 
@@ -10,5 +11,8 @@ namespace korvane {
 // bar paints is a button, a bar that shows only its collapse button is that button. The role is
 // read at every question, so a widget may change it while it lives.
 void setAccessibleRole(QWidget& widget, QAccessible::Role role);
+
+// The role set for `widget`; nullopt when none was.
+std::optional<QAccessible::Role> accessibleRole(const QWidget& widget);
 
 } // namespace korvane

@@ -3,8 +3,8 @@
 #include "Views/AccessibleRole.hpp"
 #include "Views/ClockWidget.hpp"
 #include "Views/DockBackgroundPainter.hpp"
-#include "Views/DockItemView.hpp"
 #include "Views/DockTooltipPopup.hpp"
+#include "Views/DockWidgetTilePainter.hpp"
 #include "Views/LiveDockWidget.hpp"
 #include "Views/MochlingWidget.hpp"
 #include "Views/ShelfWidget.hpp"
@@ -99,17 +99,13 @@ QWidget* makeContentWidget(DockWidgetView::Content content, Scheduler& loop, QWi
 
 DockWidgetHostWidget::DockWidgetHostWidget(DockWidgetView view,
                                            const DockWidgetView::Environment& environment, QWidget* parent)
-    : QWidget(parent), view_(std::move(view)) {
+    : QWidget(parent), view_(std::move(view)), tooltip_(environment.loop, [this] { syncTooltip(); }) {
     setAttribute(Qt::WA_TranslucentBackground);
     // One element that holds the widget's own.
     setAccessibleRole(*this, QAccessible::Grouping);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
     applyTileSize();
     overlay_ = new HoverOverlay(this);
-    // The pointer rests as long before a widget names itself as before an item does.
-    tooltipDelay_.setSingleShot(true);
-    tooltipDelay_.setInterval(static_cast<int>(std::lround(DockItemView::tooltipDelay * 1000)));
-    connect(&tooltipDelay_, &QTimer::timeout, this, [this] { showTooltip(); });
     replaceContent(environment);
     overlay_->show(view_->hoverHighlight());
 }
@@ -117,7 +113,7 @@ DockWidgetHostWidget::DockWidgetHostWidget(DockWidgetView view,
 DockWidgetHostWidget::~DockWidgetHostWidget() = default;
 
 const DockTooltipPopup* DockWidgetHostWidget::tooltip() const {
-    return tooltip_ && tooltip_->isVisible() ? tooltip_.get() : nullptr;
+    return tooltipPopup_ && tooltipPopup_->isVisible() ? tooltipPopup_.get() : nullptr;
 }
 
 bool DockWidgetHostWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -127,19 +123,14 @@ bool DockWidgetHostWidget::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::MouseMove:
-        pointer_ = static_cast<QSinglePointEvent*>(event)->position().toPoint();
-        // Shown already: follow the pointer from icon to icon at once.
-        if (tooltip()) {
-            showTooltip();
-        } else {
-            tooltipDelay_.start();
-        }
+        tooltip_.pointerMoved(
+            DockWidgetTilePainter::point(static_cast<QSinglePointEvent*>(event)->position()));
         break;
     case QEvent::Leave:
     case QEvent::Hide:
     case QEvent::MouseButtonPress:
     case QEvent::DragEnter:
-        hideTooltip();
+        tooltip_.pointerLeft();
         break;
     case QEvent::ToolTip:
         // Drawn by the popup above; Qt's own would double it where the window happens to be active.
@@ -150,29 +141,32 @@ bool DockWidgetHostWidget::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void DockWidgetHostWidget::showTooltip() {
-    std::optional<TileTooltipSource::Tooltip> tip;
+std::optional<DockWidgetTooltip::Tip> DockWidgetHostWidget::contentTooltipAt(Point point) const {
     if (const auto* source = dynamic_cast<const TileTooltipSource*>(content_)) {
-        tip = source->tooltipAt(pointer_);
-    } else if (!content_->toolTip().isEmpty()) {
-        tip = TileTooltipSource::Tooltip{content_->toolTip(), content_->rect()};
+        return source->tooltipAt(point);
     }
-    if (!tip || tip->text.isEmpty()) {
-        hideTooltip();
-        return;
+    if (content_->toolTip().isEmpty()) {
+        return std::nullopt;
     }
-    if (!tooltip_) {
-        tooltip_ = std::make_unique<DockTooltipPopup>();
-    }
-    const QRect frame(content_->mapToGlobal(tip->frame.topLeft()), tip->frame.size());
-    tooltip_->showFor(tip->text, frame, view_->edge, tooltipOpaque_);
+    return DockWidgetTooltip::Tip{content_->toolTip().toStdString(),
+                                  DockWidgetTilePainter::rect(content_->rect())};
 }
 
-void DockWidgetHostWidget::hideTooltip() {
-    tooltipDelay_.stop();
-    if (tooltip_) {
-        tooltip_->hide();
+void DockWidgetHostWidget::syncTooltip() {
+    const auto& tip = tooltip_.shown();
+    if (!tip) {
+        if (tooltipPopup_) {
+            tooltipPopup_->hide();
+        }
+        return;
     }
+    if (!tooltipPopup_) {
+        tooltipPopup_ = std::make_unique<DockTooltipPopup>();
+    }
+    const QRect frame = DockWidgetTilePainter::qRect(tip->frame).toAlignedRect();
+    tooltipPopup_->showFor(QString::fromStdString(tip->text),
+                           QRect(content_->mapToGlobal(frame.topLeft()), frame.size()), view_->edge,
+                           tooltipOpaque_);
 }
 
 void DockWidgetHostWidget::setHovered(bool hovered) {
@@ -221,12 +215,12 @@ void DockWidgetHostWidget::applyTileSize() {
 void DockWidgetHostWidget::replaceContent(const DockWidgetView::Environment& environment) {
     if (content_ != nullptr) {
         // Hidden now, so a ticker stops at once; deleted later, as this may run inside its handler.
-        hideTooltip();
         content_->removeEventFilter(this);
         content_->hide();
         content_->deleteLater();
     }
     content_ = makeContentWidget(view_->makeContent(environment), environment.loop, this);
+    tooltip_.setLookup([this](Point point) { return contentTooltipAt(point); });
     content_->setMouseTracking(true);
     content_->installEventFilter(this);
     content_->setGeometry(rect());

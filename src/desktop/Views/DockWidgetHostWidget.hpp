@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Views/Widgets/DockWidgetTooltip.hpp"
 #include "Views/Widgets/DockWidgetView.hpp"
 
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -46,16 +46,16 @@ private:
 
     void applyTileSize();
     void replaceContent(const DockWidgetView::Environment& environment);
-    void showTooltip();
-    void hideTooltip();
+    // Shows or hides the popup as the tooltip says.
+    void syncTooltip();
+    // What the content names at `point`, in its coordinates.
+    std::optional<DockWidgetTooltip::Tip> contentTooltipAt(Point point) const;
 
     std::optional<DockWidgetView> view_;
     QWidget* content_ = nullptr;
     HoverOverlay* overlay_ = nullptr;
-    std::unique_ptr<DockTooltipPopup> tooltip_;
-    QTimer tooltipDelay_;
-    // Where the pointer rests, in the content's coordinates.
-    QPoint pointer_;
+    DockWidgetTooltip tooltip_;
+    std::unique_ptr<DockTooltipPopup> tooltipPopup_;
     bool tooltipOpaque_ = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Color.hpp"
+#include "Foundation/Geometry.hpp"
 #include "Models/DockStyle.hpp"
 #include "Platform/Image.hpp"
 #include "Views/Widgets/DockWidgetTileBackground.hpp"
@@ -32,6 +33,11 @@ public:
 
     // The image fitted into `rect`, keeping its aspect ratio; nothing for an empty image.
     static void paintImage(QPainter& painter, const QRectF& rect, const Image& image, double opacity = 1);
+
+    // The views' tile geometry (y downward, as Qt's within a widget) and Qt's.
+    static QRectF qRect(const Rect& rect) { return {rect.minX(), rect.minY(), rect.width(), rect.height()}; }
+    static Rect rect(const QRectF& rect) { return {rect.x(), rect.y(), rect.width(), rect.height()}; }
+    static Point point(const QPointF& point) { return {point.x(), point.y()}; }
 
     // The named symbol in `color`, fitted into `rect`, as text is drawn on the tile.
     static void paintSymbol(QPainter& painter, const QRectF& rect, std::string_view symbol,

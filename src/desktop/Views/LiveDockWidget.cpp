@@ -1,6 +1,7 @@
 #include "Views/LiveDockWidget.hpp"
 
 #include "Platform/Platform.hpp"
+#include "Services/AppIconOverrideStore.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
@@ -14,21 +15,8 @@ LiveDockWidget::LiveDockWidget(std::unique_ptr<LiveDockWidgetView> view, QWidget
     : ViewTileWidget(std::move(view), parent) {
     repaintOn(view_->systemDock().persistentAppURLs);
     repaintOn(view_->runningApps().runningBundleURLs);
-}
-
-std::vector<QRectF> LiveDockWidget::iconFrames() const {
-    const double icon = view_->iconSize();
-    const double cell = icon + LiveDockWidgetView::dotSpacing + LiveDockWidgetView::dotDiameter;
-    const bool vertical = view_->orientation == Orientation::vertical;
-    const QPointF centre = QRectF(rect()).center();
-    const double length = view_->rowLength();
-    std::vector<QRectF> frames;
-    for (std::size_t i = 0; i < view_->apps().size(); ++i) {
-        const double along = -length / 2 + static_cast<double>(i) * (icon + view_->gap());
-        frames.push_back(vertical ? QRectF(centre.x() - icon / 2, centre.y() + along, icon, icon)
-                                  : QRectF(centre.x() + along, centre.y() - cell / 2, icon, icon));
-    }
-    return frames;
+    // The kept icons are resolved again for a changed icon override.
+    repaintOn(AppIconOverrideStore::shared().revision);
 }
 
 void LiveDockWidget::paintEvent(QPaintEvent*) {
@@ -45,44 +33,28 @@ void LiveDockWidget::paintEvent(QPaintEvent*) {
         return;
     }
     const auto icons = view_->icons();
-    const auto frames = iconFrames();
+    const auto frames = view_->iconFrames(DockWidgetTilePainter::rect(rect()));
     for (std::size_t i = 0; i < icons.size(); ++i) {
-        DockWidgetTilePainter::paintImage(painter, frames[i], icons[i].item().resolvedIcon());
+        const QRectF frame = DockWidgetTilePainter::qRect(frames[i]);
+        DockWidgetTilePainter::paintImage(painter, frame, view_->icon(i));
         if (icons[i].isRunning) {
             const double d = LiveDockWidgetView::dotDiameter;
             painter.setPen(Qt::NoPen);
             painter.setBrush(
                 DockBackgroundPainter::qColor(view_->dotColor(), LiveDockWidgetView::dotOpacity));
-            painter.drawEllipse(QRectF(frames[i].center().x() - d / 2,
-                                       frames[i].bottom() + LiveDockWidgetView::dotSpacing, d, d));
+            painter.drawEllipse(
+                QRectF(frame.center().x() - d / 2, frame.bottom() + LiveDockWidgetView::dotSpacing, d, d));
         }
     }
 }
 
-std::optional<std::size_t> LiveDockWidget::iconAt(QPointF point) const {
-    const auto frames = iconFrames();
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        if (frames[i].contains(point)) {
-            return i;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<TileTooltipSource::Tooltip> LiveDockWidget::tooltipAt(QPoint point) const {
-    if (view_->showsEmptyState()) {
-        return Tooltip{QString::fromUtf8(LiveDockWidgetView::emptyTooltip), rect()};
-    }
-    const auto index = iconAt(point);
-    if (!index) {
-        return std::nullopt;
-    }
-    return Tooltip{QString::fromStdString(view_->icons()[*index].tooltip()),
-                   iconFrames()[*index].toAlignedRect()};
+std::optional<DockWidgetTooltip::Tip> LiveDockWidget::tooltipAt(Point point) const {
+    return view_->tooltipAt(DockWidgetTilePainter::rect(rect()), point);
 }
 
 void LiveDockWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (const auto index = iconAt(event->position())) {
+    if (const auto index = view_->iconAt(DockWidgetTilePainter::rect(rect()),
+                                         DockWidgetTilePainter::point(event->position()))) {
         view_->icons()[*index].launch();
     }
 }

@@ -5,7 +5,6 @@
 #include "Views/Widgets/LiveDockWidgetView.hpp"
 
 #include <memory>
-#include <vector>
 
 namespace korvane {
 
@@ -16,17 +15,11 @@ class LiveDockWidget final : public ViewTileWidget<LiveDockWidgetView>, public T
 public:
     LiveDockWidget(std::unique_ptr<LiveDockWidgetView> view, QWidget* parent = nullptr);
 
-    std::optional<Tooltip> tooltipAt(QPoint point) const override;
+    std::optional<DockWidgetTooltip::Tip> tooltipAt(Point point) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    // The icons' frames in the widget, in the order of the view's icons.
-    std::vector<QRectF> iconFrames() const;
-    // The index of the icon at `point`, in the order of the view's icons.
-    std::optional<std::size_t> iconAt(QPointF point) const;
 };
 
 } // namespace korvane

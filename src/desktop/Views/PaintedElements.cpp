@@ -1,5 +1,7 @@
 #include "Views/PaintedElements.hpp"
 
+#include "Views/AccessibleRole.hpp"
+
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QPointer>
@@ -75,8 +77,7 @@ private:
 class PaintedWidgetAccessible final : public QAccessibleWidget {
 public:
     PaintedWidgetAccessible(QWidget* widget, const PaintedElementSource& source)
-        : QAccessibleWidget(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Pane)
-        , source_(source) {}
+        : QAccessibleWidget(widget), source_(source) {}
 
     ~PaintedWidgetAccessible() override {
         // At the application's end Qt deletes every registered interface itself, these included.
@@ -91,6 +92,12 @@ public:
     }
     PaintedWidgetAccessible(const PaintedWidgetAccessible&) = delete;
     PaintedWidgetAccessible& operator=(const PaintedWidgetAccessible&) = delete;
+
+    // A role set for the widget wins; otherwise a window, or a pane within one.
+    QAccessible::Role role() const override {
+        return accessibleRole(*widget()).value_or(widget()->isWindow() ? QAccessible::Window
+                                                                       : QAccessible::Pane);
+    }
 
     std::vector<PaintedElement> current() const { return source_.paintedElements(); }
     QWidget* ownerWidget() const { return widget(); }
@@ -266,20 +273,10 @@ void PaintedElementAccessible::doAction(const QString& name) {
     }
 }
 
-QAccessibleInterface* paintedWidgetAccessible(const QString&, QObject* object) {
-    auto* widget = qobject_cast<QWidget*>(object);
-    const auto* source = dynamic_cast<const PaintedElementSource*>(object);
-    return widget != nullptr && source != nullptr ? new PaintedWidgetAccessible(widget, *source) : nullptr;
-}
-
 } // namespace
 
-void installPaintedElementsAccessibility() {
-    static const bool installed = [] {
-        QAccessible::installFactory(paintedWidgetAccessible);
-        return true;
-    }();
-    (void)installed;
+QAccessibleInterface* paintedElementsAccessible(QWidget& widget, const PaintedElementSource& source) {
+    return new PaintedWidgetAccessible(&widget, source);
 }
 
 void paintedElementsChanged(QWidget* widget) {

@@ -50,10 +50,9 @@ public:
     virtual std::vector<PaintedElement> paintedElements() const = 0;
 };
 
-// Makes the painted parts of every widget that is a PaintedElementSource reachable for
-// assistive technologies, as children of the widget's own accessible element. Call it before
-// such a widget is first asked for; calling again does nothing.
-void installPaintedElementsAccessibility();
+// The accessible element of `widget`, whose children are its painted parts: each reachable for
+// assistive technologies one by one. Made by the host's accessibility factory.
+QAccessibleInterface* paintedElementsAccessible(QWidget& widget, const PaintedElementSource& source);
 
 // The accessible elements of `widget`'s painted parts changed: tells assistive technologies.
 void paintedElementsChanged(QWidget* widget);

@@ -4,6 +4,7 @@
 #include "Platform/Platform.hpp"
 #include "Utilities/DockPreviewLayout.hpp"
 #include "Utilities/ProgressSpinner.hpp"
+#include "Views/AccessibleFactory.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/ProgressRingPainter.hpp"
 #include "Views/SymbolGlyph.hpp"
@@ -79,7 +80,7 @@ QFont bannerFont(const QFont& base) {
 } // namespace
 
 PreviewPopoverWidget::PreviewPopoverWidget(QWidget* parent) : QWidget(parent) {
-    installPaintedElementsAccessibility();
+    installAccessibleFactory();
     setMouseTracking(true);
     setAttribute(Qt::WA_Hover);
     // The panel never becomes the active window, where Qt would otherwise keep tooltips back.

@@ -5,6 +5,7 @@
 #include "Platform/Platform.hpp"
 #include "Platform/ScreenSpace.hpp"
 #include "Utilities/ProgressSpinner.hpp"
+#include "Views/AccessibleFactory.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/ProgressRingPainter.hpp"
 #include "Views/SymbolGlyph.hpp"
@@ -60,7 +61,7 @@ QtAltTabOverlayPanel::QtAltTabOverlayPanel(bool translucent)
                                                         AltTabOverlayView::openSystemSettingsTitle.size()),
                                       this)) {
     setAttribute(Qt::WA_TranslucentBackground, translucent_);
-    installPaintedElementsAccessibility();
+    installAccessibleFactory();
     setWindowTitle(QStringLiteral("Korvane Switcher"));
     settingsButton_->hide();
     QObject::connect(settingsButton_, &QPushButton::clicked, [this] {

@@ -3,6 +3,7 @@
 #include "Platform/DesktopItemProvider.hpp"
 #include "Platform/DropMimeData.hpp"
 #include "Platform/Platform.hpp"
+#include "Services/AppIconOverrideStore.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
 #include "Views/FileDragSource.hpp"
@@ -11,6 +12,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,9 +44,15 @@ ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop,
         }
         update();
     });
+    iconOverrides_ = AppIconOverrideStore::shared().revision.sinkChanges([this](std::int64_t) { update(); });
 }
 
 ShelfWidget::~ShelfWidget() = default;
+
+void ShelfWidget::showEvent(QShowEvent* event) {
+    view_->appear();
+    QWidget::showEvent(event);
+}
 
 double ShelfWidget::highlightLevel() const {
     return highlight_.value(loop_.uptime());
@@ -90,9 +98,7 @@ void ShelfWidget::syncPopover() {
 }
 
 void ShelfWidget::setView(std::unique_ptr<ShelfWidgetView> view) {
-    // The view-local flags survive a new record.
-    view->isDropTargeted = view_->isDropTargeted;
-    view->showsContents = view_->showsContents;
+    view->carryOn(*view_);
     view_ = std::move(view);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
     if (popover_ && popover_->isVisible()) {
@@ -107,85 +113,41 @@ void ShelfWidget::paintEvent(QPaintEvent*) {
     const DockStyle& style = view_->style;
     DockWidgetTilePainter::paintBackground(painter, rect(),
                                            DockWidgetTileBackground{style}.body(highlightLevel()));
-    const QRectF content = contentRect();
     const auto stacked = view_->stackedFiles();
     if (stacked.empty()) {
         const double side = view_->emptyTrayFontSize();
         DockWidgetTilePainter::paintSymbol(
-            painter, QRectF(content.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+            painter, QRectF(QRectF(rect()).center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
             ShelfWidgetView::emptyTraySymbol, DockWidgetTile::labelColor(style),
             ShelfWidgetView::emptyTrayOpacity);
         return;
     }
-    const QFont font = overflowLabelFont(*view_);
-    const QString overflowText = QString::fromStdString(view_->overflowText());
-    const StackGeometry geometry = stackGeometry(font, overflowText);
+    const ShelfWidgetView::StackLayout layout = stackLayout();
     // Drawn from the lowest stacking order up: the newest lies underneath, the oldest on top.
     for (std::size_t i = stacked.size(); i-- > 0;) {
-        DockWidgetTilePainter::paintImage(painter, geometry.icons[i], stacked[i].resolvedIcon());
+        DockWidgetTilePainter::paintImage(painter, DockWidgetTilePainter::qRect(layout.icons[i]),
+                                          view_->stackedIcon(i));
     }
     if (view_->overflowCount() > 0) {
-        DockWidgetTilePainter::paintLine(painter, geometry.overflow, overflowText, font,
-                                         DockWidgetTile::labelColor(style), 1, 1);
+        DockWidgetTilePainter::paintLine(painter, DockWidgetTilePainter::qRect(layout.overflow),
+                                         QString::fromStdString(view_->overflowText()),
+                                         overflowLabelFont(*view_), DockWidgetTile::labelColor(style), 1, 1);
     }
 }
 
-QRectF ShelfWidget::contentRect() const {
-    const double inset = DockWidgetTile::contentInset(view_->style);
-    return QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-}
-
-ShelfWidget::StackGeometry ShelfWidget::stackGeometry(const QFont& overflowFont,
-                                                      const QString& overflowText) const {
-    const QRectF content = contentRect();
-    const std::size_t count = view_->stackedFiles().size();
-    const double icon = view_->stackedIconSize();
-    const double step = icon + view_->stackSpacing();
-    const bool overflow = view_->overflowCount() > 0;
-    const double overflowWidth = overflow ? QFontMetricsF(overflowFont).horizontalAdvance(overflowText) : 0;
-    const double stackWidth = count == 0 ? 0 : icon + step * static_cast<double>(count - 1);
-    const double total = stackWidth + (overflow ? view_->contentSpacing() + overflowWidth : 0);
-    const double left = content.center().x() - total / 2;
-    const double top = content.center().y() - icon / 2;
-    StackGeometry geometry;
-    for (std::size_t i = 0; i < count; ++i) {
-        geometry.icons.emplace_back(left + step * static_cast<double>(i), top, icon, icon);
-    }
-    geometry.overflow =
-        QRectF(left + stackWidth + view_->contentSpacing(), content.top(), overflowWidth, content.height());
-    return geometry;
-}
-
-std::optional<std::size_t> ShelfWidget::stackedIndexAt(QPoint point) const {
-    const StackGeometry geometry =
-        stackGeometry(overflowLabelFont(*view_), QString::fromStdString(view_->overflowText()));
-    // The oldest lies on top, and comes first.
-    for (std::size_t i = 0; i < geometry.icons.size(); ++i) {
-        if (geometry.icons[i].contains(point)) {
-            return i;
-        }
-    }
-    return std::nullopt;
+ShelfWidgetView::StackLayout ShelfWidget::stackLayout() const {
+    const double overflowWidth = QFontMetricsF(overflowLabelFont(*view_))
+                                     .horizontalAdvance(QString::fromStdString(view_->overflowText()));
+    return view_->stackLayout(DockWidgetTilePainter::rect(rect()), overflowWidth);
 }
 
 std::optional<Url> ShelfWidget::fileAt(QPoint point) const {
-    const auto index = stackedIndexAt(point);
+    const auto index = stackLayout().indexAt(DockWidgetTilePainter::point(point));
     return index ? view_->stackedFiles()[*index].fileURL() : std::nullopt;
 }
 
-std::optional<TileTooltipSource::Tooltip> ShelfWidget::tooltipAt(QPoint point) const {
-    if (view_->files().empty()) {
-        return Tooltip{QString::fromUtf8(ShelfWidgetView::emptyTrayTooltip), rect()};
-    }
-    const auto index = stackedIndexAt(point);
-    if (!index) {
-        return std::nullopt;
-    }
-    const QRectF frame =
-        stackGeometry(DockWidgetTilePainter::font(view_->overflowFontSize(), QFont::DemiBold),
-                      QString::fromStdString(view_->overflowText()))
-            .icons[*index];
-    return Tooltip{QString::fromStdString(view_->stackedFiles()[*index].label()), frame.toAlignedRect()};
+std::optional<DockWidgetTooltip::Tip> ShelfWidget::tooltipAt(Point point) const {
+    return view_->tooltipAt(stackLayout(), DockWidgetTilePainter::rect(rect()), point);
 }
 
 void ShelfWidget::mouseReleaseEvent(QMouseEvent* event) {

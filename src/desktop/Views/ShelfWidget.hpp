@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Cancellable.hpp"
 #include "Utilities/EasedValue.hpp"
 #include "Views/TileTooltipSource.hpp"
 #include "Views/Widgets/ShelfWidgetView.hpp"
@@ -29,9 +30,10 @@ public:
     ShelfPopover* popover() const;
     // How lit the tile is now: 0 plain, 1 the drop target's full highlight.
     double highlightLevel() const;
-    std::optional<Tooltip> tooltipAt(QPoint point) const override;
+    std::optional<DockWidgetTooltip::Tip> tooltipAt(Point point) const override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -39,16 +41,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // Where the stacked icons lie, in the order of the view's stackedFiles(), and the overflow label.
-    struct StackGeometry {
-        std::vector<QRectF> icons;
-        QRectF overflow;
-    };
-    StackGeometry stackGeometry(const QFont& overflowFont, const QString& overflowText) const;
-    // The index in stackedFiles() of the icon at `point`, the one on top where icons overlap.
-    std::optional<std::size_t> stackedIndexAt(QPoint point) const;
+    // The view's stack in this tile, its overflow label measured in the label's font.
+    ShelfWidgetView::StackLayout stackLayout() const;
     std::optional<Url> fileAt(QPoint point) const;
-    QRectF contentRect() const;
     void setDropTargeted(bool targeted);
     // Shows or hides the popover as the view says, beside the tile on its arrow edge.
     void syncPopover();
@@ -61,6 +56,8 @@ private:
     // runs only while it moves.
     EasedValue highlight_;
     QTimer frameTimer_;
+    // Drawn again when the kept icons were resolved again for a changed icon override.
+    Cancellable iconOverrides_;
 };
 
 } // namespace korvane

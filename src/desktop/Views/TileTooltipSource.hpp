@@ -1,24 +1,18 @@
 #pragma once
 
-#include <QPoint>
-#include <QRect>
-#include <QString>
+#include "Views/Widgets/DockWidgetTooltip.hpp"
+
 #include <optional>
 
 namespace korvane {
 
-// A widget tile whose tooltip depends on where the pointer rests: the icon under it names itself.
-// Tiles without one show their widget tooltip over the whole tile.
+// A widget tile whose tooltip depends on where the pointer rests: its view says what the part
+// under the pointer is named. Tiles without one show their widget tooltip over the whole tile.
 class TileTooltipSource {
 public:
-    struct Tooltip {
-        QString text;
-        // What the tooltip is attached to, in the tile's coordinates.
-        QRect frame;
-    };
-
     virtual ~TileTooltipSource() = default;
-    virtual std::optional<Tooltip> tooltipAt(QPoint point) const = 0;
+    // `point` in the tile's coordinates.
+    virtual std::optional<DockWidgetTooltip::Tip> tooltipAt(Point point) const = 0;
 };
 
 } // namespace korvane

@@ -116,11 +116,11 @@ TEST_F(DockItemViewTest, TooltipShowsAfterTheRestAndFadesWhenThePointerLeaves) {
     mac.loop().advance(0.3);
     c.updateHover(false);
     mac.loop().advance(1);
-    EXPECT_FALSE(state->showHoverTooltip);
+    EXPECT_FALSE(state->tooltip.isShown());
 
     c.updateHover(true);
     mac.loop().advance(0.38);
-    ASSERT_TRUE(state->showHoverTooltip);
+    ASSERT_TRUE(state->tooltip.isShown());
     EXPECT_EQ(c.tooltipText(now()), "Mail");
     mac.loop().advance(1);
     EXPECT_NEAR(c.tooltipOpacity(now()), 1, 1e-6);
@@ -139,7 +139,7 @@ TEST_F(DockItemViewTest, TooltipShowsAfterTheRestAndFadesWhenThePointerLeaves) {
         labelled.updateHover(false);
         labelled.updateHover(true);
         mac.loop().advance(1);
-        EXPECT_FALSE(state->showHoverTooltip);
+        EXPECT_FALSE(state->tooltip.isShown());
     }
 }
 

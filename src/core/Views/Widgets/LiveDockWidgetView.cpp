@@ -26,6 +26,25 @@ LiveDockWidgetView::LiveDockWidgetView(DockStyle style, Orientation orientation,
 
 void LiveDockWidgetView::appear() {
     systemDock_.refresh();
+    if (!icons_) {
+        icons_ = std::make_unique<TileIcons>(AppIconOverrideStore::shared());
+    }
+    icons_->appear(items());
+    // The list is announced at every refresh, changed or not.
+    appsChanges_ =
+        systemDock_.persistentAppURLs.sinkChanges([this](const std::vector<Url>&) { icons_->show(items()); });
+}
+
+std::vector<DockItem> LiveDockWidgetView::items() const {
+    std::vector<DockItem> list;
+    for (const Icon& icon : icons()) {
+        list.push_back(icon.item());
+    }
+    return list;
+}
+
+Image LiveDockWidgetView::icon(std::size_t index) const {
+    return icons_ ? icons_->icon(index) : Image();
 }
 
 double LiveDockWidgetView::gap() const {
@@ -64,6 +83,42 @@ Color LiveDockWidgetView::dotColor() const {
 double LiveDockWidgetView::rowLength() const {
     const auto count = static_cast<double>(apps().size());
     return count == 0 ? 0 : count * iconSize() + (count - 1) * gap();
+}
+
+std::vector<Rect> LiveDockWidgetView::iconFrames(const Rect& bounds) const {
+    const double icon = iconSize();
+    const double cell = icon + dotSpacing + dotDiameter;
+    const bool vertical = orientation == Orientation::vertical;
+    const Point centre = bounds.center();
+    const double length = rowLength();
+    std::vector<Rect> frames;
+    for (std::size_t i = 0; i < apps().size(); ++i) {
+        const double along = -length / 2 + static_cast<double>(i) * (icon + gap());
+        frames.push_back(vertical ? Rect(centre.x - icon / 2, centre.y + along, icon, icon)
+                                  : Rect(centre.x + along, centre.y - cell / 2, icon, icon));
+    }
+    return frames;
+}
+
+std::optional<std::size_t> LiveDockWidgetView::iconAt(const Rect& bounds, Point point) const {
+    const auto frames = iconFrames(bounds);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (frames[i].contains(point)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DockWidgetTooltip::Tip> LiveDockWidgetView::tooltipAt(const Rect& bounds, Point point) const {
+    if (showsEmptyState()) {
+        return DockWidgetTooltip::Tip{emptyTooltip, bounds};
+    }
+    const auto index = iconAt(bounds, point);
+    if (!index) {
+        return std::nullopt;
+    }
+    return DockWidgetTooltip::Tip{icons()[*index].tooltip(), iconFrames(bounds)[*index]};
 }
 
 std::string LiveDockWidgetView::accessibilityLabel() const {

@@ -8,7 +8,11 @@
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
+#include "Views/Widgets/DockWidgetTooltip.hpp"
+#include "Views/Widgets/TileIcons.hpp"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,7 +53,8 @@ public:
     DockStyle style;
     Orientation orientation;
 
-    // Reads the system Dock's list again each time the tile comes on screen.
+    // Reads the system Dock's list again each time the tile comes on screen, and resolves its
+    // icons; from then on they are resolved again whenever the list changes.
     void appear();
 
     const std::vector<Url>& apps() const { return *systemDock_.persistentAppURLs; }
@@ -58,12 +63,22 @@ public:
     double iconSize() const;
     bool isRunning(const Url& url) const;
     std::vector<Icon> icons() const;
+    // The kept icon of the application at `index` of icons(); empty until the tile has appeared.
+    Image icon(std::size_t index) const;
     double emptySymbolSize() const;
     Color labelColor() const;
     // The running dots' colour, drawn at dotOpacity.
     Color dotColor() const;
     // The length of the row of icons along the dock, gaps included.
     double rowLength() const;
+    // The icons' frames in a tile of `bounds` (y downward), in the order of icons(): the row
+    // centred in the tile, the running dots below the icons.
+    std::vector<Rect> iconFrames(const Rect& bounds) const;
+    // The index in icons() of the icon at `point`.
+    std::optional<std::size_t> iconAt(const Rect& bounds, Point point) const;
+    // The empty state names its purpose over the whole tile; otherwise the icon under the pointer
+    // names its application.
+    std::optional<DockWidgetTooltip::Tip> tooltipAt(const Rect& bounds, Point point) const;
     std::string accessibilityLabel() const;
 
     // What the tile is drawn again for.
@@ -71,8 +86,12 @@ public:
     RunningAppsMonitor& runningApps() const { return runningApps_; }
 
 private:
+    std::vector<DockItem> items() const;
+
     SystemDockReader& systemDock_;
     RunningAppsMonitor& runningApps_;
+    std::unique_ptr<TileIcons> icons_;
+    Cancellable appsChanges_;
 };
 
 } // namespace korvane

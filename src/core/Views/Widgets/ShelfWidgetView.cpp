@@ -70,6 +70,69 @@ double ShelfWidgetView::contentSpacing() const {
     return style.resolvedIconSize() * contentSpacingRatio;
 }
 
+ShelfWidgetView::StackLayout ShelfWidgetView::stackLayout(const Rect& bounds, double overflowWidth) const {
+    const double inset = DockWidgetTile::contentInset(style);
+    const Rect content = bounds.insetBy(inset, inset);
+    const std::size_t count = stackedFiles().size();
+    const double icon = stackedIconSize();
+    const double step = icon + stackSpacing();
+    const bool overflow = overflowCount() > 0;
+    const double labelWidth = overflow ? overflowWidth : 0;
+    const double stackWidth = count == 0 ? 0 : icon + step * static_cast<double>(count - 1);
+    const double total = stackWidth + (overflow ? contentSpacing() + labelWidth : 0);
+    const double left = content.midX() - total / 2;
+    const double top = content.midY() - icon / 2;
+    StackLayout layout;
+    for (std::size_t i = 0; i < count; ++i) {
+        layout.icons.emplace_back(left + step * static_cast<double>(i), top, icon, icon);
+    }
+    layout.overflow =
+        Rect(left + stackWidth + contentSpacing(), content.minY(), labelWidth, content.height());
+    return layout;
+}
+
+std::optional<std::size_t> ShelfWidgetView::StackLayout::indexAt(Point point) const {
+    // The oldest lies on top, and comes first.
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        if (icons[i].contains(point)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<DockWidgetTooltip::Tip> ShelfWidgetView::tooltipAt(const StackLayout& layout,
+                                                                 const Rect& bounds, Point point) const {
+    if (files().empty()) {
+        return DockWidgetTooltip::Tip{emptyTrayTooltip, bounds};
+    }
+    const auto index = layout.indexAt(point);
+    if (!index) {
+        return std::nullopt;
+    }
+    return DockWidgetTooltip::Tip{stackedFiles()[*index].label(), layout.icons[*index]};
+}
+
+void ShelfWidgetView::appear() {
+    if (!icons_) {
+        icons_ = std::make_unique<TileIcons>(AppIconOverrideStore::shared());
+    }
+    icons_->appear(stackedFiles());
+}
+
+void ShelfWidgetView::carryOn(ShelfWidgetView& previous) {
+    isDropTargeted = previous.isDropTargeted;
+    showsContents = previous.showsContents;
+    icons_ = std::move(previous.icons_);
+    if (icons_) {
+        icons_->show(stackedFiles());
+    }
+}
+
+Image ShelfWidgetView::stackedIcon(std::size_t index) const {
+    return icons_ ? icons_->icon(index) : Image();
+}
+
 int ShelfWidgetView::stackingOrder(std::size_t index) const {
     return static_cast<int>(stackedFiles().size()) - static_cast<int>(index);
 }

@@ -8,6 +8,8 @@
 #include "Platform/SymbolName.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Views/ChildItemAction.hpp"
+#include "Views/Widgets/DockWidgetTooltip.hpp"
+#include "Views/Widgets/TileIcons.hpp"
 
 #include <array>
 #include <functional>
@@ -64,6 +66,20 @@ public:
     double stackSpacing() const;
     // Between the stack and the overflow label.
     double contentSpacing() const;
+    // Where the stacked icons lie in a tile of `bounds` (y downward), in the order of
+    // stackedFiles(), and the overflow label after them; the whole centred in the tile's content.
+    struct StackLayout {
+        std::vector<Rect> icons;
+        Rect overflow;
+        // The index in stackedFiles() of the icon at `point`, the one on top where icons overlap.
+        std::optional<std::size_t> indexAt(Point point) const;
+    };
+    // `overflowWidth`: the overflow label's width in its font, as the tile measures it.
+    StackLayout stackLayout(const Rect& bounds, double overflowWidth) const;
+    // The empty shelf says what it is for over the whole tile; otherwise the icon under the
+    // pointer names its file.
+    std::optional<DockWidgetTooltip::Tip> tooltipAt(const StackLayout& layout, const Rect& bounds,
+                                                    Point point) const;
     // Stacking order of the icon at `index` of stackedFiles(): higher is drawn above.
     int stackingOrder(std::size_t index) const;
     std::string overflowText() const;
@@ -101,6 +117,14 @@ public:
     // The popover lists the files with "Clear All" under them; an empty shelf shows the hint.
     bool popoverListsFiles() const { return !files().empty(); }
 
+    // The tile came on screen: the stacked files' icons are resolved and kept for drawing.
+    void appear();
+    // This view, made for a new record, takes the place of `previous`: the view-local flags and
+    // the kept icons carry on, resolved again only where the stacked files differ.
+    void carryOn(ShelfWidgetView& previous);
+    // The kept icon of the file at `index` of stackedFiles(); empty until the tile has appeared.
+    Image stackedIcon(std::size_t index) const;
+
     // ---- what the user does ----
     // A click toggles the popover.
     void click() { showsContents = !showsContents; }
@@ -129,6 +153,8 @@ private:
         void append(const std::vector<Url>& urls) const;
     };
     Target target() const { return {item, onUpdate, currentItem}; }
+
+    std::unique_ptr<TileIcons> icons_;
 };
 
 } // namespace korvane

@@ -1,9 +1,12 @@
+#include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
 #include "SimItemProvider.hpp"
 #include "SimulatedMac.hpp"
 #include "Views/Widgets/DockWidgetView.hpp"
 #include "Views/Widgets/ShelfWidgetView.hpp"
 
+#include <chrono>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -122,6 +125,76 @@ TEST_F(ShelfWidgetViewTest, TheTileStacksTheThreeNewestFilesAndCountsTheRest) {
     EXPECT_TRUE(empty.files().empty());
     EXPECT_EQ(empty.accessibilityLabel(), "Shelf, empty");
     EXPECT_EQ(empty.popoverCountText(), "0 of 12");
+}
+
+TEST_F(ShelfWidgetViewTest, TheStackIsCentredAndEachIconNamesItsFileWhereItLies) {
+    const auto shelf = detached(stagedFiles(numbered(1, 5)));
+    // Default style: icons of 26.4 overlapping by a third, the "+2" label 12 wide after them.
+    const Rect tile(0, 0, 120, 50);
+    const auto layout = shelf.stackLayout(tile, 12);
+    ASSERT_EQ(layout.icons.size(), 3u);
+    const double step = 26.4 - 26.4 * 0.36;
+    const double total = 26.4 + 2 * step + shelf.contentSpacing() + 12;
+    EXPECT_NEAR(layout.icons[0].minX(), 60 - total / 2, 1e-9);
+    EXPECT_NEAR(layout.icons[1].minX(), layout.icons[0].minX() + step, 1e-9);
+    EXPECT_DOUBLE_EQ(layout.icons[0].midY(), 25);
+    EXPECT_NEAR(layout.overflow.maxX(), 60 + total / 2, 1e-9);
+
+    // Where two icons overlap, the one on top (the oldest of the three) names itself.
+    const Point overlap{layout.icons[1].minX() + 1, 25};
+    EXPECT_EQ(layout.indexAt(overlap), 0u);
+    EXPECT_EQ(shelf.tooltipAt(layout, tile, overlap), (DockWidgetTooltip::Tip{"f3", layout.icons[0]}));
+    EXPECT_EQ(shelf.tooltipAt(layout, tile, layout.icons[2].center())->text, "f5");
+    EXPECT_EQ(shelf.tooltipAt(layout, tile, {1, 1}), std::nullopt);
+
+    // The empty shelf says what it is for, over the whole tile.
+    const auto empty = detached({});
+    EXPECT_EQ(empty.tooltipAt(empty.stackLayout(tile, 0), tile, {1, 1}),
+              (DockWidgetTooltip::Tip{ShelfWidgetView::emptyTrayTooltip, tile}));
+}
+
+TEST_F(ShelfWidgetViewTest, TheStackedIconsAreResolvedAsTheTileAppearsAndKeptAcrossRepaints) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "korvane-shelf-icons";
+    std::filesystem::create_directories(folder);
+    const std::string first = (folder / "first.txt").string();
+    const std::string second = (folder / "second.txt").string();
+    std::ofstream(first) << "one";
+    std::ofstream(second) << "two";
+    const auto lookups = [this] { return mac.workspace().iconLookups; };
+    const auto touch = [](const std::string& path) {
+        std::filesystem::last_write_time(path,
+                                         std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+    };
+
+    auto shelf = std::make_unique<ShelfWidgetView>(detached(stagedFiles({first})));
+    EXPECT_TRUE(shelf->stackedIcon(0).isEmpty()) << "nothing is resolved before the tile appears";
+    shelf->appear();
+    EXPECT_EQ(lookups(), 1U);
+    EXPECT_EQ(SimImages::originOf(shelf->stackedIcon(0)), "file-icon:" + first);
+
+    // The file changes on disk: repaints draw what is kept and never look at the file.
+    touch(first);
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        EXPECT_EQ(SimImages::originOf(shelf->stackedIcon(0)), "file-icon:" + first) << repaint;
+    }
+    EXPECT_EQ(lookups(), 1U);
+
+    // A new record holding the same file keeps the icon; one holding another file resolves it.
+    auto same = std::make_unique<ShelfWidgetView>(detached(stagedFiles({first})));
+    same->carryOn(*shelf);
+    EXPECT_EQ(lookups(), 1U);
+    EXPECT_EQ(SimImages::originOf(same->stackedIcon(0)), "file-icon:" + first);
+    auto other = std::make_unique<ShelfWidgetView>(detached(stagedFiles({first, second})));
+    other->carryOn(*same);
+    EXPECT_EQ(lookups(), 3U);
+    EXPECT_EQ(SimImages::originOf(other->stackedIcon(1)), "file-icon:" + second);
+
+    // An icon override changes: every kept icon is resolved again.
+    ASSERT_TRUE(AppIconOverrideStore::shared().setIconData(
+        *mac.images().pngData(SimImages::solid(5, 5, 0x00FF00FF)), "com.example.mail"));
+    EXPECT_EQ(lookups(), 5U);
+    EXPECT_TRUE(other->stackedIcon(2).isEmpty()) << "no third file";
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ShelfWidgetViewTest, ThePopoverOpensAwayFromTheScreenEdge) {

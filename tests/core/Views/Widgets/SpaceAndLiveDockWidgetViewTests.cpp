@@ -1,3 +1,4 @@
+#include "Services/AppIconOverrideStore.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SpaceMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
@@ -5,6 +6,8 @@
 #include "Views/Widgets/LiveDockWidgetView.hpp"
 #include "Views/Widgets/SpaceIndicatorWidgetView.hpp"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -118,6 +121,8 @@ TEST_F(WidgetMonitorsTest, WithoutASystemDockTheMirrorShowsItsEmptyState) {
     EXPECT_DOUBLE_EQ(view.emptySymbolSize(), 44 * 0.42);
     EXPECT_EQ(view.accessibilityLabel(), "Live Dock, 0 apps from the macOS Dock");
     EXPECT_TRUE(mac.log().contains("Could not read com.apple.dock.plist."));
+    const Rect tile(0, 0, 53, 60);
+    EXPECT_EQ(view.tooltipAt(tile, {3, 3}), (DockWidgetTooltip::Tip{LiveDockWidgetView::emptyTooltip, tile}));
 }
 
 TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
@@ -139,6 +144,20 @@ TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
     EXPECT_EQ(view.gap(), 3);
     EXPECT_EQ(view.accessibilityLabel(), "Live Dock, 3 apps from the macOS Dock");
 
+    // The row is centred in the tile; each icon names its application where it lies.
+    const Rect tile(0, 0, 200, 60);
+    const auto frames = view.iconFrames(tile);
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_DOUBLE_EQ(frames[0].minX(), 100 - (3 * 34.32 + 2 * 3) / 2);
+    EXPECT_DOUBLE_EQ(frames[1].minX(), frames[0].maxX() + 3);
+    EXPECT_DOUBLE_EQ(frames[0].minY(), 30 - (34.32 + 2 + 3) / 2);
+    EXPECT_EQ(view.tooltipAt(tile, frames[1].center()), (DockWidgetTooltip::Tip{"Notes", frames[1]}));
+    EXPECT_EQ(view.iconAt(tile, frames[2].center()), 2u);
+    EXPECT_EQ(view.tooltipAt(tile, {1, 1}), std::nullopt);
+    EXPECT_EQ(view.tooltipAt(tile, {frames[0].maxX() + 1, 30}), std::nullopt) << "between two icons";
+    LiveDockWidgetView column(styleWithIcon(44), Orientation::vertical, systemDock, runningApps);
+    EXPECT_DOUBLE_EQ(column.iconFrames(Rect(0, 0, 60, 200))[1].minY(), frames[1].minX());
+
     icons[1].launch();
     ASSERT_EQ(mac.workspace().openedApplications().size(), 1u);
     EXPECT_EQ(mac.workspace().openedApplications()[0].url, notes);
@@ -149,6 +168,40 @@ TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
     // Spacing 2 still leaves a 2-point gap.
     EXPECT_EQ(LiveDockWidgetView(styleWithIcon(44, 2), Orientation::vertical, systemDock, runningApps).gap(),
               2);
+}
+
+TEST_F(WidgetMonitorsTest, TheMirrorResolvesItsIconsWhenItAppearsAndWhenTheListOrAnOverrideChanges) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "korvane-live-dock-icons";
+    std::filesystem::create_directories(folder / "Mail.app");
+    std::filesystem::create_directories(folder / "Notes.app");
+    const Url mail = Url::fileUrl((folder / "Mail.app").string(), true);
+    const Url notes = Url::fileUrl((folder / "Notes.app").string(), true);
+    const auto lookups = [this] { return mac.workspace().iconLookups; };
+
+    LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps);
+    view.appear();
+    systemDock.persistentAppURLs = std::vector<Url>{mail};
+    EXPECT_EQ(lookups(), 1U);
+    EXPECT_EQ(SimImages::originOf(view.icon(0)), "file-icon:" + mail.filePath().string());
+
+    // The same list announced again, and repaints after the bundle changed on disk: nothing is resolved.
+    std::filesystem::last_write_time(mail.filePath(), std::filesystem::last_write_time(mail.filePath()) +
+                                                          std::chrono::seconds(5));
+    systemDock.persistentAppURLs = std::vector<Url>{mail};
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        EXPECT_FALSE(view.icon(0).isEmpty()) << repaint;
+    }
+    EXPECT_EQ(lookups(), 1U);
+
+    systemDock.persistentAppURLs = std::vector<Url>{mail, notes};
+    EXPECT_EQ(lookups(), 3U);
+    EXPECT_EQ(SimImages::originOf(view.icon(1)), "file-icon:" + notes.filePath().string());
+
+    ASSERT_TRUE(AppIconOverrideStore::shared().setIconData(
+        *mac.images().pngData(SimImages::solid(5, 5, 0x00FF00FF)), "com.example.other"));
+    EXPECT_EQ(lookups(), 5U);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
