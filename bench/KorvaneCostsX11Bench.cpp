@@ -1,8 +1,8 @@
 // What a running korvane costs on a real X server (its own Xvfb and openbox): the CPU it uses
 // while idle with three docks of twelve items, as a percentage over 20 s, and the CPU one window
-// of another application (xlogo, on no dock) costs it from opening to closing, averaged over
-// several rounds. CPU is read from /proc/PID/task/*/schedstat. Figures only: nothing asserts on
-// time.
+// of another application (xlogo, on no dock and not shown on them) costs it from opening to
+// closing, averaged over several rounds. CPU is read from /proc/PID/task/*/schedstat. Figures only: nothing
+// asserts on time.
 #include "XSession.hpp"
 #include "main/ProcessCpu.hpp"
 
@@ -121,7 +121,8 @@ std::string uuid(std::mt19937_64& random) {
 
 // A returning user's home with three docks (bottom, left, right) of twelve items each:
 // applications, executables, files and a link. The docks hide over full-screen windows, as they
-// do by default, so every visibility check looks at the windows.
+// do by default, so every visibility check looks at the windows. They show only their own items,
+// so the test window's application changes nothing on them.
 void writeHome(const fs::path& home) {
     const fs::path data = home / "data";
     fs::create_directories(data / "Korvane/docks");
@@ -154,7 +155,7 @@ void writeHome(const fs::path& home) {
         std::ofstream(data / "Korvane/docks" / (id + ".json"))
             << R"({"id": ")" << id << R"(", "name": "Dock )" << d
             << R"(", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "dockEdge": ")" << edges[d]
-            << R"(", "items": [)" << items << "]}\n";
+            << R"(", "showUnpinnedRunningApps": false, "items": [)" << items << "]}\n";
     }
     std::ofstream(home / "config/Korvane/com.korvane.app.plist")
         << R"(<?xml version="1.0" encoding="UTF-8"?>)"

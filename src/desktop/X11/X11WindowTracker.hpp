@@ -62,6 +62,8 @@ private:
     void reread(std::uint32_t window, X11WindowReader::Icon icon);
     void handleProperty(const xcb_property_notify_event_t& event);
     void handleConfigure(const xcb_configure_notify_event_t& event);
+    // Reads only the window's client area and frame again.
+    void rereadFrame(std::uint32_t window);
     void handleDestroy(const xcb_destroy_notify_event_t& event);
     void notify(Change change, std::uint32_t window = 0) {
         ++changeCount_;
