@@ -8,11 +8,12 @@
 //   -> NAME first_window_ms=123.4 [launching_ms=61.0 boot_complete_ms=80.2] rss_mib=35.2
 //   idle_cpu_percent=0.02
 
+#include "main/ProcessCpu.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -59,22 +60,6 @@ double residentMiB(pid_t pid) {
         }
     }
     return 0;
-}
-
-// Nanoseconds all threads of the process have run (clock ticks would be too coarse for an idle
-// process: ten seconds hold only a thousand of them).
-double cpuNanoseconds(pid_t pid) {
-    double total = 0;
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-    std::error_code error;
-    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
-        std::ifstream schedstat(task.path() / "schedstat");
-        double running = 0;
-        if (schedstat >> running) {
-            total += running;
-        }
-    }
-    return total;
 }
 
 // Reads the program's standard error to its end, noting when each watched line first appears.
@@ -178,9 +163,9 @@ int main(int argc, char* argv[]) {
     }
     std::this_thread::sleep_until(start + std::chrono::seconds(10));
     const double rss = residentMiB(pid);
-    const double cpuBefore = cpuNanoseconds(pid);
+    const double cpuBefore = korvane::bench::cpuNanoseconds(pid);
     std::this_thread::sleep_until(start + std::chrono::seconds(20));
-    const double cpuPercent = 100.0 * (cpuNanoseconds(pid) - cpuBefore) / 10e9;
+    const double cpuPercent = 100.0 * (korvane::bench::cpuNanoseconds(pid) - cpuBefore) / 10e9;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     xcb_disconnect(c);

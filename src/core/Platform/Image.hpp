@@ -28,6 +28,8 @@ public:
     Size size() const { return representation_ ? representation_->size() : Size{}; }
     // The platform's own form; nullptr for the empty image. Copies share it.
     const Representation* representation() const { return representation_.get(); }
+    // The same image: copies of one another (or both empty).
+    bool operator==(const Image& other) const { return representation_ == other.representation_; }
 
 private:
     std::shared_ptr<const Representation> representation_;

@@ -44,6 +44,9 @@ public:
     // Whether the system keeps a menu bar at the top of the first screen, so that a visible frame
     // reaching the top means something hid it. Desktops without one report false.
     virtual bool hasMenuBar() const = 0;
+    // A count that moves whenever a screen is attached, detached or changes its frames; nullopt
+    // where the platform keeps no such count.
+    virtual std::optional<std::uint64_t> changeCount() const { return std::nullopt; }
 };
 
 } // namespace korvane

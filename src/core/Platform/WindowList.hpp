@@ -45,6 +45,10 @@ public:
     // nullopt when the window server gives no list.
     virtual std::optional<std::vector<PropertyDictionary>>
     copyWindowInfo(CGWindowListOption options, CGWindowID relativeToWindow) const = 0;
+    // A count that moves whenever anything the window server says may have changed: the list,
+    // a window's facts or order, the active window and application, the desktops. nullopt where
+    // the platform keeps no such count; every question is then answered afresh.
+    virtual std::optional<std::uint64_t> changeCount() const { return std::nullopt; }
 };
 
 } // namespace korvane

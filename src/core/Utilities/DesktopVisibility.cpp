@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ constexpr const char* showDesktopNotification = "com.apple.showdesktop.awake";
 constexpr const char* activeSpaceDidChangeNotification = "com.apple.spaces.activeSpaceDidChange";
 
 // The pool re-checks every 0.25 s and each auto-hiding dock every 0.05 s; one detection per
-// display in this time keeps the window-list and Accessibility queries cheap.
+// display in this time keeps the window-list and Accessibility queries cheap. Where the platform
+// counts its changes, an answer also stays while nothing it was read from has changed.
 constexpr double fullScreenCacheLifetime = 0.2;
 // Windows up to this size in both directions (badges, tiny helper windows) do not hide the
 // desktop.
@@ -39,15 +42,46 @@ constexpr double hiddenChromeHeightRatio = 0.97;
 // Two frames whose origins differ by less than this belong to the same display.
 constexpr double sameDisplayTolerance = 2;
 
+// What a check read, as far as the platform tells its changes: the same inputs give the same
+// answer.
+struct Inputs {
+    std::uint64_t windows = 0;
+    std::uint64_t screens = 0;
+    bool trusted = false;
+    Rect frame;
+    Rect visibleFrame;
+
+    bool operator==(const Inputs&) const = default;
+};
+
+// nullopt where the platform does not count its window or screen changes.
+std::optional<Inputs> currentInputs(Platform& platform, const Screen& screen) {
+    const auto windows = platform.windowList().changeCount();
+    const auto screens = platform.screens().changeCount();
+    if (!windows || !screens) {
+        return std::nullopt;
+    }
+    return Inputs{*windows, *screens, platform.accessibility().isProcessTrusted(), screen.frame,
+                  screen.visibleFrame};
+}
+
 struct CachedResult {
     bool value = false;
     double at = 0;
+    std::optional<Inputs> inputs;
+};
+
+// Other applications' window frames on one display, kept while the platform's counts stay.
+struct CachedFrames {
+    Inputs inputs;
+    std::vector<Rect> frames;
 };
 
 struct State {
     bool isShowDesktopActive = false;
     bool isMonitoring = false;
     std::map<std::string, CachedResult> fullScreenCache;
+    std::map<std::string, CachedFrames> appWindowFramesCache;
     // Process-wide observers: they stay until another platform is installed.
     std::vector<Cancellable> observers;
 
@@ -237,7 +271,7 @@ std::optional<Rect> appWindowBounds(const PropertyDictionary& window, std::int32
 
 // Other applications' ordinary on-screen windows on the display, front to back, in the
 // bottom-left space.
-std::vector<Rect> appWindowFrames(Platform& platform, const Screen& screen) {
+std::vector<Rect> readAppWindowFrames(Platform& platform, const Screen& screen) {
     const auto list = platform.windowList().copyWindowInfo(
         WindowListOption::onScreenOnly | WindowListOption::excludeDesktopElements, nullWindowID);
     if (!list) {
@@ -254,6 +288,20 @@ std::vector<Rect> appWindowFrames(Platform& platform, const Screen& screen) {
         }
     }
     return frames;
+}
+
+std::vector<Rect> appWindowFrames(Platform& platform, const Screen& screen) {
+    const auto inputs = currentInputs(platform, screen);
+    if (!inputs) {
+        return readAppWindowFrames(platform, screen);
+    }
+    auto& cache = State::instance().appWindowFramesCache;
+    const std::string key = screenCacheKey(screen);
+    if (const auto it = cache.find(key); it != cache.end() && it->second.inputs == *inputs) {
+        return it->second.frames;
+    }
+    return cache.insert_or_assign(key, CachedFrames{*inputs, readAppWindowFrames(platform, screen)})
+        .first->second.frames;
 }
 
 // Menu bar and Dock both hidden: what a full-screen application does, unless the desktop's own
@@ -339,12 +387,14 @@ bool DesktopVisibility::hasFullScreenWindow(const Screen& screen) {
     Platform& platform = Platform::current();
     auto& cache = State::instance().fullScreenCache;
     const std::string key = screenCacheKey(screen);
+    const auto inputs = currentInputs(platform, screen);
     if (const auto it = cache.find(key);
-        it != cache.end() && platform.scheduler().uptime() - it->second.at < fullScreenCacheLifetime) {
+        it != cache.end() && (platform.scheduler().uptime() - it->second.at < fullScreenCacheLifetime ||
+                              (inputs && it->second.inputs == inputs))) {
         return it->second.value;
     }
     const bool value = detectFullScreen(platform, screen);
-    cache[key] = CachedResult{value, platform.scheduler().uptime()};
+    cache[key] = CachedResult{value, platform.scheduler().uptime(), inputs};
     return value;
 }
 

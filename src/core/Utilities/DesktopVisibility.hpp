@@ -20,7 +20,8 @@ public:
     static bool isShowDesktopActive();
     static void setShowDesktopActive(bool active);
 
-    // Whether a full-screen window shows on the display; an answer is reused for 0.2 s.
+    // Whether a full-screen window shows on the display; an answer is reused for 0.2 s, and for
+    // as long as the platform reports no change of its windows, screens or trust.
     static bool hasFullScreenWindow(const Screen& screen);
     // Whether another application has a window larger than 40 by 40 points on the display.
     static bool hasObscuringAppWindows(const Screen& screen);

@@ -38,6 +38,7 @@ struct DockBarLayout {
         static constexpr double spacing = 5;
         static constexpr const char* accessibilityLabel = "Empty dock. Drop apps here.";
         Rect frame;
+        bool operator==(const EmptyState&) const = default;
     };
 
     // The button a collapsed dock shows in place of its bar.
@@ -52,6 +53,7 @@ struct DockBarLayout {
         std::string accessibilityLabel;
         // Of the ring in the system accent colour that shows while a drag is over the dock.
         double ringOpacity = 0;
+        bool operator==(const CollapseButton&) const = default;
     };
 
     // An item cell, before the row's own transform.
@@ -77,15 +79,18 @@ struct DockBarLayout {
             std::string text;
             double opacity = 1;
             double scale = 1;
+            bool operator==(const Tooltip&) const = default;
         };
         std::optional<Tooltip> tooltip;
         std::string accessibilityLabel;
+        bool operator==(const Cell&) const = default;
     };
 
     struct Separator {
         SeparatorView view;
         // The capsule's frame, centred in the row's slot.
         Rect frame;
+        bool operator==(const Separator&) const = default;
     };
 
     struct Row {
@@ -120,6 +125,7 @@ struct DockBarLayout {
         // A widget row's tile, centred in the row's slot: as long as the widget's span, one icon
         // thick.
         std::optional<Rect> widgetTile;
+        bool operator==(const Row&) const = default;
     };
 
     // The panel's content size this layout fills.
@@ -142,6 +148,9 @@ struct DockBarLayout {
     double contentOpacity = 1;
     // Something still moves: draw again on the next frame.
     bool isAnimating = false;
+
+    // Equal layouts draw the same.
+    bool operator==(const DockBarLayout&) const = default;
 };
 
 } // namespace korvane

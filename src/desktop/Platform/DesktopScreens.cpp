@@ -53,13 +53,20 @@ DesktopScreens::DesktopScreens(NotificationCenter& notifications, X11Connection*
     for (QScreen* screen : QGuiApplication::screens()) {
         watch(screen);
     }
-    const auto changed = [this] { notifications_.post(screenParametersChangedNotification); };
-    QObject::connect(app, &QGuiApplication::screenAdded, context_.get(), [this, changed](QScreen* screen) {
+    const auto changed = [this] { this->changed(); };
+    QObject::connect(app, &QGuiApplication::screenAdded, context_.get(), [this](QScreen* screen) {
         watch(screen);
-        changed();
+        this->changed();
     });
     QObject::connect(app, &QGuiApplication::screenRemoved, context_.get(), changed);
     QObject::connect(app, &QGuiApplication::primaryScreenChanged, context_.get(), changed);
+    following_ = true;
+}
+
+void DesktopScreens::changed() {
+    described_.reset();
+    ++changeCount_;
+    notifications_.post(screenParametersChangedNotification);
 }
 
 DesktopScreens::~DesktopScreens() = default;
@@ -77,18 +84,28 @@ void DesktopScreens::followWorkArea(X11Connection& x11) {
             const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
             if (notify.window == root && (notify.atom == workArea || notify.atom == desktop)) {
                 workArea_->refresh();
-                notifications_.post(screenParametersChangedNotification);
+                changed();
             }
         });
 }
 
 void DesktopScreens::watch(QScreen* screen) {
-    const auto changed = [this] { notifications_.post(screenParametersChangedNotification); };
+    const auto changed = [this] { this->changed(); };
     QObject::connect(screen, &QScreen::geometryChanged, context_.get(), changed);
     QObject::connect(screen, &QScreen::availableGeometryChanged, context_.get(), changed);
 }
 
 std::vector<Screen> DesktopScreens::screens() const {
+    if (!following_) {
+        return describeAll();
+    }
+    if (!described_) {
+        described_ = describeAll();
+    }
+    return *described_;
+}
+
+std::vector<Screen> DesktopScreens::describeAll() const {
     std::vector<Screen> out;
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
         return out;

@@ -28,6 +28,9 @@ public:
     std::uint32_t mainDisplayId() const override;
     // Linux desktops keep no system menu bar: a work area reaching the top is the usual case.
     bool hasMenuBar() const override { return false; }
+    std::optional<std::uint64_t> changeCount() const override {
+        return following_ ? std::optional(changeCount_) : std::nullopt;
+    }
 
     // Qt gives screens no number; one made from the connector's name stays the same when the
     // same display is plugged in again.
@@ -37,11 +40,19 @@ private:
     void watch(QScreen* screen);
     void followWorkArea(X11Connection& x11);
     Screen describe(const QScreen& screen, double primaryHeight) const;
+    std::vector<Screen> describeAll() const;
+    // Forgets the screens described and tells the observers that they changed.
+    void changed();
 
     NotificationCenter& notifications_;
     std::unique_ptr<QObject> context_;
     std::unique_ptr<X11WorkArea> workArea_;
     Cancellable workAreaSubscription_;
+    // Described once per change: the panels ask for their screen at every visibility check.
+    mutable std::optional<std::vector<Screen>> described_;
+    // Whether Qt's screen signals reach this object: only then is a description kept.
+    bool following_ = false;
+    std::uint64_t changeCount_ = 0;
 };
 
 } // namespace korvane

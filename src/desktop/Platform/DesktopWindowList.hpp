@@ -24,6 +24,10 @@ public:
 
     std::optional<std::vector<PropertyDictionary>> copyWindowInfo(CGWindowListOption options,
                                                                   CGWindowID relativeToWindow) const override;
+    // The tracker's count: the list, the owners' names and the front application all follow it.
+    std::optional<std::uint64_t> changeCount() const override {
+        return tracker_ != nullptr ? tracker_->changeCount() : 0;
+    }
 
     // The window levels the list reports.
     static constexpr std::int64_t desktopLayer = -2147483623;

@@ -184,7 +184,7 @@ Image DesktopWorkspace::iconForFile(const std::filesystem::path& path) const {
 std::string DesktopWorkspace::applicationName(const Url& bundleUrl) const {
     const std::filesystem::path path = bundleUrl.filePath();
     if (isDesktopEntry(bundleUrl)) {
-        if (const auto entry = DesktopEntry::load(path); entry && !entry->name().empty()) {
+        if (const DesktopEntry* entry = entries_.entry(path); entry != nullptr && !entry->name().empty()) {
             return entry->name();
         }
     }
@@ -195,8 +195,8 @@ std::optional<std::string> DesktopWorkspace::bundleIdentifier(const Url& bundleU
     if (!isDesktopEntry(bundleUrl)) {
         return std::nullopt;
     }
-    const auto entry = DesktopEntry::load(bundleUrl.filePath());
-    return entry ? std::optional(entry->identifier()) : std::nullopt;
+    const DesktopEntry* entry = entries_.entry(bundleUrl.filePath());
+    return entry != nullptr ? std::optional(entry->identifier()) : std::nullopt;
 }
 
 std::optional<Url> DesktopWorkspace::urlForApplication(const std::string& bundleIdentifier) const {

@@ -2,6 +2,7 @@
 
 #include "Foundation/PayloadNotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Platform/DesktopEntryCache.hpp"
 #include "Platform/Workspace.hpp"
 #include "X11/X11Applications.hpp"
 
@@ -63,6 +64,8 @@ private:
     Scheduler& scheduler_;
     X11Applications* applications_;
     PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
+    // Names and identifiers are asked for at every layout of a dock.
+    mutable DesktopEntryCache entries_;
 };
 
 } // namespace korvane

@@ -76,7 +76,7 @@ void drawSymbol(QPainter& painter, const std::string& name, QPointF center, doub
 DockBarWidget::DockBarWidget(QWidget* parent, Scheduler& loop) : QWidget(parent), loop_(loop) {
     setAcceptDrops(true);
     frameTimer_.setInterval(frameInterval);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] { refresh(); });
+    connect(&frameTimer_, &QTimer::timeout, this, [this] { refresh(Redraw::whenChanged); });
 }
 
 DockBarWidget::~DockBarWidget() {
@@ -94,6 +94,9 @@ void DockBarWidget::setView(std::shared_ptr<DorezOrozView> view) {
         view_->state()->setNeedsDisplayHandler(nullptr);
         view_->disappear();
     }
+    // The pool lays every dock out again whenever any application launches, quits or comes to
+    // the front; the same dock laid out the same is not drawn again.
+    const bool sameDock = view_ && view && view_->config() == view->config();
     view_ = std::move(view);
     if (view_) {
         view_->state()->setNeedsDisplayHandler([guard = QPointer<DockBarWidget>(this)] {
@@ -102,7 +105,7 @@ void DockBarWidget::setView(std::shared_ptr<DorezOrozView> view) {
             }
         });
     }
-    refresh();
+    refresh(sameDock ? Redraw::whenChanged : Redraw::always);
 }
 
 void DockBarWidget::setOpaque(bool opaque) {
@@ -115,26 +118,32 @@ void DockBarWidget::scheduleRefresh() {
         return;
     }
     refreshPending_ = true;
+    // A view's change (an icon resolved again for a new view of the same dock) need not change
+    // what is drawn.
     QTimer::singleShot(0, this, [this] {
         if (refreshPending_) {
-            refresh();
+            refresh(Redraw::whenChanged);
         }
     });
 }
 
-void DockBarWidget::refresh() {
+void DockBarWidget::refresh(Redraw redraw) {
     refreshPending_ = false;
-    if (view_) {
-        layout_ = view_->layout({static_cast<double>(width()), static_cast<double>(height())}, loop_.now());
-    } else {
-        layout_ = DockBarLayout();
-    }
+    DockBarLayout layout =
+        view_ ? view_->layout({static_cast<double>(width()), static_cast<double>(height())}, loop_.now())
+              : DockBarLayout();
+    const bool changed = redraw == Redraw::always || !(layout == layout_);
+    layout_ = std::move(layout);
     setToolTip(layout_.collapseButton ? QString::fromStdString(layout_.collapseButton->tooltip) : QString());
     syncAccessibility();
     syncRows();
-    updateRegions();
+    if (changed) {
+        updateRegions();
+    }
     syncFolderPopover();
-    update();
+    if (changed) {
+        update();
+    }
     bool moving = layout_.isAnimating;
     for (const auto& [id, row] : rows_) {
         row->stepReturn(loop_.uptime());

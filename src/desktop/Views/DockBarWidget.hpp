@@ -46,13 +46,17 @@ public:
     std::function<void()> onRegionsChanged;
 
     // Computes the layout for now and brings the rows and regions in line with it.
-    void refresh();
+    void refresh() { refresh(Redraw::always); }
     // A refresh on the next turn of the loop; many requests in one turn make one refresh.
     void scheduleRefresh();
     // The open stack's popover while it shows.
     FolderPopover* folderPopover() const;
 
 protected:
+    // Whether a refresh draws again when the layout comes out as the one drawn.
+    enum class Redraw { always, whenChanged };
+    void refresh(Redraw redraw);
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;

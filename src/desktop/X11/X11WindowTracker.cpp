@@ -165,23 +165,32 @@ void X11WindowTracker::handleProperty(const xcb_property_notify_event_t& event) 
         }
         return;
     }
-    if (windows_.contains(event.window) && reader_.isTracked(event.atom)) {
+    if (!windows_.contains(event.window) || !reader_.isTracked(event.atom)) {
+        return;
+    }
+    if (event.atom == e._NET_FRAME_EXTENTS) {
+        rereadFrame(event.window); // the window manager framing a new window sets these first
+    } else {
         reread(event.window,
                event.atom == reader_.iconAtom() ? X11WindowReader::Icon::read : X11WindowReader::Icon::skip);
     }
 }
 
 void X11WindowTracker::handleConfigure(const xcb_configure_notify_event_t& event) {
-    const auto it = windows_.find(event.window);
+    rereadFrame(event.window);
+}
+
+void X11WindowTracker::rereadFrame(std::uint32_t window) {
+    const auto it = windows_.find(window);
     if (it == windows_.end()) {
         return;
     }
-    // A move or resize changes only the geometry: nothing else is read again.
+    // A move, a resize or new frame extents change only the geometry: nothing else is read again.
     WindowFacts& facts = it->second;
     const Rect client = facts.client;
     const Rect frame = facts.frame;
     if (reader_.readFrame(facts) && (facts.client != client || facts.frame != frame)) {
-        notify(Change::window, event.window);
+        notify(Change::window, window);
     }
 }
 

@@ -42,6 +42,8 @@ public:
     std::uint32_t currentDesktop() const { return currentDesktop_; }
     std::uint32_t numberOfDesktops() const { return numberOfDesktops_; }
     bool isShowingDesktop() const { return showingDesktop_; }
+    // Moves with every change the observers hear of: equal counts mean equal facts.
+    std::uint64_t changeCount() const { return changeCount_; }
 
     // Handlers run on the event's own turn of the loop, after the tracker has taken it in.
     [[nodiscard]] Cancellable observe(Observers::Handler handler) {
@@ -60,8 +62,13 @@ private:
     void reread(std::uint32_t window, X11WindowReader::Icon icon);
     void handleProperty(const xcb_property_notify_event_t& event);
     void handleConfigure(const xcb_configure_notify_event_t& event);
+    // Reads only the window's client area and frame again.
+    void rereadFrame(std::uint32_t window);
     void handleDestroy(const xcb_destroy_notify_event_t& event);
-    void notify(Change change, std::uint32_t window = 0) { observers_.notify(Event{change, window}); }
+    void notify(Change change, std::uint32_t window = 0) {
+        ++changeCount_;
+        observers_.notify(Event{change, window});
+    }
 
     X11Connection& x_;
     X11WindowReader reader_;
@@ -72,6 +79,7 @@ private:
     std::uint32_t currentDesktop_ = 0;
     std::uint32_t numberOfDesktops_ = 1;
     bool showingDesktop_ = false;
+    std::uint64_t changeCount_ = 0;
     std::uint32_t windowManagerCheck_ = 0;
     Observers observers_;
     std::vector<Cancellable> subscriptions_;

@@ -47,5 +47,25 @@ TEST(DesktopWorkspace, startsAnExecutableAndRefusesAnythingElse) {
     }
 }
 
+// Names are kept between layouts of a dock, and follow an entry rewritten on disk.
+TEST(DesktopWorkspace, anApplicationsNameFollowsItsDesktopEntry) {
+    QtScheduler scheduler;
+    DesktopWorkspace workspace(scheduler);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path entry = folder.filePath("editor.desktop").toStdString();
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n";
+    EXPECT_EQ(workspace.applicationName(Url::fileUrl(entry)), "Editor");
+    EXPECT_EQ(workspace.applicationName(Url::fileUrl(entry)), "Editor");
+
+    const auto written = std::filesystem::last_write_time(entry);
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Writer\nExec=true\n";
+    std::filesystem::last_write_time(entry, written + std::chrono::seconds(1));
+    EXPECT_EQ(workspace.applicationName(Url::fileUrl(entry)), "Writer");
+
+    std::filesystem::remove(entry);
+    EXPECT_EQ(workspace.applicationName(Url::fileUrl(entry)), "editor");
+}
+
 } // namespace
 } // namespace korvane

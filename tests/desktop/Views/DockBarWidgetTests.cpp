@@ -20,6 +20,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 
 namespace korvane {
 namespace {
@@ -371,6 +372,42 @@ TEST_F(DockBarWidgetTest, widgetRowsShowTheirWidgetsOnTheirTilesWhichTickOnlyWhi
     show(noClock);
     EXPECT_TRUE(clock.isNull() || !clock->view().ticker().isRunning());
     EXPECT_TRUE(waitUntil([&] { return descendants<DockWidgetHostWidget>().size() == 2; }));
+}
+
+// Counts the paint events a widget receives.
+class PaintCount final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(DockBarWidgetTest, aDockLaidOutAgainIsDrawnAgainOnlyWhenItsLayoutChanged) {
+    DockConfiguration config = dock();
+    config.showUnpinnedRunningApps = true;
+    show(config);
+    host_.show();
+    PaintCount paints;
+    bar_.installEventFilter(&paints);
+    ASSERT_TRUE(waitUntil([&] { return paints.count > 0; }));
+    QCoreApplication::processEvents();
+    paints.count = 0;
+
+    // What the pool does whenever any application launches, quits or comes to the front.
+    bar_.setView(makeView(config));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(paints.count, 0);
+
+    // Another application starts: the dock shows it beside its items.
+    const std::size_t rows = bar_.currentLayout().rows.size();
+    runningApps_.runningBundleURLs = std::set<Url>{Url::fileUrl("/usr/bin/xlogo")};
+    bar_.setView(makeView(config));
+    EXPECT_TRUE(waitUntil([&] { return paints.count > 0; }));
+    EXPECT_GT(bar_.currentLayout().rows.size(), rows);
 }
 
 } // namespace

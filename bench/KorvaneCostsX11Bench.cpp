@@ -1,0 +1,269 @@
+// What a running korvane costs on a real X server (its own Xvfb and openbox): the CPU it uses
+// while idle with three docks of twelve items, as a percentage over 20 s, and the CPU one window
+// of another application (xlogo, on no dock and not shown on them) costs it from opening to
+// closing, averaged over several rounds. CPU is read from /proc/PID/task/*/schedstat. Figures only: nothing
+// asserts on time.
+#include "XSession.hpp"
+#include "main/ProcessCpu.hpp"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <poll.h>
+#include <random>
+#include <set>
+#include <thread>
+#include <xcb/xcb.h>
+
+namespace {
+
+using namespace korvane;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// The managed windows and their owners, followed through the root's property events.
+class ClientList {
+public:
+    ClientList() : c_(xcb_connect(nullptr, nullptr)) {
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+        clientList_ = intern("_NET_CLIENT_LIST");
+        wmPid_ = intern("_NET_WM_PID");
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(c_);
+    }
+    ~ClientList() { xcb_disconnect(c_); }
+    ClientList(const ClientList&) = delete;
+    ClientList& operator=(const ClientList&) = delete;
+
+    bool isConnected() const { return xcb_connection_has_error(c_) == 0; }
+
+    std::size_t windowCount() { return cardinals(root_, clientList_).size(); }
+
+    // How many managed windows `pid` owns.
+    std::size_t windowsOf(pid_t pid) {
+        std::size_t count = 0;
+        for (const std::uint32_t window : cardinals(root_, clientList_)) {
+            const auto owner = cardinals(window, wmPid_);
+            count += !owner.empty() && static_cast<pid_t>(owner.front()) == pid ? 1 : 0;
+        }
+        return count;
+    }
+
+    // Waits for client-list changes until `done` holds; false when `bound` passes first.
+    bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+        const auto end = Clock::now() + bound;
+        while (!done()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            pollfd fd{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(left.count()));
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+                std::free(event);
+            }
+        }
+        return true;
+    }
+
+private:
+    xcb_atom_t intern(const char* name) {
+        auto* reply = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return atom;
+    }
+
+    std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property) {
+        auto* reply = xcb_get_property_reply(
+            c_, xcb_get_property(c_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
+        std::vector<std::uint32_t> values;
+        if (reply != nullptr && reply->format == 32) {
+            const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+    xcb_atom_t clientList_ = XCB_ATOM_NONE;
+    xcb_atom_t wmPid_ = XCB_ATOM_NONE;
+};
+
+struct Fixture {
+    pid_t korvane = 0;
+    ClientList* clients = nullptr;
+};
+
+Fixture* fixture = nullptr;
+
+std::string uuid(std::mt19937_64& random) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text;
+    for (int i = 0; i < 32; ++i) {
+        if (i == 8 || i == 12 || i == 16 || i == 20) {
+            text += '-';
+        }
+        text += hex[random() % 16];
+    }
+    return text;
+}
+
+// A returning user's home with three docks (bottom, left, right) of twelve items each:
+// applications, executables, files and a link. The docks hide over full-screen windows, as they
+// do by default, so every visibility check looks at the windows. They show only their own items,
+// so the test window's application changes nothing on them.
+void writeHome(const fs::path& home) {
+    const fs::path data = home / "data";
+    fs::create_directories(data / "Korvane/docks");
+    fs::create_directories(home / "config/Korvane");
+    fs::create_directories(home / "runtime");
+    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    const char* targets[] = {
+        R"({"app": {"bundleURL": "file:///usr/share/applications/debian-xterm.desktop"}})",
+        R"({"app": {"bundleURL": "file:///usr/share/applications/debian-uxterm.desktop"}})",
+        R"({"app": {"bundleURL": "file:///usr/share/applications/vim.desktop"}})",
+        R"({"app": {"bundleURL": "file:///usr/share/applications/openbox.desktop"}})",
+        R"({"app": {"bundleURL": "file:///usr/bin/xterm"}})",
+        R"({"app": {"bundleURL": "file:///usr/bin/xclock"}})",
+        R"({"app": {"bundleURL": "file:///usr/bin/xeyes"}})",
+        R"({"file": {"url": "file:///usr/share/"}})",
+        R"({"file": {"url": "file:///etc/hostname"}})",
+        R"({"file": {"url": "file:///usr/share/pixmaps/openbox.png"}})",
+        R"({"url": {"url": "https://example.org/"}})",
+        R"({"app": {"bundleURL": "file:///usr/share/applications/python3.11.desktop"}})",
+    };
+    std::mt19937_64 random(26);
+    const char* edges[] = {"bottom", "left", "right"};
+    for (int d = 0; d < 3; ++d) {
+        const std::string id = uuid(random);
+        std::string items;
+        for (const char* target : targets) {
+            items += (items.empty() ? "" : ", ") + std::string(R"({"id": ")") + uuid(random) +
+                     R"(", "kind": )" + target + R"(, "badgeCount": 0, "children": []})";
+        }
+        std::ofstream(data / "Korvane/docks" / (id + ".json"))
+            << R"({"id": ")" << id << R"(", "name": "Dock )" << d
+            << R"(", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "dockEdge": ")" << edges[d]
+            << R"(", "showUnpinnedRunningApps": false, "items": [)" << items << "]}\n";
+    }
+    std::ofstream(home / "config/Korvane/com.korvane.app.plist")
+        << R"(<?xml version="1.0" encoding="UTF-8"?>)"
+        << R"(<plist version="1.0"><dict><key>onboardingCompleted</key><true/></dict></plist>)"
+        << "\n";
+}
+
+void idleCpuWithThreeDocks(benchmark::State& state) {
+    constexpr auto span = std::chrono::seconds(20);
+    for (auto _ : state) {
+        const double before = bench::cpuNanoseconds(fixture->korvane);
+        std::this_thread::sleep_for(span);
+        const double used = bench::cpuNanoseconds(fixture->korvane) - before;
+        state.SetIterationTime(std::chrono::duration<double>(span).count());
+        state.counters["idle_cpu_percent"] = 100.0 * used / std::chrono::nanoseconds(span).count();
+    }
+}
+
+// One round: the window opens, stays a second, closes, and korvane has a second to follow. What
+// korvane would have used idle over the round's length is taken off.
+void windowOpenedAndClosed(benchmark::State& state) {
+    ClientList& clients = *fixture->clients;
+    constexpr auto quiet = std::chrono::seconds(5);
+    double idleRate = bench::cpuNanoseconds(fixture->korvane);
+    std::this_thread::sleep_for(quiet);
+    idleRate = (bench::cpuNanoseconds(fixture->korvane) - idleRate) / std::chrono::nanoseconds(quiet).count();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        const double before = bench::cpuNanoseconds(fixture->korvane);
+        // xlogo names no process on its window: it is the one window more.
+        const std::size_t without = clients.windowCount();
+        auto client = test::ChildProcess::start({"xlogo", "-geometry", "300x300+500+300"});
+        if (!client || !clients.waitUntil([&] { return clients.windowCount() == without + 1; },
+                                          std::chrono::seconds(20))) {
+            state.SkipWithError("the test window was never managed");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        client->stop();
+        if (!clients.waitUntil([&] { return clients.windowCount() == without; }, std::chrono::seconds(20))) {
+            state.SkipWithError("the test window never went");
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const double elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+        const double used = bench::cpuNanoseconds(fixture->korvane) - before - idleRate * elapsed;
+        state.SetIterationTime(used / 1e9);
+        total += used;
+    }
+    state.counters["korvane_cpu_ms_per_window"] =
+        state.iterations() > 0 ? total / 1e6 / static_cast<double>(state.iterations()) : 0;
+    state.counters["idle_cpu_percent_before"] = 100.0 * idleRate;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    std::string whyNot;
+    auto session = test::XSession::start(whyNot);
+    if (!session) {
+        std::cerr << "KorvaneCostsX11Bench cannot run: " << whyNot << "\n";
+        return 1;
+    }
+    if (!test::hasProgram("xlogo")) {
+        std::cerr << "KorvaneCostsX11Bench cannot run: xlogo is missing\n";
+        return 1;
+    }
+    const fs::path home = fs::temp_directory_path() / ("korvane-costs-" + std::to_string(getpid()));
+    writeHome(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ClientList clients;
+    if (!clients.isConnected()) {
+        std::cerr << "KorvaneCostsX11Bench cannot run: no connection to the X server\n";
+        return 1;
+    }
+    int status = 0;
+    {
+        auto korvane = test::ChildProcess::start({KORVANE_EXECUTABLE});
+        if (!korvane || !clients.waitUntil([&] { return clients.windowsOf(korvane->pid()) >= 3; },
+                                           std::chrono::seconds(60))) {
+            std::cerr << "KorvaneCostsX11Bench cannot run: korvane showed no three docks"
+                      << (korvane ? " (it " + korvane->howItEnded() + ")" : std::string()) << "\n";
+            status = 1;
+        } else {
+            // Start-up's later turns (icons, the tray item) are over before anything is measured.
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            Fixture f{korvane->pid(), &clients};
+            fixture = &f;
+            benchmark::RegisterBenchmark("idleCpu/threeDocks", idleCpuWithThreeDocks)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kSecond);
+            benchmark::RegisterBenchmark("windowOpenedAndClosed/korvaneCpu", windowOpenedAndClosed)
+                ->UseManualTime()
+                ->Iterations(6)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::Initialize(&argc, argv);
+            benchmark::RunSpecifiedBenchmarks();
+            benchmark::Shutdown();
+            fixture = nullptr;
+        }
+    }
+    fs::remove_all(home);
+    return status;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Platform/DesktopEntry.hpp"
+
+#include <filesystem>
+#include <map>
+#include <optional>
+
+namespace korvane {
+
+// Desktop entries read from their files, each kept until its file changes: every layout of a
+// dock asks for the names of the applications on it.
+class DesktopEntryCache {
+public:
+    // The entry in that file, as DesktopEntry::load reads it; nullptr when there is none. Valid
+    // until the next call.
+    const DesktopEntry* entry(const std::filesystem::path& path);
+
+private:
+    struct Kept {
+        std::filesystem::file_time_type modified;
+        std::optional<DesktopEntry> entry;
+    };
+    std::map<std::filesystem::path, Kept> kept_;
+};
+
+} // namespace korvane
