@@ -21,7 +21,7 @@ TEST_F(X11Test, aGlobalMonitorSeesOnlyItsKeysAndLetsThemThrough) {
     auto x11 = X11Connection::fromQt();
     ASSERT_NE(x11, nullptr);
     X11KeyGrabs grabs(*x11);
-    DesktopEventMonitors monitors(&grabs);
+    DesktopEventMonitors monitors(&grabs, nullptr);
     std::vector<MonitoredEvent> seen;
     // Another client holds Alt+Tab: a monitor that needs it is refused as a whole, holding nothing.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);

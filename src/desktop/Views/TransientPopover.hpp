@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Views/PopoverDismissal.hpp"
+
+#include <QFrame>
+
+namespace korvane {
+
+// A popover window beside a dock's row or tile: frameless, above the others, and closing as its
+// PopoverDismissal decides (a click outside, Escape, its anchor leaving the screen). It is no Qt
+// popup: a popup holds the pointer, so a drag that another application starts would close it and
+// never reach it. The window only reports where it is, what is dragged over it and when it hides.
+class TransientPopover : public QFrame {
+public:
+    explicit TransientPopover(QWidget* parent = nullptr);
+
+    // Shows the popover with its top-left corner at `topLeft` (Qt's global space) and gives it the
+    // keyboard, for its fields and Escape.
+    void popUp(QPoint topLeft);
+    // What the popover is anchored to left the screen.
+    void anchorHidden() { dismissal_.anchorHidden(); }
+
+protected:
+    bool event(QEvent* event) override;
+    PopoverDismissal& dismissal() { return dismissal_; }
+
+private:
+    PopoverDismissal dismissal_;
+};
+
+} // namespace korvane
