@@ -41,14 +41,14 @@ void PopoverDismissal::hidden() {
     stopWatching();
 }
 
-void PopoverDismissal::dragEntered() {
-    draggedOver_ = true;
-}
-
 void PopoverDismissal::setMenuOpen(bool open) {
     menuOpen_ = open;
     // A click that began before the menu opened is the menu's too.
     pressedOutside_ = false;
+}
+
+void PopoverDismissal::dragEntered() {
+    dragged_ = true;
 }
 
 void PopoverDismissal::anchorHidden() {
@@ -94,10 +94,10 @@ void PopoverDismissal::globalEvent(const MonitoredEvent& event) {
     }
     if (isPress(event.type)) {
         pressedOutside_ = isOutside(event);
-        draggedOver_ = false;
+        dragged_ = false;
         return;
     }
-    const bool click = pressedOutside_ && !draggedOver_ && isOutside(event);
+    const bool click = pressedOutside_ && !dragged_ && isOutside(event);
     pressedOutside_ = false;
     if (click) {
         dismiss();

@@ -11,9 +11,9 @@ namespace korvane {
 // Decides when a popover that closes at an outside click goes away. It does not take the pointer
 // as a popup would, so that a drag started in another application can reach it; it watches the
 // mouse buttons instead, and only while the popover shows:
-// - a press and its release both outside the popover, with nothing dragged over the popover in
-//   between, close it at the release (a drag that another application starts with a press outside
-//   and drops onto the popover keeps it open);
+// - a click outside closes it at its release: a press and a release both outside the popover with
+//   no drag over any of korvane's windows in between. A drag that another application starts with
+//   a press outside and drops onto the popover or its anchor keeps it open;
 // - a press in another of korvane's own windows closes it at once, and that click does nothing
 //   else there;
 // - Escape closes it, and so does its anchor going away;
@@ -33,7 +33,7 @@ public:
     void hidden();
     bool isShown() const { return frame_.has_value(); }
 
-    // A drag came over the popover.
+    // A drag, from korvane or another application, came over one of korvane's windows.
     void dragEntered();
     // The popover's own context menu opened or closed.
     void setMenuOpen(bool open);
@@ -54,9 +54,9 @@ private:
     EventMonitorToken local_ = 0;
     std::optional<EventMonitorToken> global_;
     // A press outside the popover whose release has not come yet, and whether a drag came over
-    // the popover since.
+    // korvane since.
     bool pressedOutside_ = false;
-    bool draggedOver_ = false;
+    bool dragged_ = false;
     bool menuOpen_ = false;
     // The press that closed the popover in korvane's own window was swallowed: so is its release.
     bool swallowsRelease_ = false;

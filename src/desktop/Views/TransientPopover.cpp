@@ -3,6 +3,7 @@
 #include "Platform/Platform.hpp"
 #include "Platform/ScreenSpace.hpp"
 
+#include <QApplication>
 #include <QEvent>
 
 namespace korvane {
@@ -21,6 +22,8 @@ void TransientPopover::popUp(QPoint topLeft) {
 bool TransientPopover::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Show:
+        qApp->installEventFilter(this);
+        [[fallthrough]];
     case QEvent::Move:
     case QEvent::Resize:
         if (isVisible()) {
@@ -28,15 +31,21 @@ bool TransientPopover::event(QEvent* event) {
         }
         break;
     case QEvent::Hide:
+        qApp->removeEventFilter(this);
         dismissal_.hidden();
-        break;
-    case QEvent::DragEnter:
-        dismissal_.dragEntered();
         break;
     default:
         break;
     }
     return QFrame::event(event);
+}
+
+bool TransientPopover::eventFilter(QObject* watched, QEvent* event) {
+    // Qt hands a drag to the window under it first, whether or not a widget there takes drops.
+    if (event->type() == QEvent::DragEnter && watched->isWindowType()) {
+        dismissal_.dragEntered();
+    }
+    return false;
 }
 
 } // namespace korvane

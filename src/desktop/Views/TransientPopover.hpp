@@ -9,7 +9,8 @@ namespace korvane {
 // A popover window beside a dock's row or tile: frameless, above the others, and closing as its
 // PopoverDismissal decides (a click outside, Escape, its anchor leaving the screen). It is no Qt
 // popup: a popup holds the pointer, so a drag that another application starts would close it and
-// never reach it. The window only reports where it is, what is dragged over it and when it hides.
+// never reach it. The window only reports where it is, when it hides, and, while it shows, every
+// drag that comes over one of korvane's windows.
 class TransientPopover : public QFrame {
 public:
     explicit TransientPopover(QWidget* parent = nullptr);
@@ -22,6 +23,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     PopoverDismissal& dismissal() { return dismissal_; }
 
 private:

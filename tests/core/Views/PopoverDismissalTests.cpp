@@ -53,22 +53,22 @@ TEST_F(PopoverDismissalTest, aClickElsewhereClosesThePopoverAtItsRelease) {
         << "nothing watched while hidden";
 }
 
-TEST_F(PopoverDismissalTest, clicksThatBeginOrEndOverThePopoverOrCarryADragOverItKeepItOpen) {
+TEST_F(PopoverDismissalTest, clicksThatBeginOrEndOverThePopoverAndDragsOverKorvaneKeepItOpen) {
     struct Case {
         const char* what;
         Point press;
         Point release;
-        bool dragOver;
+        bool dragOverKorvane;
     };
     for (const Case& c : {
              Case{"a click inside", inside, inside, false},
              Case{"a child dragged out of the popover", inside, outside, false},
              Case{"a drag from another application dropped onto the popover", outside, inside, true},
-             Case{"a drag that came over the popover and was dropped elsewhere", outside, outside, true},
+             Case{"a drag from another application dropped onto the anchor", outside, outside, true},
          }) {
         dismissal.shown(popoverFrame);
         monitors.sendGlobalMouse(mouse(EventType::leftMouseDown, c.press));
-        if (c.dragOver) {
+        if (c.dragOverKorvane) {
             dismissal.dragEntered();
         }
         monitors.sendGlobalMouse(mouse(EventType::leftMouseUp, c.release));
