@@ -1,6 +1,7 @@
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopEventMonitors.hpp"
 #include "Platform/DesktopHotKeys.hpp"
+#include "Platform/QtScheduler.hpp"
 #include "Platform/ScreenSpace.hpp"
 #include "X11Test.hpp"
 
@@ -72,7 +73,8 @@ TEST_F(X11Test, aGlobalMouseMonitorSeesClicksOnTheDesktopWithWhereThePointerWas)
     ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
     auto x11 = X11Connection::fromQt();
     ASSERT_NE(x11, nullptr);
-    X11PointerButtonWatch buttons(*x11);
+    QtScheduler loop;
+    X11PointerButtonWatch buttons(*x11, loop);
     DesktopEventMonitors monitors(nullptr, &buttons);
     std::vector<MonitoredEvent> seen;
     const auto token = monitors.addGlobalMouseMonitor(

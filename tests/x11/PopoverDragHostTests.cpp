@@ -8,8 +8,11 @@
 #include "Views/ShelfWidget.hpp"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QWindow>
 
 namespace korvane {
@@ -118,7 +121,9 @@ protected:
     // Whether most of `widget` shows light on screen, as the popovers draw themselves over the dark
     // root; the screenshot is kept under `name`.
     bool showsLight(const QWidget& widget, const QString& name) const {
-        const QRect area = onScreen(widget);
+        // The shelf places its popover where Qt believes the tile is, which may lag behind the
+        // window manager's framing: only the part on the screen counts.
+        const QRect area = onScreen(widget) & QGuiApplication::primaryScreen()->geometry();
         const auto light = [&](const QImage& image) {
             int count = 0;
             for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -163,6 +168,18 @@ TEST_P(PopoverDragHostTest, aFileDraggedFromAnotherClientLandsInTheOpenStackPopo
     QCoreApplication::processEvents();
     EXPECT_TRUE(showsLight(popover, shotName("stack-popover-after-drop")));
 
+    // A click inside, on the name field, keeps it open: the field then takes typing, and Escape
+    // closes it.
+    moveTo(onScreen(popover).topLeft() +
+           popover.nameField()->mapTo(&popover, popover.nameField()->rect().center()));
+    xdotool({"click", "1", "key", "s"});
+    EXPECT_TRUE(test::waitUntil([&] { return popover.nameField()->text() == "Projectss"; }));
+    EXPECT_TRUE(popover.isVisible());
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(test::waitUntil([&] { return !popover.isVisible(); }));
+
+    popover.popUp(QPoint(700, 300));
+    ASSERT_TRUE(test::waitUntil([&] { return popover.windowHandle()->isExposed(); }));
     clickDesktop();
     EXPECT_TRUE(test::waitUntil([&] { return !popover.isVisible(); }));
 }

@@ -1,5 +1,7 @@
 #include "Views/PopoverDismissal.hpp"
 
+#include <utility>
+
 namespace korvane {
 namespace {
 
@@ -21,8 +23,8 @@ PopoverDismissal::~PopoverDismissal() {
     stopWatching();
 }
 
-void PopoverDismissal::shown(const Rect& frame) {
-    frame_ = frame;
+void PopoverDismissal::shown(std::uint64_t windowNumber) {
+    window_ = windowNumber;
     if (local_ == 0) {
         local_ = monitors_.addLocalMonitor(buttonEvents | eventMask(EventType::keyDown),
                                            [this](const MonitoredEvent& event) { return localEvent(event); });
@@ -35,8 +37,10 @@ void PopoverDismissal::shown(const Rect& frame) {
 }
 
 void PopoverDismissal::hidden() {
-    frame_.reset();
+    window_.reset();
     pressedOutside_ = false;
+    pressClaimed_ = false;
+    dragged_ = false;
     menuOpen_ = false;
     stopWatching();
 }
@@ -55,22 +59,18 @@ void PopoverDismissal::anchorHidden() {
     dismiss();
 }
 
-bool PopoverDismissal::isOutside(const MonitoredEvent& event) const {
-    return frame_ && !frame_->contains(event.locationInScreen);
-}
-
 std::optional<MonitoredEvent> PopoverDismissal::localEvent(const MonitoredEvent& event) {
     if (event.type == EventType::leftMouseUp || event.type == EventType::rightMouseUp) {
         if (swallowsRelease_) {
             swallowsRelease_ = false;
-            if (!frame_) {
+            if (!window_) {
                 stopWatching();
             }
             return std::nullopt;
         }
         return event;
     }
-    if (!frame_ || menuOpen_) {
+    if (!window_ || menuOpen_) {
         return event;
     }
     if (event.type == EventType::keyDown) {
@@ -80,32 +80,36 @@ std::optional<MonitoredEvent> PopoverDismissal::localEvent(const MonitoredEvent&
         dismiss();
         return std::nullopt;
     }
-    if (isPress(event.type) && isOutside(event)) {
-        swallowsRelease_ = true;
-        dismiss();
-        return std::nullopt;
+    if (!isPress(event.type)) {
+        return event;
     }
-    return event;
+    if (event.windowNumber == *window_) {
+        pressClaimed_ = true;
+        return event;
+    }
+    swallowsRelease_ = true;
+    dismiss();
+    return std::nullopt;
 }
 
 void PopoverDismissal::globalEvent(const MonitoredEvent& event) {
-    if (!frame_ || menuOpen_) {
+    if (!window_ || menuOpen_) {
         return;
     }
     if (isPress(event.type)) {
-        pressedOutside_ = isOutside(event);
-        dragged_ = false;
+        pressedOutside_ = !std::exchange(pressClaimed_, false);
         return;
     }
-    const bool click = pressedOutside_ && !dragged_ && isOutside(event);
+    const bool click = pressedOutside_ && !dragged_;
     pressedOutside_ = false;
+    dragged_ = false;
     if (click) {
         dismiss();
     }
 }
 
 void PopoverDismissal::dismiss() {
-    if (!frame_) {
+    if (!window_) {
         return;
     }
     hidden();

@@ -290,9 +290,7 @@ void FolderPopover::showMenu(const QPoint& at) {
             }
         });
     }
-    dismissal().setMenuOpen(true);
     menu.exec(grid_->viewport()->mapToGlobal(at));
-    dismissal().setMenuOpen(false);
 }
 
 void FolderPopover::hideEvent(QHideEvent* event) {

@@ -1,10 +1,10 @@
 #include "Views/TransientPopover.hpp"
 
 #include "Platform/Platform.hpp"
-#include "Platform/ScreenSpace.hpp"
 
 #include <QApplication>
 #include <QEvent>
+#include <QWindow>
 
 namespace korvane {
 
@@ -23,12 +23,7 @@ bool TransientPopover::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Show:
         qApp->installEventFilter(this);
-        [[fallthrough]];
-    case QEvent::Move:
-    case QEvent::Resize:
-        if (isVisible()) {
-            dismissal_.shown(ScreenSpace::fromQt(QRectF(geometry())));
-        }
+        dismissal_.shown(winId());
         break;
     case QEvent::Hide:
         qApp->removeEventFilter(this);
@@ -41,9 +36,23 @@ bool TransientPopover::event(QEvent* event) {
 }
 
 bool TransientPopover::eventFilter(QObject* watched, QEvent* event) {
-    // Qt hands a drag to the window under it first, whether or not a widget there takes drops.
-    if (event->type() == QEvent::DragEnter && watched->isWindowType()) {
+    if (!watched->isWindowType()) {
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        // Qt hands a drag to the window under it first, whether or not a widget there takes drops.
         dismissal_.dragEntered();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+        // A menu (the context menu, a field's edit menu) takes the clicks while it shows.
+        if (static_cast<QWindow*>(watched)->type() == Qt::Popup) {
+            dismissal_.setMenuOpen(event->type() == QEvent::Show);
+        }
+        break;
+    default:
+        break;
     }
     return false;
 }

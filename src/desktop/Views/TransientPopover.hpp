@@ -9,8 +9,8 @@ namespace korvane {
 // A popover window beside a dock's row or tile: frameless, above the others, and closing as its
 // PopoverDismissal decides (a click outside, Escape, its anchor leaving the screen). It is no Qt
 // popup: a popup holds the pointer, so a drag that another application starts would close it and
-// never reach it. The window only reports where it is, when it hides, and, while it shows, every
-// drag that comes over one of korvane's windows.
+// never reach it. The window only reports its showing and hiding, and, while it shows, every drag
+// that comes over one of korvane's windows and every menu that opens.
 class TransientPopover : public QFrame {
 public:
     explicit TransientPopover(QWidget* parent = nullptr);
@@ -24,7 +24,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    PopoverDismissal& dismissal() { return dismissal_; }
 
 private:
     PopoverDismissal dismissal_;

@@ -14,7 +14,7 @@ constexpr std::uint32_t rawButtons =
 
 } // namespace
 
-X11PointerButtonWatch::X11PointerButtonWatch(X11Connection& x11) : x11_(x11) {
+X11PointerButtonWatch::X11PointerButtonWatch(X11Connection& x11, Scheduler& loop) : x11_(x11), loop_(loop) {
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(x11_.connection(), &xcb_input_id);
     if (extension != nullptr && extension->present) {
         opcode_ = extension->major_opcode;
@@ -29,7 +29,7 @@ bool X11PointerButtonWatch::start(Handler handler) {
     if (opcode_ == 0) {
         return false;
     }
-    handler_ = std::move(handler);
+    handler_ = std::make_shared<Handler>(std::move(handler));
     if (!subscription_.isActive()) {
         subscription_ =
             x11_.subscribe(XCB_GE_GENERIC, [this](const xcb_generic_event_t& event) { receive(event); });
@@ -43,7 +43,7 @@ void X11PointerButtonWatch::stop() {
         return;
     }
     subscription_.cancel();
-    handler_ = nullptr;
+    handler_.reset();
     select(false);
 }
 
@@ -90,9 +90,11 @@ void X11PointerButtonWatch::receive(const xcb_generic_event_t& event) {
         out.rootX = pointer->root_x;
         out.rootY = pointer->root_y;
     }
-    // A handler may stop the watch.
-    const Handler handler = handler_;
-    handler(out);
+    loop_.post([out, handler = std::weak_ptr<Handler>(handler_)] {
+        if (const auto current = handler.lock()) {
+            (*current)(out);
+        }
+    });
 }
 
 } // namespace korvane

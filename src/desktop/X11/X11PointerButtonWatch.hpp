@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Foundation/Cancellable.hpp"
+#include "Foundation/Scheduler.hpp"
 #include "X11/X11Connection.hpp"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace korvane {
 
@@ -12,7 +14,9 @@ namespace korvane {
 // button events on the root: they reach korvane whichever client's window the pointer is over, and
 // also while another client holds the pointer, as a drag source does. Only buttons are selected,
 // never keys or motion, and only while someone watches. A raw event carries no position: the
-// pointer's is asked of the server when the event arrives.
+// pointer's is asked of the server when the event arrives. Each is handed on a turn of the loop
+// later: the server sends it ahead of the same press to korvane's own window, and Qt delivers
+// that one only after the batch of events it came in, so the window sees its press first.
 class X11PointerButtonWatch {
 public:
     struct Event {
@@ -25,7 +29,7 @@ public:
     };
     using Handler = std::function<void(const Event&)>;
 
-    explicit X11PointerButtonWatch(X11Connection& x11);
+    X11PointerButtonWatch(X11Connection& x11, Scheduler& loop);
     X11PointerButtonWatch(const X11PointerButtonWatch&) = delete;
     X11PointerButtonWatch& operator=(const X11PointerButtonWatch&) = delete;
     ~X11PointerButtonWatch();
@@ -42,8 +46,10 @@ private:
     void receive(const xcb_generic_event_t& event);
 
     X11Connection& x11_;
+    Scheduler& loop_;
     std::uint8_t opcode_ = 0;
-    Handler handler_;
+    // Shared with the events on their way, which find it gone once the watch stops.
+    std::shared_ptr<Handler> handler_;
     Cancellable subscription_;
 };
 

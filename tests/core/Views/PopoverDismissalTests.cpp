@@ -7,14 +7,21 @@ using namespace korvane;
 
 namespace {
 
-const Rect popoverFrame(100, 100, 200, 150);
-const Point inside{150, 150};
-const Point outside{600, 400};
+// The popover's window, and another of korvane's windows (a dock).
+constexpr std::uint64_t popoverWindow = 7;
+constexpr std::uint64_t dockWindow = 9;
 
-MonitoredEvent mouse(EventType type, Point at) {
+// As the global monitors see a press or release: no window.
+MonitoredEvent mouse(EventType type) {
     MonitoredEvent event;
     event.type = type;
-    event.locationInScreen = at;
+    return event;
+}
+
+// As the local monitors see it: sent to one of korvane's windows.
+MonitoredEvent mouse(EventType type, std::uint64_t window) {
+    MonitoredEvent event = mouse(type);
+    event.windowNumber = window;
     return event;
 }
 
@@ -35,69 +42,64 @@ protected:
                                    dismissal.hidden();
                                }};
 
-    // A click in another application or on the bare desktop: the global monitors see it.
-    void clickElsewhere(Point press, Point release) {
-        monitors.sendGlobalMouse(mouse(EventType::leftMouseDown, press));
-        monitors.sendGlobalMouse(mouse(EventType::leftMouseUp, release));
+    // A click in another application or on the bare desktop: only the global monitors see it.
+    void clickElsewhere() {
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+    }
+    // A click in one of korvane's windows: the window sees each event, then the global monitors.
+    // Whether the window got the press and the release.
+    std::pair<bool, bool> clickIn(std::uint64_t window) {
+        const bool pressed = monitors.sendLocal(mouse(EventType::leftMouseDown, window)).has_value();
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
+        const bool released = monitors.sendLocal(mouse(EventType::leftMouseUp, window)).has_value();
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+        return {pressed, released};
     }
 };
 
 TEST_F(PopoverDismissalTest, aClickElsewhereClosesThePopoverAtItsRelease) {
-    dismissal.shown(popoverFrame);
-    monitors.sendGlobalMouse(mouse(EventType::rightMouseDown, outside));
+    dismissal.shown(popoverWindow);
+    monitors.sendGlobalMouse(mouse(EventType::rightMouseDown));
     EXPECT_EQ(dismissals, 0) << "the press alone may start a drag";
-    monitors.sendGlobalMouse(mouse(EventType::rightMouseUp, outside));
+    monitors.sendGlobalMouse(mouse(EventType::rightMouseUp));
     EXPECT_EQ(dismissals, 1);
     EXPECT_FALSE(dismissal.isShown());
     EXPECT_EQ(monitors.localMonitorCount() + monitors.globalMonitorCount(), 0u)
         << "nothing watched while hidden";
 }
 
-TEST_F(PopoverDismissalTest, clicksThatBeginOrEndOverThePopoverAndDragsOverKorvaneKeepItOpen) {
-    struct Case {
-        const char* what;
-        Point press;
-        Point release;
-        bool dragOverKorvane;
-    };
-    for (const Case& c : {
-             Case{"a click inside", inside, inside, false},
-             Case{"a child dragged out of the popover", inside, outside, false},
-             Case{"a drag from another application dropped onto the popover", outside, inside, true},
-             Case{"a drag from another application dropped onto the anchor", outside, outside, true},
-         }) {
-        dismissal.shown(popoverFrame);
-        monitors.sendGlobalMouse(mouse(EventType::leftMouseDown, c.press));
-        if (c.dragOverKorvane) {
-            dismissal.dragEntered();
-        }
-        monitors.sendGlobalMouse(mouse(EventType::leftMouseUp, c.release));
-        EXPECT_EQ(dismissals, 0) << c.what;
-    }
-    // The drag is forgotten with the next press.
-    clickElsewhere(outside, outside);
+TEST_F(PopoverDismissalTest, clicksInThePopoverAndDragsOverKorvaneKeepItOpen) {
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(clickIn(popoverWindow), std::make_pair(true, true));
+
+    // A child dragged out of the popover: its window got the press; the release is anywhere.
+    monitors.sendLocal(mouse(EventType::leftMouseDown, popoverWindow));
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+
+    // A drag that another application starts, over the popover or its anchor, dropped there; the
+    // drag may come over korvane before the global monitors see the press that started it.
+    dismissal.dragEntered();
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+    EXPECT_EQ(dismissals, 0);
+
+    // The drag is forgotten once its release has come.
+    clickElsewhere();
     EXPECT_EQ(dismissals, 1);
 }
 
 TEST_F(PopoverDismissalTest, aPressInKorvanesOwnWindowClosesAtOnceAndTheClickDoesNothingElse) {
-    dismissal.shown(popoverFrame);
-    EXPECT_TRUE(monitors.sendLocal(mouse(EventType::leftMouseDown, inside))) << "the popover's own click";
-    EXPECT_TRUE(monitors.sendLocal(mouse(EventType::leftMouseUp, inside)));
-
-    // The global monitors see the press first, as the X server sends them.
-    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown, outside));
-    EXPECT_FALSE(monitors.sendLocal(mouse(EventType::leftMouseDown, outside)));
-    EXPECT_EQ(dismissals, 1);
-    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp, outside));
-    EXPECT_FALSE(monitors.sendLocal(mouse(EventType::leftMouseUp, outside)))
-        << "the release is swallowed too";
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(clickIn(dockWindow), std::make_pair(false, false));
     EXPECT_EQ(dismissals, 1);
     EXPECT_EQ(monitors.localMonitorCount(), 0u);
-    EXPECT_TRUE(monitors.sendLocal(mouse(EventType::leftMouseUp, outside))) << "and nothing after it";
+    EXPECT_EQ(clickIn(dockWindow), std::make_pair(true, true)) << "and nothing after it";
 }
 
 TEST_F(PopoverDismissalTest, escapeClosesThePopoverAndOtherKeysGoThrough) {
-    dismissal.shown(popoverFrame);
+    dismissal.shown(popoverWindow);
     EXPECT_TRUE(monitors.sendLocal(key(0x00)));
     EXPECT_EQ(dismissals, 0);
     EXPECT_FALSE(monitors.sendLocal(key(escapeKeyCode)));
@@ -105,39 +107,36 @@ TEST_F(PopoverDismissalTest, escapeClosesThePopoverAndOtherKeysGoThrough) {
     EXPECT_TRUE(monitors.sendLocal(key(escapeKeyCode))) << "hidden, it takes no key";
 }
 
-TEST_F(PopoverDismissalTest, whileItsMenuIsOpenClicksAndEscapeBelongToTheMenu) {
-    dismissal.shown(popoverFrame);
-    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown, outside));
+TEST_F(PopoverDismissalTest, whileAMenuIsOpenOverItClicksAndEscapeBelongToTheMenu) {
+    dismissal.shown(popoverWindow);
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
     dismissal.setMenuOpen(true);
-    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp, outside));
-    clickElsewhere(outside, outside);
-    EXPECT_TRUE(monitors.sendLocal(mouse(EventType::leftMouseDown, outside)));
-    EXPECT_TRUE(monitors.sendLocal(mouse(EventType::leftMouseUp, outside)));
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+    clickElsewhere();
+    EXPECT_EQ(clickIn(dockWindow), std::make_pair(true, true));
     EXPECT_TRUE(monitors.sendLocal(key(escapeKeyCode)));
     EXPECT_EQ(dismissals, 0);
 
     dismissal.setMenuOpen(false);
     // The release of a click begun while the menu was open closes nothing.
-    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp, outside));
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
     EXPECT_EQ(dismissals, 0);
-    clickElsewhere(outside, outside);
+    clickElsewhere();
     EXPECT_EQ(dismissals, 1);
 }
 
-TEST_F(PopoverDismissalTest, theAnchorLeavingTheScreenClosesThePopoverThatFollowsItsMoves) {
-    dismissal.shown(popoverFrame);
-    dismissal.shown(Rect(500, 350, 200, 150));
-    clickElsewhere(outside, outside);
-    EXPECT_EQ(dismissals, 0) << "the popover moved under the click";
+TEST_F(PopoverDismissalTest, theAnchorLeavingTheScreenClosesThePopoverOnce) {
+    dismissal.shown(popoverWindow);
     dismissal.anchorHidden();
     EXPECT_EQ(dismissals, 1);
     dismissal.anchorHidden();
-    EXPECT_EQ(dismissals, 1) << "closed once";
+    EXPECT_EQ(dismissals, 1);
 }
 
 TEST_F(PopoverDismissalTest, withoutGlobalMonitorsKorvanesOwnClicksAndEscapeStillCloseIt) {
     monitors.refusesGlobalMonitors = true;
-    dismissal.shown(popoverFrame);
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(clickIn(popoverWindow), std::make_pair(true, true));
     EXPECT_FALSE(monitors.sendLocal(key(escapeKeyCode)));
     EXPECT_EQ(dismissals, 1);
 }
