@@ -5,6 +5,7 @@
 // asserts on time.
 #include "XSession.hpp"
 #include "main/ProcessCpu.hpp"
+#include "main/XcbProperties.hpp"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -32,8 +33,8 @@ class ClientList {
 public:
     ClientList() : c_(xcb_connect(nullptr, nullptr)) {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
-        clientList_ = intern("_NET_CLIENT_LIST");
-        wmPid_ = intern("_NET_WM_PID");
+        clientList_ = bench::intern(c_, "_NET_CLIENT_LIST");
+        wmPid_ = bench::intern(c_, "_NET_WM_PID");
         const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
         xcb_flush(c_);
@@ -74,24 +75,8 @@ public:
     }
 
 private:
-    xcb_atom_t intern(const char* name) {
-        auto* reply = xcb_intern_atom_reply(
-            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
-    }
-
     std::vector<std::uint32_t> cardinals(xcb_window_t window, xcb_atom_t property) {
-        auto* reply = xcb_get_property_reply(
-            c_, xcb_get_property(c_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 4096), nullptr);
-        std::vector<std::uint32_t> values;
-        if (reply != nullptr && reply->format == 32) {
-            const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-            values.assign(data, data + xcb_get_property_value_length(reply) / 4);
-        }
-        std::free(reply);
-        return values;
+        return bench::cardinals(c_, window, property, XCB_GET_PROPERTY_TYPE_ANY);
     }
 
     xcb_connection_t* c_;

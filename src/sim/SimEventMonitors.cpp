@@ -26,9 +26,20 @@ std::optional<EventMonitorToken> SimEventMonitors::addGlobalMonitor(const std::v
     return token;
 }
 
+std::optional<EventMonitorToken> SimEventMonitors::addGlobalMouseMonitor(EventTypeMask mask,
+                                                                         GlobalHandler handler) {
+    if (refusesGlobalMonitors) {
+        return std::nullopt;
+    }
+    const EventMonitorToken token = next_++;
+    globalMouse_.emplace(token, GlobalMouse{mask, std::move(handler)});
+    return token;
+}
+
 void SimEventMonitors::removeMonitor(EventMonitorToken token) {
     local_.erase(token);
     global_.erase(token);
+    globalMouse_.erase(token);
 }
 
 std::optional<MonitoredEvent> SimEventMonitors::sendLocal(const MonitoredEvent& event) {
@@ -52,6 +63,18 @@ int SimEventMonitors::pressGlobally(const MonitoredEvent& event) {
         const MonitoredKey pressed{event.keyCode, event.modifierFlags & shortcutFlags};
         if (event.type == EventType::keyDown &&
             std::find(monitor.keys.begin(), monitor.keys.end(), pressed) != monitor.keys.end()) {
+            monitor.handler(event);
+            ++seen;
+        }
+    }
+    return seen;
+}
+
+int SimEventMonitors::sendGlobalMouse(const MonitoredEvent& event) {
+    int seen = 0;
+    const auto monitors = globalMouse_;
+    for (const auto& [token, monitor] : monitors) {
+        if ((monitor.mask & eventMask(event.type)) != 0) {
             monitor.handler(event);
             ++seen;
         }

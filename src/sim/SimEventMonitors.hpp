@@ -7,13 +7,16 @@
 namespace korvane {
 
 // Event monitors in memory: a test sends events to this application (through the local monitors,
-// in the order they were added, each seeing what the one before let through) or presses keys
-// while another application is in front (to the global monitors that named the key).
+// in the order they were added, each seeing what the one before let through), presses keys
+// while another application is in front (to the global monitors that named the key), or presses
+// and releases mouse buttons anywhere (to the global mouse monitors whose mask holds the kind).
 class SimEventMonitors : public EventMonitors {
 public:
     EventMonitorToken addLocalMonitor(EventTypeMask mask, LocalHandler handler) override;
     std::optional<EventMonitorToken> addGlobalMonitor(const std::vector<MonitoredKey>& keys,
                                                       GlobalHandler handler) override;
+    std::optional<EventMonitorToken> addGlobalMouseMonitor(EventTypeMask mask,
+                                                           GlobalHandler handler) override;
     void removeMonitor(EventMonitorToken token) override;
 
     // ---- for tests ----
@@ -21,10 +24,12 @@ public:
     std::optional<MonitoredEvent> sendLocal(const MonitoredEvent& event);
     // A key-down in another application; the number of global monitors that saw it.
     int pressGlobally(const MonitoredEvent& event);
+    // A mouse button pressed or released anywhere; the number of global mouse monitors that saw it.
+    int sendGlobalMouse(const MonitoredEvent& event);
     // The platform refuses global monitors.
     bool refusesGlobalMonitors = false;
     std::size_t localMonitorCount() const { return local_.size(); }
-    std::size_t globalMonitorCount() const { return global_.size(); }
+    std::size_t globalMonitorCount() const { return global_.size() + globalMouse_.size(); }
 
 private:
     struct Local {
@@ -37,6 +42,11 @@ private:
     };
     std::map<EventMonitorToken, Local> local_;
     std::map<EventMonitorToken, Global> global_;
+    struct GlobalMouse {
+        EventTypeMask mask;
+        GlobalHandler handler;
+    };
+    std::map<EventMonitorToken, GlobalMouse> globalMouse_;
     EventMonitorToken next_ = 1;
 };
 

@@ -1,6 +1,8 @@
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopEventMonitors.hpp"
 #include "Platform/DesktopHotKeys.hpp"
+#include "Platform/QtScheduler.hpp"
+#include "Platform/ScreenSpace.hpp"
 #include "X11Test.hpp"
 
 #include <QProcess>
@@ -21,7 +23,7 @@ TEST_F(X11Test, aGlobalMonitorSeesOnlyItsKeysAndLetsThemThrough) {
     auto x11 = X11Connection::fromQt();
     ASSERT_NE(x11, nullptr);
     X11KeyGrabs grabs(*x11);
-    DesktopEventMonitors monitors(&grabs);
+    DesktopEventMonitors monitors(&grabs, nullptr);
     std::vector<MonitoredEvent> seen;
     // Another client holds Alt+Tab: a monitor that needs it is refused as a whole, holding nothing.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
@@ -65,6 +67,41 @@ TEST_F(X11Test, aGlobalMonitorSeesOnlyItsKeysAndLetsThemThrough) {
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "alt+grave", "ctrl+shift+k"}), 0);
     ASSERT_TRUE(test::waitUntil([&] { return fired == 2; }));
     EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(X11Test, aGlobalMouseMonitorSeesClicksOnTheDesktopWithWhereThePointerWas) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
+    auto x11 = X11Connection::fromQt();
+    ASSERT_NE(x11, nullptr);
+    QtScheduler loop;
+    X11PointerButtonWatch buttons(*x11, loop);
+    DesktopEventMonitors monitors(nullptr, &buttons);
+    std::vector<MonitoredEvent> seen;
+    const auto token = monitors.addGlobalMouseMonitor(
+        eventMask(EventType::leftMouseDown) | eventMask(EventType::leftMouseUp) |
+            eventMask(EventType::rightMouseUp),
+        [&](const MonitoredEvent& event) { seen.push_back(event); });
+    ASSERT_TRUE(token);
+
+    ASSERT_EQ(
+        QProcess::execute("xdotool", {"mousemove", "300", "200", "click", "1", "click", "3", "click", "2"}),
+        0);
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 3; }));
+    EXPECT_EQ(seen[0].type, EventType::leftMouseDown);
+    EXPECT_EQ(seen[1].type, EventType::leftMouseUp);
+    EXPECT_EQ(seen[2].type, EventType::rightMouseUp) << "only the kinds asked for; the middle button is none";
+    EXPECT_EQ(seen[0].locationInScreen, ScreenSpace::fromQt(QPointF(300, 200)));
+
+    // A removed monitor sees no more; another one still does.
+    int later = 0;
+    const auto other = monitors.addGlobalMouseMonitor(eventMask(EventType::leftMouseUp),
+                                                      [&](const MonitoredEvent&) { ++later; });
+    ASSERT_TRUE(other);
+    monitors.removeMonitor(*token);
+    ASSERT_EQ(QProcess::execute("xdotool", {"click", "1"}), 0);
+    ASSERT_TRUE(test::waitUntil([&] { return later == 1; }));
+    EXPECT_EQ(seen.size(), 3u);
+    monitors.removeMonitor(*other);
 }
 
 } // namespace

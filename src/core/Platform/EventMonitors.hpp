@@ -49,6 +49,9 @@ struct MonitoredEvent {
     bool operator==(const MonitoredEvent&) const = default;
 };
 
+// The virtual key code of Escape.
+inline constexpr std::uint16_t escapeKeyCode = 53;
+
 // A key with the modifiers (Shift, Control, Option, Command flags) that must be held for it.
 struct MonitoredKey {
     std::uint16_t keyCode = 0;
@@ -60,7 +63,8 @@ struct MonitoredKey {
 using EventMonitorToken = std::uint64_t;
 
 // Watching input events: this application's own before they are dispatched (local monitors),
-// and key presses meant for other applications (global monitors).
+// key presses meant for other applications (global key monitors), and mouse buttons pressed and
+// released anywhere on the desktop (global mouse monitors).
 class EventMonitors {
 public:
     // Returns the event to let it through, nullopt to consume it.
@@ -75,6 +79,14 @@ public:
     // are watched: a global monitor never reads all typing.
     virtual std::optional<EventMonitorToken> addGlobalMonitor(const std::vector<MonitoredKey>& keys,
                                                               GlobalHandler handler) = 0;
+    // Sees presses and releases of the mouse buttons whose kinds `mask` names (left and right
+    // mouse down and up) wherever they happen, in other applications' windows, on the desktop and
+    // in this application's own windows (after its local monitors have seen them), also while
+    // another client holds the pointer (a drag); they still reach their window. Each carries the
+    // pointer's location and no window number.
+    // nullopt when the platform cannot watch them.
+    virtual std::optional<EventMonitorToken> addGlobalMouseMonitor(EventTypeMask mask,
+                                                                   GlobalHandler handler) = 0;
     virtual void removeMonitor(EventMonitorToken token) = 0;
 };
 

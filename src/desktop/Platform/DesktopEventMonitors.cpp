@@ -83,7 +83,8 @@ private:
     DesktopEventMonitors& owner_;
 };
 
-DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs) : grabs_(grabs) {}
+DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons)
+    : grabs_(grabs), buttons_(buttons) {}
 
 DesktopEventMonitors::~DesktopEventMonitors() {
     if (keyboardGrabbed_) {
@@ -93,6 +94,9 @@ DesktopEventMonitors::~DesktopEventMonitors() {
         for (const auto grab : grabs) {
             grabs_->release(grab);
         }
+    }
+    if (!globalMouse_.empty()) {
+        buttons_->stop();
     }
 }
 
@@ -188,6 +192,36 @@ std::optional<EventMonitorToken> DesktopEventMonitors::addGlobalMonitor(const st
     return token;
 }
 
+std::optional<EventMonitorToken> DesktopEventMonitors::addGlobalMouseMonitor(EventTypeMask mask,
+                                                                             GlobalHandler handler) {
+    if (buttons_ == nullptr ||
+        (globalMouse_.empty() &&
+         !buttons_->start([this](const X11PointerButtonWatch::Event& button) { buttonEvent(button); }))) {
+        return std::nullopt;
+    }
+    const EventMonitorToken token = next_++;
+    globalMouse_.emplace(token, std::make_pair(mask, std::move(handler)));
+    return token;
+}
+
+void DesktopEventMonitors::buttonEvent(const X11PointerButtonWatch::Event& button) {
+    MonitoredEvent event;
+    if (button.button == 1) {
+        event.type = button.pressed ? EventType::leftMouseDown : EventType::leftMouseUp;
+    } else if (button.button == 3) {
+        event.type = button.pressed ? EventType::rightMouseDown : EventType::rightMouseUp;
+    } else {
+        return;
+    }
+    event.locationInScreen = ScreenSpace::fromQt(QPointF(button.rootX, button.rootY));
+    const auto monitors = globalMouse_; // a handler may add or remove monitors
+    for (const auto& [token, monitor] : monitors) {
+        if ((monitor.first & eventMask(event.type)) != 0) {
+            monitor.second(event);
+        }
+    }
+}
+
 std::optional<LocalKeyEventMonitors::Token>
 DesktopEventMonitors::addSwallowingMonitor(std::function<void(const LocalKeyEvent&)> handler) {
     const EventMonitorToken token = addLocalMonitor(
@@ -234,6 +268,9 @@ void DesktopEventMonitors::removeMonitor(EventMonitorToken token) {
             grabs_->release(grab);
         }
         global_.erase(found);
+    }
+    if (globalMouse_.erase(token) > 0 && globalMouse_.empty()) {
+        buttons_->stop();
     }
 }
 

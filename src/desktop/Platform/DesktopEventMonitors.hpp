@@ -3,6 +3,7 @@
 #include "Platform/EventMonitors.hpp"
 #include "Platform/LocalKeyEventMonitors.hpp"
 #include "X11/X11KeyGrabs.hpp"
+#include "X11/X11PointerButtonWatch.hpp"
 
 #include <QObject>
 #include <map>
@@ -18,13 +19,15 @@ namespace korvane {
 // Local monitors through an event filter on the Qt application: keys, modifier changes and the
 // mouse buttons of korvane's own windows, before the windows get them. Global monitors through
 // passive grabs of exactly the keys they name (no key logger): the press still reaches the
-// application in front. Without an X server (`grabs` null) global monitors are refused.
+// application in front. Global mouse monitors through the X server's raw button events (`buttons`),
+// which see every click, korvane's own included. Without an X server (`grabs` and `buttons` null)
+// global monitors are refused.
 // Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
 // that consume them; while one is installed korvane grabs the keyboard, so that shortcuts the
 // window manager would take (Alt+Tab, Super combinations) reach the recorder instead.
 class DesktopEventMonitors : public EventMonitors, public LocalKeyEventMonitors {
 public:
-    explicit DesktopEventMonitors(X11KeyGrabs* grabs);
+    DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons);
     DesktopEventMonitors(const DesktopEventMonitors&) = delete;
     DesktopEventMonitors& operator=(const DesktopEventMonitors&) = delete;
     ~DesktopEventMonitors() override;
@@ -32,6 +35,8 @@ public:
     EventMonitorToken addLocalMonitor(EventTypeMask mask, LocalHandler handler) override;
     std::optional<EventMonitorToken> addGlobalMonitor(const std::vector<MonitoredKey>& keys,
                                                       GlobalHandler handler) override;
+    std::optional<EventMonitorToken> addGlobalMouseMonitor(EventTypeMask mask,
+                                                           GlobalHandler handler) override;
     std::optional<LocalKeyEventMonitors::Token>
     addSwallowingMonitor(std::function<void(const LocalKeyEvent&)> handler) override;
     // Removes a monitor of either kind: both draw their tokens from one counter.
@@ -52,11 +57,15 @@ private:
     bool filter(QObject* receiver, QEvent* event);
     // The keyboard grab follows whether any swallowing monitor is installed.
     void updateKeyboardGrab();
+    // Hands a button pressed or released anywhere to the global mouse monitors that watch its kind.
+    void buttonEvent(const X11PointerButtonWatch::Event& button);
 
     X11KeyGrabs* grabs_;
+    X11PointerButtonWatch* buttons_;
     std::unique_ptr<Filter> filter_;
     std::map<EventMonitorToken, Local> local_;
     std::map<EventMonitorToken, std::vector<X11KeyGrabs::GrabId>> global_;
+    std::map<EventMonitorToken, std::pair<EventTypeMask, GlobalHandler>> globalMouse_;
     std::set<EventMonitorToken> swallowing_;
     bool keyboardGrabbed_ = false;
     EventMonitorToken next_ = 1;

@@ -121,7 +121,9 @@ private:
                                   }};
     DesktopScreenCapture screenCapture_{scheduler_, x11_.get(), windowList_, workspace_};
     DesktopPointer pointer_{x11_.get()};
-    DesktopEventMonitors eventMonitors_{keyGrabs_.get()};
+    std::unique_ptr<X11PointerButtonWatch> buttonWatch_ =
+        x11_ ? std::make_unique<X11PointerButtonWatch>(*x11_, scheduler_) : nullptr;
+    DesktopEventMonitors eventMonitors_{keyGrabs_.get(), buttonWatch_.get()};
     DesktopAccessibilityDisplay accessibilityDisplay_;
     EnvelopeCrashReportClient crashReportClient_{scheduler_, http_,
                                                  EnvelopeCrashReportClient::defaultReportsFolder()};

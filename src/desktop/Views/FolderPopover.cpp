@@ -155,14 +155,13 @@ QMimeData* FolderChildrenModel::mimeData(const QModelIndexList& indexes) const {
 }
 
 FolderPopover::FolderPopover(Scheduler& loop, QWidget* parent)
-    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint)
+    : TransientPopover(parent)
     , loop_(loop)
     , name_(new QLineEdit(this))
     , count_(new QLabel(this))
     , empty_(new QLabel(QString::fromUtf8(FolderPopoverView::emptyStateText), this))
     , grid_(new QListView(this))
     , model_(new FolderChildrenModel(loop, this)) {
-    setAttribute(Qt::WA_NoMouseReplay);
     setAcceptDrops(true);
     setFrameShape(QFrame::StyledPanel);
     setWindowTitle(QStringLiteral("Folder"));
@@ -295,7 +294,7 @@ void FolderPopover::showMenu(const QPoint& at) {
 }
 
 void FolderPopover::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
+    TransientPopover::hideEvent(event);
     if (onClosed) {
         onClosed();
     }
@@ -304,7 +303,7 @@ void FolderPopover::hideEvent(QHideEvent* event) {
 }
 
 void FolderPopover::paintEvent(QPaintEvent* event) {
-    QFrame::paintEvent(event);
+    TransientPopover::paintEvent(event);
     const auto ring = view_ ? view_->dropRingColor() : std::nullopt;
     if (!ring) {
         return;

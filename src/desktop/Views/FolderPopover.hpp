@@ -2,9 +2,9 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Views/FolderPopoverView.hpp"
+#include "Views/TransientPopover.hpp"
 
 #include <QAbstractListModel>
-#include <QFrame>
 #include <QHash>
 #include <QPixmap>
 #include <QSet>
@@ -47,17 +47,18 @@ private:
     std::shared_ptr<int> generation_ = std::make_shared<int>(0);
 };
 
-// Draws a stack's FolderPopoverView as a popup beside the stack's row: the name field (Return
+// Draws a stack's FolderPopoverView as a popover beside the stack's row: the name field (Return
 // renames), the count, the grid of children or the hint, and the ring while files are dragged
 // over it. Clicks, the context menu, drags out and drops go to the view.
-class FolderPopover final : public QFrame {
+class FolderPopover final : public TransientPopover {
 public:
     explicit FolderPopover(Scheduler& loop, QWidget* parent = nullptr);
 
     // The stack as now stored; while shown, the name being typed and the drop highlight stay.
     void setView(FolderPopoverView view);
     const FolderPopoverView* view() const { return view_ ? &*view_ : nullptr; }
-    // Called when the popover closes, by a click elsewhere or because its stack has gone.
+    // Called when the popover closes, by a click elsewhere, Escape, or because its stack or its
+    // dock has gone.
     std::function<void()> onClosed;
 
     QLineEdit* nameField() const { return name_; }

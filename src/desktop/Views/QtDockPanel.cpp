@@ -116,6 +116,9 @@ void QtDockPanel::applyGeometry(const QRect& geometry) {
 }
 
 void QtDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
+    // Every relayout of the pool sets the frame again; the bar draws its own changes, so an
+    // unchanged frame needs no drawing.
+    const bool changed = frame != frame_;
     frame_ = frame;
     animation_->stop();
     const QRect target = toQtRect(frame);
@@ -127,7 +130,7 @@ void QtDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
     } else {
         applyGeometry(target);
     }
-    if (display) {
+    if (display && changed) {
         bar_->update();
     }
 }

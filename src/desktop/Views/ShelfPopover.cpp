@@ -45,9 +45,7 @@ QFont sized(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
 
 } // namespace
 
-ShelfPopover::ShelfPopover(QWidget* parent)
-    : QFrame(parent, Qt::Popup | Qt::FramelessWindowHint), layout_(new QVBoxLayout(this)) {
-    setAttribute(Qt::WA_NoMouseReplay);
+ShelfPopover::ShelfPopover(QWidget* parent) : TransientPopover(parent), layout_(new QVBoxLayout(this)) {
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(static_cast<int>(ShelfWidgetView::popoverWidth));
     layout_->setContentsMargins(padding, padding, padding, padding);
@@ -61,7 +59,7 @@ void ShelfPopover::setView(ShelfWidgetView* view) {
 }
 
 void ShelfPopover::hideEvent(QHideEvent* event) {
-    QFrame::hideEvent(event);
+    TransientPopover::hideEvent(event);
     if (onClosed) {
         onClosed();
     }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Views/TransientPopover.hpp"
 #include "Views/Widgets/ShelfWidgetView.hpp"
 
-#include <QFrame>
 #include <functional>
 
 class QVBoxLayout;
@@ -12,13 +12,13 @@ namespace korvane {
 // The shelf's contents popover: the header with the count, then the staged files (each with its
 // open, reveal and remove buttons) and "Clear All", or the hint on an empty shelf. It draws the
 // shelf view it is given and hands every button to it; the shelf widget places and closes it.
-class ShelfPopover final : public QFrame {
+class ShelfPopover final : public TransientPopover {
 public:
     explicit ShelfPopover(QWidget* parent = nullptr);
 
     // Draws `view`'s files; the buttons act on it. Called again after every change of the record.
     void setView(ShelfWidgetView* view);
-    // Called when the popover closes, by "Clear All" or by a click elsewhere.
+    // Called when the popover closes, by "Clear All", a click elsewhere, Escape or its tile hiding.
     std::function<void()> onClosed;
 
 protected:

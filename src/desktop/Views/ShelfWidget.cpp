@@ -93,8 +93,7 @@ void ShelfWidget::syncPopover() {
         at = {tile.right() + gap, tile.center().y() - size.height() / 2};
         break;
     }
-    popover_->move(at);
-    popover_->show();
+    popover_->popUp(at);
 }
 
 void ShelfWidget::setView(std::unique_ptr<ShelfWidgetView> view) {
@@ -155,6 +154,13 @@ void ShelfWidget::mouseReleaseEvent(QMouseEvent* event) {
         !dragSource_->dragged()) {
         view_->click();
         syncPopover();
+    }
+}
+
+void ShelfWidget::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (popover_ && popover_->isVisible()) {
+        popover_->anchorHidden();
     }
 }
 

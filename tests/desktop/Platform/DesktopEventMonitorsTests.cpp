@@ -20,7 +20,7 @@ protected:
 };
 
 TEST(DesktopEventMonitors, localMonitorsSeeTheirKindsInOrderAndMayConsumeThem) {
-    DesktopEventMonitors monitors(nullptr);
+    DesktopEventMonitors monitors(nullptr, nullptr);
     CountingWindow window;
     std::vector<MonitoredEvent> keys;
     std::vector<MonitoredEvent> mouse;
@@ -84,7 +84,7 @@ TEST(DesktopEventMonitors, localMonitorsSeeTheirKindsInOrderAndMayConsumeThem) {
 }
 
 TEST(DesktopEventMonitors, withoutAnXServerGlobalMonitorsAreRefused) {
-    DesktopEventMonitors monitors(nullptr);
+    DesktopEventMonitors monitors(nullptr, nullptr);
     EXPECT_EQ(monitors.addGlobalMonitor({{48, EventModifierFlag::option}}, [](const MonitoredEvent&) {}),
               std::nullopt);
 }

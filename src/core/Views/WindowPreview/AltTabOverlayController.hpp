@@ -19,7 +19,7 @@ namespace korvane {
 class AltTabOverlayController {
 public:
     static constexpr std::uint16_t tabKeyCode = 48;
-    static constexpr std::uint16_t escapeKeyCode = 53;
+    static constexpr std::uint16_t escapeKeyCode = korvane::escapeKeyCode;
 
     AltTabOverlayController(Accessibility& accessibility, EventMonitors& monitors, const Screens& screens,
                             ScreenCapturePermissionMonitor& screenCapture, AltTabOverlayPanelFactory& panels,

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Platform/EventMonitors.hpp"
+
+#include <functional>
+#include <optional>
+
+namespace korvane {
+
+// Decides when a popover that closes at an outside click goes away. It does not take the pointer
+// as a popup would, so that a drag started in another application can reach it; it watches the
+// mouse buttons instead, and only while the popover shows:
+// - a click outside closes it at its release: a press that the popover's own window did not get,
+//   released with no drag over any of korvane's windows since the previous release. A drag that
+//   another application starts with a press outside and drops onto the popover or its anchor
+//   keeps it open;
+// - a press in another of korvane's own windows closes it at once, and that click does nothing
+//   else there;
+// - Escape closes it, and so does its anchor going away;
+// - while a menu is open over it, every click belongs to the menu.
+// Which window a press went to is what tells inside from outside: the popover's place on screen
+// may not be known yet when the window manager has just framed it. The global monitors see a
+// press in korvane's own windows after the local ones.
+class PopoverDismissal {
+public:
+    // `dismiss` hides the popover; its hiding is then reported through hidden().
+    PopoverDismissal(EventMonitors& monitors, std::function<void()> dismiss);
+    PopoverDismissal(const PopoverDismissal&) = delete;
+    PopoverDismissal& operator=(const PopoverDismissal&) = delete;
+    ~PopoverDismissal();
+
+    // The popover shows in the window numbered `windowNumber`.
+    void shown(std::uint64_t windowNumber);
+    // The popover left the screen, whatever closed it.
+    void hidden();
+    bool isShown() const { return window_.has_value(); }
+
+    // A drag, from korvane or another application, came over one of korvane's windows.
+    void dragEntered();
+    // A menu (the popover's context menu, a field's edit menu) opened over the popover or closed.
+    void setMenuOpen(bool open);
+    // What the popover is anchored to left the screen.
+    void anchorHidden();
+
+private:
+    std::optional<MonitoredEvent> localEvent(const MonitoredEvent& event);
+    void globalEvent(const MonitoredEvent& event);
+    void dismiss();
+    // Stops watching, except for the release of a click that is still to be swallowed.
+    void stopWatching();
+
+    EventMonitors& monitors_;
+    std::function<void()> dismiss_;
+    std::optional<std::uint64_t> window_;
+    EventMonitorToken local_ = 0;
+    std::optional<EventMonitorToken> global_;
+    // The popover's window got the press that the global monitors are still to see; a press it
+    // did not get, until its release; a drag came over korvane since the last release.
+    bool pressClaimed_ = false;
+    bool pressedOutside_ = false;
+    bool dragged_ = false;
+    bool menuOpen_ = false;
+    // The press that closed the popover in korvane's own window was swallowed: so is its release.
+    bool swallowsRelease_ = false;
+};
+
+} // namespace korvane

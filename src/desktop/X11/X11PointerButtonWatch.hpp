@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Foundation/Cancellable.hpp"
+#include "Foundation/Scheduler.hpp"
+#include "X11/X11Connection.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace korvane {
+
+// Mouse buttons pressed and released anywhere on the screen, through the X Input extension's raw
+// button events on the root: they reach korvane whichever client's window the pointer is over, and
+// also while another client holds the pointer, as a drag source does. Only buttons are selected,
+// never keys or motion, and only while someone watches. A raw event carries no position: the
+// pointer's is asked of the server when the event arrives. Each is handed on a turn of the loop
+// later: the server sends it ahead of the same press to korvane's own window, and Qt delivers
+// that one only after the batch of events it came in, so the window sees its press first.
+class X11PointerButtonWatch {
+public:
+    struct Event {
+        bool pressed = false;
+        // The X button number: 1 the primary, 2 the middle, 3 the secondary button.
+        std::uint32_t button = 0;
+        // The pointer on the root, in the server's pixels.
+        int rootX = 0;
+        int rootY = 0;
+    };
+    using Handler = std::function<void(const Event&)>;
+
+    X11PointerButtonWatch(X11Connection& x11, Scheduler& loop);
+    X11PointerButtonWatch(const X11PointerButtonWatch&) = delete;
+    X11PointerButtonWatch& operator=(const X11PointerButtonWatch&) = delete;
+    ~X11PointerButtonWatch();
+
+    // Starts handing every press and release to `handler`, replacing an earlier one; false when
+    // the server lacks the X Input extension.
+    bool start(Handler handler);
+    void stop();
+
+private:
+    // Adds or removes the raw button events in the root's selection for the master devices,
+    // keeping whatever else Qt selected there.
+    void select(bool watch);
+    void receive(const xcb_generic_event_t& event);
+
+    X11Connection& x11_;
+    Scheduler& loop_;
+    std::uint8_t opcode_ = 0;
+    // Shared with the events on their way, which find it gone once the watch stops.
+    std::shared_ptr<Handler> handler_;
+    Cancellable subscription_;
+};
+
+} // namespace korvane

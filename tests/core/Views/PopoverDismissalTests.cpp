@@ -1,0 +1,144 @@
+#include "SimEventMonitors.hpp"
+#include "Views/PopoverDismissal.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+namespace {
+
+// The popover's window, and another of korvane's windows (a dock).
+constexpr std::uint64_t popoverWindow = 7;
+constexpr std::uint64_t dockWindow = 9;
+
+// As the global monitors see a press or release: no window.
+MonitoredEvent mouse(EventType type) {
+    MonitoredEvent event;
+    event.type = type;
+    return event;
+}
+
+// As the local monitors see it: sent to one of korvane's windows.
+MonitoredEvent mouse(EventType type, std::uint64_t window) {
+    MonitoredEvent event = mouse(type);
+    event.windowNumber = window;
+    return event;
+}
+
+MonitoredEvent key(std::uint16_t code) {
+    MonitoredEvent event;
+    event.type = EventType::keyDown;
+    event.keyCode = code;
+    return event;
+}
+
+class PopoverDismissalTest : public ::testing::Test {
+protected:
+    SimEventMonitors monitors;
+    int dismissals = 0;
+    // The popover reports its hiding, as the widget does when it is hidden.
+    PopoverDismissal dismissal{monitors, [this] {
+                                   ++dismissals;
+                                   dismissal.hidden();
+                               }};
+
+    // A click in another application or on the bare desktop: only the global monitors see it.
+    void clickElsewhere() {
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+    }
+    // A click in one of korvane's windows: the window sees each event, then the global monitors.
+    // Whether the window got the press and the release.
+    std::pair<bool, bool> clickIn(std::uint64_t window) {
+        const bool pressed = monitors.sendLocal(mouse(EventType::leftMouseDown, window)).has_value();
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
+        const bool released = monitors.sendLocal(mouse(EventType::leftMouseUp, window)).has_value();
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+        return {pressed, released};
+    }
+};
+
+TEST_F(PopoverDismissalTest, aClickElsewhereClosesThePopoverAtItsRelease) {
+    dismissal.shown(popoverWindow);
+    monitors.sendGlobalMouse(mouse(EventType::rightMouseDown));
+    EXPECT_EQ(dismissals, 0) << "the press alone may start a drag";
+    monitors.sendGlobalMouse(mouse(EventType::rightMouseUp));
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_FALSE(dismissal.isShown());
+    EXPECT_EQ(monitors.localMonitorCount() + monitors.globalMonitorCount(), 0u)
+        << "nothing watched while hidden";
+}
+
+TEST_F(PopoverDismissalTest, clicksInThePopoverAndDragsOverKorvaneKeepItOpen) {
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(clickIn(popoverWindow), std::make_pair(true, true));
+
+    // A child dragged out of the popover: its window got the press; the release is anywhere.
+    monitors.sendLocal(mouse(EventType::leftMouseDown, popoverWindow));
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+
+    // A drag that another application starts, over the popover or its anchor, dropped there; the
+    // drag may come over korvane before the global monitors see the press that started it.
+    dismissal.dragEntered();
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+    EXPECT_EQ(dismissals, 0);
+
+    // The drag is forgotten once its release has come.
+    clickElsewhere();
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(PopoverDismissalTest, aPressInKorvanesOwnWindowClosesAtOnceAndTheClickDoesNothingElse) {
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(clickIn(dockWindow), std::make_pair(false, false));
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(monitors.localMonitorCount(), 0u);
+    EXPECT_EQ(clickIn(dockWindow), std::make_pair(true, true)) << "and nothing after it";
+}
+
+TEST_F(PopoverDismissalTest, escapeClosesThePopoverAndOtherKeysGoThrough) {
+    dismissal.shown(popoverWindow);
+    EXPECT_TRUE(monitors.sendLocal(key(0x00)));
+    EXPECT_EQ(dismissals, 0);
+    EXPECT_FALSE(monitors.sendLocal(key(escapeKeyCode)));
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_TRUE(monitors.sendLocal(key(escapeKeyCode))) << "hidden, it takes no key";
+}
+
+TEST_F(PopoverDismissalTest, whileAMenuIsOpenOverItClicksAndEscapeBelongToTheMenu) {
+    dismissal.shown(popoverWindow);
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
+    dismissal.setMenuOpen(true);
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+    clickElsewhere();
+    EXPECT_EQ(clickIn(dockWindow), std::make_pair(true, true));
+    EXPECT_TRUE(monitors.sendLocal(key(escapeKeyCode)));
+    EXPECT_EQ(dismissals, 0);
+
+    dismissal.setMenuOpen(false);
+    // The release of a click begun while the menu was open closes nothing.
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+    EXPECT_EQ(dismissals, 0);
+    clickElsewhere();
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(PopoverDismissalTest, theAnchorLeavingTheScreenClosesThePopoverOnce) {
+    dismissal.shown(popoverWindow);
+    dismissal.anchorHidden();
+    EXPECT_EQ(dismissals, 1);
+    dismissal.anchorHidden();
+    EXPECT_EQ(dismissals, 1);
+}
+
+TEST_F(PopoverDismissalTest, withoutGlobalMonitorsKorvanesOwnClicksAndEscapeStillCloseIt) {
+    monitors.refusesGlobalMonitors = true;
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(clickIn(popoverWindow), std::make_pair(true, true));
+    EXPECT_FALSE(monitors.sendLocal(key(escapeKeyCode)));
+    EXPECT_EQ(dismissals, 1);
+}
+
+} // namespace
