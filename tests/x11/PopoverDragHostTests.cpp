@@ -178,8 +178,17 @@ TEST_P(PopoverDragHostTest, aFileDraggedFromAnotherClientLandsInTheOpenStackPopo
     xdotool({"key", "Escape"});
     EXPECT_TRUE(test::waitUntil([&] { return !popover.isVisible(); }));
 
+    // Shown again, as the dock reuses it: the field takes typing once more. The click lands away
+    // from the first one, which would otherwise make a double click that selects the name.
+    popover.setView(FolderPopoverView(updates.back(), DockStyle::defaultStyle(), [](const DockItem&) {}));
     popover.popUp(QPoint(700, 300));
     ASSERT_TRUE(test::waitUntil([&] { return popover.windowHandle()->isExposed(); }));
+    const QRect field = popover.nameField()->rect();
+    moveTo(onScreen(popover).topLeft() +
+           popover.nameField()->mapTo(&popover, QPoint(field.right() - 4, field.center().y())));
+    xdotool({"click", "1", "key", "t"});
+    EXPECT_TRUE(test::waitUntil([&] { return popover.nameField()->text() == "Projectst"; }))
+        << popover.nameField()->text().toStdString();
     clickDesktop();
     EXPECT_TRUE(test::waitUntil([&] { return !popover.isVisible(); }));
 }
