@@ -1,7 +1,7 @@
 // What a running korvane costs on a real X server (its own Xvfb and openbox): the CPU it uses
 // while idle with three docks of twelve items, as a percentage over 20 s, and the CPU one window
 // of another application (xlogo, on no dock and not shown on them) costs it from opening to
-// closing, averaged over several rounds. CPU is read from /proc/PID/task/*/schedstat. Figures only: nothing
+// closing, averaged over several rounds. CPU is read as ProcessCpu reads it. Figures only: nothing
 // asserts on time.
 #include "XSession.hpp"
 #include "main/ProcessCpu.hpp"
@@ -86,7 +86,7 @@ private:
 };
 
 struct Fixture {
-    pid_t korvane = 0;
+    bench::ProcessCpu cpu;
     ClientList* clients = nullptr;
 };
 
@@ -151,9 +151,9 @@ void writeHome(const fs::path& home) {
 void idleCpuWithThreeDocks(benchmark::State& state) {
     constexpr auto span = std::chrono::seconds(20);
     for (auto _ : state) {
-        const double before = bench::cpuNanoseconds(fixture->korvane);
+        const double before = fixture->cpu.nanoseconds();
         std::this_thread::sleep_for(span);
-        const double used = bench::cpuNanoseconds(fixture->korvane) - before;
+        const double used = fixture->cpu.nanoseconds() - before;
         state.SetIterationTime(std::chrono::duration<double>(span).count());
         state.counters["idle_cpu_percent"] = 100.0 * used / std::chrono::nanoseconds(span).count();
     }
@@ -164,13 +164,13 @@ void idleCpuWithThreeDocks(benchmark::State& state) {
 void windowOpenedAndClosed(benchmark::State& state) {
     ClientList& clients = *fixture->clients;
     constexpr auto quiet = std::chrono::seconds(5);
-    double idleRate = bench::cpuNanoseconds(fixture->korvane);
+    double idleRate = fixture->cpu.nanoseconds();
     std::this_thread::sleep_for(quiet);
-    idleRate = (bench::cpuNanoseconds(fixture->korvane) - idleRate) / std::chrono::nanoseconds(quiet).count();
+    idleRate = (fixture->cpu.nanoseconds() - idleRate) / std::chrono::nanoseconds(quiet).count();
     double total = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        const double before = bench::cpuNanoseconds(fixture->korvane);
+        const double before = fixture->cpu.nanoseconds();
         // xlogo names no process on its window: it is the one window more.
         const std::size_t without = clients.windowCount();
         auto client = test::ChildProcess::start({"xlogo", "-geometry", "300x300+500+300"});
@@ -187,7 +187,7 @@ void windowOpenedAndClosed(benchmark::State& state) {
         }
         std::this_thread::sleep_for(std::chrono::seconds(1));
         const double elapsed = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-        const double used = bench::cpuNanoseconds(fixture->korvane) - before - idleRate * elapsed;
+        const double used = fixture->cpu.nanoseconds() - before - idleRate * elapsed;
         state.SetIterationTime(used / 1e9);
         total += used;
     }
@@ -233,7 +233,7 @@ int main(int argc, char* argv[]) {
         } else {
             // Start-up's later turns (icons, the tray item) are over before anything is measured.
             std::this_thread::sleep_for(std::chrono::seconds(5));
-            Fixture f{korvane->pid(), &clients};
+            Fixture f{bench::ProcessCpu(korvane->pid()), &clients};
             fixture = &f;
             benchmark::RegisterBenchmark("idleCpu/threeDocks", idleCpuWithThreeDocks)
                 ->UseManualTime()

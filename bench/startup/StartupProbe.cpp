@@ -145,9 +145,10 @@ int main(int argc, char* argv[]) {
     }
     std::this_thread::sleep_until(start + std::chrono::seconds(10));
     const double rss = residentMiB(pid);
-    const double cpuBefore = korvane::bench::cpuNanoseconds(pid);
+    korvane::bench::ProcessCpu cpu(pid);
+    const double cpuBefore = cpu.nanoseconds();
     std::this_thread::sleep_until(start + std::chrono::seconds(20));
-    const double cpuPercent = 100.0 * (korvane::bench::cpuNanoseconds(pid) - cpuBefore) / 10e9;
+    const double cpuPercent = 100.0 * (cpu.nanoseconds() - cpuBefore) / 10e9;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     xcb_disconnect(c);

@@ -106,5 +106,51 @@ TEST_F(X11Test, trackerReadsAbsurdAndVanishingWindowsWithoutHarm) {
     EXPECT_EQ(tracker.window(absurd)->iconPixels, std::vector<std::uint32_t>(icon.begin() + 2, icon.end()));
 }
 
+// Each property change reads only what it alters; a fact read from two properties, or one whose
+// property goes away, must still come out as a full read would give it.
+TEST_F(X11Test, trackerReadsOnlyTheChangedPropertyYetStaysCurrent) {
+    auto x = X11Connection::fromQt();
+    X11WindowTracker tracker(*x);
+    TestClient client;
+    const xcb_window_t window = client.createWindow({60, 60, 200, 100});
+    client.setText(window, "WM_NAME", "plain name");
+    client.setText(window, "_NET_WM_NAME", "net name");
+    client.setAtoms(window, "_NET_WM_WINDOW_TYPE", {"_NET_WM_WINDOW_TYPE_UTILITY"});
+    client.setText(window, "_GTK_APPLICATION_ID", "org.example.Gtk");
+    client.setText(window, "_KDE_NET_WM_DESKTOP_FILE", "/usr/share/applications/kde-app.desktop");
+    client.setCardinals(window, "_NET_WM_ICON", {1, 1, 0xFF00FF00});
+    client.map(window);
+    ASSERT_TRUE(waitUntil([&] { return tracker.window(window) != nullptr; }));
+    const auto facts = [&] { return *tracker.window(window); };
+    EXPECT_EQ(facts().title, "net name");
+    EXPECT_EQ(facts().type, WindowFacts::Type::utility);
+    EXPECT_EQ(facts().applicationId, "org.example.Gtk");
+    EXPECT_EQ(facts().iconWidth, 1);
+
+    const auto remove = [&](const char* name) {
+        xcb_delete_property(client.connection(), window, client.atom(name));
+        client.sync();
+    };
+    remove("_NET_WM_NAME");
+    EXPECT_TRUE(waitUntil([&] { return facts().title == "plain name"; })) << "the other name takes over";
+    remove("_GTK_APPLICATION_ID");
+    EXPECT_TRUE(waitUntil([&] { return facts().applicationId == "kde-app"; }));
+    remove("_NET_WM_WINDOW_TYPE");
+    EXPECT_TRUE(waitUntil([&] { return facts().type == WindowFacts::Type::normal; }));
+    client.setCardinals(window, "WM_TRANSIENT_FOR", {x->root()});
+    client.sync();
+    EXPECT_TRUE(waitUntil([&] { return facts().type == WindowFacts::Type::dialog; }))
+        << "a transient window without a type is a dialog";
+    remove("_NET_WM_ICON");
+    EXPECT_TRUE(waitUntil([&] { return facts().iconPixels.empty() || facts().iconWidth != 1; }))
+        << "the icon that went is not kept (openbox may give its own)";
+
+    runCommand({"xdotool", "windowminimize", std::to_string(window)});
+    EXPECT_TRUE(waitUntil([&] { return facts().hidden; }));
+    runCommand({"xdotool", "windowactivate", std::to_string(window)});
+    EXPECT_TRUE(waitUntil([&] { return !facts().hidden; })) << "a state that went is cleared";
+    EXPECT_EQ(facts().title, "plain name") << "other facts are kept";
+}
+
 } // namespace
 } // namespace korvane

@@ -43,6 +43,7 @@ public:
             const DockItem* item() const { return std::get_if<DockItem>(&payload_); }
             // The running application's bundle as the caller gave it; nullptr for the other kinds.
             const Url* url() const { return std::get_if<Url>(&payload_); }
+            bool operator==(const Kind&) const = default;
 
         private:
             using Payload = std::variant<std::monostate, DockItem, Url>;
@@ -58,6 +59,7 @@ public:
         Kind kind;
         // Icon cells that replace the row's own span; only a live-Dock widget row has one.
         std::optional<double> spanOverride;
+        bool operator==(const Row&) const = default;
 
         // Stable across reads and rebuilds, so per-row view state survives a relayout: the item's
         // identifier, "running-" and the application's path, or "separator-running".

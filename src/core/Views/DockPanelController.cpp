@@ -99,6 +99,9 @@ void DockPanelController::show() {
 }
 
 void DockPanelController::update(const DockConfiguration& config) {
+    // The pool lays every dock out again at each launch, quit and activation of any application;
+    // a dock whose view would show the same keeps it.
+    const bool viewIsCurrent = rootView_ && config == config_ && rootView_->showsCurrentState();
     const bool wasCollapsible = config_.behavior.collapsesToButton();
     config_ = config;
     const bool collapsible = config_.behavior.collapsesToButton();
@@ -106,7 +109,9 @@ void DockPanelController::update(const DockConfiguration& config) {
         presentation_->isExpanded = !collapsible;
     }
     if (panel_) {
-        panel_->setRootView(makeRootView());
+        if (!viewIsCurrent) {
+            panel_->setRootView(makeRootView());
+        }
         panel_->setCollectionBehavior(collectionBehavior());
     }
     syncFloatingDragMonitor();

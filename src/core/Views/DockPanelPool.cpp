@@ -94,10 +94,10 @@ void DockPanelPool::bindToWorkspaceEvents(Workspace& workspace, NotificationCent
 }
 
 void DockPanelPool::startVisibilityGuard() {
-    visibilityTimer_ = services_.loop.every(visibilityInterval,
-                                            lifetime_.guardLater(services_.loop, [](DockPanelPool& self) {
-                                                self.refreshAllDesktopVisibility();
-                                            }));
+    // The timer's work already runs on a turn of its own: handing it on to a later turn would
+    // wake the loop a second time at every tick.
+    visibilityTimer_ = services_.loop.every(
+        visibilityInterval, lifetime_.guard([](DockPanelPool& self) { self.refreshAllDesktopVisibility(); }));
 }
 
 void DockPanelPool::reconcile(const std::vector<DockConfiguration>& docks) {

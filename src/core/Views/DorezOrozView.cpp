@@ -56,10 +56,7 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
              [drops = drops_](const Url& url) { drops.addItem(url); })
     , palette_(config_.style.palette())
     , rows_(liveRows(config_, env_.runningApps, env_.systemDock)) {
-    // Listed once for all cells, and only when dots show: listing is a scan of the processes.
-    const auto running = config_.style.showRunningIndicator
-                             ? Platform::current().workspace().runningApplications()
-                             : std::vector<RunningApplication>();
+    const auto running = runningForDots();
     std::vector<std::string> ids;
     ids.reserve(rows_.size());
     running_.reserve(rows_.size());
@@ -97,6 +94,29 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
         }
     }
     state_->keepOnly(ids);
+}
+
+std::vector<RunningApplication> DorezOrozView::runningForDots() const {
+    // Listed once for all cells, and only when dots show: listing is a scan of the processes.
+    return config_.style.showRunningIndicator ? Platform::current().workspace().runningApplications()
+                                              : std::vector<RunningApplication>();
+}
+
+bool DorezOrozView::showsCurrentState() const {
+    if (liveRows(config_, env_.runningApps, env_.systemDock) != rows_) {
+        return false;
+    }
+    const auto running = runningForDots();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        const Row& row = rows_[i];
+        if (row.widget()) {
+            return false; // a widget shows what it reads elsewhere: it gets a new view as before
+        }
+        if (!row.isSeparator() && cell(row).showsRunningIndicator(running) != running_[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::vector<DorezOrozView::Row> DorezOrozView::liveRows(const DockConfiguration& config,

@@ -85,6 +85,9 @@ public:
 
     const DockConfiguration& config() const { return config_; }
     const std::vector<Row>& displayRows() const { return rows_; }
+    // Whether a view made now for the same dock would show the same rows with the same running
+    // dots: the view can then stay.
+    bool showsCurrentState() const;
     Orientation orientation() const { return config_.effectiveOrientation(); }
     bool isCollapsed() const;
     Color barShadowColor() const;
@@ -158,6 +161,8 @@ private:
     const Row* findRow(const std::string& id) const;
     void setHoveredItemID(std::optional<std::string> id);
     void updatePreviewHover(const std::optional<std::string>& id);
+    // The running applications the dots are asked about; none when the dock shows no dots.
+    std::vector<RunningApplication> runningForDots() const;
     std::function<void()> activationFor(const Row& row) const;
 
     DockConfiguration config_;

@@ -169,6 +169,12 @@ void QtDockPanel::close() {
 }
 
 void QtDockPanel::setCollectionBehavior(CollectionBehavior behavior) {
+    // Every relayout of the pool sets the behavior again. Asking the window manager for the same
+    // desktop and states again would have it rewrite the dock window's properties, which every
+    // X client watching windows then reads.
+    if (behavior == behavior_) {
+        return;
+    }
     behavior_ = behavior;
     if (QWidget::isVisible()) {
         applyHints();

@@ -12,7 +12,7 @@
 namespace korvane {
 namespace {
 
-using PropertyReply = XcbReply<xcb_get_property_reply_t>;
+using PropertyReply = X11WindowReader::PropertyReply;
 
 // The most read of a text, in 32-bit units: a title past 4 KB is cut.
 constexpr std::uint32_t textWords = 1024;
@@ -21,12 +21,16 @@ constexpr std::uint32_t iconSideLimit = 256;
 // Frame extents beyond this are not a real frame; they are treated as none.
 constexpr std::uint32_t extentLimit = 1024;
 
-PropertyReply property(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
-    auto reply = takeReply(xcb_get_property_reply, c, cookie);
+// Null for a property the window does not have, as for a failed request.
+PropertyReply absentAsNull(PropertyReply reply) {
     if (reply && reply->type == XCB_ATOM_NONE) {
-        return nullptr; // the window has no such property
+        return nullptr;
     }
     return reply;
+}
+
+PropertyReply property(xcb_connection_t* c, xcb_get_property_cookie_t cookie) {
+    return absentAsNull(takeReply(xcb_get_property_reply, c, cookie));
 }
 
 std::optional<std::uint32_t> cardinal(const PropertyReply& reply) {
@@ -60,7 +64,7 @@ void readClass(const PropertyReply& reply, WindowFacts& facts) {
 }
 
 // The largest icon within the side limit that arrived whole.
-void readIcon(const std::vector<std::uint32_t>& values, WindowFacts& facts) {
+void pickIcon(const std::vector<std::uint32_t>& values, WindowFacts& facts) {
     std::size_t best = 0;
     std::uint32_t bestWidth = 0;
     std::uint32_t bestHeight = 0;
@@ -158,7 +162,6 @@ X11WindowReader::Requests X11WindowReader::request(xcb_window_t window, Icon ico
 
 std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Requests& r) {
     xcb_connection_t* c = x_.connection();
-    const auto& e = x_.ewmh();
     // Every reply is taken, even once the window turned out to be gone, so none is left queued.
     const auto pid = property(c, r.pid);
     const auto wmClass = property(c, r.wmClass);
@@ -182,12 +185,33 @@ std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Request
     facts.id = window;
     facts.pid = static_cast<std::int32_t>(std::min<std::uint32_t>(cardinal(pid).value_or(0), 0x7FFFFFFF));
     readClass(wmClass, facts);
+    readTitle(netName, name, facts);
+    readApplicationId(gtkApplicationId, kdeDesktopFile, facts);
+    readType(type, transientFor, facts);
+    readDesktop(desktop, facts);
+    readState(state, facts);
+    setFrame(facts, *geometry, *position, extents);
+    readIcon(icon, facts);
+    return facts;
+}
+
+void X11WindowReader::readTitle(const PropertyReply& netName, const PropertyReply& name,
+                                WindowFacts& facts) const {
     facts.title =
         netName ? cleanText(bytes(netName), true) : cleanText(bytes(name), name && name->type == utf8String_);
+}
+
+void X11WindowReader::readApplicationId(const PropertyReply& gtkApplicationId,
+                                        const PropertyReply& kdeDesktopFile, WindowFacts& facts) const {
     facts.applicationId = cleanText(bytes(gtkApplicationId), true);
     if (facts.applicationId.empty()) {
         facts.applicationId = std::filesystem::path(cleanText(bytes(kdeDesktopFile), true)).stem().string();
     }
+}
+
+void X11WindowReader::readType(const PropertyReply& type, const PropertyReply& transientFor,
+                               WindowFacts& facts) const {
+    const auto& e = x_.ewmh();
     facts.transientFor = cardinal(transientFor).value_or(0);
     facts.type = facts.transientFor != 0 ? WindowFacts::Type::dialog : WindowFacts::Type::normal;
     const std::pair<xcb_atom_t, WindowFacts::Type> types[] = {
@@ -215,7 +239,15 @@ std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Request
             }
         }
     }
+}
+
+void X11WindowReader::readDesktop(const PropertyReply& desktop, WindowFacts& facts) {
     facts.desktop = cardinal(desktop).value_or(WindowFacts::allDesktops);
+}
+
+void X11WindowReader::readState(const PropertyReply& state, WindowFacts& facts) const {
+    const auto& e = x_.ewmh();
+    facts.hidden = facts.fullScreen = facts.above = facts.maximized = facts.skipTaskbar = false;
     for (const auto atom :
          PropertyBounds::boundedCardinals(x_, e._NET_WM_STATE, state.get(), PropertyBounds::atomListWords)) {
         facts.hidden |= atom == e._NET_WM_STATE_HIDDEN;
@@ -224,10 +256,81 @@ std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Request
         facts.maximized |= atom == e._NET_WM_STATE_MAXIMIZED_VERT || atom == e._NET_WM_STATE_MAXIMIZED_HORZ;
         facts.skipTaskbar |= atom == e._NET_WM_STATE_SKIP_TASKBAR;
     }
-    setFrame(facts, *geometry, *position, extents);
-    readIcon(PropertyBounds::boundedCardinals(x_, e._NET_WM_ICON, icon.get(), PropertyBounds::iconWords),
-             facts);
-    return facts;
+}
+
+void X11WindowReader::readIcon(const PropertyReply& icon, WindowFacts& facts) const {
+    facts.iconWidth = facts.iconHeight = 0;
+    facts.iconPixels.clear();
+    pickIcon(
+        PropertyBounds::boundedCardinals(x_, x_.ewmh()._NET_WM_ICON, icon.get(), PropertyBounds::iconWords),
+        facts);
+}
+
+bool X11WindowReader::readProperty(WindowFacts& facts, xcb_atom_t property) {
+    xcb_connection_t* c = x_.connection();
+    const auto& e = x_.ewmh();
+    // The facts some properties give are read from two together (a title from either name, the
+    // type from the type list and WM_TRANSIENT_FOR); those are asked for as a pair.
+    const auto partner = [&]() -> xcb_atom_t {
+        const std::pair<xcb_atom_t, xcb_atom_t> pairs[] = {
+            {e._NET_WM_NAME, XCB_ATOM_WM_NAME},
+            {gtkApplicationId_, kdeDesktopFile_},
+            {e._NET_WM_WINDOW_TYPE, XCB_ATOM_WM_TRANSIENT_FOR},
+        };
+        for (const auto& [first, second] : pairs) {
+            if (property == first || property == second) {
+                return property == first ? second : first;
+            }
+        }
+        return XCB_ATOM_NONE;
+    }();
+    const auto words = [&](xcb_atom_t atom) -> std::uint32_t {
+        if (atom == e._NET_WM_ICON) {
+            return PropertyBounds::iconWords;
+        }
+        if (atom == e._NET_WM_WINDOW_TYPE || atom == e._NET_WM_STATE) {
+            return PropertyBounds::atomListWords;
+        }
+        if (atom == e._NET_WM_DESKTOP || atom == XCB_ATOM_WM_TRANSIENT_FOR) {
+            return 1;
+        }
+        return textWords;
+    };
+    const auto get = [&](xcb_atom_t atom) {
+        return xcb_get_property(c, 0, facts.id, atom, XCB_GET_PROPERTY_TYPE_ANY, 0, words(atom));
+    };
+    const auto cookie = get(property);
+    const auto partnerCookie = partner != XCB_ATOM_NONE ? std::optional(get(partner)) : std::nullopt;
+    auto reply = takeReply(xcb_get_property_reply, c, cookie);
+    auto partnerReply = partnerCookie ? takeReply(xcb_get_property_reply, c, *partnerCookie) : nullptr;
+    if (!reply || (partnerCookie && !partnerReply)) {
+        return false; // the window is gone
+    }
+    reply = absentAsNull(std::move(reply));
+    partnerReply = absentAsNull(std::move(partnerReply));
+    // Each pair in the order its reader takes it.
+    const auto& [first, second] =
+        property == e._NET_WM_NAME || property == gtkApplicationId_ || property == e._NET_WM_WINDOW_TYPE
+            ? std::tie(reply, partnerReply)
+            : std::tie(partnerReply, reply);
+    if (property == e._NET_WM_NAME || property == XCB_ATOM_WM_NAME) {
+        readTitle(first, second, facts);
+    } else if (property == gtkApplicationId_ || property == kdeDesktopFile_) {
+        readApplicationId(first, second, facts);
+    } else if (property == e._NET_WM_WINDOW_TYPE || property == XCB_ATOM_WM_TRANSIENT_FOR) {
+        readType(first, second, facts);
+    } else if (property == XCB_ATOM_WM_CLASS) {
+        facts.instanceName.clear();
+        facts.className.clear();
+        readClass(reply, facts);
+    } else if (property == e._NET_WM_DESKTOP) {
+        readDesktop(reply, facts);
+    } else if (property == e._NET_WM_STATE) {
+        readState(reply, facts);
+    } else if (property == e._NET_WM_ICON) {
+        readIcon(reply, facts);
+    }
+    return true;
 }
 
 bool X11WindowReader::readFrame(WindowFacts& facts) {

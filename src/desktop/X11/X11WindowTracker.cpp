@@ -170,9 +170,22 @@ void X11WindowTracker::handleProperty(const xcb_property_notify_event_t& event) 
     }
     if (event.atom == e._NET_FRAME_EXTENTS) {
         rereadFrame(event.window); // the window manager framing a new window sets these first
+    } else if (event.atom == e._NET_WM_PID) {
+        reread(event.window, X11WindowReader::Icon::skip); // without one, the server names the process
     } else {
-        reread(event.window,
-               event.atom == reader_.iconAtom() ? X11WindowReader::Icon::read : X11WindowReader::Icon::skip);
+        rereadProperty(event.window, event.atom);
+    }
+}
+
+void X11WindowTracker::rereadProperty(std::uint32_t window, xcb_atom_t property) {
+    const auto it = windows_.find(window);
+    if (it == windows_.end()) {
+        return;
+    }
+    WindowFacts facts = it->second;
+    if (reader_.readProperty(facts, property) && !(facts == it->second)) {
+        it->second = std::move(facts);
+        notify(Change::window, window);
     }
 }
 

@@ -61,6 +61,8 @@ private:
     void updateClientList(std::vector<std::uint32_t> stacking);
     void reread(std::uint32_t window, X11WindowReader::Icon icon);
     void handleProperty(const xcb_property_notify_event_t& event);
+    // Reads again only what a change of `property` alters.
+    void rereadProperty(std::uint32_t window, xcb_atom_t property);
     void handleConfigure(const xcb_configure_notify_event_t& event);
     // Reads only the window's client area and frame again.
     void rereadFrame(std::uint32_t window);

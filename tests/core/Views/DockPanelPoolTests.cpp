@@ -43,10 +43,11 @@ TEST_F(DockPanelPoolTest, ReconcileCreatesUpdatesAndClosesPanels) {
     ASSERT_TRUE(workPanel && playPanel);
     EXPECT_TRUE(workPanel->isVisible());
 
-    // The same list again (as the registry subscription delivers it at start-up) updates in place.
+    // The same list again (as the registry subscription delivers it at start-up) updates in place,
+    // and the dock, showing the same, keeps its view.
     pool->reconcile(*registry.docks);
     EXPECT_EQ(panelOf(*pool, work.id()), workPanel);
-    EXPECT_EQ(workPanel->rootViewsSet(), 2);
+    EXPECT_EQ(workPanel->rootViewsSet(), 1);
 
     play.items.pop_back();
     registry.updateDock(play);
@@ -113,10 +114,26 @@ TEST_F(DockPanelPoolTest, RunningApplicationsLayEveryDockOutAgain) {
     // Terminal is a running extra after its own separator: 172 + 6 + 10 + 6 + 44.
     EXPECT_EQ(panel->frame().width(), 238);
 
+    // Nothing the dock shows changed: laid out all the same, its view kept.
     const int afterLaunch = panel->rootViewsSet();
-    mac.workspace().activate(40); // nothing changed, laid out all the same
+    const auto movesAfterLaunch = panel->moves().size();
+    mac.workspace().activate(40);
+    mac.loop().runPending();
+    EXPECT_EQ(panel->rootViewsSet(), afterLaunch);
+    EXPECT_GT(panel->moves().size(), movesAfterLaunch);
+
+    // Terminal quits: its row goes, so the view is made again.
+    mac.workspace().quit(40);
     mac.loop().runPending();
     EXPECT_GT(panel->rootViewsSet(), afterLaunch);
+    EXPECT_EQ(panel->frame().width(), 172);
+
+    // Mail, on the dock, launches: the same rows, but Mail's running dot shows in a new view.
+    const int afterQuit = panel->rootViewsSet();
+    mac.workspace().launch(runningApp(41, "Mail"));
+    mac.loop().runPending();
+    EXPECT_GT(panel->rootViewsSet(), afterQuit);
+    EXPECT_EQ(panel->frame().width(), 172);
 }
 
 TEST_F(DockPanelPoolTest, SystemDockTrackingAndRelayoutFollowTheLiveDockWidget) {
