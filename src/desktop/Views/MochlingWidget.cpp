@@ -1,52 +1,32 @@
 #include "Views/MochlingWidget.hpp"
 
+#include "Views/AccessibleRole.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace korvane {
-namespace {
-
-// The pet for assistive technologies: a button named by the view, with its one action "Pet",
-// which pets it as a click does.
-class MochlingAccessible final : public QAccessibleWidget {
-public:
-    explicit MochlingAccessible(MochlingWidget* widget) : QAccessibleWidget(widget, QAccessible::Button) {}
-
-    QStringList actionNames() const override { return {petAction()}; }
-    void doAction(const QString& name) override {
-        if (name == petAction()) {
-            static_cast<MochlingWidget*>(widget())->view().pet();
-        }
-    }
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-private:
-    static QString petAction() { return QString::fromUtf8(MochlingWidgetView::accessibilityActionName); }
-};
-
-QAccessibleInterface* accessibleMochling(const QString&, QObject* object) {
-    auto* widget = dynamic_cast<MochlingWidget*>(object);
-    return widget != nullptr ? new MochlingAccessible(widget) : nullptr;
-}
-
-} // namespace
 
 MochlingWidget::MochlingWidget(std::unique_ptr<MochlingWidgetView> view, QWidget* parent)
     : ViewTileWidget(std::move(view), parent) {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessibleMochling);
-        return true;
-    }();
-    (void)factoryInstalled;
+    installAccessibleFactory();
+    setAccessibleRole(*this, QAccessible::Button);
     setToolTip(QString::fromStdString(view_->tooltip()));
     repaintOn(view_->ticker().now);
     repaintOn(view_->store().states);
+}
+
+QStringList MochlingWidget::accessibleActionNames() const {
+    return {QString::fromUtf8(MochlingWidgetView::accessibilityActionName)};
+}
+
+void MochlingWidget::doAccessibleAction(const QString& name) {
+    if (name == QString::fromUtf8(MochlingWidgetView::accessibilityActionName)) {
+        view_->pet();
+    }
 }
 
 void MochlingWidget::mouseReleaseEvent(QMouseEvent* event) {

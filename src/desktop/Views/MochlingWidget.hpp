@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Views/AccessibleFactory.hpp"
 #include "Views/ViewTileWidget.hpp"
 #include "Views/Widgets/MochlingWidgetView.hpp"
 
@@ -8,10 +9,14 @@
 namespace korvane {
 
 // Draws a MochlingWidgetView (the pet's face over its name) and forwards the click that pets it;
-// repaints on its ticks and on every change of the pet store.
-class MochlingWidget final : public ViewTileWidget<MochlingWidgetView> {
+// repaints on its ticks and on every change of the pet store. Assistive technologies see a button
+// whose one action, "Pet", pets it as a click does.
+class MochlingWidget final : public ViewTileWidget<MochlingWidgetView>, public AccessibleActionSource {
 public:
     MochlingWidget(std::unique_ptr<MochlingWidgetView> view, QWidget* parent = nullptr);
+
+    QStringList accessibleActionNames() const override;
+    void doAccessibleAction(const QString& name) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
