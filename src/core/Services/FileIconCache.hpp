@@ -1,13 +1,11 @@
 #pragma once
 
+#include "Foundation/FileStampCache.hpp"
 #include "Platform/Image.hpp"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
-#include <string>
-#include <unordered_map>
 
 namespace korvane {
 
@@ -23,12 +21,7 @@ public:
                const std::function<Image()>& resolve);
 
 private:
-    struct Entry {
-        std::optional<std::filesystem::file_time_type> modified;
-        std::int64_t overrideRevision = 0;
-        Image image;
-    };
-    std::unordered_map<std::string, Entry> entries_;
+    FileStampCache<Image> entries_;
 };
 
 } // namespace korvane

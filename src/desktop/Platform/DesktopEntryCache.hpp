@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Foundation/FileStampCache.hpp"
 #include "Platform/DesktopEntry.hpp"
 
 #include <filesystem>
-#include <map>
 #include <optional>
 
 namespace korvane {
@@ -17,11 +17,7 @@ public:
     const DesktopEntry* entry(const std::filesystem::path& path);
 
 private:
-    struct Kept {
-        std::filesystem::file_time_type modified;
-        std::optional<DesktopEntry> entry;
-    };
-    std::map<std::filesystem::path, Kept> kept_;
+    FileStampCache<std::optional<DesktopEntry>> kept_;
 };
 
 } // namespace korvane
