@@ -11,7 +11,7 @@
 namespace korvane {
 
 DesktopStartup::DesktopStartup(DesktopPlatform& platform)
-    : panels_(platform.scheduler(), platform.x11())
+    : panels_(platform.scheduler(), platform.x11(), platform.windowTracker())
     , switcherPanels_(platform.x11())
     , delegate_(platform, panels_, FloatingDockPreviewPresenter::shared(), switcherPanels_) {
     boundImageDecoding();

@@ -2,6 +2,7 @@
 #include "EventLoopWait.hpp"
 #include "KorvaneEnvironment.hpp"
 #include "Screenshots.hpp"
+#include "TestClient.hpp"
 #include "X11Test.hpp"
 
 #include <QDir>
@@ -26,6 +27,7 @@
 namespace korvane {
 namespace {
 
+using test::runCommand;
 using test::X11Test;
 
 constexpr const char* xtermEntry = "/usr/share/applications/debian-xterm.desktop";
@@ -183,6 +185,43 @@ public:
             .copy();
     }
 
+    // The managed windows, bottom to top.
+    std::vector<std::uint32_t> stacking() {
+        return cardinals(root_, "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW);
+    }
+
+    // From now on counts the ConfigureNotify events `window` gets: the window manager answers
+    // every restack or move asked of it with one.
+    void watchConfigures(xcb_window_t window) {
+        const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, window, XCB_CW_EVENT_MASK, &mask);
+        sync();
+    }
+
+    int configures(xcb_window_t window) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            const auto* configure = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if ((event->response_type & 0x7F) == XCB_CONFIGURE_NOTIFY && configure->window == window) {
+                ++configures_;
+                lastConfigure_ = std::to_string(configure->x) + "," + std::to_string(configure->y) + " " +
+                                 std::to_string(configure->width) + "×" + std::to_string(configure->height) +
+                                 ((event->response_type & 0x80) != 0 ? " from the window manager" : "");
+            }
+            std::free(event);
+        }
+        return configures_;
+    }
+
+    const std::string& lastConfigure() const { return lastConfigure_; }
+
+    // Waits until `window` has had no ConfigureNotify for a second.
+    void waitForNoConfigures(xcb_window_t window) {
+        for (int seen = configures(window);
+             test::waitUntil([&] { return configures(window) != seen; }, std::chrono::seconds(1));) {
+            seen = configures(window);
+        }
+    }
+
     // Destroys a window of another client, as any client may.
     void destroyWindow(xcb_window_t window) {
         xcb_destroy_window(c_, window);
@@ -194,6 +233,8 @@ private:
 
     xcb_connection_t* c_;
     xcb_window_t root_;
+    int configures_ = 0;
+    std::string lastConfigure_;
 };
 
 std::string item(const std::string& id, const std::string& bundleURL) {
@@ -725,6 +766,46 @@ TEST_F(QtDockPanelTest, aDockWindowAnotherClientTakesAwayShowsAgain) {
     x_.destroyWindow(original.id);
     shownAgain("dock-destroyed-by-another.png", [&](const ClientWindow& w) { return w.id != original.id; });
     EXPECT_EQ(korvane_.state(), QProcess::Running);
+}
+
+// Every relayout orders the dock front: the window manager is asked to restack it only when a
+// window covers it.
+TEST_F(QtDockPanelTest, aRelayoutRaisesTheDockOnlyOverAWindowCoveringIt) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(
+        id, dockRecord(id, "Work", "bottom", true,
+                       {item("11111111-1111-4111-8111-111111111111", std::string("file://") + xtermEntry)}));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow dock = docks.front();
+    x_.watchConfigures(dock.id);
+    x_.waitForNoConfigures(dock.id); // the rest of start-up
+
+    // The xterm's launch and activation lay the dock out again; nothing covers it.
+    const int before = x_.configures(dock.id);
+    startXterm();
+    EXPECT_FALSE(test::waitUntil([&] { return x_.configures(dock.id) > before; }, std::chrono::seconds(2)))
+        << "an uncovered dock is left where it is in the stacking order, yet was configured to "
+        << x_.lastConfigure();
+
+    // A window kept above others, mapped over the dock: the window manager puts it on top of the
+    // dock. Its own activation or the xterm's exit lays the dock out again.
+    test::TestClient other;
+    const xcb_window_t cover =
+        other.createWindow({0, 0, static_cast<double>(dock.width), static_cast<double>(dock.height)});
+    other.setAtoms(cover, "_NET_WM_STATE", {"_NET_WM_STATE_ABOVE"});
+    other.map(cover);
+    runCommand({"xdotool", "windowmove", "--sync", std::to_string(cover), std::to_string(dock.x),
+                std::to_string(dock.y)});
+    const auto isAbove = [&](std::uint32_t upper, std::uint32_t lower) {
+        const auto order = x_.stacking();
+        const auto u = std::find(order.begin(), order.end(), upper);
+        const auto l = std::find(order.begin(), order.end(), lower);
+        return u != order.end() && l != order.end() && u > l;
+    };
+    xterm_.kill();
+    EXPECT_TRUE(test::waitUntil([&] { return isAbove(dock.id, cover); })) << "the covered dock comes front";
+    EXPECT_GT(x_.configures(dock.id), before);
 }
 
 // The pointer rests on an item, then on the pet's tile: each names itself in the tooltip popup

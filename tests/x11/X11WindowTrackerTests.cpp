@@ -152,5 +152,34 @@ TEST_F(X11Test, trackerReadsOnlyTheChangedPropertyYetStaysCurrent) {
     EXPECT_EQ(facts().title, "plain name") << "other facts are kept";
 }
 
+// A window is covered only by a shown window stacked above it that overlaps it.
+TEST_F(X11Test, trackerTellsWhetherAWindowIsCovered) {
+    auto x = X11Connection::fromQt();
+    X11WindowTracker tracker(*x);
+    TestClient client;
+    const xcb_window_t below = client.createWindow({0, 0, 200, 200});
+    const xcb_window_t over = client.createWindow({0, 0, 200, 200});
+    const xcb_window_t apart = client.createWindow({0, 0, 200, 200});
+    const std::pair<xcb_window_t, const char*> places[] = {{below, "100"}, {over, "150"}, {apart, "900"}};
+    for (const auto& [window, x] : places) {
+        client.map(window);
+        ASSERT_TRUE(waitUntil([&] { return tracker.window(window) != nullptr; }));
+        runCommand({"xdotool", "windowmove", "--sync", std::to_string(window), x, "100"});
+        runCommand({"xdotool", "windowactivate", "--sync", std::to_string(window)});
+        ASSERT_TRUE(waitUntil([&] {
+            const auto front = tracker.frontToBack();
+            return !front.empty() && front.front()->id == window &&
+                   front.front()->frame.contains(Point{std::stod(x) + 10, 110});
+        })) << "each window comes on top at its place";
+    }
+    EXPECT_TRUE(tracker.isCovered(below));
+    EXPECT_FALSE(tracker.isCovered(over)) << "the window above it lies apart";
+    EXPECT_FALSE(tracker.isCovered(apart));
+    EXPECT_TRUE(tracker.isCovered(0x7FFFFFF)) << "a window not managed has no known place";
+
+    runCommand({"xdotool", "windowminimize", std::to_string(over)});
+    EXPECT_TRUE(waitUntil([&] { return !tracker.isCovered(below); })) << "a hidden window covers nothing";
+}
+
 } // namespace
 } // namespace korvane

@@ -7,6 +7,7 @@
 #include "Views/DockBarWidget.hpp"
 #include "Views/DockWindowHints.hpp"
 #include "X11/X11Connection.hpp"
+#include "X11/X11WindowTracker.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -80,13 +81,14 @@ private:
 } // namespace
 
 QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, Scheduler& loop,
-                         X11Connection* x, CompositorWatcher* compositor)
+                         X11Connection* x, const X11WindowTracker* windows, CompositorWatcher* compositor)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
     , frame_(contentRect)
     , behavior_(behavior)
     , loop_(loop)
     , x_(x)
+    , windows_(windows)
     , bar_(new DockBarWidget(this, loop))
     , animation_(new QVariantAnimation(this)) {
     // Translucent wherever a compositor may come and go: the visual is chosen at creation.
@@ -139,8 +141,14 @@ void QtDockPanel::orderFrontRegardless() {
     if (closed_) {
         return;
     }
+    // Every relayout orders the dock front. Raising a dock nothing covers changes nothing on
+    // screen, yet the window manager restacks and rewrites its stacking list for every raise,
+    // which each X client watching windows then reads.
+    const bool wasShown = QWidget::isVisible();
     show();
-    raise();
+    if (!wasShown || windows_ == nullptr || windows_->isCovered(static_cast<std::uint32_t>(winId()))) {
+        raise();
+    }
 }
 
 std::optional<Screen> QtDockPanel::screen() const {
@@ -272,7 +280,8 @@ void QtDockPanel::setOpaque(bool opaque) {
     applyRegions();
 }
 
-QtDockPanelFactory::QtDockPanelFactory(Scheduler& loop, X11Connection* x) : loop_(loop), x_(x) {
+QtDockPanelFactory::QtDockPanelFactory(Scheduler& loop, X11Connection* x, const X11WindowTracker* windows)
+    : loop_(loop), x_(x), windows_(windows) {
     if (x_ != nullptr) {
         compositor_ = std::make_unique<CompositorWatcher>(*x_);
     }
@@ -284,11 +293,12 @@ std::shared_ptr<DockPanel> QtDockPanelFactory::makePanel(const Rect& contentRect
                                                          DockPanel::CollectionBehavior behavior) {
     // Deleted on a later turn of the loop: the controller may drop its panel from inside one of
     // the panel's own event handlers.
-    return std::shared_ptr<QtDockPanel>(new QtDockPanel(contentRect, behavior, loop_, x_, compositor_.get()),
-                                        [](QtDockPanel* panel) {
-                                            panel->hide();
-                                            panel->deleteLater();
-                                        });
+    return std::shared_ptr<QtDockPanel>(
+        new QtDockPanel(contentRect, behavior, loop_, x_, windows_, compositor_.get()),
+        [](QtDockPanel* panel) {
+            panel->hide();
+            panel->deleteLater();
+        });
 }
 
 } // namespace korvane

@@ -16,6 +16,7 @@ namespace korvane {
 class CompositorWatcher;
 class DockBarWidget;
 class DockWindowHints;
+class X11WindowTracker;
 
 // A dock's window on this desktop: a frameless top-level that never takes the focus, stays above
 // normal windows and is of the X11 dock type, on every desktop or the current one. Its input is
@@ -23,9 +24,10 @@ class DockWindowHints;
 // blends it with what lies behind, it is also clipped to what it draws and painted opaque.
 class QtDockPanel final : public QWidget, public DockPanel {
 public:
-    // `x` and `compositor` are absent off X11 (offscreen), where only Qt's own window exists.
+    // `x`, `windows` and `compositor` are absent off X11 (offscreen), where only Qt's own window
+    // exists.
     QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, Scheduler& loop, X11Connection* x,
-                CompositorWatcher* compositor);
+                const X11WindowTracker* windows, CompositorWatcher* compositor);
     ~QtDockPanel() override;
 
     // DockPanelWindow
@@ -73,6 +75,7 @@ private:
     bool opaque_ = false;
     Scheduler& loop_;
     X11Connection* x_;
+    const X11WindowTracker* windows_;
     std::unique_ptr<DockWindowHints> hints_;
     std::unique_ptr<X11WindowLossWatch> lossWatch_;
     DockBarWidget* bar_;
@@ -86,7 +89,7 @@ private:
 // Makes the panels of this desktop.
 class QtDockPanelFactory final : public DockPanelFactory {
 public:
-    QtDockPanelFactory(Scheduler& loop, X11Connection* x);
+    QtDockPanelFactory(Scheduler& loop, X11Connection* x, const X11WindowTracker* windows);
     ~QtDockPanelFactory() override;
 
     std::shared_ptr<DockPanel> makePanel(const Rect& contentRect,
@@ -95,6 +98,7 @@ public:
 private:
     Scheduler& loop_;
     X11Connection* x_;
+    const X11WindowTracker* windows_;
     std::unique_ptr<CompositorWatcher> compositor_;
 };
 

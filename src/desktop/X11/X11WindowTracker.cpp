@@ -65,6 +65,19 @@ const WindowFacts* X11WindowTracker::window(std::uint32_t id) const {
     return it == windows_.end() ? nullptr : &it->second;
 }
 
+bool X11WindowTracker::isCovered(std::uint32_t id) const {
+    const WindowFacts* below = window(id);
+    const auto it = std::find(stacking_.begin(), stacking_.end(), id);
+    if (below == nullptr || it == stacking_.end()) {
+        return true;
+    }
+    return std::any_of(std::next(it), stacking_.end(), [&](std::uint32_t above) {
+        const WindowFacts* facts = window(above);
+        return facts != nullptr && !facts->hidden && facts->isOnDesktop(currentDesktop_) &&
+               facts->frame.intersects(below->frame);
+    });
+}
+
 void X11WindowTracker::rescan() {
     windows_.clear();
     stacking_.clear();

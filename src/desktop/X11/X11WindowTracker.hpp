@@ -42,6 +42,9 @@ public:
     std::uint32_t currentDesktop() const { return currentDesktop_; }
     std::uint32_t numberOfDesktops() const { return numberOfDesktops_; }
     bool isShowingDesktop() const { return showingDesktop_; }
+    // Whether a window shown on the current desktop and stacked above `id` overlaps its frame;
+    // true for a window not managed yet, whose place is unknown.
+    bool isCovered(std::uint32_t id) const;
     // Moves with every change the observers hear of: equal counts mean equal facts.
     std::uint64_t changeCount() const { return changeCount_; }
 
