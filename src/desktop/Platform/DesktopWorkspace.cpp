@@ -170,15 +170,18 @@ Image DesktopWorkspace::iconForFile(const std::filesystem::path& path) const {
         return DesktopImages::fromQImage(windowIcon(*window));
     }
     const QFileInfo file(QString::fromStdString(path.string()));
-    QIcon icon = desktopEntryIcon(path);
-    if (icon.isNull()) {
-        icon = QFileIconProvider().icon(file);
+    // An entry may name an icon file that is gone: its icon is not null, yet draws nothing.
+    QPixmap pixmap = desktopEntryIcon(path).pixmap(iconSide, iconSide);
+    if (pixmap.isNull()) {
+        pixmap = QFileIconProvider().icon(file).pixmap(iconSide, iconSide);
     }
-    if (icon.isNull()) {
+    if (pixmap.isNull()) {
         // The style's own generic icons exist even where no icon theme is installed.
-        icon = QApplication::style()->standardIcon(file.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+        pixmap = QApplication::style()
+                     ->standardIcon(file.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon)
+                     .pixmap(iconSide, iconSide);
     }
-    return DesktopImages::fromQImage(icon.pixmap(iconSide, iconSide).toImage());
+    return DesktopImages::fromQImage(pixmap.toImage());
 }
 
 std::string DesktopWorkspace::applicationName(const Url& bundleUrl) const {

@@ -112,6 +112,11 @@ TEST(DesktopWorkspace, DesktopEntriesAreApplicationsWithAnIdentifier) {
     EXPECT_EQ(workspace.bundleIdentifier(Url::fileUrl("/usr/bin/true")), std::nullopt);
     EXPECT_FALSE(workspace.iconForFile(path).isEmpty());
     EXPECT_FALSE(workspace.iconForFile(folder.filePath("missing.txt").toStdString()).isEmpty());
+    const std::filesystem::path broken = folder.filePath("org.example.Broken.desktop").toStdString();
+    std::ofstream(broken) << "[Desktop Entry]\nType=Application\nName=Broken\nExec=true\nIcon="
+                          << folder.filePath("gone.png").toStdString() << "\n";
+    EXPECT_FALSE(workspace.iconForFile(broken).isEmpty())
+        << "an icon file that is gone gives the generic icon";
 
     const auto outcome = [&](const Url& application, const std::vector<Url>& documents) {
         std::optional<std::optional<std::string>> result;

@@ -22,7 +22,10 @@ class DockBarHarness {
 protected:
     DockBarHarness()
         : registry_(screens_, data_.path().toStdString(), platform_.scheduler(),
-                    platform_.userDefaults().standard()) {}
+                    platform_.userDefaults().standard()) {
+        // The machine's own running applications (other tests' included) are not the bar's.
+        runningApps_.runningBundleURLs = std::set<Url>{};
+    }
 
     // The bar's view of `config` through these services, on the harness's bar state.
     std::shared_ptr<DorezOrozView> makeView(const DockConfiguration& config) {

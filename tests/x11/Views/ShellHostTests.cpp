@@ -135,9 +135,13 @@ TEST_F(ShellHostTest, theTrayIconAppearsAndAClickOpensThePopoverBesideIt) {
 
     // A real click of the pointer, where the tray put the icon. The tray gives the icon its place
     // before it shows it, and a click in between reaches the tray's own panel: while no popover
-    // opens, click again, each time after the opening has had a while to come.
+    // opens, click again, each time after the opening has had a while to come, where the icon
+    // lies then (on a busy machine the panel may still be widening).
     const auto popoverShown = [&] { return host.popover() != nullptr && host.popover()->isVisible(); };
     ASSERT_TRUE(test::waitUntil([&] {
+        if (const auto frame = host.statusItemButtonFrame()) {
+            icon = ScreenSpace::toQt(*frame).toRect();
+        }
         QProcess::execute("xdotool", {"mousemove", QString::number(icon.center().x()),
                                       QString::number(icon.center().y()), "click", "1"});
         return test::waitUntil(popoverShown, std::chrono::seconds(3));
