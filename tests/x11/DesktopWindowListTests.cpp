@@ -1,5 +1,6 @@
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopWindowList.hpp"
+#include "Platform/QtScheduler.hpp"
 #include "TestClient.hpp"
 #include "X11Test.hpp"
 
@@ -40,7 +41,7 @@ protected:
         X11Test::SetUp();
         ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm", "wmctrl", "xdotool"}));
         x = X11Connection::fromQt();
-        tracker = std::make_unique<X11WindowTracker>(*x);
+        tracker = std::make_unique<X11WindowTracker>(*x, loop);
         list = std::make_unique<DesktopWindowList>(tracker.get(),
                                                    [](const WindowFacts& w) { return w.className; });
     }
@@ -54,6 +55,7 @@ protected:
         return list->copyWindowInfo(WindowListOption::onScreenOnly, nullWindowID);
     }
 
+    QtScheduler loop;
     std::unique_ptr<X11Connection> x;
     std::unique_ptr<X11WindowTracker> tracker;
     std::unique_ptr<DesktopWindowList> list;

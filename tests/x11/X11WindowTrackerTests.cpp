@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "Platform/QtScheduler.hpp"
 #include "TestClient.hpp"
 #include "X11/X11WindowTracker.hpp"
 #include "X11Test.hpp"
@@ -35,7 +36,8 @@ Point xwininfoOrigin(std::uint32_t window) {
 
 TEST_F(X11Test, trackerFollowsAnXtermFromMapToExit) {
     auto x = X11Connection::fromQt();
-    X11WindowTracker tracker(*x);
+    QtScheduler loop;
+    X11WindowTracker tracker(*x, loop);
     auto xterm = ChildProcess::start({"xterm", "-geometry", "80x24+100+120", "-title", "korvane-a"});
     ASSERT_TRUE(xterm);
     ASSERT_TRUE(waitUntil([&] { return windowOf(tracker, xterm->pid()) != nullptr; }));
@@ -68,7 +70,8 @@ TEST_F(X11Test, trackerFollowsAnXtermFromMapToExit) {
 
 TEST_F(X11Test, trackerReadsAbsurdAndVanishingWindowsWithoutHarm) {
     auto x = X11Connection::fromQt();
-    X11WindowTracker tracker(*x);
+    QtScheduler loop;
+    X11WindowTracker tracker(*x, loop);
     TestClient client;
 
     // Gone before korvane can read it.
@@ -110,7 +113,8 @@ TEST_F(X11Test, trackerReadsAbsurdAndVanishingWindowsWithoutHarm) {
 // property goes away, must still come out as a full read would give it.
 TEST_F(X11Test, trackerReadsOnlyTheChangedPropertyYetStaysCurrent) {
     auto x = X11Connection::fromQt();
-    X11WindowTracker tracker(*x);
+    QtScheduler loop;
+    X11WindowTracker tracker(*x, loop);
     TestClient client;
     const xcb_window_t window = client.createWindow({60, 60, 200, 100});
     client.setText(window, "WM_NAME", "plain name");
@@ -155,7 +159,8 @@ TEST_F(X11Test, trackerReadsOnlyTheChangedPropertyYetStaysCurrent) {
 // A window is covered only by a shown window stacked above it that overlaps it.
 TEST_F(X11Test, trackerTellsWhetherAWindowIsCovered) {
     auto x = X11Connection::fromQt();
-    X11WindowTracker tracker(*x);
+    QtScheduler loop;
+    X11WindowTracker tracker(*x, loop);
     TestClient client;
     const xcb_window_t below = client.createWindow({0, 0, 200, 200});
     const xcb_window_t over = client.createWindow({0, 0, 200, 200});

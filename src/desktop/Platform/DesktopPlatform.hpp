@@ -82,14 +82,15 @@ private:
     // Korvane itself, as the workspace shows it when one of its windows is in front.
     RunningApplication ownApplication() const;
 
-    // Created first and destroyed last: the X11 facilities below keep pointers to it.
+    // Before the window tracker, which reads the root's changes on a later turn.
+    QtScheduler scheduler_;
+    // Created before and destroyed after the X11 facilities below, which keep pointers to it.
     std::unique_ptr<X11Connection> x11_ = X11Connection::fromQt();
     std::unique_ptr<X11WindowTracker> windowTracker_ =
-        x11_ ? std::make_unique<X11WindowTracker>(*x11_) : nullptr;
+        x11_ ? std::make_unique<X11WindowTracker>(*x11_, scheduler_) : nullptr;
     // Shared by the hot keys and the key monitors: X lets a client grab a key only once.
     std::unique_ptr<X11KeyGrabs> keyGrabs_ = x11_ ? std::make_unique<X11KeyGrabs>(*x11_) : nullptr;
     JournalLogSink log_;
-    QtScheduler scheduler_;
     NotificationCenter notifications_;
     DesktopBundleInfo bundle_;
     DesktopUserDefaultsSystem defaults_{DesktopUserDefaultsSystem::defaultFolder(),

@@ -9,22 +9,24 @@
 namespace korvane {
 namespace {
 
-// The CARDINAL / WINDOW values of several root properties, with one round trip. A list cut at the
-// length asked for is reported.
-std::vector<std::vector<std::uint32_t>>
-rootValues(X11Connection& x, const std::vector<std::pair<xcb_atom_t, std::uint32_t>>& asked) {
-    std::vector<xcb_get_property_cookie_t> cookies;
-    for (const auto& [atom, words] : asked) {
-        cookies.push_back(
-            xcb_get_property(x.connection(), 0, x.root(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, words));
+// The CARDINAL / WINDOW values of root properties, with one round trip: the whole stacking list
+// up to its bound (a longer one is reported), the first value of every other.
+std::map<xcb_atom_t, std::vector<std::uint32_t>> rootValues(X11Connection& x,
+                                                            const std::set<xcb_atom_t>& atoms) {
+    const xcb_atom_t stacking = x.ewmh()._NET_CLIENT_LIST_STACKING;
+    std::vector<std::pair<xcb_atom_t, xcb_get_property_cookie_t>> cookies;
+    for (const xcb_atom_t atom : atoms) {
+        const std::uint32_t words = atom == stacking ? PropertyBounds::clientWindows : 1;
+        cookies.emplace_back(
+            atom, xcb_get_property(x.connection(), 0, x.root(), atom, XCB_GET_PROPERTY_TYPE_ANY, 0, words));
     }
-    std::vector<std::vector<std::uint32_t>> values;
-    for (std::size_t i = 0; i < cookies.size(); ++i) {
-        const auto reply = takeReply(xcb_get_property_reply, x.connection(), cookies[i]);
-        const auto [atom, words] = asked[i];
+    std::map<xcb_atom_t, std::vector<std::uint32_t>> values;
+    for (const auto& [atom, cookie] : cookies) {
+        const auto reply = takeReply(xcb_get_property_reply, x.connection(), cookie);
         // A single value is read as the first of a list: more of them is no excess.
-        values.push_back(words > 1 ? PropertyBounds::boundedCardinals(x, atom, reply.get(), words)
-                                   : PropertyBounds::cardinals(reply.get()));
+        values[atom] = atom == stacking ? PropertyBounds::boundedCardinals(x, atom, reply.get(),
+                                                                           PropertyBounds::clientWindows)
+                                        : PropertyBounds::cardinals(reply.get());
     }
     return values;
 }
@@ -35,7 +37,13 @@ std::uint32_t firstOr(const std::vector<std::uint32_t>& values, std::uint32_t fa
 
 } // namespace
 
-X11WindowTracker::X11WindowTracker(X11Connection& x) : x_(x), reader_(x) {
+X11WindowTracker::X11WindowTracker(X11Connection& x, Scheduler& loop)
+    : x_(x)
+    , loop_(loop)
+    , reader_(x)
+    , rootFacts_{x.ewmh()._NET_CLIENT_LIST_STACKING, x.ewmh()._NET_ACTIVE_WINDOW,
+                 x.ewmh()._NET_CURRENT_DESKTOP,      x.ewmh()._NET_NUMBER_OF_DESKTOPS,
+                 x.ewmh()._NET_SHOWING_DESKTOP,      x.ewmh()._NET_SUPPORTING_WM_CHECK} {
     x_.addEventMask(x_.root(), XCB_EVENT_MASK_PROPERTY_CHANGE);
     x_.subscribe(XCB_PROPERTY_NOTIFY, [this](const xcb_generic_event_t& event) {
           handleProperty(reinterpret_cast<const xcb_property_notify_event_t&>(event));
@@ -46,7 +54,7 @@ X11WindowTracker::X11WindowTracker(X11Connection& x) : x_(x), reader_(x) {
     x_.subscribe(XCB_DESTROY_NOTIFY, [this](const xcb_generic_event_t& event) {
           handleDestroy(reinterpret_cast<const xcb_destroy_notify_event_t&>(event));
       }).store(subscriptions_);
-    readRoot(true);
+    readRoot();
 }
 
 std::vector<const WindowFacts*> X11WindowTracker::frontToBack() const {
@@ -81,26 +89,18 @@ bool X11WindowTracker::isCovered(std::uint32_t id) const {
 void X11WindowTracker::rescan() {
     windows_.clear();
     stacking_.clear();
-    readRoot(true);
+    readRoot();
 }
 
-void X11WindowTracker::readRoot(bool withClientList) {
+void X11WindowTracker::readRoot() {
     const auto& e = x_.ewmh();
-    const auto values =
-        rootValues(x_, {{e._NET_ACTIVE_WINDOW, 1},
-                        {e._NET_CURRENT_DESKTOP, 1},
-                        {e._NET_NUMBER_OF_DESKTOPS, 1},
-                        {e._NET_SHOWING_DESKTOP, 1},
-                        {e._NET_SUPPORTING_WM_CHECK, 1},
-                        {e._NET_CLIENT_LIST_STACKING, withClientList ? PropertyBounds::clientWindows : 0}});
-    activeWindow_ = firstOr(values[0], 0);
-    currentDesktop_ = firstOr(values[1], 0);
-    numberOfDesktops_ = desktopCount(values[2]);
-    showingDesktop_ = firstOr(values[3], 0) != 0;
-    windowManagerCheck_ = firstOr(values[4], 0);
-    if (withClientList) {
-        updateClientList(values[5]);
-    }
+    auto values = rootValues(x_, rootFacts_);
+    activeWindow_ = firstOr(values[e._NET_ACTIVE_WINDOW], 0);
+    currentDesktop_ = firstOr(values[e._NET_CURRENT_DESKTOP], 0);
+    numberOfDesktops_ = desktopCount(values[e._NET_NUMBER_OF_DESKTOPS]);
+    showingDesktop_ = firstOr(values[e._NET_SHOWING_DESKTOP], 0) != 0;
+    windowManagerCheck_ = firstOr(values[e._NET_SUPPORTING_WM_CHECK], 0);
+    updateClientList(std::move(values[e._NET_CLIENT_LIST_STACKING]));
 }
 
 std::uint32_t X11WindowTracker::desktopCount(const std::vector<std::uint32_t>& values) {
@@ -154,27 +154,16 @@ void X11WindowTracker::reread(std::uint32_t id, X11WindowReader::Icon icon) {
 void X11WindowTracker::handleProperty(const xcb_property_notify_event_t& event) {
     const auto& e = x_.ewmh();
     if (event.window == x_.root()) {
-        if (event.atom == e._NET_CLIENT_LIST_STACKING) {
-            updateClientList(
-                rootValues(x_, {{e._NET_CLIENT_LIST_STACKING, PropertyBounds::clientWindows}})[0]);
-        } else if (event.atom == e._NET_ACTIVE_WINDOW) {
-            activeWindow_ = firstOr(rootValues(x_, {{e._NET_ACTIVE_WINDOW, 1}})[0], 0);
-            notify(Change::activeWindow);
-        } else if (event.atom == e._NET_CURRENT_DESKTOP || event.atom == e._NET_NUMBER_OF_DESKTOPS) {
-            const auto values = rootValues(x_, {{e._NET_CURRENT_DESKTOP, 1}, {e._NET_NUMBER_OF_DESKTOPS, 1}});
-            currentDesktop_ = firstOr(values[0], 0);
-            numberOfDesktops_ = desktopCount(values[1]);
-            notify(Change::desktops);
-        } else if (event.atom == e._NET_SHOWING_DESKTOP) {
-            showingDesktop_ = firstOr(rootValues(x_, {{e._NET_SHOWING_DESKTOP, 1}})[0], 0) != 0;
-            notify(Change::showingDesktop);
-        } else if (event.atom == e._NET_SUPPORTING_WM_CHECK) {
-            const auto check = firstOr(rootValues(x_, {{e._NET_SUPPORTING_WM_CHECK, 1}})[0], 0);
-            if (check != windowManagerCheck_) {
-                rescan();
-                notify(Change::activeWindow);
-                notify(Change::desktops);
-            }
+        if (!rootFacts_.contains(event.atom)) {
+            return;
+        }
+        if (changedRoot_.empty()) {
+            loop_.post(lifetime_.guard([](X11WindowTracker& self) { self.readChangedRoot(); }));
+        }
+        changedRoot_.insert(event.atom);
+        // The number of desktops bounds the current one: both are read together.
+        if (event.atom == e._NET_CURRENT_DESKTOP || event.atom == e._NET_NUMBER_OF_DESKTOPS) {
+            changedRoot_.insert({e._NET_CURRENT_DESKTOP, e._NET_NUMBER_OF_DESKTOPS});
         }
         return;
     }
@@ -187,6 +176,37 @@ void X11WindowTracker::handleProperty(const xcb_property_notify_event_t& event) 
         reread(event.window, X11WindowReader::Icon::skip); // without one, the server names the process
     } else {
         rereadProperty(event.window, event.atom);
+    }
+}
+
+void X11WindowTracker::readChangedRoot() {
+    const auto& e = x_.ewmh();
+    auto values = rootValues(x_, std::exchange(changedRoot_, {}));
+    const auto changed = [&](xcb_atom_t atom) { return values.contains(atom); };
+    const auto first = [&](xcb_atom_t atom) { return firstOr(values[atom], 0); };
+    if (changed(e._NET_SUPPORTING_WM_CHECK) && first(e._NET_SUPPORTING_WM_CHECK) != windowManagerCheck_) {
+        // Another window manager: everything is read again.
+        rescan();
+        notify(Change::activeWindow);
+        notify(Change::desktops);
+        return;
+    }
+    // The windows first: the new active window may be one of the new ones.
+    if (changed(e._NET_CLIENT_LIST_STACKING)) {
+        updateClientList(std::move(values[e._NET_CLIENT_LIST_STACKING]));
+    }
+    if (changed(e._NET_ACTIVE_WINDOW)) {
+        activeWindow_ = first(e._NET_ACTIVE_WINDOW);
+        notify(Change::activeWindow);
+    }
+    if (changed(e._NET_CURRENT_DESKTOP)) {
+        currentDesktop_ = first(e._NET_CURRENT_DESKTOP);
+        numberOfDesktops_ = desktopCount(values[e._NET_NUMBER_OF_DESKTOPS]);
+        notify(Change::desktops);
+    }
+    if (changed(e._NET_SHOWING_DESKTOP)) {
+        showingDesktop_ = first(e._NET_SHOWING_DESKTOP) != 0;
+        notify(Change::showingDesktop);
     }
 }
 

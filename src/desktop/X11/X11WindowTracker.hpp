@@ -1,11 +1,14 @@
 #pragma once
 
+#include "Foundation/LifetimeToken.hpp"
+#include "Foundation/Scheduler.hpp"
 #include "Foundation/SubscriberList.hpp"
 #include "X11/WindowFacts.hpp"
 #include "X11/X11Connection.hpp"
 #include "X11/X11WindowReader.hpp"
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace korvane {
@@ -13,7 +16,9 @@ namespace korvane {
 // The window manager's managed windows and desktops, kept current from X events: the client list
 // in stacking order with each window's facts, the active window, the desktops and whether the
 // desktop is being shown. Only the window an event names is read again; the whole set is read
-// again when the window manager is replaced.
+// again when the window manager is replaced. The root's properties are read on the loop's next
+// turn, once for every change among the events that came together: the window manager rewrites the
+// stacking list several times for one window opening.
 class X11WindowTracker {
 public:
     enum class Change {
@@ -29,7 +34,7 @@ public:
     };
     using Observers = SubscriberList<const Event&>;
 
-    explicit X11WindowTracker(X11Connection& x);
+    X11WindowTracker(X11Connection& x, Scheduler& loop);
     X11WindowTracker(const X11WindowTracker&) = delete;
     X11WindowTracker& operator=(const X11WindowTracker&) = delete;
 
@@ -48,7 +53,8 @@ public:
     // Moves with every change the observers hear of: equal counts mean equal facts.
     std::uint64_t changeCount() const { return changeCount_; }
 
-    // Handlers run on the event's own turn of the loop, after the tracker has taken it in.
+    // Handlers run once the tracker has taken the change in: on the event's own turn of the loop
+    // for a window's change, on the next turn for the root's.
     [[nodiscard]] Cancellable observe(Observers::Handler handler) {
         return observers_.add(std::move(handler));
     }
@@ -57,13 +63,15 @@ public:
     void rescan();
 
 private:
-    struct RootFacts;
-    void readRoot(bool withClientList);
+    // Reads every root property and the windows the stacking list names.
+    void readRoot();
     // The number of desktops `_NET_NUMBER_OF_DESKTOPS` holds, within the bound.
     std::uint32_t desktopCount(const std::vector<std::uint32_t>& values);
     void updateClientList(std::vector<std::uint32_t> stacking);
     void reread(std::uint32_t window, X11WindowReader::Icon icon);
     void handleProperty(const xcb_property_notify_event_t& event);
+    // Reads the root properties whose change came since the last read, with one round trip.
+    void readChangedRoot();
     // Reads again only what a change of `property` alters.
     void rereadProperty(std::uint32_t window, xcb_atom_t property);
     void handleConfigure(const xcb_configure_notify_event_t& event);
@@ -76,7 +84,10 @@ private:
     }
 
     X11Connection& x_;
+    Scheduler& loop_;
     X11WindowReader reader_;
+    // The root properties followed.
+    const std::set<xcb_atom_t> rootFacts_;
     // Bottom to top, as `_NET_CLIENT_LIST_STACKING` lists them.
     std::vector<std::uint32_t> stacking_;
     std::map<std::uint32_t, WindowFacts> windows_;
@@ -86,8 +97,11 @@ private:
     bool showingDesktop_ = false;
     std::uint64_t changeCount_ = 0;
     std::uint32_t windowManagerCheck_ = 0;
+    // Root properties changed since the last read; the read is posted once for all of them.
+    std::set<xcb_atom_t> changedRoot_;
     Observers observers_;
     std::vector<Cancellable> subscriptions_;
+    LifetimeToken<X11WindowTracker> lifetime_{this};
 };
 
 } // namespace korvane
