@@ -1,12 +1,13 @@
 // What a running korvane costs on a real X server (its own Xvfb and openbox): the CPU it uses
 // while idle with three docks of twelve items, as a percentage over 20 s, and the CPU one window
 // of another application (xlogo, on no dock and not shown on them) costs it from opening to
-// closing, averaged over several rounds. CPU is read as ProcessCpu reads it. Figures only: nothing
-// asserts on time.
+// closing, averaged over several rounds, with the number of times korvane's threads woke for it.
+// CPU is read as ProcessCpu reads it. Figures only: nothing asserts on time.
 #include "XSession.hpp"
 #include "main/ProcessCpu.hpp"
 #include "main/XcbProperties.hpp"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -165,12 +166,16 @@ void windowOpenedAndClosed(benchmark::State& state) {
     ClientList& clients = *fixture->clients;
     constexpr auto quiet = std::chrono::seconds(5);
     double idleRate = fixture->cpu.nanoseconds();
+    double idleWakeRate = fixture->cpu.timeslices();
     std::this_thread::sleep_for(quiet);
     idleRate = (fixture->cpu.nanoseconds() - idleRate) / std::chrono::nanoseconds(quiet).count();
+    idleWakeRate = (fixture->cpu.timeslices() - idleWakeRate) / std::chrono::nanoseconds(quiet).count();
     double total = 0;
+    double wakeUps = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         const double before = fixture->cpu.nanoseconds();
+        const double slicesBefore = fixture->cpu.timeslices();
         // xlogo names no process on its window: it is the one window more.
         const std::size_t without = clients.windowCount();
         auto client = test::ChildProcess::start({"xlogo", "-geometry", "300x300+500+300"});
@@ -190,9 +195,11 @@ void windowOpenedAndClosed(benchmark::State& state) {
         const double used = fixture->cpu.nanoseconds() - before - idleRate * elapsed;
         state.SetIterationTime(used / 1e9);
         total += used;
+        wakeUps += fixture->cpu.timeslices() - slicesBefore - idleWakeRate * elapsed;
     }
-    state.counters["korvane_cpu_ms_per_window"] =
-        state.iterations() > 0 ? total / 1e6 / static_cast<double>(state.iterations()) : 0;
+    const double rounds = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["korvane_cpu_ms_per_window"] = total / 1e6 / rounds;
+    state.counters["korvane_wake_ups_per_window"] = wakeUps / rounds;
     state.counters["idle_cpu_percent_before"] = 100.0 * idleRate;
 }
 

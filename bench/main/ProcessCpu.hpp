@@ -16,26 +16,39 @@ class ProcessCpu {
 public:
     explicit ProcessCpu(pid_t pid) : tasks_("/proc/" + std::to_string(pid) + "/task") {}
 
-    double nanoseconds() {
+    double nanoseconds() { return read().running; }
+
+    // How many times the process's threads were put on a CPU: each wake-up is one. Unlike the
+    // time, it hardly depends on how busy the machine is.
+    double timeslices() { return read().timeslices; }
+
+private:
+    struct Reading {
+        double running = 0;
+        double timeslices = 0;
+    };
+
+    Reading read() {
         std::error_code error;
         for (const auto& task : std::filesystem::directory_iterator(tasks_, error)) {
             std::ifstream schedstat(task.path() / "schedstat");
-            double running = 0;
-            if (schedstat >> running) {
-                seen_[task.path().filename().string()] = running;
+            Reading reading;
+            double waiting = 0;
+            if (schedstat >> reading.running >> waiting >> reading.timeslices) {
+                seen_[task.path().filename().string()] = reading;
             }
         }
-        double total = 0;
-        for (const auto& [task, running] : seen_) {
-            total += running;
+        Reading total;
+        for (const auto& [task, reading] : seen_) {
+            total.running += reading.running;
+            total.timeslices += reading.timeslices;
         }
         return total;
     }
 
-private:
     std::filesystem::path tasks_;
     // The last reading of every thread seen, by thread id.
-    std::map<std::string, double> seen_;
+    std::map<std::string, Reading> seen_;
 };
 
 } // namespace korvane::bench
