@@ -303,6 +303,18 @@ protected:
         return docks;
     }
 
+    // Korvane with one bottom dock of every desktop holding the xterm's entry: the dock's window,
+    // or none when it never showed.
+    ClientWindow startWithXtermDock() {
+        const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+        writeDock(id, dockRecord(id, "Work", "bottom", true,
+                                 {item("11111111-1111-4111-8111-111111111111",
+                                       std::string("file://") + xtermEntry)}));
+        const auto docks = startKorvane(1);
+        EXPECT_EQ(docks.size(), 1U);
+        return docks.size() == 1 ? docks.front() : ClientWindow{};
+    }
+
     // An xterm the launcher started from its desktop entry, as a desktop's launcher records it.
     void startXterm() {
         xterm_.setProcessEnvironment(environment());
@@ -720,13 +732,8 @@ TEST_F(QtDockPanelTest, aHugeDesktopCountFromAnotherClientIsTakenAtItsBound) {
 }
 
 TEST_F(QtDockPanelTest, aDockWindowAnotherClientTakesAwayShowsAgain) {
-    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
-    writeDock(
-        id, dockRecord(id, "Work", "bottom", true,
-                       {item("11111111-1111-4111-8111-111111111111", std::string("file://") + xtermEntry)}));
-    const auto docks = startKorvane(1);
-    ASSERT_EQ(docks.size(), 1U);
-    const ClientWindow original = docks.front();
+    const ClientWindow original = startWithXtermDock();
+    ASSERT_NE(original.id, XCB_WINDOW_NONE);
 
     // Back on screen as a dock of every desktop, shaped to its bar and drawn.
     const auto shownAgain = [&](const char* name, auto isTheWindow) {
@@ -771,13 +778,8 @@ TEST_F(QtDockPanelTest, aDockWindowAnotherClientTakesAwayShowsAgain) {
 // Every relayout orders the dock front: the window manager is asked to restack it only when a
 // window covers it.
 TEST_F(QtDockPanelTest, aRelayoutRaisesTheDockOnlyOverAWindowCoveringIt) {
-    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
-    writeDock(
-        id, dockRecord(id, "Work", "bottom", true,
-                       {item("11111111-1111-4111-8111-111111111111", std::string("file://") + xtermEntry)}));
-    const auto docks = startKorvane(1);
-    ASSERT_EQ(docks.size(), 1U);
-    const ClientWindow dock = docks.front();
+    const ClientWindow dock = startWithXtermDock();
+    ASSERT_NE(dock.id, XCB_WINDOW_NONE);
     x_.watchConfigures(dock.id);
     x_.waitForNoConfigures(dock.id); // the rest of start-up
 

@@ -34,10 +34,15 @@ Point xwininfoOrigin(std::uint32_t window) {
     return {number("Absolute upper-left X:"), number("Absolute upper-left Y:")};
 }
 
-TEST_F(X11Test, trackerFollowsAnXtermFromMapToExit) {
-    auto x = X11Connection::fromQt();
+// A tracker of the test's own X connection.
+class X11WindowTrackerTest : public X11Test {
+protected:
+    std::unique_ptr<X11Connection> x = X11Connection::fromQt();
     QtScheduler loop;
-    X11WindowTracker tracker(*x, loop);
+    X11WindowTracker tracker{*x, loop};
+};
+
+TEST_F(X11WindowTrackerTest, trackerFollowsAnXtermFromMapToExit) {
     auto xterm = ChildProcess::start({"xterm", "-geometry", "80x24+100+120", "-title", "korvane-a"});
     ASSERT_TRUE(xterm);
     ASSERT_TRUE(waitUntil([&] { return windowOf(tracker, xterm->pid()) != nullptr; }));
@@ -68,10 +73,7 @@ TEST_F(X11Test, trackerFollowsAnXtermFromMapToExit) {
     EXPECT_TRUE(waitUntil([&] { return tracker.window(id) == nullptr; }));
 }
 
-TEST_F(X11Test, trackerReadsAbsurdAndVanishingWindowsWithoutHarm) {
-    auto x = X11Connection::fromQt();
-    QtScheduler loop;
-    X11WindowTracker tracker(*x, loop);
+TEST_F(X11WindowTrackerTest, trackerReadsAbsurdAndVanishingWindowsWithoutHarm) {
     TestClient client;
 
     // Gone before korvane can read it.
@@ -111,10 +113,7 @@ TEST_F(X11Test, trackerReadsAbsurdAndVanishingWindowsWithoutHarm) {
 
 // Each property change reads only what it alters; a fact read from two properties, or one whose
 // property goes away, must still come out as a full read would give it.
-TEST_F(X11Test, trackerReadsOnlyTheChangedPropertyYetStaysCurrent) {
-    auto x = X11Connection::fromQt();
-    QtScheduler loop;
-    X11WindowTracker tracker(*x, loop);
+TEST_F(X11WindowTrackerTest, trackerReadsOnlyTheChangedPropertyYetStaysCurrent) {
     TestClient client;
     const xcb_window_t window = client.createWindow({60, 60, 200, 100});
     client.setText(window, "WM_NAME", "plain name");
@@ -157,10 +156,7 @@ TEST_F(X11Test, trackerReadsOnlyTheChangedPropertyYetStaysCurrent) {
 }
 
 // A window is covered only by a shown window stacked above it that overlaps it.
-TEST_F(X11Test, trackerTellsWhetherAWindowIsCovered) {
-    auto x = X11Connection::fromQt();
-    QtScheduler loop;
-    X11WindowTracker tracker(*x, loop);
+TEST_F(X11WindowTrackerTest, trackerTellsWhetherAWindowIsCovered) {
     TestClient client;
     const xcb_window_t below = client.createWindow({0, 0, 200, 200});
     const xcb_window_t over = client.createWindow({0, 0, 200, 200});
