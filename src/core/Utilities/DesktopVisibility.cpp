@@ -65,23 +65,47 @@ std::optional<Inputs> currentInputs(Platform& platform, const Screen& screen) {
                   screen.visibleFrame};
 }
 
-struct CachedResult {
-    bool value = false;
-    double at = 0;
-    std::optional<Inputs> inputs;
-};
+// One answer per display, reused for `lifetime` seconds and, where the platform counts its
+// changes, for as long as nothing it was read from has changed.
+template <class Value> class DisplayCache {
+public:
+    template <class Read> Value get(Platform& platform, const Screen& screen, double lifetime, Read read) {
+        const auto inputs = currentInputs(platform, screen);
+        const double now = platform.scheduler().uptime();
+        const std::string key = displayKey(screen);
+        if (const auto it = entries_.find(key);
+            it != entries_.end() &&
+            (now - it->second.at < lifetime || (inputs && it->second.inputs == inputs))) {
+            return it->second.value;
+        }
+        return entries_.insert_or_assign(key, Entry{read(), now, inputs}).first->second.value;
+    }
 
-// Other applications' window frames on one display, kept while the platform's counts stay.
-struct CachedFrames {
-    Inputs inputs;
-    std::vector<Rect> frames;
+private:
+    struct Entry {
+        Value value;
+        double at = 0;
+        std::optional<Inputs> inputs;
+    };
+
+    // The display's frame, to whole points.
+    static std::string displayKey(const Screen& screen) {
+        const auto truncated = [](double value) {
+            return std::to_string(static_cast<long long>(std::trunc(value)));
+        };
+        return truncated(screen.frame.minX()) + ":" + truncated(screen.frame.minY()) + ":" +
+               truncated(screen.frame.width());
+    }
+
+    std::map<std::string, Entry> entries_;
 };
 
 struct State {
     bool isShowDesktopActive = false;
     bool isMonitoring = false;
-    std::map<std::string, CachedResult> fullScreenCache;
-    std::map<std::string, CachedFrames> appWindowFramesCache;
+    DisplayCache<bool> fullScreenCache;
+    // Other applications' window frames on each display.
+    DisplayCache<std::vector<Rect>> appWindowFramesCache;
     // Process-wide observers: they stay until another platform is installed.
     std::vector<Cancellable> observers;
 
@@ -95,14 +119,6 @@ struct State {
         return state;
     }
 };
-
-std::string screenCacheKey(const Screen& screen) {
-    const auto truncated = [](double value) {
-        return std::to_string(static_cast<long long>(std::trunc(value)));
-    };
-    return truncated(screen.frame.minX()) + ":" + truncated(screen.frame.minY()) + ":" +
-           truncated(screen.frame.width());
-}
 
 bool hasBundleIdentifier(const std::optional<RunningApplication>& application,
                          std::initializer_list<const char*> identifiers) {
@@ -291,17 +307,8 @@ std::vector<Rect> readAppWindowFrames(Platform& platform, const Screen& screen) 
 }
 
 std::vector<Rect> appWindowFrames(Platform& platform, const Screen& screen) {
-    const auto inputs = currentInputs(platform, screen);
-    if (!inputs) {
-        return readAppWindowFrames(platform, screen);
-    }
-    auto& cache = State::instance().appWindowFramesCache;
-    const std::string key = screenCacheKey(screen);
-    if (const auto it = cache.find(key); it != cache.end() && it->second.inputs == *inputs) {
-        return it->second.frames;
-    }
-    return cache.insert_or_assign(key, CachedFrames{*inputs, readAppWindowFrames(platform, screen)})
-        .first->second.frames;
+    return State::instance().appWindowFramesCache.get(platform, screen, 0,
+                                                      [&] { return readAppWindowFrames(platform, screen); });
 }
 
 // Menu bar and Dock both hidden: what a full-screen application does, unless the desktop's own
@@ -385,17 +392,8 @@ void DesktopVisibility::setShowDesktopActive(bool active) {
 
 bool DesktopVisibility::hasFullScreenWindow(const Screen& screen) {
     Platform& platform = Platform::current();
-    auto& cache = State::instance().fullScreenCache;
-    const std::string key = screenCacheKey(screen);
-    const auto inputs = currentInputs(platform, screen);
-    if (const auto it = cache.find(key);
-        it != cache.end() && (platform.scheduler().uptime() - it->second.at < fullScreenCacheLifetime ||
-                              (inputs && it->second.inputs == inputs))) {
-        return it->second.value;
-    }
-    const bool value = detectFullScreen(platform, screen);
-    cache[key] = CachedResult{value, platform.scheduler().uptime(), inputs};
-    return value;
+    return State::instance().fullScreenCache.get(platform, screen, fullScreenCacheLifetime,
+                                                 [&] { return detectFullScreen(platform, screen); });
 }
 
 bool DesktopVisibility::hasObscuringAppWindows(const Screen& screen) {
