@@ -36,14 +36,14 @@ QFont lineFont(const ClockWidgetView::TextLine& line) {
 
 ClockWidget::ClockWidget(std::unique_ptr<ClockWidgetView> view, QWidget* parent)
     : ViewTileWidget(std::move(view), parent) {
-    repaintOn(view_->ticker().now);
+    // Before the first name: naming the tile makes its accessible interface, which keeps its role.
     setAccessibleRole(*this, QAccessible::Button);
-    setAccessibleName(QString::fromStdString(view_->accessibilityDescription()));
+    repaintOn(view_->ticker().now);
 }
 
 void ClockWidget::update(DockWidget::ClockConfiguration config, DockStyle style) {
     view_->update(std::move(config), std::move(style));
-    QWidget::update();
+    viewChanged();
 }
 
 void ClockWidget::mouseReleaseEvent(QMouseEvent* event) {
@@ -65,7 +65,6 @@ void ClockWidget::paintEvent(QPaintEvent*) {
     } else {
         paintAnalog(painter, content, std::get<ClockWidgetView::AnalogFace>(face));
     }
-    setAccessibleName(QString::fromStdString(view_->accessibilityDescription()));
 }
 
 void ClockWidget::paintDigital(QPainter& painter, const QRectF& content,

@@ -16,6 +16,7 @@ public:
     void update(DockWidget::ClockConfiguration config, DockStyle style);
 
 protected:
+    std::string accessibleLabel() const override { return view_->accessibilityDescription(); }
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

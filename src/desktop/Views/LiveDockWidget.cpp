@@ -24,7 +24,6 @@ void LiveDockWidget::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const DockStyle& style = view_->style;
     DockWidgetTilePainter::paintBackground(painter, rect(), DockWidgetTileBackground{style}.body());
-    setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
     if (view_->showsEmptyState()) {
         const double side = view_->emptySymbolSize();
         DockWidgetTilePainter::paintSymbol(

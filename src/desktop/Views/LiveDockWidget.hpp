@@ -18,6 +18,7 @@ public:
     std::optional<DockWidgetTooltip::Tip> tooltipAt(Point point) const override;
 
 protected:
+    std::string accessibleLabel() const override { return view_->accessibilityLabel(); }
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

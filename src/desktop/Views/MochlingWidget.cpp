@@ -54,7 +54,6 @@ void MochlingWidget::paintEvent(QPaintEvent*) {
         QRectF(content.left(), top + faceHeight + MochlingWidgetView::lineSpacing, content.width(),
                nameHeight),
         QString::fromStdString(view_->config.name), nameFont, color, MochlingWidgetView::nameOpacity, 1);
-    setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
 }
 
 } // namespace korvane

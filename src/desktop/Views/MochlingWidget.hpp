@@ -19,6 +19,7 @@ public:
     void doAccessibleAction(const QString& name) override;
 
 protected:
+    std::string accessibleLabel() const override { return view_->accessibilityLabel(); }
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 };

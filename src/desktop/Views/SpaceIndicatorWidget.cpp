@@ -53,7 +53,6 @@ void SpaceIndicatorWidget::paintEvent(QPaintEvent*) {
     paintReadout(painter, layout.apps, SpaceIndicatorWidgetView::appSymbol,
                  SpaceIndicatorWidgetView::appReadoutOpacity, appsText, secondary, color,
                  SpaceIndicatorWidgetView::appReadoutOpacity);
-    setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
 }
 
 } // namespace korvane

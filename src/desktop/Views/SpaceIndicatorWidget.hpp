@@ -14,6 +14,7 @@ public:
     SpaceIndicatorWidget(std::unique_ptr<SpaceIndicatorWidgetView> view, QWidget* parent = nullptr);
 
 protected:
+    std::string accessibleLabel() const override { return view_->accessibilityLabel(); }
     void paintEvent(QPaintEvent* event) override;
 };
 

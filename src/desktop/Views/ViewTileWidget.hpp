@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace korvane {
@@ -12,7 +13,8 @@ namespace korvane {
 // A widget tile drawing one core view that wants to know when it is on screen: the view appears
 // when the tile is shown and, where it has something to stop (a ticker), disappears when the tile
 // is hidden, so nothing ticks for a tile no one sees. The tile is translucent: only what it paints
-// shows over the dock.
+// shows over the dock. Whenever the view changes, the tile is drawn again and assistive
+// technologies get the view's label.
 template <class View> class ViewTileWidget : public QWidget {
 public:
     View& view() { return *view_; }
@@ -34,9 +36,21 @@ protected:
         QWidget::hideEvent(event);
     }
 
-    // Draws the tile again whenever `value` publishes, for as long as the tile lives.
+    // The view's label for assistive technologies.
+    virtual std::string accessibleLabel() const = 0;
+
+    // Whenever `value` publishes, for as long as the tile lives, the view has changed.
     template <class T> void repaintOn(Published<T>& value) {
-        value.sink([this](const T&) { QWidget::update(); }).store(repaints_);
+        value.sink([this](const T&) { viewChanged(); }).store(repaints_);
+    }
+
+    // Draws the tile again with the view as it is now, and names it anew where its label changed.
+    void viewChanged() {
+        const QString label = QString::fromStdString(accessibleLabel());
+        if (label != accessibleName()) {
+            setAccessibleName(label);
+        }
+        QWidget::update();
     }
 
     std::unique_ptr<View> view_;

@@ -340,8 +340,12 @@ TEST_F(DockBarWidgetTest, widgetRowsShowTheirWidgetsOnTheirTilesWhichTickOnlyWhi
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(pet);
     ASSERT_TRUE(accessible != nullptr && accessible->actionInterface() != nullptr);
     EXPECT_EQ(accessible->actionInterface()->actionNames(), QStringList{"Pet"});
+    const QString before = pet->accessibleName();
     accessible->actionInterface()->doAction("Pet");
     EXPECT_EQ(pet->view().mood(), MochlingStore::Mood::happy);
+    EXPECT_NE(pet->accessibleName(), before);
+    EXPECT_EQ(pet->accessibleName().toStdString(), pet->view().accessibilityLabel())
+        << "the name follows the view before the tile is drawn again";
 
     // A click opens the shelf's popover; a new record (a file staged) keeps it open, listing the file.
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), shelf->mapToGlobal(QPointF(4, 4)),
