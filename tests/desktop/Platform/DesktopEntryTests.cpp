@@ -1,10 +1,5 @@
-#include "EventLoopWait.hpp"
 #include "Platform/DesktopEntry.hpp"
-#include "Platform/DesktopWorkspace.hpp"
-#include "Platform/QtScheduler.hpp"
 
-#include <QTemporaryDir>
-#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvane {
@@ -93,41 +88,6 @@ TEST(DesktopEntry, DocumentsBecomeWholeArgumentsAsTheCommandLineAsks) {
         ASSERT_TRUE(entry) << c.exec;
         EXPECT_EQ(entry->commandLines(c.urls), c.expected) << c.exec;
     }
-}
-
-TEST(DesktopWorkspace, DesktopEntriesAreApplicationsWithAnIdentifier) {
-    QtScheduler scheduler;
-    DesktopWorkspace workspace(scheduler);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::filesystem::path path = folder.filePath("org.example.True.desktop").toStdString();
-    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=True\nExec=true %F\n";
-    const std::filesystem::path terminal = folder.filePath("org.example.Shell.desktop").toStdString();
-    std::ofstream(terminal) << "[Desktop Entry]\nType=Application\nName=Shell\nExec=sh\nTerminal=true\n";
-
-    EXPECT_EQ(workspace.bundleIdentifier(Url::fileUrl(path)), "org.example.True");
-    // Applications are named by their entries, not their files.
-    EXPECT_EQ(workspace.applicationName(Url::fileUrl(path)), "True");
-    EXPECT_EQ(workspace.applicationName(Url::fileUrl("/usr/bin/true")), "true");
-    EXPECT_EQ(workspace.bundleIdentifier(Url::fileUrl("/usr/bin/true")), std::nullopt);
-    EXPECT_FALSE(workspace.iconForFile(path).isEmpty());
-    EXPECT_FALSE(workspace.iconForFile(folder.filePath("missing.txt").toStdString()).isEmpty());
-    const std::filesystem::path broken = folder.filePath("org.example.Broken.desktop").toStdString();
-    std::ofstream(broken) << "[Desktop Entry]\nType=Application\nName=Broken\nExec=true\nIcon="
-                          << folder.filePath("gone.png").toStdString() << "\n";
-    EXPECT_FALSE(workspace.iconForFile(broken).isEmpty())
-        << "an icon file that is gone gives the generic icon";
-
-    const auto outcome = [&](const Url& application, const std::vector<Url>& documents) {
-        std::optional<std::optional<std::string>> result;
-        workspace.openUrls(documents, application, {},
-                           [&](std::optional<std::string> error) { result = error; });
-        test::waitUntil([&] { return result.has_value(); });
-        return result.value_or("no completion");
-    };
-    EXPECT_EQ(outcome(Url::fileUrl(path), {Url::fileUrl(path)}), std::nullopt);
-    EXPECT_NE(outcome(Url::fileUrl(path), {*Url::parse("https://example.com")}), std::nullopt);
-    EXPECT_NE(outcome(Url::fileUrl(terminal), {}), std::nullopt);
 }
 
 } // namespace

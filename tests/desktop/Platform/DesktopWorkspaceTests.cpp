@@ -22,49 +22,82 @@ std::optional<std::optional<std::string>> open(DesktopWorkspace& workspace, cons
     return outcome;
 }
 
-TEST(DesktopWorkspace, startsAnExecutableAndRefusesAnythingElse) {
-    QtScheduler scheduler;
-    DesktopWorkspace workspace(scheduler);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::filesystem::path plainFile = folder.filePath("notes.txt").toStdString();
+// A workspace of its own, with a fresh folder for the files a test writes.
+class DesktopWorkspaceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
+
+    QtScheduler scheduler_;
+    DesktopWorkspace workspace_{scheduler_};
+    QTemporaryDir folder_;
+};
+
+TEST_F(DesktopWorkspaceTest, startsAnExecutableAndRefusesAnythingElse) {
+    const std::filesystem::path plainFile = folder_.filePath("notes.txt").toStdString();
     std::ofstream(plainFile) << "text";
 
-    const auto started = open(workspace, Url::fileUrl(QStandardPaths::findExecutable("true").toStdString()));
+    const auto started = open(workspace_, Url::fileUrl(QStandardPaths::findExecutable("true").toStdString()));
     ASSERT_TRUE(started.has_value());
     EXPECT_EQ(*started, std::nullopt);
 
     const std::vector<Url> unopenable{
         *Url::parse("https://korvane.app/"),
         Url::fileUrl(plainFile),
-        Url::fileUrl(folder.path().toStdString(), true),
-        Url::fileUrl(folder.filePath("missing").toStdString()),
+        Url::fileUrl(folder_.path().toStdString(), true),
+        Url::fileUrl(folder_.filePath("missing").toStdString()),
     };
     for (const auto& url : unopenable) {
-        const auto outcome = open(workspace, url);
+        const auto outcome = open(workspace_, url);
         ASSERT_TRUE(outcome.has_value()) << url.absoluteString();
         EXPECT_TRUE(outcome->has_value()) << url.absoluteString();
     }
 }
 
 // Names are kept between layouts of a dock, and follow an entry rewritten on disk.
-TEST(DesktopWorkspace, anApplicationsNameFollowsItsDesktopEntry) {
-    QtScheduler scheduler;
-    DesktopWorkspace workspace(scheduler);
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::filesystem::path entry = folder.filePath("editor.desktop").toStdString();
+TEST_F(DesktopWorkspaceTest, anApplicationsNameFollowsItsDesktopEntry) {
+    const std::filesystem::path entry = folder_.filePath("editor.desktop").toStdString();
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n";
-    EXPECT_EQ(workspace.applicationName(Url::fileUrl(entry)), "Editor");
-    EXPECT_EQ(workspace.applicationName(Url::fileUrl(entry)), "Editor");
+    EXPECT_EQ(workspace_.applicationName(Url::fileUrl(entry)), "Editor");
+    EXPECT_EQ(workspace_.applicationName(Url::fileUrl(entry)), "Editor");
 
     const auto written = std::filesystem::last_write_time(entry);
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Writer\nExec=true\n";
     std::filesystem::last_write_time(entry, written + std::chrono::seconds(1));
-    EXPECT_EQ(workspace.applicationName(Url::fileUrl(entry)), "Writer");
+    EXPECT_EQ(workspace_.applicationName(Url::fileUrl(entry)), "Writer");
 
     std::filesystem::remove(entry);
-    EXPECT_EQ(workspace.applicationName(Url::fileUrl(entry)), "editor");
+    EXPECT_EQ(workspace_.applicationName(Url::fileUrl(entry)), "editor");
+}
+
+TEST_F(DesktopWorkspaceTest, desktopEntriesAreApplicationsWithAnIdentifier) {
+    const std::filesystem::path path = folder_.filePath("org.example.True.desktop").toStdString();
+    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=True\nExec=true %F\n";
+    const std::filesystem::path terminal = folder_.filePath("org.example.Shell.desktop").toStdString();
+    std::ofstream(terminal) << "[Desktop Entry]\nType=Application\nName=Shell\nExec=sh\nTerminal=true\n";
+
+    EXPECT_EQ(workspace_.bundleIdentifier(Url::fileUrl(path)), "org.example.True");
+    // Applications are named by their entries, not their files.
+    EXPECT_EQ(workspace_.applicationName(Url::fileUrl(path)), "True");
+    EXPECT_EQ(workspace_.applicationName(Url::fileUrl("/usr/bin/true")), "true");
+    EXPECT_EQ(workspace_.bundleIdentifier(Url::fileUrl("/usr/bin/true")), std::nullopt);
+    EXPECT_FALSE(workspace_.iconForFile(path).isEmpty());
+    EXPECT_FALSE(workspace_.iconForFile(folder_.filePath("missing.txt").toStdString()).isEmpty());
+    const std::filesystem::path broken = folder_.filePath("org.example.Broken.desktop").toStdString();
+    std::ofstream(broken) << "[Desktop Entry]\nType=Application\nName=Broken\nExec=true\nIcon="
+                          << folder_.filePath("gone.png").toStdString() << "\n";
+    EXPECT_FALSE(workspace_.iconForFile(broken).isEmpty())
+        << "an icon file that is gone gives the generic icon";
+
+    const auto outcome = [&](const Url& application, const std::vector<Url>& documents) {
+        std::optional<std::optional<std::string>> result;
+        workspace_.openUrls(documents, application, {},
+                            [&](std::optional<std::string> error) { result = error; });
+        waitUntil([&] { return result.has_value(); });
+        return result.value_or("no completion");
+    };
+    EXPECT_EQ(outcome(Url::fileUrl(path), {Url::fileUrl(path)}), std::nullopt);
+    EXPECT_NE(outcome(Url::fileUrl(path), {*Url::parse("https://example.com")}), std::nullopt);
+    EXPECT_NE(outcome(Url::fileUrl(terminal), {}), std::nullopt);
 }
 
 } // namespace
