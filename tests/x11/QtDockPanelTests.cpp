@@ -808,6 +808,7 @@ TEST_F(QtDockPanelTest, aRelayoutRaisesTheDockOnlyOverAWindowCoveringIt) {
     xterm_.kill();
     EXPECT_TRUE(test::waitUntil([&] { return isAbove(dock.id, cover); })) << "the covered dock comes front";
     EXPECT_GT(x_.configures(dock.id), before);
+    screenshot("dock-raised-over-a-covering-window.png");
 }
 
 // The pointer rests on an item, then on the pet's tile: each names itself in the tooltip popup
