@@ -53,13 +53,12 @@ DesktopScreens::DesktopScreens(NotificationCenter& notifications, X11Connection*
     for (QScreen* screen : QGuiApplication::screens()) {
         watch(screen);
     }
-    const auto changed = [this] { this->changed(); };
     QObject::connect(app, &QGuiApplication::screenAdded, context_.get(), [this](QScreen* screen) {
         watch(screen);
-        this->changed();
+        changed();
     });
-    QObject::connect(app, &QGuiApplication::screenRemoved, context_.get(), changed);
-    QObject::connect(app, &QGuiApplication::primaryScreenChanged, context_.get(), changed);
+    QObject::connect(app, &QGuiApplication::screenRemoved, context_.get(), [this] { changed(); });
+    QObject::connect(app, &QGuiApplication::primaryScreenChanged, context_.get(), [this] { changed(); });
     following_ = true;
 }
 
@@ -90,9 +89,8 @@ void DesktopScreens::followWorkArea(X11Connection& x11) {
 }
 
 void DesktopScreens::watch(QScreen* screen) {
-    const auto changed = [this] { this->changed(); };
-    QObject::connect(screen, &QScreen::geometryChanged, context_.get(), changed);
-    QObject::connect(screen, &QScreen::availableGeometryChanged, context_.get(), changed);
+    QObject::connect(screen, &QScreen::geometryChanged, context_.get(), [this] { changed(); });
+    QObject::connect(screen, &QScreen::availableGeometryChanged, context_.get(), [this] { changed(); });
 }
 
 std::vector<Screen> DesktopScreens::screens() const {

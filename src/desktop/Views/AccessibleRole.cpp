@@ -21,4 +21,10 @@ std::optional<QAccessible::Role> accessibleRole(const QWidget& widget) {
     return role.isValid() ? std::optional(static_cast<QAccessible::Role>(role.toInt())) : std::nullopt;
 }
 
+void syncAccessibleName(QWidget& widget, const QString& name) {
+    if (name != widget.accessibleName()) {
+        widget.setAccessibleName(name);
+    }
+}
+
 } // namespace korvane

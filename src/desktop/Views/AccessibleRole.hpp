@@ -15,4 +15,8 @@ void setAccessibleRole(QWidget& widget, QAccessible::Role role);
 // The role set for `widget`; nullopt when none was.
 std::optional<QAccessible::Role> accessibleRole(const QWidget& widget);
 
+// Names `widget` for assistive technologies, only when the name differs from the one it has: every
+// naming is announced to them as a change.
+void syncAccessibleName(QWidget& widget, const QString& name);
+
 } // namespace korvane

@@ -165,9 +165,7 @@ void DockBarWidget::syncAccessibility() {
     } else if (layout_.emptyState) {
         name = QString::fromUtf8(DockBarLayout::EmptyState::accessibilityLabel);
     }
-    if (name != accessibleName()) {
-        setAccessibleName(name);
-    }
+    syncAccessibleName(*this, name);
 }
 
 void DockBarWidget::syncRows() {

@@ -211,9 +211,7 @@ void DockItemWidget::syncAccessibility(const DockBarLayout::Row& row) {
         break;
     }
     const QString name = row.cell ? QString::fromStdString(row.cell->accessibilityLabel) : QString();
-    if (name != accessibleName()) {
-        setAccessibleName(name);
-    }
+    syncAccessibleName(*this, name);
 }
 
 void DockItemWidget::syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque) {

@@ -2,6 +2,7 @@
 
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Published.hpp"
+#include "Views/AccessibleRole.hpp"
 
 #include <QWidget>
 #include <memory>
@@ -46,10 +47,7 @@ protected:
 
     // Draws the tile again with the view as it is now, and names it anew where its label changed.
     void viewChanged() {
-        const QString label = QString::fromStdString(accessibleLabel());
-        if (label != accessibleName()) {
-            setAccessibleName(label);
-        }
+        syncAccessibleName(*this, QString::fromStdString(accessibleLabel()));
         QWidget::update();
     }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -215,9 +216,23 @@ void X11WindowTracker::rereadProperty(std::uint32_t window, xcb_atom_t property)
     if (it == windows_.end()) {
         return;
     }
-    WindowFacts facts = it->second;
-    if (reader_.readProperty(facts, property) && !(facts == it->second)) {
-        it->second = std::move(facts);
+    WindowFacts& current = it->second;
+    // The icon, by far the largest fact, is left out of the copy unless it is what changed: a
+    // terminal renames its window at every command.
+    const bool icon = property == x_.ewmh()._NET_WM_ICON;
+    std::vector<std::uint32_t> keptPixels;
+    if (!icon) {
+        keptPixels = std::exchange(current.iconPixels, {});
+    }
+    WindowFacts facts = current;
+    const bool changed = reader_.readProperty(facts, property) && !(facts == current);
+    if (changed) {
+        current = std::move(facts);
+    }
+    if (!icon) {
+        current.iconPixels = std::move(keptPixels);
+    }
+    if (changed) {
         notify(Change::window, window);
     }
 }
