@@ -1,10 +1,13 @@
 // Preference files as the system or a damaged disk may leave them: the property-list reader, the
-// system-Dock reader and the Space monitor. What reads must write and read back to the same text.
+// system-Dock reader and the Space monitor. What reads must write and read back as the same value
+// and the same text.
 #include "Foundation/PropertyList.hpp"
 #include "Services/SpaceMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
 #include "SimulatedMac.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,32 @@
 #include <memory>
 
 using namespace korvane;
+
+namespace {
+
+// Equal values, a real that is not a number matching any other such real.
+bool sameValue(const PropertyValue& a, const PropertyValue& b) {
+    const auto* x = a.get<double>();
+    const auto* y = b.get<double>();
+    if (x != nullptr && y != nullptr) {
+        return *x == *y || (std::isnan(*x) && std::isnan(*y));
+    }
+    const auto* arrayA = a.get<PropertyArray>();
+    const auto* arrayB = b.get<PropertyArray>();
+    if (arrayA != nullptr && arrayB != nullptr) {
+        return std::equal(arrayA->begin(), arrayA->end(), arrayB->begin(), arrayB->end(), sameValue);
+    }
+    const auto* dictA = a.get<PropertyDictionary>();
+    const auto* dictB = b.get<PropertyDictionary>();
+    if (dictA != nullptr && dictB != nullptr) {
+        return std::equal(
+            dictA->begin(), dictA->end(), dictB->begin(), dictB->end(),
+            [](const auto& p, const auto& q) { return p.first == q.first && sameValue(p.second, q.second); });
+    }
+    return a == b;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static SimulatedMac mac;
@@ -30,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string first = writePropertyList(*value);
         const auto back = readPropertyList(Bytes(first.begin(), first.end()));
-        if (!back || writePropertyList(*back) != first) {
+        if (!back || !sameValue(*back, *value) || writePropertyList(*back) != first) {
             std::fprintf(stderr, "Property list changed on its way back:\n%s\n", first.c_str());
             std::abort();
         }

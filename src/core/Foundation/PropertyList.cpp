@@ -2,6 +2,7 @@
 
 #include "Foundation/Json.hpp"
 #include "Foundation/PropertyListScreen.hpp"
+#include "Foundation/Text.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -89,11 +90,18 @@ plist_t newDateNode(const Date& date) {
     return node;
 }
 
-// libplist keeps a string or a key up to its first NUL character: such a text would come back
-// shorter, so it is refused instead.
+// libplist keeps a string or a key up to its first NUL character, and turns bytes that are not
+// UTF-8 into other characters or drops them: such a text would not come back as it was.
+bool isKeepableText(std::string_view text) {
+    return text.find('\0') == std::string_view::npos && isValidUtf8(text);
+}
+
 const std::string& writableText(const std::string& text) {
     if (text.find('\0') != std::string::npos) {
         throw EncodingError("A text holding a NUL character cannot be written in a property list.");
+    }
+    if (!isValidUtf8(text)) {
+        throw EncodingError("A text that is not UTF-8 cannot be written in a property list.");
     }
     return text;
 }
@@ -122,7 +130,11 @@ std::optional<PropertyValue> fromNode(plist_t node, int depth) {
     case PLIST_STRING: {
         std::uint64_t length = 0;
         const char* text = plist_get_string_ptr(node, &length);
-        return PropertyValue(text != nullptr ? std::string(text, length) : std::string());
+        std::string value = text != nullptr ? std::string(text, length) : std::string();
+        if (!isKeepableText(value)) {
+            return std::nullopt; // it could not be written back as it was read
+        }
+        return PropertyValue(std::move(value));
     }
     case PLIST_DATA: {
         char* bytes = nullptr;
@@ -164,7 +176,7 @@ std::optional<PropertyValue> fromNode(plist_t node, int depth) {
             }
             std::string name = key;
             std::free(key);
-            auto element = fromNode(item, depth + 1);
+            auto element = isKeepableText(name) ? fromNode(item, depth + 1) : std::nullopt;
             if (!element) {
                 std::free(it);
                 return std::nullopt;

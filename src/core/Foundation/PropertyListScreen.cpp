@@ -48,7 +48,7 @@ public:
 
     bool isSafe() {
         if (size_ < 8 + 32) {
-            return true; // too short to be read at all: libplist refuses it
+            return false; // too short to hold a trailer
         }
         const std::uint8_t* trailer = data_ + size_ - 32;
         offsetSize_ = trailer[6];
@@ -58,7 +58,9 @@ public:
         tableOffset_ = bigEndian(trailer + 24, 8);
         if (offsetSize_ == 0 || offsetSize_ > 8 || refSize_ == 0 || refSize_ > 8 || count == 0 ||
             top >= count || tableOffset_ >= size_ - 32 || (size_ - 32 - tableOffset_) / offsetSize_ < count) {
-            return true; // a trailer libplist refuses before reading any object
+            // No list written soundly has such a trailer, and libplist accepts some of them (a
+            // reference size above 8), so none is left for it to judge.
+            return false;
         }
         count_ = count;
         return objectsAreSafe() && depthIsBounded(top);

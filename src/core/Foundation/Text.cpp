@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 namespace korvane {
 
@@ -16,6 +17,19 @@ std::optional<unsigned> hexDigitValue(char c) {
         return static_cast<unsigned>(c - 'A' + 10);
     }
     return std::nullopt;
+}
+
+bool isValidUtf8(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    for (std::int64_t at = 0; at < length;) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, length, c);
+        if (c < 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string asciiLowercased(std::string_view text) {

@@ -9,6 +9,9 @@ namespace korvane {
 // The value of one hexadecimal digit in either letter case; nullopt for any other character.
 std::optional<unsigned> hexDigitValue(char c);
 
+// Whether the bytes are well-formed UTF-8: no stray, overlong or truncated sequence, no surrogate.
+bool isValidUtf8(std::string_view text);
+
 // The text with ASCII capitals lowered; other bytes (UTF-8 included) stay as they are.
 std::string asciiLowercased(std::string_view text);
 

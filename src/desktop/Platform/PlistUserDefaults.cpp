@@ -1,15 +1,24 @@
 #include "Platform/PlistUserDefaults.hpp"
 
+#include "Foundation/Date.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Foundation/Json.hpp"
 #include "Foundation/Logger.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace korvane {
 namespace {
 
-PropertyDictionary readDomainFile(const std::filesystem::path& file) {
+struct DomainFile {
+    PropertyDictionary values;
+    // The file is there but could not be taken in: it is kept aside before anything replaces it.
+    bool damaged = false;
+};
+
+DomainFile readDomainFile(const std::filesystem::path& file) {
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
         return {};
@@ -19,20 +28,38 @@ PropertyDictionary readDomainFile(const std::filesystem::path& file) {
         text = readFile(file);
     } catch (const FileError& e) {
         Logger::persistence().error("Failed to read preferences %s: %s.", file.string(), e.what());
-        return {};
+        return {.values = {}, .damaged = true};
     }
     const auto list = readPropertyList(Bytes(text.begin(), text.end()));
     if (const auto* dictionary = list ? list->get<PropertyDictionary>() : nullptr) {
-        return *dictionary;
+        return {.values = *dictionary};
     }
     Logger::persistence().error("Ignoring damaged preferences %s.", file.string());
-    return {};
+    return {.values = {}, .damaged = true};
+}
+
+// "<file>.damaged-20261215T050300Z", with a count after it should that name be taken already.
+std::filesystem::path keptAsidePath(const std::filesystem::path& file) {
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::string stamp = Date(now).iso8601();
+    std::erase_if(stamp, [](char c) { return c == '-' || c == ':'; });
+    const std::string base = file.string() + ".damaged-" + stamp;
+    std::filesystem::path candidate = base;
+    std::error_code error;
+    for (int count = 2; std::filesystem::exists(candidate, error); ++count) {
+        candidate = base + "-" + std::to_string(count);
+    }
+    return candidate;
 }
 
 } // namespace
 
-PlistUserDefaults::PlistUserDefaults(std::filesystem::path file)
-    : file_(std::move(file)), values_(readDomainFile(file_)) {}
+PlistUserDefaults::PlistUserDefaults(std::filesystem::path file) : file_(std::move(file)) {
+    auto read = readDomainFile(file_);
+    values_ = std::move(read.values);
+    damaged_ = read.damaged;
+}
 
 std::optional<PropertyValue> PlistUserDefaults::object(const std::string& key) const {
     const auto it = values_.find(key);
@@ -43,6 +70,14 @@ std::optional<PropertyValue> PlistUserDefaults::object(const std::string& key) c
 }
 
 void PlistUserDefaults::set(const std::string& key, PropertyValue value) {
+    // A value the file cannot hold exactly would make every later save fail, so it never enters.
+    try {
+        writePropertyList(PropertyDictionary{{key, value}});
+    } catch (const EncodingError& e) {
+        Logger::persistence().error("Refusing a preference value in %s: %s", file_.filename().string(),
+                                    e.what());
+        return;
+    }
     values_[key] = std::move(value);
     unsaved_ = true;
     save();
@@ -60,6 +95,23 @@ bool PlistUserDefaults::synchronize() {
     return !unsaved_ || save();
 }
 
+void PlistUserDefaults::keepDamagedFileAside() {
+    if (!damaged_) {
+        return;
+    }
+    const auto aside = keptAsidePath(file_);
+    std::error_code error;
+    std::filesystem::rename(file_, aside, error);
+    if (error && error != std::errc::no_such_file_or_directory) {
+        throw FileError("Couldn't keep the damaged preferences as \"" + aside.string() +
+                        "\": " + error.message());
+    }
+    if (!error) {
+        Logger::persistence().info("Kept the damaged preferences %s as %s.", file_.string(), aside.string());
+    }
+    damaged_ = false;
+}
+
 bool PlistUserDefaults::save() {
     try {
         std::error_code error;
@@ -68,7 +120,9 @@ bool PlistUserDefaults::save() {
             throw FileError("Couldn't create the folder \"" + file_.parent_path().string() +
                             "\": " + error.message());
         }
-        writeFileAtomically(file_, writePropertyList(PropertyValue(values_)));
+        const std::string list = writePropertyList(PropertyValue(values_));
+        keepDamagedFileAside();
+        writeFileAtomically(file_, list);
     } catch (const FileError& e) {
         Logger::persistence().error("Failed to save %s: %s.", file_.filename().string(), e.what());
         return false;

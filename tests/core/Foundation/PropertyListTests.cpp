@@ -108,6 +108,47 @@ TEST(PropertyList, ANulCharacterInAStringOrKeyMakesTheListDamaged) {
     }
 }
 
+TEST(PropertyList, TextThatCannotBeWrittenBackExactlyMakesTheListDamaged) {
+    // Such a text came back changed: bytes that are not UTF-8 were cut off or turned into U+0000.
+    const std::string bad = "\xC0\xC0\xC0\xC0";
+    // A binary list whose trailer gives five-byte offsets and nine-byte references, which libplist
+    // reads although no list is written so.
+    Bytes wideReferences = bytesOf("bplist00");
+    wideReferences.insert(wideReferences.end(), {
+                                                    0xA1, 0, 0,   0, 0, 0, 0,   0, 0, 1,  // [object 1]
+                                                    0x63, 0, 'a', 0, 0, 0, 'b',           // "a\0b", UTF-16
+                                                    0,    0, 0,   0, 8, 0, 0,   0, 0, 18, // offsets
+                                                });
+    Bytes trailer(32, 0);
+    trailer[6] = 5;
+    trailer[7] = 9;
+    trailer[15] = 2;
+    trailer[31] = 25;
+    wideReferences.insert(wideReferences.end(), trailer.begin(), trailer.end());
+
+    for (const Bytes& damaged : {
+             bytesOf(xmlList("<dict><key>k</key><string>" + bad + "</string></dict>")),
+             bytesOf(xmlList("<dict><key>" + bad + "</key><true/></dict>")),
+             bytesOf(xmlList("<array><string>caf\xE9</string></array>")),
+             binaryList({"\xD1\x01\x02", "\x54" + bad, "\x09"}), // in a key
+             binaryList({"\xA1\x01", "\x54"
+                                     "caf\xE9"}),      // in a string
+             binaryList({"\xA1\x01", "\x61\xD8\x00"}), // a lone surrogate in UTF-16
+             wideReferences,
+         }) {
+        EXPECT_EQ(readPropertyList(damaged), std::nullopt);
+    }
+    EXPECT_EQ(
+        readPropertyList(bytesOf(xmlList("<array><string>caf\xC3\xA9 \xF0\x9F\x90\xB6</string></array>"))),
+        PropertyValue(PropertyArray{"café 🐶"}));
+
+    for (const std::string& text :
+         {std::string("caf\xE9"), bad, std::string("\xED\xA0\x80"), std::string("\xE2\x82")}) {
+        EXPECT_THROW(writePropertyList(PropertyArray{text}), EncodingError);
+        EXPECT_THROW(writePropertyList(PropertyDictionary{{text, true}}), EncodingError);
+    }
+}
+
 TEST(PropertyList, NestingIsBoundedBeforeLibplistSeesIt) {
     // 200,000 levels overflowed the stack when libplist freed the tree.
     std::string deep;

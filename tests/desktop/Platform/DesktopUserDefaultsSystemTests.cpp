@@ -17,22 +17,34 @@ public:
     std::vector<LogRecord> records;
 };
 
-// A binary list of one dictionary holding `key` (shorter than 15 bytes) with the value `object`,
-// as another program may leave a preferences file.
-std::string binaryDictionary(const std::string& key, const std::string& object) {
+// A binary list of one dictionary holding `key` (an ASCII object shorter than 15 bytes) with the
+// value `object`, and the key "onboardingCompleted" with true, as another program may leave a
+// preferences file. `referenceSize` is the width of the dictionary's object references.
+std::string binaryDictionary(const std::string& key, const std::string& object, int referenceSize = 1) {
     std::string list = "bplist00";
     std::string offsets;
+    std::string dictionary = "\xD2";
+    for (const int reference : {1, 2, 3, 4}) {
+        dictionary +=
+            std::string(static_cast<std::size_t>(referenceSize - 1), '\0') + static_cast<char>(reference);
+    }
     for (const std::string& each :
-         {std::string("\xD1\x01\x02"), static_cast<char>(0x50 + key.size()) + key, object}) {
+         {dictionary, static_cast<char>(0x50 + key.size()) + key, std::string("\x53") + "onboardingCompleted",
+          object, std::string("\x09")}) {
         offsets.push_back(static_cast<char>(list.size()));
         list += each;
     }
     std::string trailer(32, '\0');
-    trailer[6] = 1;  // bytes per offset
-    trailer[7] = 1;  // bytes per object reference
-    trailer[15] = 3; // objects
+    trailer[6] = 1; // bytes per offset
+    trailer[7] = static_cast<char>(referenceSize);
+    trailer[15] = 5; // objects
     trailer[31] = static_cast<char>(list.size());
     return list + offsets + trailer;
+}
+
+std::string xmlDictionary(const std::string& key, const std::string& text) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>" + key +
+           "</key><string>" + text + "</string><key>onboardingCompleted</key><true/></dict></plist>\n";
 }
 
 class DesktopUserDefaultsSystemTest : public ::testing::Test {
@@ -45,6 +57,18 @@ protected:
 
     std::filesystem::path folder() const { return folder_.path().toStdString(); }
     std::filesystem::path domainFile() const { return folder() / (std::string(domain) + ".plist"); }
+
+    // The files beside the domain's own that keep damaged preferences.
+    std::vector<std::filesystem::path> keptAside() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+            if (entry.path().filename().string().starts_with(domainFile().filename().string() +
+                                                             ".damaged-")) {
+                out.push_back(entry.path());
+            }
+        }
+        return out;
+    }
 
     RecordingLogSink log;
 
@@ -160,8 +184,66 @@ TEST_F(DesktopUserDefaultsSystemTest, aDamagedFileReadsAsEmptyIsLoggedOnceAndSta
         defaults.standard().set("fresh", true);
         DesktopUserDefaultsSystem reopened(folder(), domain);
         EXPECT_EQ(reopened.standard().dictionaryRepresentation(), (PropertyDictionary{{"fresh", true}}));
-        EXPECT_EQ(log.records.size(), 1u);
+        const auto aside = keptAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readFile(aside[0]), content);
+        std::filesystem::remove(aside[0]);
     }
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, aFileHoldingTextItCannotWriteBackIsDamagedAndKeptAsideWhole) {
+    // Read and rewritten, these came back changed: cut short, or with U+0000 in place of the bad
+    // bytes, which made the next start drop every key, and every save after it fail.
+    const std::string bad = "\xC0\xC0\xC0\xC0";
+    const std::vector<std::string> files{
+        xmlDictionary("name", bad),
+        xmlDictionary(bad, "Dock"),
+        xmlDictionary("name", "caf\xE9"),
+        binaryDictionary("name", "\x54" + bad),
+        binaryDictionary(bad, "\x54" + std::string("Dock")),
+        binaryDictionary("name", std::string("\x63\0a\0\0\0b", 7), 9), // U+0000 behind wide references
+    };
+    for (const auto& content : files) {
+        SCOPED_TRACE(::testing::PrintToString(content));
+        for (const auto& path : keptAside()) {
+            std::filesystem::remove(path);
+        }
+        writeFileAtomically(domainFile(), content);
+        log.records.clear();
+        {
+            DesktopUserDefaultsSystem first(folder(), domain);
+            EXPECT_EQ(first.standard().object("onboardingCompleted"), std::nullopt);
+            first.standard().set("migrated", true);
+            EXPECT_TRUE(first.standard().synchronize());
+        }
+        ASSERT_EQ(log.records.size(), 2u); // damaged, then kept aside
+        EXPECT_EQ(log.records[0].level, LogLevel::error);
+
+        log.records.clear();
+        DesktopUserDefaultsSystem second(folder(), domain);
+        EXPECT_EQ(second.standard().dictionaryRepresentation(), (PropertyDictionary{{"migrated", true}}));
+        second.standard().set("later", true);
+        EXPECT_TRUE(log.records.empty());
+        const auto aside = keptAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(readFile(aside[0]), content); // every other setting is still in the copy
+    }
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, aValueThatCannotBeWrittenBackIsRefusedAndLaterChangesAreSaved) {
+    {
+        DesktopUserDefaultsSystem defaults(folder(), domain);
+        defaults.standard().set("name", "caf\xE9");
+        defaults.standard().set("caf\xE9", true);
+        defaults.standard().set("list", PropertyArray{std::string("a\0b", 3)});
+        EXPECT_EQ(log.records.size(), 3u);
+        EXPECT_TRUE(defaults.standard().dictionaryRepresentation().empty());
+        defaults.standard().set("name", "café");
+        EXPECT_TRUE(defaults.standard().synchronize());
+        EXPECT_EQ(log.records.size(), 3u);
+    }
+    DesktopUserDefaultsSystem reopened(folder(), domain);
+    EXPECT_EQ(reopened.standard().dictionaryRepresentation(), (PropertyDictionary{{"name", "café"}}));
 }
 
 TEST_F(DesktopUserDefaultsSystemTest, aFailedWriteIsLoggedAndRetriedBySynchronize) {
