@@ -33,8 +33,8 @@ std::vector<std::uint32_t> boundedLastCardinals(X11Connection& x, xcb_window_t w
     xcb_connection_t* c = x.connection();
     const auto tail = takeReply(xcb_get_property_reply, c,
                                 xcb_get_property(c, 0, window, property, head->type, total - words, words));
-    // A list that shrank in between fails the second read; the change's PropertyNotify brings a
-    // fresh read, and until then the first part stands in.
+    // The list may change between the two reads (one that shrank fails the second): the change's
+    // PropertyNotify brings a fresh read, and until then what was read stands in.
     return tail && tail->format == 32 ? cardinals(tail.get()) : cardinals(head);
 }
 
