@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -228,6 +229,24 @@ public:
         sync();
     }
 
+    // Unmaps a window of another client, as any client may, and waits until the server has.
+    void unmapWindow(xcb_window_t window) {
+        xcb_unmap_window(c_, window);
+        sync();
+    }
+
+    bool isViewable(xcb_window_t window) {
+        Reply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    // The window's parent: the root for a window no window manager has framed.
+    xcb_window_t parent(xcb_window_t window) {
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, window), nullptr));
+        return tree ? tree->parent : xcb_window_t{XCB_WINDOW_NONE};
+    }
+
 private:
     void sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
 
@@ -274,6 +293,9 @@ protected:
                 process->waitForFinished();
             }
         }
+        // The next test of this program needs its window manager, whatever this one did to it.
+        std::string whyNot;
+        EXPECT_TRUE(test::currentXSession()->restartWindowManager(whyNot)) << whyNot;
     }
 
     QString docksFolder() const { return home_.filePath("data/Korvane/docks"); }
@@ -329,6 +351,14 @@ protected:
             return probe.readAllStandardOutput().contains("xterm");
         }));
     }
+
+    // Expects the dock window `isTheWindow` picks to be managed and on screen again as `original`
+    // was: a dock of every desktop at its place, shaped to its bar and drawn, shown in the
+    // screenshot `name`.
+    void expectShownAgain(const char* name, const ClientWindow& original,
+                          const std::function<bool(const ClientWindow&)>& isTheWindow);
+    // Expects the bottom dock's bar to show in the screenshot `name`, over the desktop above it.
+    void expectBarDrawn(const char* name, const ClientWindow& dock);
 
     QTemporaryDir home_;
     QProcess korvane_;
@@ -731,47 +761,78 @@ TEST_F(QtDockPanelTest, aHugeDesktopCountFromAnotherClientIsTakenAtItsBound) {
     x_.setRootCardinal("_NET_NUMBER_OF_DESKTOPS", desktops);
 }
 
+void QtDockPanelTest::expectShownAgain(const char* name, const ClientWindow& original,
+                                       const std::function<bool(const ClientWindow&)>& isTheWindow) {
+    ClientWindow dock;
+    const bool back = test::waitUntil([&] {
+        const auto now = x_.docks();
+        const auto found = std::find_if(now.begin(), now.end(), isTheWindow);
+        if (found == now.end() || !found->viewable || found->inputShape.empty()) {
+            return false;
+        }
+        dock = *found;
+        return true;
+    });
+    EXPECT_TRUE(back) << name;
+    if (!back) {
+        return;
+    }
+    EXPECT_TRUE(x_.has(dock.states, "_NET_WM_STATE_ABOVE")) << name;
+    EXPECT_TRUE(x_.has(dock.states, "_NET_WM_STATE_SKIP_TASKBAR")) << name;
+    EXPECT_EQ(dock.desktop, 0xFFFFFFFFU) << name;
+    EXPECT_EQ(dock.x, original.x) << name;
+    EXPECT_EQ(dock.y, original.y) << name;
+    EXPECT_EQ(dock.inputShape.size(), original.inputShape.size()) << name;
+    expectBarDrawn(name, dock);
+}
+
+void QtDockPanelTest::expectBarDrawn(const char* name, const ClientWindow& dock) {
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QImage shot = screenshot(name);
+        const QRgb bar = shot.pixel(dock.x + dock.width / 2, dock.y + dock.height - crossPadding / 2);
+        return differ(bar, shot.pixel(dock.x + dock.width / 2, dock.y - 20), 30);
+    })) << name
+        << ": the bar is drawn over the desktop";
+}
+
 TEST_F(QtDockPanelTest, aDockWindowAnotherClientTakesAwayShowsAgain) {
     const ClientWindow original = startWithXtermDock();
     ASSERT_NE(original.id, XCB_WINDOW_NONE);
 
-    // Back on screen as a dock of every desktop, shaped to its bar and drawn.
-    const auto shownAgain = [&](const char* name, auto isTheWindow) {
-        ClientWindow dock;
-        const bool back = test::waitUntil([&] {
-            const auto now = x_.docks();
-            const auto found = std::find_if(now.begin(), now.end(), isTheWindow);
-            if (found == now.end() || !found->viewable || found->inputShape.empty()) {
-                return false;
-            }
-            dock = *found;
-            return true;
-        });
-        EXPECT_TRUE(back) << name;
-        if (!back) {
-            return;
-        }
-        EXPECT_TRUE(x_.has(dock.states, "_NET_WM_STATE_ABOVE")) << name;
-        EXPECT_TRUE(x_.has(dock.states, "_NET_WM_STATE_SKIP_TASKBAR")) << name;
-        EXPECT_EQ(dock.desktop, 0xFFFFFFFFU) << name;
-        EXPECT_EQ(dock.x, original.x) << name;
-        EXPECT_EQ(dock.y, original.y) << name;
-        EXPECT_EQ(dock.inputShape.size(), original.inputShape.size()) << name;
-        EXPECT_TRUE(test::waitUntil([&] {
-            const QImage shot = screenshot(name);
-            const QRgb bar = shot.pixel(dock.x + dock.width / 2, dock.y + dock.height - crossPadding / 2);
-            return differ(bar, shot.pixel(dock.x + dock.width / 2, dock.y - 20), 30);
-        })) << name
-            << ": the bar is drawn over the desktop";
-    };
-
     // Unmapped, as a session tool does: the window manager lets it go, korvane maps it again.
     QProcess::execute("xdotool", {"windowunmap", "--sync", QString::number(original.id)});
-    shownAgain("dock-unmapped-by-another.png", [&](const ClientWindow& w) { return w.id == original.id; });
+    expectShownAgain("dock-unmapped-by-another.png", original,
+                     [&](const ClientWindow& w) { return w.id == original.id; });
 
     // Destroyed: korvane makes a new window for the dock.
     x_.destroyWindow(original.id);
-    shownAgain("dock-destroyed-by-another.png", [&](const ClientWindow& w) { return w.id != original.id; });
+    expectShownAgain("dock-destroyed-by-another.png", original,
+                     [&](const ClientWindow& w) { return w.id != original.id; });
+    EXPECT_EQ(korvane_.state(), QProcess::Running);
+}
+
+// A window manager that dies leaves the dock's WM_STATE Normal behind, as if it still held the
+// dock: an unmapping by another client while none runs is undone all the same, and the next window
+// manager takes the dock in.
+TEST_F(QtDockPanelTest, aDockUnmappedWhileNoWindowManagerRunsShowsAgainAndTheNextOneManagesIt) {
+    const ClientWindow original = startWithXtermDock();
+    ASSERT_NE(original.id, XCB_WINDOW_NONE);
+    test::currentXSession()->killWindowManager();
+    // The server hands the windows the window manager framed back to the root, mapped.
+    ASSERT_TRUE(test::waitUntil([&] { return x_.parent(original.id) == x_.root(); }));
+    ASSERT_TRUE(x_.isViewable(original.id));
+
+    x_.unmapWindow(original.id);
+    EXPECT_TRUE(test::waitUntil([&] { return x_.isViewable(original.id); }))
+        << "korvane maps the dock again with no window manager running";
+    expectBarDrawn("dock-unmapped-without-window-manager.png", original);
+
+    std::string whyNot;
+    ASSERT_TRUE(test::currentXSession()->restartWindowManager(whyNot)) << whyNot;
+    EXPECT_TRUE(test::waitUntil([&] { return x_.parent(original.id) != x_.root(); }))
+        << "the new window manager frames the dock";
+    expectShownAgain("dock-managed-by-the-next-window-manager.png", original,
+                     [&](const ClientWindow& w) { return w.id == original.id; });
     EXPECT_EQ(korvane_.state(), QProcess::Running);
 }
 

@@ -1,6 +1,7 @@
 #include "EventLoopWait.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "TestClient.hpp"
+#include "X11/PropertyBounds.hpp"
 #include "X11/X11WindowTracker.hpp"
 #include "X11Test.hpp"
 
@@ -180,6 +181,29 @@ TEST_F(X11WindowTrackerTest, trackerTellsWhetherAWindowIsCovered) {
 
     runCommand({"xdotool", "windowminimize", std::to_string(over)});
     EXPECT_TRUE(waitUntil([&] { return !tracker.isCovered(below); })) << "a hidden window covers nothing";
+}
+
+// The stacking list runs bottom to top: of one longer than korvane follows, the top is kept.
+TEST_F(X11WindowTrackerTest, trackerKeepsTheTopOfAStackingListPastItsBound) {
+    TestClient client;
+    // Two windows more than the bound, as another program may list them; never mapped, so the
+    // window manager restacks nothing and leaves the list as it is written here.
+    std::vector<std::uint32_t> stack;
+    for (std::uint32_t i = 0; i < PropertyBounds::clientWindows + 2; ++i) {
+        stack.push_back(client.createWindow({0, 0, 10, 10}));
+    }
+    client.setProperty(x->root(), "_NET_CLIENT_LIST_STACKING", XCB_ATOM_WINDOW, 32, stack.data(),
+                       static_cast<std::uint32_t>(stack.size()));
+    client.sync();
+
+    ASSERT_TRUE(waitUntil([&] { return tracker.window(stack.back()) != nullptr; }))
+        << "the top-most window is followed";
+    const auto windows = tracker.frontToBack();
+    ASSERT_EQ(windows.size(), PropertyBounds::clientWindows);
+    EXPECT_EQ(windows.front()->id, stack.back());
+    EXPECT_EQ(windows.back()->id, stack[2]) << "the list is taken from its top down to the bound";
+    EXPECT_EQ(tracker.window(stack[0]), nullptr);
+    EXPECT_EQ(tracker.window(stack[1]), nullptr);
 }
 
 } // namespace

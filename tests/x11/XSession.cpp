@@ -130,7 +130,7 @@ public:
             return {};
         }
         const auto* values = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
-        return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+        return {values, values + std::max(xcb_get_property_value_length(reply.get()), 0) / 4};
     }
 
     // Waits until the root's `property` changes; false when the deadline passes first or the
@@ -288,12 +288,12 @@ void ChildProcess::stop() {
         return;
     }
     if (!waitStatus_) {
-        kill(pid_, SIGTERM);
+        ::kill(pid_, SIGTERM);
         // The exit is an event on the process's descriptor: waited for, with a grace of its own.
         const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
         pollfd p{exited, POLLIN, 0};
         if (exited < 0 || poll(&p, 1, 5'000) <= 0) {
-            kill(pid_, SIGKILL);
+            ::kill(pid_, SIGKILL);
         }
         if (exited >= 0) {
             close(exited);
@@ -302,6 +302,16 @@ void ChildProcess::stop() {
     }
     pid_ = 0;
     waitStatus_.reset();
+}
+
+void ChildProcess::kill() {
+    if (pid_ <= 0) {
+        return;
+    }
+    if (!waitStatus_) {
+        ::kill(pid_, SIGKILL);
+        reap(true);
+    }
 }
 
 bool hasProgram(const std::string& program) {
@@ -373,6 +383,17 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
     // Terminals the tests start run a plain shell: the user's interactive start-up files can keep
     // every processor busy for seconds (thirty shells each rebuilding a tool's cache at once).
     setenv("SHELL", "/bin/sh", 1);
+    auto windowManager = startWindowManager(display, openboxConfig, deadline, seconds, whyNot);
+    if (!windowManager) {
+        return std::nullopt;
+    }
+    return XSession(display, openboxConfig, std::move(*server), std::move(*windowManager));
+}
+
+std::optional<ChildProcess> XSession::startWindowManager(const std::string& display,
+                                                         const std::string& openboxConfig,
+                                                         Clock::time_point deadline,
+                                                         const std::string& seconds, std::string& whyNot) {
     std::vector<std::string> wmArgs{"openbox"};
     if (!openboxConfig.empty()) {
         wmArgs.insert(wmArgs.end(), {"--config-file", openboxConfig});
@@ -392,7 +413,24 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
                                  : " did not announce itself within " + seconds + " s");
         return std::nullopt;
     }
-    return XSession(display, std::move(*server), std::move(*windowManager));
+    return windowManager;
+}
+
+void XSession::killWindowManager() {
+    windowManager_.kill();
+}
+
+bool XSession::restartWindowManager(std::string& whyNot, std::chrono::seconds bound) {
+    if (windowManager_.isRunning()) {
+        return true;
+    }
+    auto windowManager = startWindowManager(display_, openboxConfig_, Clock::now() + bound,
+                                            std::to_string(bound.count()), whyNot);
+    if (!windowManager) {
+        return false;
+    }
+    windowManager_ = std::move(*windowManager);
+    return true;
 }
 
 } // namespace korvane::test

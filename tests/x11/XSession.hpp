@@ -24,6 +24,8 @@ public:
     std::string howItEnded() const;
     // Sends SIGTERM and waits for the exit, then SIGKILL if it lingers.
     void stop();
+    // Sends SIGKILL, as a crash ends a process (it tidies nothing up), and reaps it.
+    void kill();
 
 private:
     explicit ChildProcess(pid_t pid) : pid_(pid) {}
@@ -47,12 +49,27 @@ public:
 
     const std::string& display() const { return display_; }
 
+    // Kills the window manager as a crash would: it leaves its properties and frames behind.
+    void killWindowManager();
+    // Starts the window manager again (with the same configuration) if it does not run; false with
+    // `whyNot` filled when it manages no window within `bound`.
+    bool restartWindowManager(std::string& whyNot, std::chrono::seconds bound = defaultStartBound);
+
 private:
-    XSession(std::string display, ChildProcess server, ChildProcess windowManager)
+    XSession(std::string display, std::string openboxConfig, ChildProcess server, ChildProcess windowManager)
         : display_(std::move(display))
+        , openboxConfig_(std::move(openboxConfig))
         , server_(std::move(server))
         , windowManager_(std::move(windowManager)) {}
+    // Starts openbox on `display` and waits until it manages new windows, at most until `deadline`
+    // (`seconds` after the start began, as the failure names it).
+    static std::optional<ChildProcess> startWindowManager(const std::string& display,
+                                                          const std::string& openboxConfig,
+                                                          std::chrono::steady_clock::time_point deadline,
+                                                          const std::string& seconds, std::string& whyNot);
+
     std::string display_;
+    std::string openboxConfig_;
     ChildProcess server_;
     ChildProcess windowManager_;
 };

@@ -33,6 +33,12 @@ std::vector<std::uint32_t> cardinals(const xcb_get_property_reply_t* reply);
 std::vector<std::uint32_t> boundedCardinals(X11Connection& x, xcb_atom_t property,
                                             const xcb_get_property_reply_t* reply, std::uint32_t words);
 
+// The last `words` values of `window`'s `property`, given `head`, the reply to a request for its
+// first `words`: a longer list is read again from where its last `words` begin, and reported. For a
+// list that runs bottom to top, so that what goes past the bound is the bottom.
+std::vector<std::uint32_t> boundedLastCardinals(X11Connection& x, xcb_window_t window, xcb_atom_t property,
+                                                const xcb_get_property_reply_t* head, std::uint32_t words);
+
 // A count that `property` holds, at most `bound`; a larger one is reported.
 std::uint32_t boundedCount(X11Connection& x, xcb_atom_t property, std::uint32_t count, std::uint32_t bound);
 

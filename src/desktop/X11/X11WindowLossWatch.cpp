@@ -3,6 +3,8 @@
 #include "X11/PropertyBounds.hpp"
 #include "X11/XcbReply.hpp"
 
+#include <string>
+
 namespace korvane {
 namespace {
 
@@ -14,7 +16,12 @@ constexpr std::uint32_t withdrawnState = 0;
 
 X11WindowLossWatch::X11WindowLossWatch(X11Connection& x, Scheduler& loop, xcb_window_t window,
                                        Handler handler)
-    : x_(x), loop_(loop), window_(window), wmState_(x.atom("WM_STATE")), handler_(std::move(handler)) {
+    : x_(x)
+    , loop_(loop)
+    , window_(window)
+    , wmState_(x.atom("WM_STATE"))
+    , managerSelection_(x.atom("WM_S" + std::to_string(x.screenNumber())))
+    , handler_(std::move(handler)) {
     x_.addEventMask(window_, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
     for (const std::uint8_t type :
          {XCB_DESTROY_NOTIFY, XCB_UNMAP_NOTIFY, XCB_REPARENT_NOTIFY, XCB_PROPERTY_NOTIFY}) {
@@ -58,21 +65,28 @@ void X11WindowLossWatch::handle(const xcb_generic_event_t& event) {
         checkPosted_ = true;
         loop_.post(lifetime_.guard([](X11WindowLossWatch& self) {
             self.checkPosted_ = false;
-            if (self.isWithdrawn()) {
+            if (self.isLost()) {
                 self.handler_(Loss::unmapped);
             }
         }));
     }
 }
 
-bool X11WindowLossWatch::isWithdrawn() {
+bool X11WindowLossWatch::isLost() {
     xcb_connection_t* c = x_.connection();
     const auto attributesCookie = xcb_get_window_attributes(c, window_);
+    const auto managerCookie = xcb_get_selection_owner(c, managerSelection_);
     const auto stateCookie = xcb_get_property(c, 0, window_, wmState_, wmState_, 0, 1);
     const auto attributes = takeReply(xcb_get_window_attributes_reply, c, attributesCookie);
+    const auto manager = takeReply(xcb_get_selection_owner_reply, c, managerCookie);
     const auto state = takeReply(xcb_get_property_reply, c, stateCookie);
     if (!attributes || attributes->map_state != XCB_MAP_STATE_UNMAPPED) {
         return false; // gone (its DestroyNotify tells) or still mapped
+    }
+    // With no window manager running, nobody will map the window again, whatever WM_STATE says: a
+    // manager that died (killed, crashed) leaves it Normal.
+    if (manager && manager->owner == XCB_WINDOW_NONE) {
+        return true;
     }
     const auto values = PropertyBounds::cardinals(state.get());
     return values.empty() || values.front() == withdrawnState;

@@ -11,9 +11,10 @@ namespace korvane {
 
 // Tells when another client takes one of our top-level windows away: destroys it, or unmaps it
 // out of the window manager's hands (a session tool, `xdotool windowunmap`, a window manager that
-// withdrew it on its way out). A window the window manager hides itself (on another desktop,
-// minimized) keeps its WM_STATE and is not reported, nor is one still mapped. The owner decides
-// whether the window should be on screen; an unmapping of its own reads as a loss too.
+// withdrew it on its way out), or unmaps it while no window manager runs. A window the window
+// manager hides itself (on another desktop, minimized) keeps its WM_STATE and is not reported, nor
+// is one still mapped. The owner decides whether the window should be on screen; an unmapping of
+// its own reads as a loss too.
 class X11WindowLossWatch {
 public:
     enum class Loss { unmapped, destroyed };
@@ -26,13 +27,15 @@ public:
 
 private:
     void handle(const xcb_generic_event_t& event);
-    // Whether the window is unmapped and no window manager holds it (no WM_STATE, or Withdrawn).
-    bool isWithdrawn();
+    // Whether the window is unmapped and no window manager holds it: none runs (nobody owns the
+    // screen's `WM_Sn` selection), or the running one withdrew it (no WM_STATE, or Withdrawn).
+    bool isLost();
 
     X11Connection& x_;
     Scheduler& loop_;
     xcb_window_t window_;
     xcb_atom_t wmState_;
+    xcb_atom_t managerSelection_;
     Handler handler_;
     // One check for a burst of events (unmap, reparent, WM_STATE removed).
     bool checkPosted_ = false;

@@ -11,7 +11,8 @@ namespace korvane {
 namespace {
 
 // The CARDINAL / WINDOW values of root properties, with one round trip: the whole stacking list
-// up to its bound (a longer one is reported), the first value of every other.
+// up to its bound (a longer one is reported, and its top kept with a second round trip), the first
+// value of every other.
 std::map<xcb_atom_t, std::vector<std::uint32_t>> rootValues(X11Connection& x,
                                                             const std::set<xcb_atom_t>& atoms) {
     const xcb_atom_t stacking = x.ewmh()._NET_CLIENT_LIST_STACKING;
@@ -24,9 +25,11 @@ std::map<xcb_atom_t, std::vector<std::uint32_t>> rootValues(X11Connection& x,
     std::map<xcb_atom_t, std::vector<std::uint32_t>> values;
     for (const auto& [atom, cookie] : cookies) {
         const auto reply = takeReply(xcb_get_property_reply, x.connection(), cookie);
-        // A single value is read as the first of a list: more of them is no excess.
-        values[atom] = atom == stacking ? PropertyBounds::boundedCardinals(x, atom, reply.get(),
-                                                                           PropertyBounds::clientWindows)
+        // The stacking list runs bottom to top: past the bound, the windows on top are the ones
+        // that matter (the front application, full-screen windows). A single value is read as the
+        // first of a list: more of them is no excess.
+        values[atom] = atom == stacking ? PropertyBounds::boundedLastCardinals(x, x.root(), atom, reply.get(),
+                                                                               PropertyBounds::clientWindows)
                                         : PropertyBounds::cardinals(reply.get());
     }
     return values;
