@@ -279,8 +279,7 @@ void DockBarWidget::updateRegions() {
         const QRectF bar = qRect(layout_.barFrame);
         input = QRegion(bar.toAlignedRect());
         if (opaque_) {
-            drawn =
-                QRegion(DockBackgroundPainter::chromePath(bar, layout_.chrome).toFillPolygon().toPolygon());
+            drawn = DockBackgroundPainter::chromeRegion(bar, layout_.chrome);
         }
         for (const auto& row : layout_.rows) {
             if (!row.cell) {
