@@ -316,7 +316,7 @@ TEST_F(WindowPreviewTest, beyondThePanelsRoundedCornersTheWindowBeneathShowsWith
             text += QString(" %1,%2 is #%3")
                         .arg(corner.x())
                         .arg(corner.y())
-                        .arg(shot.pixel(corner) & 0xFFFFFF, 6, 16);
+                        .arg(shot.pixel(corner) & 0xFFFFFF, 6, 16, QChar(u'0'));
         }
         return text.toStdString();
     };
