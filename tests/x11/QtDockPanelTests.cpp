@@ -952,5 +952,90 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
     }
 }
 
+// A collapsed dock's button names its dock when the pointer rests on it, in the popup the items'
+// names show in: Qt's own tooltip never shows in a dock window, which is never active. Each popup
+// is as long as its dock's name and reaches past the button toward the screen's middle, with or
+// without a compositor.
+TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopup) {
+    const std::string plain = R"("behavior": {"fullScreenVisibility": "alwaysVisible"})";
+    const auto collapsedDock = [&](const std::string& id, const std::string& name, const std::string& edge) {
+        std::string record = dockRecord(id, name, edge, true, {});
+        record.replace(
+            record.find(plain), plain.size(),
+            R"("behavior": {"fullScreenVisibility": "alwaysVisible", "collapseMode": "collapsed", )"
+            R"("expandTrigger": "click"})");
+        writeDock(id, record);
+    };
+    collapsedDock("0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F", "Go", "top");
+    collapsedDock("5A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "Tools and Utilities", "bottom");
+    auto docks = startKorvane(2);
+    ASSERT_EQ(docks.size(), 2U);
+    std::sort(docks.begin(), docks.end(),
+              [](const ClientWindow& a, const ClientWindow& b) { return a.y < b.y; });
+    const char* names[] = {"top", "bottom"};
+    // The popups one line of text high; Qt keeps a helper window off the screen.
+    const auto tooltips = [&] {
+        std::vector<QRect> found;
+        for (const QRect& popup : x_.popups()) {
+            if (popup.left() >= 0 && popup.top() >= 0 && popup.height() <= 60) {
+                found.push_back(popup);
+            }
+        }
+        return found;
+    };
+    // Room the popup keeps round its capsule for the shadow.
+    constexpr int shadowMargin = 8;
+    std::optional<test::ChildProcess> compositor;
+    for (const bool composited : {false, true}) {
+        if (composited) {
+            compositor = test::ChildProcess::start({"picom", "--backend", "xrender"});
+            ASSERT_TRUE(compositor) << "picom does not start (scripts/setup installs it)";
+            ASSERT_TRUE(test::waitUntil([&] { return x_.compositorRunning(); }));
+        }
+        int widths[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(names[i]) +
+                         (composited ? " with a compositor" : " without a compositor"));
+            const ClientWindow& dock = docks[static_cast<std::size_t>(i)];
+            // The button fills the collapsed dock's window but for the margin its shadow takes.
+            const QPoint button(dock.x + dock.width / 2, dock.y + dock.height / 2);
+            xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())});
+            ASSERT_TRUE(test::waitUntil([&] { return tooltips().size() == 1; })) << "no tooltip popup";
+            const QRect popup = tooltips().front();
+            const QRect capsule = popup.adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+            const auto dark = [&](const QImage& image) {
+                return qGray(image.pixel(capsule.left() + 6, capsule.center().y())) < 80;
+            };
+            const QImage shot = test::screenshotOfScreenShowing(
+                home_.path(),
+                QStringLiteral("collapsed-tooltip-%1%2.png")
+                    .arg(QString::fromUtf8(names[i]))
+                    .arg(composited ? QStringLiteral("-composited") : QString()),
+                dark);
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_TRUE(dark(shot)) << "the dark capsule";
+            int light = 0;
+            for (int y = capsule.top(); y <= capsule.bottom(); ++y) {
+                for (int x = capsule.left(); x <= capsule.right(); ++x) {
+                    light += qGray(shot.pixel(x, y)) > 160 ? 1 : 0;
+                }
+            }
+            EXPECT_GT(light, 10) << "the name in light text on it";
+            EXPECT_NEAR(popup.center().x(), button.x(), 2) << "centred on the button";
+            if (i == 0) {
+                EXPECT_GT(popup.bottom(), dock.y + dock.height - 1) << "reaching below the button";
+            } else {
+                EXPECT_LT(popup.top(), dock.y) << "reaching above the button";
+            }
+            widths[i] = capsule.width();
+            xdotool({"mousemove", "960", "540"});
+            ASSERT_TRUE(test::waitUntil([&] { return tooltips().empty(); }))
+                << "the tooltip goes with the pointer";
+        }
+        EXPECT_GT(widths[1], widths[0] + 60) << "each popup as long as its dock's name: \"Go\" is "
+                                             << widths[0] << " wide, \"Tools and Utilities\" " << widths[1];
+    }
+}
+
 } // namespace
 } // namespace korvane

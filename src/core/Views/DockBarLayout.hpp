@@ -49,7 +49,9 @@ struct DockBarLayout {
         double symbolSize = 0;
         // Absent: the primary label colour.
         std::optional<Color> symbolColor;
-        std::string tooltip;
+        // The dock's name while the button's tooltip shows; placed against `frame` with
+        // DockItemTooltip, as an item's is against its icon.
+        std::optional<std::string> tooltip;
         std::string accessibilityLabel;
         // Of the ring in the system accent colour that shows while a drag is over the dock.
         double ringOpacity = 0;

@@ -5,6 +5,7 @@
 #include "Views/DockBarMotion.hpp"
 #include "Views/DockItemDragToRemoveModifier.hpp"
 #include "Views/DockItemView.hpp"
+#include "Views/HoverTooltipTimer.hpp"
 
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@ public:
     bool isDropTargeted = false;
     std::optional<std::string> dropTargetRowID;
     Cancellable previewHoverTask;
+    // When the collapse button's tooltip shows: after the rest an item's waits.
+    HoverTooltipTimer collapseTooltip;
     std::map<std::string, Row> rows;
     // Rows sliding after the list changed, the content fading in after a collapse or expansion.
     DockBarMotion motion;

@@ -286,7 +286,9 @@ DockBarLayout DorezOrozView::restingLayout(Size viewSize, Date now) const {
         button.frame = out.barFrame;
         button.symbolSize = collapseSymbolShare * s;
         button.symbolColor = palette_.label;
-        button.tooltip = config_.name;
+        if (state_->collapseTooltip.isShown() && !config_.name.empty()) {
+            button.tooltip = config_.name;
+        }
         button.accessibilityLabel =
             config_.name + ", collapsed. " +
             (config_.behavior.expandTrigger == DockBehavior::ExpandTrigger::click ? "Click" : "Hover") +
@@ -477,14 +479,27 @@ void DorezOrozView::handleCollapseHover(bool inside) {
         if (config_.behavior.expandTrigger == DockBehavior::ExpandTrigger::hover) {
             presentation.expand();
         }
+        // The button that stays under the pointer names the dock once the pointer rests on it.
+        if (isCollapsed()) {
+            state_->collapseTooltip.pointerMoved(env_.loop, state_->needsDisplayLater());
+        }
         return;
     }
+    hideCollapseTooltip();
     if (!presentation.openFolderItemID->has_value()) {
         presentation.collapse();
     }
 }
 
+void DorezOrozView::hideCollapseTooltip() {
+    if (state_->collapseTooltip.pointerLeft(env_.loop)) {
+        state_->needsDisplay();
+    }
+}
+
 void DorezOrozView::collapseButtonClicked() {
+    // A click ends the tooltip, as it ends an item's.
+    hideCollapseTooltip();
     if (config_.behavior.expandTrigger == DockBehavior::ExpandTrigger::click) {
         env_.presentation.toggleExpansion();
     }
@@ -565,6 +580,7 @@ void DorezOrozView::removeRow(const Row& row) {
 
 void DorezOrozView::disappear() {
     state_->previewHoverTask.cancel();
+    state_->collapseTooltip.pointerLeft(env_.loop);
     env_.previews.hide();
     for (const auto& row : rows_) {
         if (!row.isSeparator() && !row.widget()) {

@@ -161,6 +161,7 @@ private:
     const Row* findRow(const std::string& id) const;
     void setHoveredItemID(std::optional<std::string> id);
     void updatePreviewHover(const std::optional<std::string>& id);
+    void hideCollapseTooltip();
     // The running applications the dots are asked about; none when the dock shows no dots.
     std::vector<RunningApplication> runningForDots() const;
     std::function<void()> activationFor(const Row& row) const;

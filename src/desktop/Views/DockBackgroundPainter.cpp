@@ -107,6 +107,10 @@ QPainterPath DockBackgroundPainter::chromePath(const QRectF& rect, const Rounded
     return path;
 }
 
+QRegion DockBackgroundPainter::chromeRegion(const QRectF& rect, const RoundedRectangle& chrome) {
+    return QRegion(chromePath(rect, chrome).toFillPolygon().toPolygon());
+}
+
 void DockBackgroundPainter::paint(QPainter& painter, const QRectF& rect,
                                   const DockGlassBackground::Layers& layers,
                                   const SystemAppearance& appearance, ThemeColorScheme scheme, bool opaque) {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPainterPath>
 #include <QRectF>
+#include <QRegion>
 
 class QPainter;
 
@@ -23,6 +24,9 @@ public:
 
     // The outline every layer shares.
     static QPainterPath chromePath(const QRectF& rect, const RoundedRectangle& chrome);
+    // The pixels inside chromePath(): what a window is cut to where no compositor runs, so that
+    // beyond its rounded corners the screen shows what lies beneath.
+    static QRegion chromeRegion(const QRectF& rect, const RoundedRectangle& chrome);
 
     // The ring that marks a drop target: a line of the drop-ring width just inside `rect`, so it
     // never spills onto a neighbour, following `chrome`'s corners.

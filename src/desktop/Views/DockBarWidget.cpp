@@ -8,6 +8,7 @@
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockGlassBackground.hpp"
 #include "Views/DockItemWidget.hpp"
+#include "Views/DockTooltipPopup.hpp"
 #include "Views/DorezOrozView.hpp"
 #include "Views/FolderPopover.hpp"
 #include "Views/QtDockMenu.hpp"
@@ -134,9 +135,9 @@ void DockBarWidget::refresh(Redraw redraw) {
               : DockBarLayout();
     const bool changed = redraw == Redraw::always || !(layout == layout_);
     layout_ = std::move(layout);
-    setToolTip(layout_.collapseButton ? QString::fromStdString(layout_.collapseButton->tooltip) : QString());
     syncAccessibility();
     syncRows();
+    syncCollapseTooltip();
     if (changed) {
         updateRegions();
     }
@@ -198,6 +199,22 @@ void DockBarWidget::syncRows() {
         it->second->deleteLater();
         it = rows_.erase(it);
     }
+}
+
+void DockBarWidget::syncCollapseTooltip() {
+    if (!view_ || !layout_.collapseButton || !layout_.collapseButton->tooltip) {
+        if (collapseTooltip_) {
+            collapseTooltip_->hide();
+        }
+        return;
+    }
+    if (!collapseTooltip_) {
+        collapseTooltip_ = std::make_unique<DockTooltipPopup>();
+    }
+    const QRect button = qRect(layout_.collapseButton->frame).toAlignedRect();
+    collapseTooltip_->showFor(QString::fromStdString(*layout_.collapseButton->tooltip),
+                              QRect(mapToGlobal(button.topLeft()), button.size()), view_->config().dockEdge,
+                              opaque_);
 }
 
 FolderPopover* DockBarWidget::folderPopover() const {
@@ -262,8 +279,7 @@ void DockBarWidget::updateRegions() {
         const QRectF bar = qRect(layout_.barFrame);
         input = QRegion(bar.toAlignedRect());
         if (opaque_) {
-            drawn =
-                QRegion(DockBackgroundPainter::chromePath(bar, layout_.chrome).toFillPolygon().toPolygon());
+            drawn = DockBackgroundPainter::chromeRegion(bar, layout_.chrome);
         }
         for (const auto& row : layout_.rows) {
             if (!row.cell) {

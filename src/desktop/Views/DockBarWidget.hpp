@@ -17,6 +17,7 @@ class QDropEvent;
 namespace korvane {
 
 class DockItemWidget;
+class DockTooltipPopup;
 class DorezOrozView;
 class FolderPopover;
 
@@ -80,6 +81,8 @@ private:
     void endDrag();
     void syncAccessibility();
     void syncRows();
+    // Shows, moves or hides the popup that names the dock beside its collapse button.
+    void syncCollapseTooltip();
     void updateRegions();
     void paintShadow(QPainter& painter) const;
     void paintEmptyState(QPainter& painter) const;
@@ -90,6 +93,8 @@ private:
     DockBarLayout layout_;
     std::map<std::string, DockItemWidget*> rows_;
     std::unique_ptr<FolderPopover> folderPopover_;
+    // A dock window is never active, and Qt shows its own tooltips only in an active one.
+    std::unique_ptr<DockTooltipPopup> collapseTooltip_;
     QTimer frameTimer_;
     bool refreshPending_ = false;
     bool opaque_ = false;

@@ -57,9 +57,7 @@ void DockTooltipPopup::showFor(const QString& text, const QRect& iconFrame, Dock
     if (opaque_) {
         // Nothing blends the window's corners with what lies below: clip it to what it draws.
         const QRectF drawn = this->capsule();
-        QPainterPath path;
-        path.addRoundedRect(drawn, drawn.height() / 2, drawn.height() / 2);
-        setMask(QRegion(path.toFillPolygon().toPolygon()));
+        setMask(DockBackgroundPainter::chromeRegion(drawn, RoundedRectangle{drawn.height() / 2}));
     } else if (!mask().isEmpty()) {
         clearMask();
     }

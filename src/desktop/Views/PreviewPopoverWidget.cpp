@@ -125,12 +125,21 @@ void PreviewPopoverWidget::setOpaque(bool opaque) {
     update();
 }
 
+QRegion PreviewPopoverWidget::drawnRegion() const {
+    if (!view_) {
+        return {};
+    }
+    return DockBackgroundPainter::chromeRegion(QRectF(0, 0, view_->size().width, view_->size().height),
+                                               RoundedRectangle{DockPreviewMetrics::panelCornerRadius});
+}
+
 void PreviewPopoverWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colors = palette();
     if (opaque_) {
-        painter.fillRect(rect(), colors.color(QPalette::Window).darker(115));
+        // Under the window's cut edge, so its pixels there are the panel's, not black.
+        painter.fillRect(rect(), colors.color(QPalette::Window));
     }
     if (!view_) {
         frames_.stop();

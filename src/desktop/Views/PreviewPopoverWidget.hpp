@@ -25,8 +25,11 @@ public:
     // Redraws whenever what the view shows changes; nullptr draws nothing.
     void setView(std::shared_ptr<PreviewPopoverView> view);
     const std::shared_ptr<PreviewPopoverView>& view() const { return view_; }
-    // Without a compositor the corners cannot be see-through: the whole window is painted.
+    // Without a compositor nothing blends the panel's edge with what lies beneath: the window is
+    // cut to drawnRegion(), and the panel's edge blends with the panel's own colour.
     void setOpaque(bool opaque);
+    // What the popover paints: its panel's rounded shape; nothing without a view.
+    QRegion drawnRegion() const;
     // Whether frames follow each other now: a hover eases or a progress ring turns.
     bool isAnimating() const { return frames_.isActive(); }
     // How far each card's hover look has gone, 0 to 1, by card.

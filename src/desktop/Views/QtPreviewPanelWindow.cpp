@@ -1,6 +1,7 @@
 #include "Views/QtPreviewPanelWindow.hpp"
 
 #include "Platform/ScreenSpace.hpp"
+#include "Views/CompositorWatcher.hpp"
 #include "Views/DockWindowHints.hpp"
 #include "Views/PreviewPopoverWidget.hpp"
 #include "X11/X11Connection.hpp"
@@ -23,6 +24,9 @@ QtPreviewPanelWindow::QtPreviewPanelWindow(X11Connection* x)
     setWindowTitle(QStringLiteral("Korvane Window Previews"));
     if (x_ != nullptr) {
         hints_ = std::make_unique<DockWindowHints>(*x_, static_cast<xcb_window_t>(winId()));
+        compositor_ = std::make_unique<CompositorWatcher>(*x_);
+        compositorChanges_ = compositor_->onChange([this](bool running) { setOpaque(!running); });
+        setOpaque(!compositor_->isRunning());
     }
 }
 
@@ -40,6 +44,26 @@ void QtPreviewPanelWindow::showEvent(QShowEvent* event) {
 void QtPreviewPanelWindow::setContent(std::shared_ptr<PreviewPopoverView> content, Size size) {
     popover_->setView(std::move(content));
     popover_->resize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+    applyShape();
+}
+
+void QtPreviewPanelWindow::setOpaque(bool opaque) {
+    opaque_ = opaque;
+    popover_->setOpaque(opaque);
+    applyShape();
+}
+
+void QtPreviewPanelWindow::applyShape() {
+    const QRegion shape = opaque_ ? popover_->drawnRegion() : QRegion();
+    if (shape == shape_) {
+        return;
+    }
+    shape_ = shape;
+    if (shape.isEmpty()) {
+        clearMask();
+    } else {
+        setMask(shape);
+    }
 }
 
 void QtPreviewPanelWindow::setFrame(const Rect& frame, bool display) {
@@ -53,9 +77,6 @@ void QtPreviewPanelWindow::setFrame(const Rect& frame, bool display) {
 }
 
 void QtPreviewPanelWindow::orderFrontRegardless() {
-    if (x_ != nullptr) {
-        popover_->setOpaque(!DockWindowHints::compositorRunning(*x_));
-    }
     show();
     raise();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Foundation/Cancellable.hpp"
 #include "Views/WindowPreview/PreviewPanelWindow.hpp"
 
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 
@@ -9,6 +11,7 @@ class QPropertyAnimation;
 
 namespace korvane {
 
+class CompositorWatcher;
 class DockWindowHints;
 class PreviewPopoverWidget;
 class X11Connection;
@@ -16,6 +19,7 @@ class X11Connection;
 // The preview popover's window on this desktop: a frameless top-level that stays above the
 // docks, shows on every desktop, stays out of the taskbar and pager, never takes the focus and
 // never activates korvane, so the first click on a card acts and the user's window stays active.
+// While no compositor runs it is cut to the panel's rounded shape, as the docks are.
 class QtPreviewPanelWindow final : public QWidget, public PreviewPanelWindow {
 public:
     // Without an X connection (offscreen tests) the window manager's hints are left out.
@@ -38,8 +42,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A compositor came or went: the popover is painted and the window cut for the new state.
+    void setOpaque(bool opaque);
+    // Cuts the window to what the popover paints while no compositor runs; uncut otherwise.
+    void applyShape();
+
     X11Connection* x_;
     std::unique_ptr<DockWindowHints> hints_;
+    std::unique_ptr<CompositorWatcher> compositor_;
+    Cancellable compositorChanges_;
+    bool opaque_ = false;
+    // What the window is cut to; empty while uncut.
+    QRegion shape_;
     PreviewPopoverWidget* popover_;
     QPropertyAnimation* fade_;
     Rect frame_;

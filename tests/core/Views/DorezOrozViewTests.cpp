@@ -186,6 +186,54 @@ TEST_F(DorezOrozViewTest, CollapsedDockExpandsByHoverOrClickAndCollapsesWhenLeft
     EXPECT_TRUE(*presentation.isExpanded);
 }
 
+// A dock window is never active, so the button names its dock through the bar's own tooltip, after
+// the rest an item's waits, until the pointer leaves or clicks.
+TEST_F(DorezOrozViewTest, CollapseButtonNamesItsDockAfterTheItemsRest) {
+    DockBehavior behavior;
+    behavior.collapseMode = DockBehavior::CollapseMode::collapsed;
+    behavior.expandTrigger = DockBehavior::ExpandTrigger::click;
+    presentation.isExpanded = false;
+    auto dock = makeView(addDock({.name = "Tools", .behavior = behavior}));
+    const auto tooltip = [&] { return dock->layout({66, 66}, now()).collapseButton->tooltip; };
+    int displays = 0;
+    state->setNeedsDisplayHandler([&] { ++displays; });
+    dock->handleCollapseHover(true);
+    mac.loop().advance(HoverTooltipTimer::delay - 0.01);
+    EXPECT_FALSE(tooltip());
+    const int before = displays;
+    mac.loop().advance(0.01);
+    EXPECT_EQ(tooltip(), "Tools");
+    EXPECT_GT(displays, before) << "the bar is told to draw it";
+    dock->handleCollapseHover(false);
+    EXPECT_FALSE(tooltip());
+
+    dock->handleCollapseHover(true);
+    mac.loop().advance(0.1);
+    dock->handleCollapseHover(false);
+    dock->handleCollapseHover(true);
+    mac.loop().advance(HoverTooltipTimer::delay - 0.01);
+    EXPECT_FALSE(tooltip()) << "every entry waits its own rest";
+    mac.loop().advance(0.01);
+    dock->collapseButtonClicked();
+    EXPECT_TRUE(*presentation.isExpanded);
+    presentation.isExpanded = false;
+    EXPECT_FALSE(tooltip()) << "a click ends it";
+
+    auto unnamed = makeView(addDock({.name = "", .behavior = behavior}));
+    unnamed->handleCollapseHover(true);
+    mac.loop().advance(1);
+    EXPECT_FALSE(unnamed->layout({66, 66}, now()).collapseButton->tooltip) << "no name, no tooltip";
+    unnamed->handleCollapseHover(false);
+
+    behavior.expandTrigger = DockBehavior::ExpandTrigger::hover;
+    auto hoverDock = makeView(addDock({.name = "Tools", .behavior = behavior}));
+    hoverDock->handleCollapseHover(true);
+    mac.loop().advance(1);
+    presentation.isExpanded = false;
+    EXPECT_FALSE(hoverDock->layout({66, 66}, now()).collapseButton->tooltip)
+        << "entering expanded the dock: no button stayed to be named";
+}
+
 class PreviewHoverTest : public DorezOrozViewTest {
 protected:
     void SetUp() override {

@@ -284,6 +284,82 @@ TEST_P(WindowPreviewColourTest, theCardsShowOpaqueWindowsInTheirOwnColours) {
 INSTANTIATE_TEST_SUITE_P(Screens, WindowPreviewColourTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "composited" : "notComposited"; });
 
+// Beyond the panel's rounded corners the screen shows the window beneath: without a compositor the
+// panel's window is cut to its shape (as the docks are), with one its corners are transparent,
+// and a compositor that goes while the panel shows leaves it cut at once.
+TEST_F(WindowPreviewTest, beyondThePanelsRoundedCornersTheWindowBeneathShowsWithOrWithoutACompositor) {
+    const QRgb beneath = qRgb(0xf0, 0xc0, 0x20);
+    // Under the whole panel, which opens above the dock at the bottom of the screen.
+    startXterm("beneath", "300x78+0+0", "#f0c020");
+    const WindowPlace dock = startKorvane();
+    ASSERT_GT(dock.width, 0);
+    std::optional<WindowPlace> panel;
+    // The panel's four corners, a pixel in from each side, and a point of its surface.
+    const auto corners = [&] {
+        return std::vector<QPoint>{{panel->x + 1, panel->y + 1},
+                                   {panel->x + panel->width - 2, panel->y + 1},
+                                   {panel->x + 1, panel->y + panel->height - 2},
+                                   {panel->x + panel->width - 2, panel->y + panel->height - 2}};
+    };
+    const auto showsBeneathAtTheCorners = [&](const QImage& shot) {
+        const auto points = corners();
+        return !shot.isNull() && std::all_of(points.begin(), points.end(), [&](const QPoint& corner) {
+            return !differ(shot.pixel(corner), beneath, 30);
+        });
+    };
+    const auto drawn = [&](const QImage& shot) {
+        return differ(shot.pixel(panel->x + panelPadding / 2, panel->y + panel->height / 2), beneath, 60);
+    };
+    const auto describe = [&](const QImage& shot) {
+        QString text;
+        for (const QPoint& corner : corners()) {
+            text += QString(" %1,%2 is #%3")
+                        .arg(corner.x())
+                        .arg(corner.y())
+                        .arg(shot.pixel(corner) & 0xFFFFFF, 6, 16, QChar(u'0'));
+        }
+        return text.toStdString();
+    };
+    const auto check = [&](const QString& name) {
+        QImage shot;
+        const bool shows = test::waitUntil([&] {
+            shot = screenshotOfPanel(*panel, name);
+            return showsBeneathAtTheCorners(shot) && drawn(shot);
+        });
+        EXPECT_TRUE(shows) << "the panel's corners:" << describe(shot);
+        EXPECT_FALSE(shot.isNull() || !drawn(shot)) << "the panel is drawn";
+    };
+
+    panel = previewsOver(firstIcon(dock));
+    ASSERT_TRUE(panel) << "no preview window";
+    {
+        SCOPED_TRACE("without a compositor");
+        check("preview-corners.png");
+    }
+
+    std::string whyNot;
+    std::optional<test::ChildProcess> compositor = test::startCompositor(whyNot);
+    ASSERT_TRUE(compositor) << whyNot;
+    xdotool({"mousemove", "960", "200"});
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto now = findWindow(previewWindowName);
+        return !now || !now->viewable;
+    })) << "the panel hides when the pointer leaves";
+    panel = previewsOver(firstIcon(dock));
+    ASSERT_TRUE(panel) << "no preview window";
+    {
+        SCOPED_TRACE("with a compositor");
+        check("preview-corners-composited.png");
+    }
+
+    // The pointer stays on the panel, which stays open while the compositor goes.
+    compositor->stop();
+    {
+        SCOPED_TRACE("after the compositor went");
+        check("preview-corners-compositor-gone.png");
+    }
+}
+
 TEST_F(WindowPreviewTest, assistiveTechnologiesReadEachCardAndItsCloseButton) {
     std::string whyNot;
     const auto bus = test::AccessibilityBus::start(home_, whyNot);
