@@ -4,6 +4,9 @@
 #include "Services/ScreenMonitor.hpp"
 
 #include <QProcess>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 
 namespace korvane {
 namespace {
@@ -13,10 +16,14 @@ using test::waitUntil;
 
 class WindowSnapHostTest : public test::HostTest {
 protected:
+    static constexpr const char* scratchID = "scratch-terminal";
+
     void SetUp() override {
         HostTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm", "wmctrl"}));
         writeEntry("xterm", "Name=XTerm\nExec=xterm\nStartupWMClass=XTerm\n");
+        // A second terminal application, told apart by its window class.
+        writeEntry(scratchID, "Name=Scratch\nExec=xterm -class Scratch\nStartupWMClass=Scratch\n");
         startHost();
         screens = std::make_unique<ScreenMonitor>(host->screens(), host->notificationCenter());
         registry = std::make_unique<DockRegistry>(*screens, DockRegistry::appSupportURL(), host->scheduler(),
@@ -29,8 +36,10 @@ protected:
     }
 
     // The element of the one window of a terminal started now.
-    AXUIElement startTerminal(const std::string& title, const std::string& geometry) {
-        terminals.push_back(*ChildProcess::start({"xterm", "-title", title, "-geometry", geometry}));
+    AXUIElement startTerminal(const std::string& title, const std::string& geometry,
+                              const std::string& windowClass = "XTerm") {
+        terminals.push_back(
+            *ChildProcess::start({"xterm", "-class", windowClass, "-title", title, "-geometry", geometry}));
         const AXUIElement application = host->accessibility().createApplication(terminals.back().pid());
         AXValue windows;
         waitUntil([&] {
@@ -99,23 +108,50 @@ TEST_F(WindowSnapHostTest, threeTerminalsMovedAwayComeBackToTheirFramesEvenFromM
 
 TEST_F(WindowSnapHostTest, aTerminalClosedBeforeTheRestoreIsSkippedAndAbsurdFramesBreakNothing) {
     const AXUIElement kept = startTerminal("kept", "50x10+40+40");
-    startTerminal("closing", "50x10+400+300");
+    ASSERT_NE(kept.handle, 0u);
+    ASSERT_NE(startTerminal("closing", "50x10+400+300", "Scratch").handle, 0u);
+    const Rect keptFrame = frameOf(kept);
     const WindowLayout layout = manager->captureLayout("Two");
     ASSERT_EQ(layout.entries.size(), 2u);
+    const auto entryTitled = [&](const std::string& title) -> std::optional<WindowLayout::WindowEntry> {
+        const auto found = std::find_if(layout.entries.begin(), layout.entries.end(),
+                                        [&](const auto& e) { return e.windowTitle == title; });
+        return found != layout.entries.end() ? std::optional(*found) : std::nullopt;
+    };
+    const auto keptEntry = entryTitled("kept");
+    const auto closingEntry = entryTitled("closing");
+    ASSERT_TRUE(keptEntry && closingEntry);
+    ASSERT_EQ(closingEntry->ownerBundleID, scratchID);
+
+    // Closed and uninstalled: neither running nor there to launch. (A closed terminal of an
+    // application that still runs is put on that application's window, and an installed one is
+    // launched again.)
     terminals.back().stop();
+    std::filesystem::remove(applications() / (std::string(scratchID) + ".desktop"));
     ASSERT_TRUE(waitUntil([&] {
-        AXValue windows;
-        host->accessibility().copyAttributeValue(
-            host->accessibility().createApplication(terminals.back().pid()), "AXWindows", windows);
-        return windows.get<AXValueArray>() == nullptr || windows.get<AXValueArray>()->empty();
+        const auto running = host->workspace().runningApplications();
+        return std::none_of(running.begin(), running.end(),
+                            [](const RunningApplication& app) { return app.bundleIdentifier == scratchID; });
     }));
+
+    // A hand-edited entry far off every screen with a negative height, then the real one.
+    WindowLayout::WindowEntry absurd = *keptEntry;
+    absurd.frame = CGRectCodable(Rect(1e12, -1e12, 1e9, -5));
     WindowLayout edited = layout;
-    edited.entries.push_back(edited.entries.front());
-    edited.entries.back().frame = CGRectCodable(Rect(1e12, -1e12, 1e9, -5));
+    edited.entries = {absurd, *keptEntry, *closingEntry};
     const auto result = restore(edited);
-    EXPECT_GE(result.restored, 1);
-    EXPECT_EQ(result.restored + result.skipped + static_cast<std::int64_t>(result.failed.size()), 3);
-    EXPECT_NE(frameOf(kept).size.width, 0);
+
+    EXPECT_EQ(result.skipped, 1) << "the closed terminal";
+    ASSERT_EQ(result.failed.size(), 1u) << "the absurd frame";
+    EXPECT_EQ(result.failed[0].entry.frame, absurd.frame);
+    EXPECT_EQ(result.failed[0].reason.rfind("Could not move window (AX error ", 0), 0u)
+        << result.failed[0].reason;
+    EXPECT_EQ(result.restored, 1) << "the kept terminal, after the absurd frame";
+    const Rect now = frameOf(kept);
+    EXPECT_NEAR(now.origin.x, keptFrame.origin.x, 1);
+    EXPECT_NEAR(now.origin.y, keptFrame.origin.y, 1);
+    EXPECT_NEAR(now.size.width, keptFrame.size.width, 24);
+    EXPECT_NEAR(now.size.height, keptFrame.size.height, 24);
 }
 
 } // namespace

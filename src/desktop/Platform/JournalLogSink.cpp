@@ -1,6 +1,8 @@
 #include "Platform/JournalLogSink.hpp"
 
+#include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #ifdef KORVANE_HAVE_SYSTEMD
@@ -46,9 +48,17 @@ bool journalIsRunning() {
 }
 #endif
 
+bool debugRequested() {
+    const char* value = std::getenv("KORVANE_DEBUG");
+    return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
 } // namespace
 
-JournalLogSink::JournalLogSink() : journal_(journalIsRunning()), fallback_(redactPrivate) {}
+JournalLogSink::JournalLogSink(bool useJournal)
+    : journal_(useJournal && journalIsRunning())
+    , debugToStandardError_(debugRequested())
+    , fallback_(redactPrivate) {}
 
 void JournalLogSink::write(const LogRecord& record) {
 #ifdef KORVANE_HAVE_SYSTEMD
@@ -60,6 +70,9 @@ void JournalLogSink::write(const LogRecord& record) {
         return;
     }
 #endif
+    if (record.level == LogLevel::debug && !debugToStandardError_) {
+        return;
+    }
     // Logging never fails: a record the journal refused still reaches standard error.
     fallback_.write(record);
 }

@@ -40,8 +40,7 @@ PreviewPopoverModel::PreviewPopoverModel(DockItem item, DockPreviewMetrics::Stri
 
 void PreviewPopoverModel::startRefreshing() {
     loop_.reset();
-    loop_.emplace();
-    loop_->id = ++nextLoopId_;
+    loop_.emplace(++nextLoopId_);
     services_.loop.post(
         lifetime_.guard([id = loop_->id](PreviewPopoverModel& self) { self.runFirstPass(id); }));
 }

@@ -73,7 +73,9 @@ public:
 private:
     // One refresh loop; a new loop or a stop replaces it, and its steps end at the next check.
     struct Loop {
-        std::uint64_t id = 0;
+        explicit Loop(std::uint64_t loopId) : id(loopId) {}
+
+        std::uint64_t id;
         int pass = 0;
         Cancellable sleep;
     };

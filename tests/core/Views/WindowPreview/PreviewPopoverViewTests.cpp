@@ -1,4 +1,5 @@
 #include "PreviewFixture.hpp"
+#include "Utilities/EasedValue.hpp"
 #include "Views/WindowPreview/PreviewPopoverModel.hpp"
 #include "Views/WindowPreview/PreviewPopoverView.hpp"
 
@@ -104,10 +105,20 @@ TEST_F(PreviewPopoverViewTest, ALongBannerMessageGrowsTheBannerInsteadOfBeingCut
 }
 
 TEST_F(PreviewPopoverViewTest, HoverEasesTheRingAndCloseButtonUnlessMotionIsReduced) {
-    EXPECT_EQ(PreviewPopoverView::hoverEase(), EaseOut{0.12});
-    mac.accessibilityDisplay().reduceMotion = true;
-    EXPECT_EQ(PreviewPopoverView::hoverEase(), EaseOut{0});
-
+    addWindow(1, "Notes");
+    PreviewPopoverView& view = open();
+    const Point card = centre(view.layout().cards.at(0).frame);
+    // The card's hover level as the panel's widget keeps it: retargeted at every change of what the
+    // view shows, read on the loop's continuous clock.
+    EasedValue level;
+    const auto follow = [&] {
+        level.setTarget(view.layout().cards.at(0).isHovered ? 1 : 0, mac.loop().uptime(),
+                        PreviewPopoverView::hoverEase());
+    };
+    const auto lookAfter = [&](double seconds) {
+        mac.loop().advance(seconds);
+        return PreviewPopoverView::hoverLook(level.value(mac.loop().uptime()));
+    };
     const auto plain = PreviewPopoverView::hoverLook(0);
     const auto hovered = PreviewPopoverView::hoverLook(1);
     EXPECT_EQ(plain.ringWidth, 1);
@@ -116,6 +127,52 @@ TEST_F(PreviewPopoverViewTest, HoverEasesTheRingAndCloseButtonUnlessMotionIsRedu
     EXPECT_EQ(hovered.ringWidth, 2);
     EXPECT_EQ(hovered.ringAccentShare, 1);
     EXPECT_DOUBLE_EQ(hovered.closeFillOpacity, 0.12);
+
+    view.pointerEntered();
+    view.pointerMoved(card, 0);
+    follow();
+    EXPECT_EQ(lookAfter(0).ringWidth, 1) << "the ring starts plain";
+    // Ease-out: most of the way early, slowing into the end, never past it.
+    const auto early = lookAfter(0.03);
+    EXPECT_GT(early.ringWidth, 1.5);
+    EXPECT_LT(early.ringWidth, 2);
+    EXPECT_GT(early.closeFillOpacity, 0.06);
+    EXPECT_LT(early.closeFillOpacity, 0.12);
+    const auto later = lookAfter(0.03);
+    EXPECT_GT(later.ringWidth, early.ringWidth);
+    EXPECT_LT(later.ringWidth - early.ringWidth, early.ringWidth - 1);
+    EXPECT_GT(later.ringAccentShare, early.ringAccentShare);
+    EXPECT_LT(later.ringWidth, 2);
+    EXPECT_EQ(lookAfter(0.07).ringWidth, 2)
+        << "fully hovered after " << PreviewPopoverView::hoverDuration << " s";
+    EXPECT_DOUBLE_EQ(lookAfter(1).closeFillOpacity, 0.12);
+
+    // Leaving half-way through the way back in turns around from the look shown then.
+    view.pointerMoved({-5, -5}, 0);
+    follow();
+    const double leaving = lookAfter(0.03).ringWidth;
+    EXPECT_LT(leaving, 2);
+    EXPECT_GT(leaving, 1);
+    view.pointerMoved(card, 0);
+    follow();
+    EXPECT_DOUBLE_EQ(lookAfter(0).ringWidth, leaving);
+    EXPECT_GT(lookAfter(0.03).ringWidth, leaving);
+    EXPECT_EQ(lookAfter(0.12).ringWidth, 2);
+
+    // With reduce motion the look changes at once, both ways.
+    mac.accessibilityDisplay().reduceMotion = true;
+    view.pointerExited();
+    follow();
+    EXPECT_EQ(lookAfter(0).ringWidth, 1);
+    EXPECT_DOUBLE_EQ(lookAfter(0).closeFillOpacity, 0.06);
+    view.pointerEntered();
+    view.pointerMoved(card, 0);
+    follow();
+    const auto atOnce = lookAfter(0);
+    EXPECT_EQ(atOnce.ringWidth, 2);
+    EXPECT_EQ(atOnce.ringAccentShare, 1);
+    EXPECT_DOUBLE_EQ(atOnce.closeFillOpacity, 0.12);
+    EXPECT_FALSE(level.isMoving(mac.loop().uptime()));
 }
 
 TEST_F(PreviewPopoverViewTest, AnApplicationWithoutWindowsShowsTheEmptyStateNamingIt) {
