@@ -1,8 +1,10 @@
 // What a running korvane costs on a real X server (its own Xvfb and openbox): the CPU it uses
-// while idle with three docks of twelve items, as a percentage over 20 s, and the CPU one window
-// of another application (xlogo, on no dock and not shown on them) costs it from opening to
-// closing, averaged over several rounds, with the number of times korvane's threads woke for it.
-// CPU is read as ProcessCpu reads it. Figures only: nothing asserts on time.
+// while idle with three docks of twelve items, as a percentage over 20 s; the CPU one window of
+// another application (xlogo, on no dock and not shown on them) costs it from opening to closing,
+// averaged over several rounds, with the number of times korvane's threads woke for it; and the
+// CPU of a second korvane with one auto-hiding dock, polling the still pointer, beside a bare Qt
+// program that wakes as often and does nothing, over the same 20 s. CPU is read as ProcessCpu
+// reads it. Figures only: nothing asserts on time.
 #include "XSession.hpp"
 #include "main/ProcessCpu.hpp"
 #include "main/XcbProperties.hpp"
@@ -20,7 +22,10 @@
 #include <poll.h>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace {
@@ -47,6 +52,19 @@ public:
     bool isConnected() const { return xcb_connection_has_error(c_) == 0; }
 
     std::size_t windowCount() { return cardinals(root_, clientList_).size(); }
+
+    // The screen's width and height in the server's pixels.
+    std::pair<int, int> screenSize() const {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        return {screen->width_in_pixels, screen->height_in_pixels};
+    }
+
+    // Puts the pointer at (x, y) on the root, in the server's pixels.
+    void movePointer(std::int16_t x, std::int16_t y) {
+        xcb_warp_pointer(c_, XCB_NONE, root_, 0, 0, 0, 0, x, y);
+        // A round trip: the server has moved it once the answer is back.
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
 
     // How many managed windows `pid` owns.
     std::size_t windowsOf(pid_t pid) {
@@ -105,16 +123,32 @@ std::string uuid(std::mt19937_64& random) {
     return text;
 }
 
-// A returning user's home with three docks (bottom, left, right) of twelve items each:
-// applications, executables, files and a link. The docks hide over full-screen windows, as they
-// do by default, so every visibility check looks at the windows. They show only their own items,
-// so the test window's application changes nothing on them.
-void writeHome(const fs::path& home) {
-    const fs::path data = home / "data";
-    fs::create_directories(data / "Korvane/docks");
+// The folders of a home and the preferences of a returning user.
+void prepareHome(const fs::path& home) {
+    fs::create_directories(home / "data/Korvane/docks");
     fs::create_directories(home / "config/Korvane");
     fs::create_directories(home / "runtime");
     fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(home / "config/Korvane/com.korvane.app.plist")
+        << R"(<?xml version="1.0" encoding="UTF-8"?>)"
+        << R"(<plist version="1.0"><dict><key>onboardingCompleted</key><true/></dict></plist>)"
+        << "\n";
+}
+
+// The variables that make korvane (and every program started after) use `home`'s folders.
+std::vector<std::pair<std::string, fs::path>> homeEnvironment(const fs::path& home) {
+    return {{"HOME", home},
+            {"XDG_DATA_HOME", home / "data"},
+            {"XDG_CONFIG_HOME", home / "config"},
+            {"XDG_CACHE_HOME", home / "cache"},
+            {"XDG_RUNTIME_DIR", home / "runtime"}};
+}
+
+// A dock record named "Dock `number`" on `edge`, of twelve items: applications, executables,
+// files and a link. It shows only its own items, so the test window's application changes nothing
+// on it. `members` are added to the record as they stand.
+void writeDock(const fs::path& home, std::mt19937_64& random, int number, const char* edge,
+               const std::string& members = {}) {
     const char* targets[] = {
         R"({"app": {"bundleURL": "file:///usr/share/applications/debian-xterm.desktop"}})",
         R"({"app": {"bundleURL": "file:///usr/share/applications/debian-uxterm.desktop"}})",
@@ -129,24 +163,36 @@ void writeHome(const fs::path& home) {
         R"({"url": {"url": "https://example.org/"}})",
         R"({"app": {"bundleURL": "file:///usr/share/applications/python3.11.desktop"}})",
     };
+    const std::string id = uuid(random);
+    std::string items;
+    for (const char* target : targets) {
+        items += (items.empty() ? "" : ", ") + std::string(R"({"id": ")") + uuid(random) + R"(", "kind": )" +
+                 target + R"(, "badgeCount": 0, "children": []})";
+    }
+    std::ofstream(home / "data/Korvane/docks" / (id + ".json"))
+        << R"({"id": ")" << id << R"(", "name": "Dock )" << number
+        << R"(", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "dockEdge": ")" << edge
+        << R"(", "showUnpinnedRunningApps": false, "items": [)" << items << "]" << members << "}\n";
+}
+
+// A returning user's home with three docks (bottom, left, right). The docks hide over full-screen
+// windows, as they do by default, so every visibility check looks at the windows.
+void writeHome(const fs::path& home) {
+    prepareHome(home);
     std::mt19937_64 random(26);
     const char* edges[] = {"bottom", "left", "right"};
     for (int d = 0; d < 3; ++d) {
-        const std::string id = uuid(random);
-        std::string items;
-        for (const char* target : targets) {
-            items += (items.empty() ? "" : ", ") + std::string(R"({"id": ")") + uuid(random) +
-                     R"(", "kind": )" + target + R"(, "badgeCount": 0, "children": []})";
-        }
-        std::ofstream(data / "Korvane/docks" / (id + ".json"))
-            << R"({"id": ")" << id << R"(", "name": "Dock )" << d
-            << R"(", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "dockEdge": ")" << edges[d]
-            << R"(", "showUnpinnedRunningApps": false, "items": [)" << items << "]}\n";
+        writeDock(home, random, d, edges[d]);
     }
-    std::ofstream(home / "config/Korvane/com.korvane.app.plist")
-        << R"(<?xml version="1.0" encoding="UTF-8"?>)"
-        << R"(<plist version="1.0"><dict><key>onboardingCompleted</key><true/></dict></plist>)"
-        << "\n";
+}
+
+// A home with one dock at the bottom that hides itself. It does not stay shown over the bare
+// desktop, so every poll goes past the desktop's rule to the pointer, as it does among windows.
+void writeAutoHideHome(const fs::path& home) {
+    prepareHome(home);
+    std::mt19937_64 random(27);
+    writeDock(home, random, 0, "bottom",
+              R"(, "behavior": {"autoHide": true, "stayVisibleOnDesktop": false})");
 }
 
 void idleCpuWithThreeDocks(benchmark::State& state) {
@@ -203,6 +249,57 @@ void windowOpenedAndClosed(benchmark::State& state) {
     state.counters["idle_cpu_percent_before"] = 100.0 * idleRate;
 }
 
+// A second korvane, with one auto-hiding dock, left alone with the pointer resting in the middle
+// of the screen, away from every dock: its dock has hidden and each poll finds the pointer where it
+// was. Beside it runs the bare program that only wakes as often; both are measured over the same
+// span, so the machine's load weighs on both alike.
+void idleCpuWithAutoHideDock(benchmark::State& state) {
+    ClientList& clients = *fixture->clients;
+    const fs::path home = fs::temp_directory_path() / ("korvane-costs-autohide-" + std::to_string(getpid()));
+    writeAutoHideHome(home);
+    // Its own folders, so it is not the instance already running.
+    std::vector<std::string> command{"env"};
+    for (const auto& [name, value] : homeEnvironment(home)) {
+        command.push_back(name + "=" + value.string());
+    }
+    command.emplace_back(KORVANE_EXECUTABLE);
+    auto korvane = test::ChildProcess::start(command);
+    auto bare = test::ChildProcess::start({BARE_QT_POLLER});
+    if (!korvane || !bare ||
+        !clients.waitUntil([&] { return clients.windowsOf(korvane->pid()) >= 1; },
+                           std::chrono::seconds(60))) {
+        state.SkipWithError("the auto-hiding dock never showed, or the bare program did not start");
+    } else {
+        const auto [width, height] = clients.screenSize();
+        clients.movePointer(static_cast<std::int16_t>(width / 2), static_cast<std::int16_t>(height / 2));
+        // Start-up's later turns are over, and the dock has hidden, before anything is measured.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        bench::ProcessCpu korvaneCpu(korvane->pid());
+        bench::ProcessCpu bareCpu(bare->pid());
+        constexpr auto span = std::chrono::seconds(20);
+        const double seconds = std::chrono::duration<double>(span).count();
+        for (auto _ : state) {
+            const double korvaneBefore = korvaneCpu.nanoseconds();
+            const double bareBefore = bareCpu.nanoseconds();
+            const double korvaneSlices = korvaneCpu.timeslices();
+            const double bareSlices = bareCpu.timeslices();
+            std::this_thread::sleep_for(span);
+            const double korvaneUsed = korvaneCpu.nanoseconds() - korvaneBefore;
+            const double bareUsed = bareCpu.nanoseconds() - bareBefore;
+            state.SetIterationTime(seconds);
+            state.counters["korvane_cpu_percent"] = 100.0 * korvaneUsed / (seconds * 1e9);
+            state.counters["bare_cpu_percent"] = 100.0 * bareUsed / (seconds * 1e9);
+            state.counters["korvane_to_bare"] = bareUsed > 0 ? korvaneUsed / bareUsed : 0;
+            state.counters["korvane_wake_ups_per_second"] =
+                (korvaneCpu.timeslices() - korvaneSlices) / seconds;
+            state.counters["bare_wake_ups_per_second"] = (bareCpu.timeslices() - bareSlices) / seconds;
+        }
+    }
+    korvane.reset();
+    bare.reset();
+    fs::remove_all(home);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -218,11 +315,9 @@ int main(int argc, char* argv[]) {
     }
     const fs::path home = fs::temp_directory_path() / ("korvane-costs-" + std::to_string(getpid()));
     writeHome(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (home / "runtime").c_str(), 1);
+    for (const auto& [name, value] : homeEnvironment(home)) {
+        setenv(name.c_str(), value.c_str(), 1);
+    }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     ClientList clients;
     if (!clients.isConnected()) {
@@ -250,6 +345,10 @@ int main(int argc, char* argv[]) {
                 ->UseManualTime()
                 ->Iterations(6)
                 ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark("idleCpu/autoHideDockPointerStill", idleCpuWithAutoHideDock)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Unit(benchmark::kSecond);
             benchmark::Initialize(&argc, argv);
             benchmark::RunSpecifiedBenchmarks();
             benchmark::Shutdown();

@@ -10,12 +10,20 @@ namespace korvane {
 // every call: auto-hide polls it.
 class Pointer {
 public:
+    // Where the pointer is and which buttons are held, read together.
+    struct State {
+        // In the global space with a bottom-left origin, in points.
+        Point location;
+        // One bit per mouse button held down (bit 0 the primary, bit 1 the secondary, bit 2 the
+        // middle button); 0 when none is.
+        std::uint32_t pressedButtons = 0;
+    };
+
     virtual ~Pointer() = default;
     // In the global space with a bottom-left origin, in points.
     virtual Point mouseLocation() const = 0;
-    // One bit per mouse button held down (bit 0 the primary, bit 1 the secondary, bit 2 the
-    // middle button); 0 when none is.
-    virtual std::uint32_t pressedMouseButtons() const = 0;
+    // Both facts at once: a poll that needs both asks the desktop once, not twice.
+    virtual State state() const = 0;
 };
 
 } // namespace korvane

@@ -159,7 +159,9 @@ void DockAutoHideController::tick() {
     if (!panel) {
         return;
     }
-    const Point p = pointer_.mouseLocation();
+    // One read a poll: on the desktop each read is a round trip to the display server.
+    const Pointer::State pointer = pointer_.state();
+    const Point p = pointer.location;
     const double moved = std::hypot(p.x - lastMouse_.x, p.y - lastMouse_.y);
     lastMouse_ = p;
 
@@ -181,7 +183,7 @@ void DockAutoHideController::tick() {
         return;
     }
 
-    if (pointer_.pressedMouseButtons() != 0) {
+    if (pointer.pressedButtons != 0) {
         // A held button (dragging an item out of the dock, say) neither reveals nor hides.
         if (phase_ == Phase::visible && grownRestFrame().contains(p)) {
             cancelPendingHide();

@@ -213,7 +213,8 @@ void DesktopEventMonitors::buttonEvent(const X11PointerButtonWatch::Event& butto
     } else {
         return;
     }
-    event.locationInScreen = ScreenSpace::fromQt(QPointF(button.rootX, button.rootY));
+    event.locationInScreen =
+        ScreenSpace::fromQt(ScreenSpace::qtFromPixels(QPoint(button.rootX, button.rootY)));
     const auto monitors = globalMouse_; // a handler may add or remove monitors
     for (const auto& [token, monitor] : monitors) {
         if ((monitor.first & eventMask(event.type)) != 0) {

@@ -2,11 +2,10 @@
 
 #include "Platform/ScreenSpace.hpp"
 #include "X11/X11Connection.hpp"
+#include "X11/XcbReply.hpp"
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <cstdlib>
-#include <memory>
 
 namespace korvane {
 namespace {
@@ -18,25 +17,27 @@ bool hasGuiApplication() {
 } // namespace
 
 Point DesktopPointer::mouseLocation() const {
+    return state().location;
+}
+
+Pointer::State DesktopPointer::state() const {
+    if (x11_ != nullptr) {
+        // One request answers both: where the pointer is and which buttons are held.
+        xcb_connection_t* connection = x11_->connection();
+        const auto reply =
+            takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_->root()));
+        if (!reply) {
+            return {};
+        }
+        return {ScreenSpace::fromQt(ScreenSpace::qtFromPixels(QPoint(reply->root_x, reply->root_y))),
+                buttonsFromXMask(reply->mask)};
+    }
     if (!hasGuiApplication()) {
         return {}; // no GUI application: there is no pointer to read
     }
-    return ScreenSpace::fromQt(QPointF(QCursor::pos()));
-}
-
-std::uint32_t DesktopPointer::pressedMouseButtons() const {
-    if (x11_ != nullptr) {
-        std::unique_ptr<xcb_query_pointer_reply_t, decltype(&std::free)> reply(
-            xcb_query_pointer_reply(x11_->connection(), xcb_query_pointer(x11_->connection(), x11_->root()),
-                                    nullptr),
-            &std::free);
-        return reply ? buttonsFromXMask(reply->mask) : 0;
-    }
-    if (!hasGuiApplication()) {
-        return 0;
-    }
     // Qt numbers the buttons as the core does: primary 1, secondary 2, middle 4, then the rest.
-    return static_cast<std::uint32_t>(QGuiApplication::mouseButtons().toInt());
+    return {ScreenSpace::fromQt(QPointF(QCursor::pos())),
+            static_cast<std::uint32_t>(QGuiApplication::mouseButtons().toInt())};
 }
 
 std::uint32_t DesktopPointer::buttonsFromXMask(std::uint16_t mask) {

@@ -10,6 +10,17 @@ double ScreenSpace::primaryHeight() {
     return primary != nullptr ? primary->geometry().height() : 0;
 }
 
+QPointF ScreenSpace::qtFromPixels(const QPoint& pixels) {
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const double ratio = screen->devicePixelRatio();
+        if (QRectF(geometry.topLeft(), QSizeF(geometry.size()) * ratio).contains(pixels)) {
+            return QPointF(geometry.topLeft()) + QPointF(pixels - geometry.topLeft()) / ratio;
+        }
+    }
+    return QPointF(pixels); // on no screen: there is no scale to undo
+}
+
 Rect ScreenSpace::fromQt(const QRectF& rect, double primaryHeight) {
     return {rect.x(), primaryHeight - rect.y() - rect.height(), rect.width(), rect.height()};
 }

@@ -19,6 +19,10 @@ public:
     static QRectF toQt(const Rect& rect, double primaryHeight);
     static Point fromQt(const QPointF& point, double primaryHeight);
 
+    // A point in the X server's pixels on the root window to Qt's global space: Qt keeps each
+    // screen's top-left corner where the server has it and scales what lies within the screen.
+    static QPointF qtFromPixels(const QPoint& pixels);
+
     static Rect fromQt(const QRectF& rect) { return fromQt(rect, primaryHeight()); }
     static QRectF toQt(const Rect& rect) { return toQt(rect, primaryHeight()); }
     static Point fromQt(const QPointF& point) { return fromQt(point, primaryHeight()); }

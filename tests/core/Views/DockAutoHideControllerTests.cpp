@@ -131,6 +131,27 @@ TEST_F(DockAutoHideTest, ARestingPointerArmsTheZoneAndRevealsAfterTheDwell) {
     EXPECT_TRUE(mac.log().contains("AutoHide: revealed 'Work'.", "dock"));
 }
 
+// On the desktop every read of the pointer is a round trip to the X server, twenty times a second.
+TEST_F(DockAutoHideTest, EachPollReadsThePointerOnceWhicheverWayItDecides) {
+    startAtBottom();
+    const auto readsOverTenPolls = [this](Point p, std::uint32_t buttons = 0) {
+        const int before = mac.pointer().reads;
+        pointerAt(p, 10, buttons);
+        return mac.pointer().reads - before;
+    };
+    EXPECT_EQ(readsOverTenPolls(overDock), 10) << "visible, pointer on the dock";
+    EXPECT_EQ(readsOverTenPolls(awayFromDock), 10) << "visible, pointer away: the dock hides";
+    ASSERT_TRUE(controller.isHidden());
+    EXPECT_EQ(readsOverTenPolls(awayFromDock), 10) << "hidden, pointer away";
+    EXPECT_EQ(readsOverTenPolls(inRevealZone, 1), 10) << "hidden, a button held in the zone";
+    EXPECT_EQ(readsOverTenPolls(inRevealZone), 10) << "hidden, pointer resting in the zone";
+    ASSERT_FALSE(controller.isHidden());
+    keepVisible = true;
+    EXPECT_EQ(readsOverTenPolls(awayFromDock), 10) << "kept visible by the desktop";
+    fullScreen = true;
+    EXPECT_EQ(readsOverTenPolls(awayFromDock), 10) << "hidden over a full-screen window";
+}
+
 TEST_F(DockAutoHideTest, TheFirstPollMeasuresThePointersMoveFromTheOrigin) {
     startAtBottom();
     controller.hideImmediately();
