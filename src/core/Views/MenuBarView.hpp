@@ -5,6 +5,7 @@
 #include "Platform/SymbolName.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/PresetManager.hpp"
+#include "Views/TextStyle.hpp"
 
 #include <functional>
 #include <optional>
@@ -38,6 +39,14 @@ public:
     static constexpr const char* quitSymbol = namedSymbol("power");
     static constexpr char quitShortcutKey = 'q';
     static constexpr const char* activePresetSymbol = namedSymbol("checkmark");
+    // The header's brand name; the rows' names and buttons; the section captions and a preset's
+    // hot key, which also take the secondary style.
+    static constexpr TextStyle brandStyle = TextStyle::headline;
+    static constexpr TextStyle rowStyle = TextStyle::callout;
+    static constexpr TextStyle captionStyle = TextStyle::caption2;
+    static constexpr TextStyle hotkeyStyle = TextStyle::caption2;
+    // The width of a row's leading symbol.
+    static constexpr double rowSymbolWidth = 18;
 
     struct DockRow {
         Uuid id;

@@ -8,6 +8,7 @@
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/ScreenCapturePermissionMonitor.hpp"
+#include "Views/TextStyle.hpp"
 
 #include <array>
 #include <functional>
@@ -88,6 +89,11 @@ public:
          {namedSymbol("display.2"), "Multi-Monitor"},
          {namedSymbol("hand.raised"), "Permissions Optional"}}};
     static constexpr double featurePillSpacing = 32;
+    // A pill's symbol in the accent colour; its label in the secondary colour.
+    static constexpr TextStyle featurePillIconStyle = TextStyle::title2;
+    static constexpr TextStyle featurePillLabelStyle = TextStyle::caption;
+    // The welcome page's notes and the permission pages' footnotes.
+    static constexpr TextStyle noteStyle = TextStyle::caption;
     // The widest the welcome page's two notes run.
     static constexpr double welcomeNoteWidth = 380;
     static std::optional<Footnote> footnote(Step step);

@@ -1,5 +1,7 @@
 #include "Platform/QtDialogs.hpp"
 
+#include "Views/LiteralText.hpp"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -110,7 +112,7 @@ QDialog* QtDialogs::makeAlert(const TextFieldAlert& alert) {
     for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
         const bool first = i == 0;
         QPushButton* button =
-            buttons->addButton(QString::fromStdString(alert.buttons[i]),
+            buttons->addButton(literalText(alert.buttons[i]),
                                first ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole);
         button->setDefault(first);
     }

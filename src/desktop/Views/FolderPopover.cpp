@@ -4,6 +4,7 @@
 #include "Platform/DesktopItemProvider.hpp"
 #include "Platform/DropMimeData.hpp"
 #include "Views/DockBackgroundPainter.hpp"
+#include "Views/LiteralText.hpp"
 #include "Views/MonospacedDigits.hpp"
 
 #include <QDragEnterEvent>
@@ -283,7 +284,7 @@ void FolderPopover::showMenu(const QPoint& at) {
     const DockItem child = model_->children()[static_cast<std::size_t>(index.row())];
     QMenu menu(this);
     for (const auto& entry : FolderPopoverView::menu(child)) {
-        QAction* action = menu.addAction(QString::fromStdString(entry.title));
+        QAction* action = menu.addAction(literalText(entry.title));
         connect(action, &QAction::triggered, this, [this, child, which = entry.action] {
             if (view_) {
                 view_->perform(which, child);

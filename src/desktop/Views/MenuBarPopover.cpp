@@ -1,9 +1,12 @@
 #include "Views/MenuBarPopover.hpp"
 
 #include "Views/FreshBody.hpp"
+#include "Views/LiteralText.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/SymbolLabel.hpp"
+#include "Views/TextStyleFont.hpp"
 
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
 #include <QFontMetricsF>
@@ -15,18 +18,24 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace korvane {
 namespace {
 
+QLabel* styledLabel(const QString& text, TextStyle style) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    setTextStyle(*label, style);
+    return label;
+}
+
 QLabel* caption(const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text));
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.8);
-    label->setFont(font);
+    QLabel* label = styledLabel(QString::fromUtf8(text), MenuBarView::captionStyle);
+    setSecondaryStyle(*label);
     label->setContentsMargins(4, 0, 4, 0);
-    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
@@ -38,12 +47,53 @@ QFrame* divider() {
     return line;
 }
 
+// A symbol as tall as a line of the row's text, at the row's leading edge.
+SymbolLabel* rowSymbol(std::string_view symbol, const QFont& font) {
+    const double side = QFontMetricsF(font).height();
+    auto* label = new SymbolLabel(symbol, side);
+    label->setFixedWidth(static_cast<int>(MenuBarView::rowSymbolWidth));
+    return label;
+}
+
 QPushButton* rowButton(const std::string& symbol, const QString& title) {
-    auto* button = new QPushButton(title);
+    auto* button = new QPushButton(literalText(title));
+    setTextStyle(*button, MenuBarView::rowStyle);
     button->setIcon(symbolIcon(symbol, button->palette().color(QPalette::ButtonText)));
     button->setFlat(true);
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
     button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A preset's button: its symbol and name at the leading edge, and at the trailing edge the check
+// of the active preset or the preset's hot key.
+QPushButton* presetButton(const MenuBarView::PresetRow& row) {
+    auto* button = new QPushButton;
+    button->setObjectName(QStringLiteral("MenuBarPresetRow"));
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAccessibleName(QString::fromStdString(row.name));
+    const QFont font = textStyleFont(MenuBarView::rowStyle, QApplication::font(button));
+    auto* line = new QHBoxLayout(button);
+    line->setContentsMargins(8, 4, 8, 4);
+    line->addWidget(rowSymbol(row.icon, font));
+    QLabel* name = styledLabel(QString::fromStdString(row.name), MenuBarView::rowStyle);
+    line->addWidget(name);
+    line->addStretch(1);
+    using Mark = MenuBarView::PresetRow::Mark;
+    if (row.mark == Mark::checkmark) {
+        auto* check = new SymbolLabel(MenuBarView::activePresetSymbol, QFontMetricsF(font).height());
+        check->setColor(accentColor(button->palette()));
+        line->addWidget(check);
+    } else if (row.mark == Mark::hotkey) {
+        QLabel* hotkey = styledLabel(QString::fromStdString(row.hotkeyText), MenuBarView::hotkeyStyle);
+        setSecondaryStyle(*hotkey);
+        line->addWidget(hotkey);
+    }
+    // Clicks anywhere on the row reach the button.
+    for (QWidget* part : button->findChildren<QWidget*>()) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
     return button;
 }
 
@@ -70,17 +120,19 @@ MenuBarPopover::MenuBarPopover(std::shared_ptr<MenuBarView> view)
 void MenuBarPopover::rebuild() {
     QVBoxLayout* body = freshBody(content_, body_);
 
+    // The rows' parts stand the desktop's usual spacing apart (the column itself has none).
+    const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 6, 4, 6);
-    auto* symbol = new SymbolLabel(MenuBarView::headerSymbol, QFontMetricsF(font()).height());
-    symbol->setForegroundRole(QPalette::Highlight);
-    auto* brand = new QLabel(QString::fromUtf8(MenuBarView::brandName));
-    QFont headline = brand->font();
-    headline.setBold(true);
-    brand->setFont(headline);
+    header->setSpacing(spacing);
+    QLabel* brand = styledLabel(QString::fromUtf8(MenuBarView::brandName), MenuBarView::brandStyle);
+    const double symbolSide = QFontMetricsF(brand->font()).height();
+    auto* symbol = new SymbolLabel(MenuBarView::headerSymbol, symbolSide);
+    symbol->setFixedSize(static_cast<int>(std::ceil(symbolSide)), static_cast<int>(std::ceil(symbolSide)));
+    symbol->setColor(accentColor(palette()));
     header->addWidget(symbol);
     header->addWidget(brand);
-    header->addStretch();
+    header->addStretch(1);
     body->addLayout(header);
     body->addWidget(divider());
 
@@ -88,14 +140,13 @@ void MenuBarPopover::rebuild() {
     for (const auto& row : view_->dockRows()) {
         auto* line = new QHBoxLayout;
         line->setContentsMargins(8, 4, 8, 4);
-        auto* orientation = new SymbolLabel(row.orientationSymbol, QFontMetricsF(font()).height());
-        orientation->setFixedWidth(18);
-        orientation->setForegroundRole(QPalette::PlaceholderText);
+        line->setSpacing(spacing);
+        QLabel* name = styledLabel(QString::fromStdString(row.name), MenuBarView::rowStyle);
+        SymbolLabel* orientation = rowSymbol(row.orientationSymbol, name->font());
+        setSecondaryStyle(*orientation);
         line->addWidget(orientation);
-        auto* name = new QLabel(QString::fromStdString(row.name));
-        name->setTextFormat(Qt::PlainText);
         line->addWidget(name);
-        line->addStretch();
+        line->addStretch(1);
         auto* remove = new QPushButton;
         QColor removeColor = remove->palette().color(QPalette::ButtonText);
         removeColor.setAlphaF(static_cast<float>(MenuBarView::removeDockOpacity));
@@ -115,21 +166,7 @@ void MenuBarPopover::rebuild() {
         body->addWidget(divider());
         body->addWidget(caption(MenuBarView::presetsCaption));
         for (const auto& row : view_->presetRows()) {
-            QString mark;
-            if (row.mark == MenuBarView::PresetRow::Mark::hotkey) {
-                mark = QStringLiteral("    ") + QString::fromStdString(row.hotkeyText);
-            }
-            auto* button = rowButton(row.icon, QString::fromStdString(row.name) + mark);
-            if (row.mark == MenuBarView::PresetRow::Mark::checkmark) {
-                // The check at the row's trailing end, over the button so clicks still reach it.
-                auto* trailing = new QHBoxLayout(button);
-                trailing->setContentsMargins(0, 0, 8, 0);
-                trailing->addStretch();
-                auto* check =
-                    new SymbolLabel(MenuBarView::activePresetSymbol, QFontMetricsF(font()).height());
-                check->setAttribute(Qt::WA_TransparentForMouseEvents);
-                trailing->addWidget(check);
-            }
+            QPushButton* button = presetButton(row);
             connect(button, &QPushButton::clicked, this, [this, id = row.id] { view_->activatePreset(id); });
             body->addWidget(button);
         }

@@ -1,8 +1,10 @@
 #include "Views/OnboardingWindow.hpp"
 
 #include "Views/FreshBody.hpp"
+#include "Views/LiteralText.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/SymbolLabel.hpp"
+#include "Views/TextStyleFont.hpp"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -103,25 +105,32 @@ private:
     const OnboardingView& view_;
 };
 
-// The caption font of notes and footnotes.
-constexpr double captionScale = 0.85;
-
 // A text wrapped within `width`, never taller or shorter than its lines: a fixed width lets the
-// label take the height its wrapped lines need. `scale` sizes the font first, since the lines
+// label take the height its wrapped lines need. The font of `style` comes first, since the lines
 // depend on it.
-QLabel* wrapped(const QString& text, double width, double scale = 1.0, bool centred = true) {
+QLabel* wrapped(const QString& text, double width, TextStyle style = TextStyle::body, bool centred = true) {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeft);
-    if (scale != 1.0) {
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * scale);
-        label->setFont(font);
+    if (style != TextStyle::body) {
+        setTextStyle(*label, style);
     }
     label->setFixedWidth(static_cast<int>(width));
     label->setFixedHeight(label->heightForWidth(label->width()));
     return label;
+}
+
+// The prominent style: the button filled with the accent colour, its title in the colour text
+// takes on a selection; darker while pressed.
+void prominent(QPushButton& button) {
+    const QPalette& colors = button.palette();
+    const QColor accent = accentColor(colors);
+    button.setStyleSheet(
+        QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
+                       " border-radius: 6px; padding: 4px 16px; }"
+                       " QPushButton:pressed { background-color: %3; }")
+            .arg(accent.name(), colors.color(QPalette::HighlightedText).name(), accent.darker(120).name()));
 }
 
 QLabel* tertiary(QLabel* label) {
@@ -173,7 +182,7 @@ void OnboardingWindow::rebuild() {
                                 static_cast<int>(OnboardingView::buttonRowSideInset),
                                 static_cast<int>(OnboardingView::buttonRowBottomInset));
     if (view_->showsBack()) {
-        auto* back = new QPushButton(QString::fromUtf8(OnboardingView::backTitle));
+        auto* back = new QPushButton(literalText(OnboardingView::backTitle));
         back->setFlat(true);
         connect(back, &QPushButton::clicked, this, [this] {
             view_->prev();
@@ -182,7 +191,7 @@ void OnboardingWindow::rebuild() {
         buttons->addWidget(back);
     }
     buttons->addStretch();
-    auto* next = new QPushButton(QString::fromStdString(view_->nextTitle()));
+    auto* next = new QPushButton(literalText(view_->nextTitle()));
     next->setObjectName(QStringLiteral("OnboardingNext"));
     next->setDefault(true);
     connect(next, &QPushButton::clicked, this, [this] {
@@ -236,7 +245,7 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
 
     if (step == OnboardingView::Step::welcome) {
         page->addWidget(tertiary(wrapped(QString::fromUtf8(OnboardingView::welcomeNote),
-                                         OnboardingView::welcomeNoteWidth, captionScale)),
+                                         OnboardingView::welcomeNoteWidth, OnboardingView::noteStyle)),
                         0, Qt::AlignHCenter);
         auto* pills = new QHBoxLayout;
         pills->setSpacing(static_cast<int>(OnboardingView::featurePillSpacing));
@@ -244,18 +253,21 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
         for (const auto& pill : OnboardingView::featurePills) {
             auto* column = new QVBoxLayout;
             column->setSpacing(4);
-            auto* icon = new SymbolLabel(pill.icon, QFontMetricsF(font()).height() * 1.4);
-            icon->setForegroundRole(QPalette::Highlight);
+            const QFont iconFont = textStyleFont(OnboardingView::featurePillIconStyle, font());
+            auto* icon = new SymbolLabel(pill.icon, QFontMetricsF(iconFont).height());
+            icon->setColor(accentColor(palette()));
             column->addWidget(icon, 0, Qt::AlignHCenter);
             auto* label = new QLabel(QString::fromUtf8(pill.label));
-            label->setForegroundRole(QPalette::PlaceholderText);
+            label->setTextFormat(Qt::PlainText);
+            setTextStyle(*label, OnboardingView::featurePillLabelStyle);
+            setSecondaryStyle(*label);
             column->addWidget(label, 0, Qt::AlignHCenter);
             pills->addLayout(column);
         }
         pills->addStretch();
         page->addLayout(pills);
         page->addWidget(tertiary(wrapped(QString::fromUtf8(OnboardingView::welcomeFooter),
-                                         OnboardingView::welcomeNoteWidth, captionScale)),
+                                         OnboardingView::welcomeNoteWidth, OnboardingView::noteStyle)),
                         0, Qt::AlignHCenter);
     }
 
@@ -269,9 +281,12 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
         done->setFont(bold);
         page->addWidget(done, 0, Qt::AlignHCenter);
     } else if (action.kind == OnboardingView::Action::Kind::button) {
-        auto* button = new QPushButton(QString::fromStdString(action.text));
+        auto* button = new QPushButton(literalText(action.text));
         button->setObjectName(QStringLiteral("OnboardingAction"));
         button->setMinimumHeight(32);
+        if (action.prominent) {
+            prominent(*button);
+        }
         connect(button, &QPushButton::clicked, this, [this] {
             view_->performAction();
             rebuild();
@@ -282,9 +297,9 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
         // Without a width limit the footnote takes the page's whole width.
         const double width =
             note->maxWidth.value_or(OnboardingView::windowWidth - 2 * OnboardingView::pageSideInset);
-        page->addWidget(
-            tertiary(wrapped(QString::fromStdString(note->text), width, captionScale, note->centred)), 0,
-            note->centred ? Qt::AlignHCenter : Qt::AlignLeft);
+        page->addWidget(tertiary(wrapped(QString::fromStdString(note->text), width, OnboardingView::noteStyle,
+                                         note->centred)),
+                        0, note->centred ? Qt::AlignHCenter : Qt::AlignLeft);
     }
     page->addStretch();
 }

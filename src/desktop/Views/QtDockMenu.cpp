@@ -1,5 +1,7 @@
 #include "Views/QtDockMenu.hpp"
 
+#include "Views/LiteralText.hpp"
+
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMetaObject>
@@ -15,13 +17,13 @@ void addEntries(QMenu& menu, const std::vector<DockMenu::Entry>& entries) {
             menu.addSeparator();
             break;
         case Kind::submenu: {
-            QMenu* submenu = menu.addMenu(QString::fromStdString(entry.title));
+            QMenu* submenu = menu.addMenu(literalText(entry.title));
             submenu->setEnabled(entry.isEnabled);
             addEntries(*submenu, entry.entries);
             break;
         }
         case Kind::button: {
-            QAction* action = menu.addAction(QString::fromStdString(entry.title));
+            QAction* action = menu.addAction(literalText(entry.title));
             action->setEnabled(entry.isEnabled);
             action->setProperty("destructive", entry.role == DockMenu::Entry::Role::destructive);
             QObject::connect(action, &QAction::triggered, QCoreApplication::instance(), [run = entry.action] {

@@ -4,6 +4,7 @@
 #include "Platform/Platform.hpp"
 #include "Views/ElidedLabel.hpp"
 #include "Views/FileDragSource.hpp"
+#include "Views/LiteralText.hpp"
 #include "Views/MonospacedDigits.hpp"
 #include "Views/SymbolGlyph.hpp"
 
@@ -123,7 +124,7 @@ void ShelfPopover::rebuild() {
     auto* footer = new QWidget(this);
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(0, 0, 0, 0);
-    auto* clear = new QPushButton(QString::fromUtf8(ShelfWidgetView::clearAllTitle), footer);
+    auto* clear = new QPushButton(literalText(ShelfWidgetView::clearAllTitle), footer);
     connect(clear, &QPushButton::clicked, this, [this] {
         view_->clearAll();
         hide();

@@ -54,7 +54,8 @@ const std::map<std::string_view, SymbolSource>& sources() {
         {"plus.app", {{"tab-new-symbolic"}, U'⊞'}},
         {"plus.rectangle.on.rectangle", {{"window-new-symbolic"}, U'⊞'}},
         {"power", {{"system-shutdown-symbolic"}, U'⊙'}},
-        {"record.circle", {{"media-record-symbolic"}, U'◉'}},
+        // A ring holding a dot: the theme's record icon is a plain disc.
+        {"record.circle", {{"radio-checked-symbolic"}, U'◉'}},
         {"rectangle.3.group", {{"view-grid-symbolic"}, U'▦'}},
         {"rectangle.inset.filled.badge.record", {{"screen-shared-symbolic"}, U'▣'}},
         {"rectangle.split.1x2", {{"view-continuous-symbolic"}, U'▤'}},

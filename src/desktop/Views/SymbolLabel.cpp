@@ -51,6 +51,8 @@ void SymbolLabel::setColor(const QColor& color) {
     QPalette colors = palette();
     colors.setColor(QPalette::WindowText, color);
     setPalette(colors);
+    // Inside a button the role would follow the button's and draw in its text colour instead.
+    setForegroundRole(QPalette::WindowText);
 }
 
 void SymbolLabel::paintEvent(QPaintEvent*) {

@@ -4,7 +4,10 @@
 #include "Services/RurudeDezeManager.hpp"
 #include "Services/ScreenMonitor.hpp"
 #include "Views/Settings/RurudeDezeSettingsPage.hpp"
+#include "Views/ShellViewsHarness.hpp"
+#include "Views/TextStyleFont.hpp"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -100,6 +103,25 @@ TEST_F(RurudeDezeSettingsPageTest, typingCapturingSelectingAndRestoringDriveTheV
     page->findChildren<QToolButton*>().front()->click();
     EXPECT_EQ(list->count(), 0);
     EXPECT_FALSE(restore->isEnabled());
+}
+
+TEST_F(RurudeDezeSettingsPageTest, theCaptureNoticeIsInTheCaptionFontAndTheSecondaryStyle) {
+    QLineEdit* name = page->findChild<QLineEdit*>();
+    name->setText("Desk");
+    emit name->textEdited(name->text());
+    find<QPushButton>("Capture Now")->click();
+    QLabel* notice = find<QLabel>("No normal app windows were found to capture.");
+    ASSERT_NE(notice, nullptr);
+    const QFont body = QApplication::font(notice);
+    EXPECT_DOUBLE_EQ(notice->font().pointSizeF(), textStyleFont(TextStyle::caption, body).pointSizeF());
+    EXPECT_LT(notice->font().pointSizeF(), body.pointSizeF());
+    EXPECT_EQ(notice->palette().color(notice->foregroundRole()), secondaryLabelColor(page->palette()));
+    test::keepScreenshot(page->grab().toImage(), "window-snap-capture-notice-light.png");
+    const test::ScopedPalette dark(true);
+    RurudeDezeSettingsPage darkPage(*view);
+    darkPage.resize(page->size());
+    darkPage.show();
+    test::keepScreenshot(darkPage.grab().toImage(), "window-snap-capture-notice-dark.png");
 }
 
 } // namespace

@@ -49,6 +49,27 @@ TEST_F(SymbolGlyphTest, EverySymbolTheCodeCanAskForDrawsWithTheIconThemeAndWitho
     }
 }
 
+// Runs of inked pixels along the middle row: a ring holding a dot crosses the ring, the dot and
+// the ring again; a plain disc is one run.
+int inkedRunsAcrossTheMiddle(const QImage& image) {
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool inked = image.pixelColor(x, image.height() / 2).alpha() > 128;
+        runs += inked && !inside ? 1 : 0;
+        inside = inked;
+    }
+    return runs;
+}
+
+TEST_F(SymbolGlyphTest, TheRecordSymbolIsARingHoldingADotWithTheIconThemeAndWithoutIt) {
+    for (const QString& theme : {QStringLiteral("Adwaita"), QStringLiteral("hicolor")}) {
+        QIcon::setThemeName(theme);
+        SCOPED_TRACE(theme.toStdString());
+        EXPECT_EQ(inkedRunsAcrossTheMiddle(symbolImage(namedSymbol("record.circle"), 48)), 3);
+    }
+}
+
 TEST_F(SymbolGlyphTest, TintedSymbolsTakeTheColourAndUnknownNamesHaveNoImage) {
     QIcon::setThemeName(QStringLiteral("Adwaita"));
     const QColor orange(255, 149, 0);

@@ -9,6 +9,7 @@
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/RurudeDezeManager.hpp"
+#include "Views/TextStyle.hpp"
 
 #include <optional>
 #include <string>
@@ -30,6 +31,8 @@ public:
     static constexpr std::string_view restoreButtonTitle = "Restore";
     static constexpr std::string_view lastRestoreSectionTitle = "Last Restore";
     static constexpr std::string_view nothingCapturedNotice = "No normal app windows were found to capture.";
+    // The notice is drawn in the caption font and the secondary style.
+    static constexpr TextStyle captureNoticeStyle = TextStyle::caption;
     static constexpr const char* deleteSymbol = namedSymbol("trash");
     static constexpr const char* restoredSymbol = namedSymbol("checkmark.circle");
     static constexpr const char* skippedSymbol = namedSymbol("minus.circle");

@@ -3,10 +3,12 @@
 #include "Platform/DesktopImages.hpp"
 #include "Platform/SymbolName.hpp"
 #include "Views/FreshBody.hpp"
+#include "Views/LiteralText.hpp"
 #include "Views/Settings/DockAppearanceCard.hpp"
 #include "Views/Settings/DockBehaviorCard.hpp"
 #include "Views/Settings/DockContentsCard.hpp"
 #include "Views/Settings/DockPlacementCard.hpp"
+#include "Views/Settings/SegmentedPicker.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
 
@@ -25,6 +27,8 @@
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -66,7 +70,7 @@ QPixmap itemIcon(const DockItem& item) {
 }
 
 QPushButton* smallButton(const QString& title) {
-    auto* button = new QPushButton(title);
+    auto* button = new QPushButton(literalText(title));
     QFont font = button->font();
     font.setPointSizeF(font.pointSizeF() * 0.9);
     button->setFont(font);
@@ -243,7 +247,7 @@ void DockEditorWidget::buildContents(QVBoxLayout* rows) {
     const Draft& draft = editor_.draft();
     const auto items = DockContentsCard::itemRows(draft);
     if (items.empty()) {
-        rows->addWidget(settings::secondaryLabel(text(DockContentsCard::emptyText), 0.85));
+        rows->addWidget(settings::secondaryLabel(text(DockContentsCard::emptyText), TextStyle::caption));
     }
     for (const auto& entry : items) {
         const auto found = std::find_if(draft.items.begin(), draft.items.end(),
@@ -258,11 +262,12 @@ void DockEditorWidget::buildContents(QVBoxLayout* rows) {
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
         texts->addWidget(settings::plainLabel(QString::fromStdString(entry.label)));
-        texts->addWidget(settings::secondaryLabel(QString::fromStdString(entry.kindText), 0.8));
+        texts->addWidget(
+            settings::secondaryLabel(QString::fromStdString(entry.kindText), TextStyle::caption2));
         row->addLayout(texts);
         row->addStretch(1);
         if (entry.showsIconButton) {
-            auto* replace = new QPushButton(text(DockContentsCard::iconButtonTitle));
+            auto* replace = new QPushButton(literalText(DockContentsCard::iconButtonTitle));
             replace->setFlat(true);
             replace->setToolTip(text(DockContentsCard::iconButtonTooltip));
             connect(replace, &QPushButton::clicked, this,
@@ -291,8 +296,7 @@ void DockEditorWidget::buildContents(QVBoxLayout* rows) {
     auto* addWidget = smallButton(text(DockContentsCard::addWidgetTitle));
     auto* menu = new QMenu(addWidget);
     for (const auto& [title, widget] : DockContentsCard::widgetMenu()) {
-        menu->addAction(QString::fromStdString(title), this,
-                        [this, widget = widget] { editor_.addWidget(widget); });
+        menu->addAction(literalText(title), this, [this, widget = widget] { editor_.addWidget(widget); });
     }
     addWidget->setMenu(menu);
     buttons->addWidget(addWidget);
@@ -513,17 +517,22 @@ void DockEditorWidget::pickerRow(QVBoxLayout* rows, std::string_view title,
     }
     auto* segments = new QWidget;
     segments->setObjectName(text(title));
-    segments->setFixedWidth(width);
     auto* layout = new QHBoxLayout(segments);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     auto* group = new QButtonGroup(segments);
+    std::vector<double> labelWidths;
     for (int i = 0; i < entries.size(); ++i) {
-        auto* segment = new QPushButton(entries[i]);
+        auto* segment = new QPushButton(literalText(entries[i]));
         segment->setCheckable(true);
+        // The segments share the picker's width equally, whatever their styles ask for.
+        segment->setMinimumWidth(0);
+        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         group->addButton(segment, i);
         layout->addWidget(segment);
+        labelWidths.push_back(segment->fontMetrics().horizontalAdvance(entries[i]));
     }
+    segments->setFixedWidth(static_cast<int>(std::ceil(SegmentedPicker::width(width, labelWidths))));
     connect(group, &QButtonGroup::idClicked, this, [set = std::move(set)](int i) { set(i); });
     line->addWidget(segments);
     refreshers_.push_back([group, get = std::move(get)](const Draft& d) {

@@ -1,5 +1,6 @@
 #include "Views/Settings/GeneralSettingsPage.hpp"
 
+#include "Views/LiteralText.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 
 #include <QCheckBox>
@@ -13,7 +14,7 @@ namespace korvane {
 namespace {
 
 QCheckBox* toggle(const char* title, bool on) {
-    auto* box = new QCheckBox(QString::fromUtf8(title));
+    auto* box = new QCheckBox(literalText(title));
     box->setChecked(on);
     return box;
 }
@@ -53,7 +54,7 @@ GeneralSettingsPage::GeneralSettingsPage(GeneralSettingsView& model) : model_(mo
     valueRow(about, "Version", model_.appVersion());
     valueRow(about, "Build", model_.buildNumber());
     for (const auto& link : model_.links()) {
-        auto* button = new QPushButton(QString::fromStdString(link.title));
+        auto* button = new QPushButton(literalText(link.title));
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
         button->setToolTip(QString::fromStdString(link.url.absoluteString()));

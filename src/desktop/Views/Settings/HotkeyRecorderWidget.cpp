@@ -1,5 +1,7 @@
 #include "Views/Settings/HotkeyRecorderWidget.hpp"
 
+#include "Views/LiteralText.hpp"
+
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,7 +17,7 @@ HotkeyRecorderWidget::HotkeyRecorderWidget(HotkeyRecorderView& recorder) : recor
     display_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     row->addWidget(display_);
     row->addStretch(1);
-    clear_ = new QPushButton(QStringLiteral("Clear"));
+    clear_ = new QPushButton(literalText("Clear"));
     clear_->setFlat(true);
     connect(clear_, &QPushButton::clicked, this, [this] { recorder_.clearHotkey(); });
     row->addWidget(clear_);
@@ -34,7 +36,7 @@ void HotkeyRecorderWidget::refresh() {
     palette.setColor(QPalette::WindowText, color);
     display_->setPalette(palette);
     clear_->setVisible(recorder_.showsClearButton());
-    record_->setText(QString::fromStdString(recorder_.recordButtonTitle()));
+    record_->setText(literalText(recorder_.recordButtonTitle()));
 }
 
 } // namespace korvane

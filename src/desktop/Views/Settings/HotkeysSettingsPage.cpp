@@ -22,7 +22,8 @@ HotkeysSettingsPage::HotkeysSettingsPage(const HotkeysSettingsView& model, DockR
     presets->addLayout(list_);
     QVBoxLayout* notes = nullptr;
     column->addWidget(settings::formSection(settings::text(HotkeysSettingsView::notesSectionTitle), notes));
-    QLabel* note = settings::secondaryLabel(settings::text(HotkeysSettingsView::notesText), 0.85);
+    QLabel* note =
+        settings::secondaryLabel(settings::text(HotkeysSettingsView::notesText), TextStyle::caption);
     note->setWordWrap(true);
     notes->addWidget(note);
     column->addStretch(1);

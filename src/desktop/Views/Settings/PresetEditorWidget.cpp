@@ -1,6 +1,7 @@
 #include "Views/Settings/PresetEditorWidget.hpp"
 
 #include "Views/FreshBody.hpp"
+#include "Views/LiteralText.hpp"
 #include "Views/Settings/HotkeyRecorderWidget.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
@@ -36,7 +37,7 @@ PresetEditorWidget::PresetEditorWidget(PresetEditorView& editor, DockRegistry& r
     auto* header = new QHBoxLayout;
     header->setContentsMargins(12, 8, 12, 0);
     header->addStretch(1);
-    auto* apply = new QPushButton(settings::text(PresetEditorView::applyTitle));
+    auto* apply = new QPushButton(literalText(PresetEditorView::applyTitle));
     apply->setObjectName(QStringLiteral("PresetApply"));
     apply->setDefault(true);
     connect(apply, &QPushButton::clicked, this, [this] { editor_.apply(); });
@@ -77,7 +78,8 @@ PresetEditorWidget::PresetEditorWidget(PresetEditorView& editor, DockRegistry& r
     column->addWidget(settings::formSection(settings::text(PresetEditorView::hotkeySection), hotkey));
     recorder_ = new HotkeyRecorderWidget(editor_.recorder());
     hotkey->addWidget(recorder_);
-    hotkey->addWidget(settings::secondaryLabel(settings::text(PresetEditorView::hotkeyHint), 0.85));
+    hotkey->addWidget(
+        settings::secondaryLabel(settings::text(PresetEditorView::hotkeyHint), TextStyle::caption));
 
     QVBoxLayout* focus = nullptr;
     column->addWidget(settings::formSection(settings::text(PresetEditorView::focusSection), focus));
@@ -87,7 +89,7 @@ PresetEditorWidget::PresetEditorWidget(PresetEditorView& editor, DockRegistry& r
     focus->addWidget(focus_);
     connect(focus_, &QLineEdit::textEdited, this,
             [this](const QString& text) { editor_.setFocusModeText(text.toStdString()); });
-    QLabel* hint = settings::secondaryLabel(settings::text(PresetEditorView::focusHint), 0.85);
+    QLabel* hint = settings::secondaryLabel(settings::text(PresetEditorView::focusHint), TextStyle::caption);
     hint->setWordWrap(true);
     focus->addWidget(hint);
     column->addStretch(1);
@@ -130,7 +132,7 @@ void PresetEditorWidget::refresh() {
 void PresetEditorWidget::rebuildDockToggles() {
     QVBoxLayout* body = freshBody(docks_, docksBody_);
     for (const auto& entry : editor_.dockToggles()) {
-        auto* toggle = new QCheckBox(QString::fromStdString(entry.name));
+        auto* toggle = new QCheckBox(literalText(entry.name));
         toggle->setChecked(entry.isOn);
         toggle->setProperty("dockID", QString::fromStdString(entry.id.uuidString()));
         const Uuid id = entry.id;

@@ -1,5 +1,6 @@
 #include "Views/Settings/RurudeDezeSettingsPage.hpp"
 
+#include "Views/LiteralText.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/SymbolLabel.hpp"
@@ -66,7 +67,7 @@ void RurudeDezeSettingsPage::build() {
     deleteButton_->setIcon(symbolIcon(RurudeDezeSettingsView::deleteSymbol, destructiveColor));
     deleteButton_->setAutoRaise(true);
     deleteButton_->setAccessibleName(QStringLiteral("Delete"));
-    restoreButton_ = new QPushButton(text(RurudeDezeSettingsView::restoreButtonTitle));
+    restoreButton_ = new QPushButton(literalText(RurudeDezeSettingsView::restoreButtonTitle));
     bar->addWidget(deleteButton_);
     bar->addStretch(1);
     bar->addWidget(restoreButton_);
@@ -75,19 +76,18 @@ void RurudeDezeSettingsPage::build() {
     // The form: capture, then the last restore.
     auto* form = new QWidget;
     auto* formLayout = new QVBoxLayout(form);
-    auto* capture = new QGroupBox(text(RurudeDezeSettingsView::captureSectionTitle));
+    auto* capture = new QGroupBox(literalText(RurudeDezeSettingsView::captureSectionTitle));
     auto* captureLayout = new QVBoxLayout(capture);
     nameField_ = new QLineEdit;
     nameField_->setPlaceholderText(text(RurudeDezeSettingsView::namePlaceholder));
-    captureButton_ = new QPushButton(text(RurudeDezeSettingsView::captureButtonTitle));
+    captureButton_ = new QPushButton(literalText(RurudeDezeSettingsView::captureButtonTitle));
     captureButton_->setDefault(true);
-    captureNotice_ = new QLabel;
+    captureNotice_ = settings::secondaryLabel({}, RurudeDezeSettingsView::captureNoticeStyle);
     captureNotice_->setWordWrap(true);
-    captureNotice_->setForegroundRole(QPalette::PlaceholderText);
     captureLayout->addWidget(nameField_);
     captureLayout->addWidget(captureButton_, 0, Qt::AlignLeft);
     captureLayout->addWidget(captureNotice_);
-    lastRestore_ = new QGroupBox(text(RurudeDezeSettingsView::lastRestoreSectionTitle));
+    lastRestore_ = new QGroupBox(literalText(RurudeDezeSettingsView::lastRestoreSectionTitle));
     auto* restoreLayout = new QVBoxLayout(lastRestore_);
     const double lineSymbolSide = QFontMetricsF(font()).height();
     restoredLine_ = new SymbolLabel(RurudeDezeSettingsView::restoredSymbol, lineSymbolSide);

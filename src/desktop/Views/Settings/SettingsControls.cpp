@@ -1,7 +1,9 @@
 #include "Views/Settings/SettingsControls.hpp"
 
+#include "Views/LiteralText.hpp"
 #include "Views/Settings/InfoTip.hpp"
 #include "Views/SymbolGlyph.hpp"
+#include "Views/TextStyleFont.hpp"
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -25,15 +27,6 @@ constexpr int cardPadding = 16;
 constexpr int cardSpacing = 12;
 constexpr int rowSpacing = 8;
 constexpr int rowMinimumGap = 16;
-// Captions against the body text.
-constexpr double captionScale = 0.85;
-
-QColor secondaryColor(const QPalette& palette) {
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(0.55f);
-    return color;
-}
-
 } // namespace
 
 QLabel* plainLabel(const QString& content) {
@@ -42,15 +35,11 @@ QLabel* plainLabel(const QString& content) {
     return label;
 }
 
-QLabel* secondaryLabel(const QString& content, double scale) {
+QLabel* secondaryLabel(const QString& content, TextStyle style) {
     QLabel* label = plainLabel(content);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryColor(palette));
-    label->setPalette(palette);
-    if (scale != 1.0) {
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * scale);
-        label->setFont(font);
+    setSecondaryStyle(*label);
+    if (style != TextStyle::body) {
+        setTextStyle(*label, style);
     }
     return label;
 }
@@ -108,7 +97,7 @@ QWidget* listRow(const QString& headline, const QString& caption, const std::str
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(headlineLabel(headline));
-    texts->addWidget(secondaryLabel(caption, captionScale));
+    texts->addWidget(secondaryLabel(caption, TextStyle::caption));
     row->addLayout(texts, 1);
     return widget;
 }
@@ -132,7 +121,7 @@ void markSelectedRow(QListWidget* list) {
 }
 
 QGroupBox* formSection(const QString& title, QVBoxLayout*& rows) {
-    auto* box = new QGroupBox(title);
+    auto* box = new QGroupBox(literalText(title));
     rows = new QVBoxLayout(box);
     rows->setSpacing(rowSpacing);
     return box;
@@ -202,9 +191,7 @@ QWidget* placeholder(const EmptySelectionPlaceholder& content) {
     column->setSpacing(12);
     column->addStretch(1);
     SymbolLabel* symbol = symbolLabel(content.systemImage, 80, 3.0);
-    QPalette palette = symbol->palette();
-    palette.setColor(QPalette::WindowText, secondaryColor(palette));
-    symbol->setPalette(palette);
+    setSecondaryStyle(*symbol);
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     QLabel* title = headlineLabel(QString::fromStdString(content.title));
     QFont font = title->font();

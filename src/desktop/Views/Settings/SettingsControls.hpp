@@ -2,6 +2,7 @@
 
 #include "Views/Settings/EmptySelectionPlaceholder.hpp"
 #include "Views/SymbolLabel.hpp"
+#include "Views/TextStyle.hpp"
 
 #include <QFrame>
 #include <QLabel>
@@ -28,8 +29,8 @@ inline QString text(std::string_view value) {
 
 // A text shown as it stands: names, file names and feed text never read as markup.
 QLabel* plainLabel(const QString& content);
-// A text in the secondary style; `scale` shrinks it for captions.
-QLabel* secondaryLabel(const QString& content, double scale = 1.0);
+// A text in the secondary style, in the font of `style`.
+QLabel* secondaryLabel(const QString& content, TextStyle style = TextStyle::body);
 // A text in the headline font.
 QLabel* headlineLabel(const QString& content);
 // The page's title above its content, in the headline font.

@@ -1,6 +1,7 @@
 #include "Views/Settings/UpdatesSettingsPage.hpp"
 
 #include "Views/FreshBody.hpp"
+#include "Views/LiteralText.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 
 #include <QGroupBox>
@@ -44,14 +45,14 @@ void UpdatesSettingsPage::rebuild() {
         notes->setTextFormat(Qt::PlainText);
         body->addWidget(notes);
         if (const auto title = model_.downloadTitle()) {
-            auto* download = new QPushButton(QString::fromStdString(*title));
+            auto* download = new QPushButton(literalText(*title));
             download->setDefault(true);
             const Url url = *(*model_.release)->downloadURL;
             connect(download, &QPushButton::clicked, this, [this, url] { workspace_.openUrl(url); });
             body->addWidget(download, 0, Qt::AlignLeft);
         }
     }
-    auto* check = new QPushButton(QString::fromStdString(model_.checkButtonTitle()));
+    auto* check = new QPushButton(literalText(model_.checkButtonTitle()));
     check->setObjectName(QStringLiteral("UpdatesCheck"));
     check->setEnabled(model_.checkButtonEnabled());
     connect(check, &QPushButton::clicked, this, [this] { model_.checkAgain(); });

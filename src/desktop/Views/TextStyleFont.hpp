@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Views/TextStyle.hpp"
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
+class QWidget;
+
+namespace korvane {
+
+// The text styles and label colours as this desktop draws them.
+
+// `style`'s font, sized from `body`, the font of body text.
+QFont textStyleFont(TextStyle style, const QFont& body);
+// Gives `widget` the font of `style`, sized from the application's font for widgets of its kind,
+// so that setting it again does not compound.
+void setTextStyle(QWidget& widget, TextStyle style);
+
+// The accent colour: the desktop's highlight.
+QColor accentColor(const QPalette& palette);
+// The secondary label colour: the window's text, faded.
+QColor secondaryLabelColor(const QPalette& palette);
+// Draws `widget`'s text in the secondary label colour.
+void setSecondaryStyle(QWidget& widget);
+
+} // namespace korvane

@@ -1,0 +1,235 @@
+#include "EventLoopWait.hpp"
+#include "Screenshots.hpp"
+#include "Views/Settings/DockAppearanceCard.hpp"
+#include "Views/Settings/SegmentedPicker.hpp"
+#include "Views/SettingsWindowHarness.hpp"
+#include "Views/ShellViewsHarness.hpp"
+#include "Views/SymbolLabel.hpp"
+#include "Views/TextStyleFont.hpp"
+
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+using test::ScopedPalette;
+
+int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+// The box around the pixels of `region` that stand out from `background`.
+QRect inkBounds(const QImage& image, const QRect& region, const QColor& background) {
+    QRect bounds;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            if (distance(image.pixelColor(x, y), background) > 120) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+// Pixels of `region` within `tolerance` of `colour`.
+int pixelsNear(const QImage& image, const QRect& region, const QColor& colour, int tolerance = 40) {
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            count += distance(image.pixelColor(x, y), colour) < tolerance ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// How much of `button`, inside its outline, is near the accent colour.
+double accentShare(QWidget& button, const QColor& accent) {
+    const QImage image = button.grab().toImage();
+    const QRect inside = image.rect().adjusted(3, 3, -3, -3);
+    return static_cast<double>(pixelsNear(image, inside, accent, 90)) / (inside.width() * inside.height());
+}
+
+template <class W> W* withText(const QWidget& root, const QString& text) {
+    for (W* widget : root.findChildren<W*>()) {
+        if (widget->text() == text) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+SymbolLabel* symbolNamed(const QWidget& root, std::string_view symbol) {
+    for (SymbolLabel* label : root.findChildren<SymbolLabel*>()) {
+        if (label->symbol() == symbol) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+QRect frameIn(const QWidget& widget, const QWidget& root) {
+    return {widget.mapTo(&root, QPoint(0, 0)), widget.size()};
+}
+
+class ViewsDrawingTest : public ::testing::TestWithParam<bool> {
+protected:
+    // Symbols from the complete theme korvane chooses where the desktop names none, as a person
+    // sees them.
+    ViewsDrawingTest() : searchPaths_(QIcon::themeSearchPaths()), theme_(QIcon::themeName()) {
+        QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
+    ~ViewsDrawingTest() override {
+        QIcon::setThemeSearchPaths(searchPaths_);
+        QIcon::setThemeName(theme_);
+    }
+
+    bool dark() const { return GetParam(); }
+    QString shot(const char* name) const {
+        return QStringLiteral("%1-%2.png").arg(QString::fromUtf8(name), dark() ? "dark" : "light");
+    }
+    QStringList searchPaths_;
+    QString theme_;
+    ScopedPalette palette{GetParam()};
+    test::ShellViewsHarness shell;
+};
+
+INSTANTIATE_TEST_SUITE_P(LightAndDark, ViewsDrawingTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "dark" : "light"; });
+
+TEST_P(ViewsDrawingTest, thePopoverHeaderStartsAtTheLeadingEdge) {
+    shell.registry.addDock(DockConfiguration({.name = "Work"}));
+    const auto popover = shell.popover();
+    popover->show();
+    const QImage image = popover->grab().toImage();
+    test::keepScreenshot(image, shot("tray-popover"));
+
+    SymbolLabel* symbol = symbolNamed(*popover, MenuBarView::headerSymbol);
+    QLabel* brand = withText<QLabel>(*popover, QStringLiteral("Zarvel"));
+    ASSERT_NE(symbol, nullptr);
+    ASSERT_NE(brand, nullptr);
+    const QRect row = frameIn(*symbol, *popover);
+    const QRect ink = inkBounds(image, QRect(0, row.top(), image.width(), row.height()),
+                                popover->palette().color(QPalette::Window));
+    ASSERT_TRUE(ink.isValid());
+    // The popover's padding and the row's own inset, and the symbol's margin within its square.
+    const int leading = static_cast<int>(MenuBarView::padding) + 4;
+    EXPECT_LE(ink.left(), leading + 4);
+    // The brand name follows the symbol, a spacing's width after it.
+    EXPECT_LE(frameIn(*brand, *popover).left(), row.right() + 12);
+    EXPECT_EQ(brand->font().bold(), true);
+}
+
+TEST_P(ViewsDrawingTest, presetRowsEndInTheAccentCheckOrTheirHotKeyInTheSmallerSecondaryText) {
+    DockPreset coding({.name = "Coding", .hotkeyModifiers = 0x100 | 0x200, .hotkeyKeyCode = 96});
+    DockPreset music({.name = "Music", .icon = "music.note"});
+    shell.registry.addPreset(coding);
+    shell.registry.addPreset(music);
+    shell.registry.activePresetID = music.id();
+    const auto popover = shell.popover();
+    popover->show();
+    const QImage image = popover->grab().toImage();
+    test::keepScreenshot(image, shot("tray-popover-presets"));
+    const int trailing = popover->width() - static_cast<int>(MenuBarView::padding) - 8;
+
+    QLabel* hotkey = withText<QLabel>(*popover, QString::fromStdString(coding.hotkeyDisplayString()));
+    QLabel* name = withText<QLabel>(*popover, QStringLiteral("Coding"));
+    ASSERT_NE(hotkey, nullptr) << "the hot key is a label of its own";
+    ASSERT_NE(name, nullptr);
+    EXPECT_LT(hotkey->font().pointSizeF(), name->font().pointSizeF());
+    EXPECT_DOUBLE_EQ(hotkey->font().pointSizeF(),
+                     textStyleFont(TextStyle::caption2, QApplication::font(hotkey)).pointSizeF());
+    EXPECT_DOUBLE_EQ(name->font().pointSizeF(),
+                     textStyleFont(TextStyle::callout, QApplication::font(name)).pointSizeF());
+    EXPECT_EQ(hotkey->palette().color(hotkey->foregroundRole()), secondaryLabelColor(popover->palette()));
+    EXPECT_GE(frameIn(*hotkey, *popover).right(), trailing - 2);
+
+    SymbolLabel* check = symbolNamed(*popover, MenuBarView::activePresetSymbol);
+    ASSERT_NE(check, nullptr);
+    const QColor accent = popover->palette().color(QPalette::Highlight);
+    EXPECT_EQ(check->palette().color(check->foregroundRole()), accent);
+    EXPECT_GE(pixelsNear(image, frameIn(*check, *popover), accent), 4);
+    EXPECT_GE(frameIn(*check, *popover).right(), trailing - 2);
+    EXPECT_EQ(withText<QLabel>(*popover, QString::fromStdString(music.hotkeyDisplayString())), nullptr);
+}
+
+TEST_P(ViewsDrawingTest, onboardingPillsUseTheCaptionFontAndCreateADockIsProminent) {
+    const auto window = shell.onboarding();
+    window->show();
+    test::keepScreenshot(window->grab().toImage(), shot("onboarding-welcome"));
+    for (const auto& pill : OnboardingView::featurePills) {
+        QLabel* label = withText<QLabel>(*window, QString::fromUtf8(pill.label));
+        ASSERT_NE(label, nullptr) << pill.label;
+        EXPECT_DOUBLE_EQ(label->font().pointSizeF(),
+                         textStyleFont(TextStyle::caption, QApplication::font(label)).pointSizeF());
+        EXPECT_LT(label->font().pointSizeF(), QApplication::font(label).pointSizeF());
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), secondaryLabelColor(window->palette()));
+    }
+    const QColor accent = window->palette().color(QPalette::Highlight);
+    const auto actionButton = [&] {
+        return window->findChild<QPushButton*>(QStringLiteral("OnboardingAction"));
+    };
+    // The old page goes on the next turn; the new one fades in.
+    const auto next = [&] {
+        window->findChild<QPushButton*>(QStringLiteral("OnboardingNext"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const auto fading = [&] {
+            const auto parts = window->findChildren<QWidget*>();
+            return std::any_of(parts.begin(), parts.end(),
+                               [](const QWidget* part) { return part->graphicsEffect() != nullptr; });
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return !fading(); }));
+    };
+    next();
+    next();
+    // Nothing is trusted offscreen: the Accessibility page offers its button, which is bordered
+    // and keeps the window's button colour.
+    ASSERT_NE(actionButton(), nullptr);
+    EXPECT_LT(accentShare(*actionButton(), accent), 0.1);
+    next();
+    test::keepScreenshot(window->grab().toImage(), shot("onboarding-screen-recording"));
+    next();
+    ASSERT_EQ(window->view().currentStep(), OnboardingView::Step::createDock);
+    test::keepScreenshot(window->grab().toImage(), shot("onboarding-create-dock"));
+    QPushButton* create = actionButton();
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->text(), QStringLiteral("Create a Dock"));
+    // Filled with the accent colour (the style shades it a little from top to bottom).
+    EXPECT_GT(accentShare(*create, accent), 0.6);
+}
+
+TEST_P(ViewsDrawingTest, segmentLabelsKeepTheirPaddingFromTheSegmentsBorders) {
+    QTemporaryDir data;
+    test::SettingsWindowHarness settings{shell.platform, data.path().toStdString()};
+    settings.registry.addDock(DockConfiguration({.name = "Work"}));
+    const auto window = settings.open(SettingsView::Section::docks);
+    window->show();
+    window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
+    // Widgets added to a shown window are laid out over the next turns.
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+    QWidget* background = window->findChild<QWidget*>(
+        QString::fromUtf8(DockAppearanceCard::backgroundTitle.data(),
+                          static_cast<qsizetype>(DockAppearanceCard::backgroundTitle.size())));
+    ASSERT_NE(background, nullptr);
+    test::keepScreenshot(background->parentWidget()->grab().toImage(), shot("settings-dock-appearance"));
+    const auto segments = background->findChildren<QPushButton*>();
+    ASSERT_EQ(segments.size(), 3);
+    for (const QPushButton* segment : segments) {
+        SCOPED_TRACE(segment->text().toStdString());
+        const int label = segment->fontMetrics().horizontalAdvance(segment->text());
+        EXPECT_GE(segment->width(), label + 2 * static_cast<int>(SegmentedPicker::labelPadding));
+        EXPECT_TRUE(background->rect().contains(QRect(segment->pos(), segment->size())));
+    }
+}
+
+} // namespace
+} // namespace korvane
