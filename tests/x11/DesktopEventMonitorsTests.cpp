@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "Foundation/Logger.hpp"
 #include "Platform/DesktopEventMonitors.hpp"
 #include "Platform/DesktopHotKeys.hpp"
 #include "Platform/QtScheduler.hpp"
@@ -25,7 +26,8 @@ TEST_F(X11Test, aGlobalMonitorSeesOnlyItsKeysAndLetsThemThrough) {
     X11KeyGrabs grabs(*x11);
     DesktopEventMonitors monitors(&grabs, nullptr);
     std::vector<MonitoredEvent> seen;
-    // Another client holds Alt+Tab: a monitor that needs it is refused as a whole, holding nothing.
+    // Another client holds Alt+Tab: a monitor that asks for it too keeps the chords it was granted,
+    // and the log names the one refused. One that asks for nothing else is refused.
     xcb_connection_t* other = xcb_connect(nullptr, nullptr);
     xcb_key_symbols_t* symbols = xcb_key_symbols_alloc(other);
     xcb_keycode_t* tab = xcb_key_symbols_get_keycode(symbols, XK_Tab);
@@ -34,13 +36,25 @@ TEST_F(X11Test, aGlobalMonitorSeesOnlyItsKeysAndLetsThemThrough) {
                                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
     std::free(tab);
     xcb_key_symbols_free(symbols);
-    EXPECT_EQ(monitors.addGlobalMonitor(
-                  {{keyGrave, EventModifierFlag::option}, {keyTab, EventModifierFlag::option}},
-                  [&](const MonitoredEvent& event) { seen.push_back(event); }),
+    struct Recorder : LogSink {
+        Recorder() { Logger::setSink(this); }
+        ~Recorder() override { Logger::setSink(nullptr); }
+        void write(const LogRecord& record) override { messages.push_back(record.message); }
+        std::vector<std::string> messages;
+    };
+    auto recorder = std::make_optional<Recorder>();
+    EXPECT_EQ(monitors.addGlobalMonitor({{keyTab, EventModifierFlag::option}},
+                                        [&](const MonitoredEvent& event) { seen.push_back(event); }),
               std::nullopt);
-    const auto token = monitors.addGlobalMonitor({{keyGrave, EventModifierFlag::option}},
-                                                 [&](const MonitoredEvent& event) { seen.push_back(event); });
+    const auto token = monitors.addGlobalMonitor(
+        {{keyTab, EventModifierFlag::option}, {keyGrave, EventModifierFlag::option}},
+        [&](const MonitoredEvent& event) { seen.push_back(event); });
+    const std::vector<std::string> messages = std::move(recorder->messages);
+    recorder.reset();
     ASSERT_TRUE(token);
+    const std::string refusal = "The global key monitor cannot watch Alt+Tab: another program holds them or "
+                                "the keyboard lacks the key.";
+    EXPECT_EQ(messages, (std::vector<std::string>{refusal, refusal}));
 
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "a", "alt+b", "alt+grave"}), 0);
     ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); }));

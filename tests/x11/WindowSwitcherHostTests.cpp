@@ -36,10 +36,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(requirePrograms({"xterm", "xdotool", "xprop", "import"}));
     }
 
-    // openbox binds Alt+Tab (and Control+Alt+Tab) itself by default; many window managers do. This
-    // replaces it with one whose configuration leaves those chords free.
+    // openbox binds Alt+Tab, Alt+Shift+Tab and Control+Alt+Tab itself by default; many window
+    // managers do. This replaces it with one whose configuration leaves those chords free.
     void useWindowManagerWithoutAltTab() {
-        std::ifstream in("/etc/xdg/openbox/rc.xml");
+        std::ifstream in(stockOpenboxConfig);
         std::stringstream text;
         text << in.rdbuf();
         QString config = QString::fromStdString(text.str());
@@ -48,10 +48,15 @@ protected:
         ASSERT_FALSE(config.isEmpty());
         const QString file = home.filePath("rc.xml");
         std::ofstream(file.toStdString()) << config.toStdString();
+        ASSERT_NO_FATAL_FAILURE(useWindowManager(file.toStdString()));
+    }
+
+    // Replaces the window manager with openbox running `config`.
+    void useWindowManager(const std::string& config) {
         const std::string before = supportingWindow();
         // openbox needs the system's data folders for its theme, which this test's environment hides.
         windowManager = ChildProcess::start({"env", "XDG_DATA_DIRS=/usr/local/share:/usr/share", "openbox",
-                                             "--replace", "--config-file", file.toStdString()});
+                                             "--replace", "--config-file", config});
         ASSERT_TRUE(windowManager.has_value());
         ASSERT_TRUE(waitUntil([&] {
             const std::string now = supportingWindow();
@@ -59,6 +64,8 @@ protected:
         }));
         ASSERT_TRUE(test::waitUntilManaging(test::currentXSession()->display(), std::chrono::seconds(30)));
     }
+
+    static constexpr const char* stockOpenboxConfig = "/etc/xdg/openbox/rc.xml";
 
     struct Terminal {
         const char* title;
@@ -212,26 +219,40 @@ TEST_F(WindowSwitcherHostTest, aBackgroundClickClosesTheOverlayAndReleasesTheKey
     controller->dismiss();
 }
 
-TEST_F(WindowSwitcherHostTest, whenTheWindowManagerHoldsAltTabTheRefusalIsLoggedAndTheRestWorks) {
+TEST_F(WindowSwitcherHostTest, theChordsTheWindowManagerHoldsAreLoggedAndTheOthersOpenTheSwitcher) {
+    ASSERT_NO_FATAL_FAILURE(useWindowManager(stockOpenboxConfig));
     startTerminals();
     makeController();
+    // The log goes back to the host's when the test ends, also when it ends early.
     struct Recorder : LogSink {
-        std::vector<std::string> messages;
+        explicit Recorder(LogSink& host) : host(host) { Logger::setSink(this); }
+        ~Recorder() override { Logger::setSink(&host); }
         void write(const LogRecord& record) override { messages.push_back(record.message); }
-    } recorder;
-    Logger::setSink(&recorder);
+        LogSink& host;
+        std::vector<std::string> messages;
+    } recorder(host->logSink());
     const bool global = controller->start();
-    Logger::setSink(&host->logSink());
-    EXPECT_FALSE(global);
-    EXPECT_NE(
-        std::find(recorder.messages.begin(), recorder.messages.end(),
-                  "AppKit refused the AltTab global key monitor despite Accessibility trust; Alt+Tab is "
-                  "inactive."),
-        recorder.messages.end());
-    EXPECT_FALSE(controller->isMonitoringGlobally());
-    // The window manager still switches windows, and nothing of korvane opened.
+    EXPECT_TRUE(global);
+    EXPECT_TRUE(controller->isMonitoringGlobally());
+    EXPECT_NE(std::find(recorder.messages.begin(), recorder.messages.end(),
+                        "The global key monitor cannot watch Alt+Tab, Alt+Shift+Tab, Ctrl+Alt+Tab: another "
+                        "program holds them or the keyboard lacks the key."),
+              recorder.messages.end());
+
+    // Alt+Tab stays the window manager's and never reaches the switcher; Super+Alt+Tab opens it,
+    // once, on the first window.
     keys({"key", "alt+Tab"});
-    EXPECT_FALSE(controller->isVisible());
+    keys({"key", "super+alt+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return controller->isVisible(); }));
+    const auto view = controller->panel()->rootView();
+    EXPECT_EQ(view->selectedIndex(), 0u);
+    EXPECT_EQ(std::count(recorder.messages.begin(), recorder.messages.end(), "AltTab overlay presented."), 1);
+    // While the switcher is open it holds the keyboard: Alt+Tab reaches it and moves the selection.
+    ASSERT_TRUE(waitUntil([&] { return overlay()->holdsKeyboard() && view->windows().size() == 3; }));
+    keys({"key", "alt+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return view->selectedIndex() == 1; }));
+    keys({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return !controller->isVisible(); }));
     controller->stop();
 }
 

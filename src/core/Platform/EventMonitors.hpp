@@ -75,8 +75,9 @@ public:
     // Sees this application's events of the kinds in `mask`; never nullopt.
     virtual EventMonitorToken addLocalMonitor(EventTypeMask mask, LocalHandler handler) = 0;
     // Sees key-down events of `keys` while other applications are in front; they still reach the
-    // application in front. nullopt when the platform refuses the monitor. Only the keys named
-    // are watched: a global monitor never reads all typing.
+    // application in front. A platform that grants each key on its own (another program may
+    // hold some) watches those it was granted; nullopt when it refuses the monitor or grants no
+    // key. Only the keys named are watched: a global monitor never reads all typing.
     virtual std::optional<EventMonitorToken> addGlobalMonitor(const std::vector<MonitoredKey>& keys,
                                                               GlobalHandler handler) = 0;
     // Sees presses and releases of the mouse buttons whose kinds `mask` names (left and right

@@ -1,14 +1,25 @@
 #pragma once
 
 #include "Platform/AccessibilityDisplay.hpp"
+#include "X11/X11XSettingsWatch.hpp"
+
+#include <memory>
 
 namespace korvane {
 
-// Linux desktops offer no common reduce-motion setting that Qt reports, so motion is never
-// reduced here and the docks animate as designed.
+class X11Connection;
+
+// Reduce motion is the GTK desktops' "animations off", which their settings manager publishes to
+// every X client as `Gtk/EnableAnimations` 0; it is followed while the desktop runs. Without an X
+// server or a settings manager, or when the manager does not publish it, motion is never reduced.
 class DesktopAccessibilityDisplay : public AccessibilityDisplay {
 public:
-    bool shouldReduceMotion() const override { return false; }
+    explicit DesktopAccessibilityDisplay(X11Connection* x);
+
+    bool shouldReduceMotion() const override;
+
+private:
+    std::unique_ptr<X11XSettingsWatch> settings_;
 };
 
 } // namespace korvane

@@ -1,5 +1,6 @@
 #include "Platform/DesktopEventMonitors.hpp"
 
+#include "Foundation/Logger.hpp"
 #include "Platform/ScreenSpace.hpp"
 #include "X11/MacKeyTable.hpp"
 
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
+#include <string>
 
 namespace korvane {
 namespace {
@@ -162,6 +164,9 @@ std::optional<EventMonitorToken> DesktopEventMonitors::addGlobalMonitor(const st
     auto shared = std::make_shared<GlobalHandler>(std::move(handler));
     const xcb_window_t root = grabs_->root();
     std::vector<X11KeyGrabs::GrabId> taken;
+    std::string refused;
+    // X grants or refuses each chord on its own: the monitor keeps every chord it was granted,
+    // so a window manager holding one of them leaves the others working.
     for (const MonitoredKey& key : keys) {
         const auto keysym = MacKeyTable::keysym(key.keyCode);
         const auto result =
@@ -179,13 +184,20 @@ std::optional<EventMonitorToken> DesktopEventMonitors::addGlobalMonitor(const st
                                       (*shared)(event);
                                   })
                    : X11KeyGrabs::Result{X11KeyGrabs::Outcome::noSuchKey};
-        if (result.outcome != X11KeyGrabs::Outcome::grabbed) {
-            for (const auto grab : taken) {
-                grabs_->release(grab);
-            }
-            return std::nullopt; // another client holds one of the keys, or the keyboard lacks it
+        if (result.outcome == X11KeyGrabs::Outcome::grabbed) {
+            taken.push_back(result.id);
+        } else {
+            refused += (refused.empty() ? "" : ", ") + MacKeyTable::chordName(key.keyCode, key.modifierFlags);
         }
-        taken.push_back(result.id);
+    }
+    if (!refused.empty()) {
+        // Global key monitors serve the window switcher, whose log this is.
+        Logger::preview().notice("The global key monitor cannot watch %{public}s: another program holds "
+                                 "them or the keyboard lacks the key.",
+                                 refused);
+    }
+    if (taken.empty()) {
+        return std::nullopt;
     }
     const EventMonitorToken token = next_++;
     global_.emplace(token, std::move(taken));

@@ -19,9 +19,10 @@ namespace korvane {
 // Local monitors through an event filter on the Qt application: keys, modifier changes and the
 // mouse buttons of korvane's own windows, before the windows get them. Global monitors through
 // passive grabs of exactly the keys they name (no key logger): the press still reaches the
-// application in front. Global mouse monitors through the X server's raw button events (`buttons`),
-// which see every click, korvane's own included. Without an X server (`grabs` and `buttons` null)
-// global monitors are refused.
+// application in front; a key another program has grabbed is left out, and named in the log.
+// Global mouse monitors through the X server's raw button events (`buttons`), which see every
+// click, korvane's own included. Without an X server (`grabs` and `buttons` null) global monitors
+// are refused.
 // Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
 // that consume them; while one is installed korvane grabs the keyboard, so that shortcuts the
 // window manager would take (Alt+Tab, Super combinations) reach the recorder instead.

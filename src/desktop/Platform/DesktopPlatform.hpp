@@ -125,7 +125,7 @@ private:
     std::unique_ptr<X11PointerButtonWatch> buttonWatch_ =
         x11_ ? std::make_unique<X11PointerButtonWatch>(*x11_, scheduler_) : nullptr;
     DesktopEventMonitors eventMonitors_{keyGrabs_.get(), buttonWatch_.get()};
-    DesktopAccessibilityDisplay accessibilityDisplay_;
+    DesktopAccessibilityDisplay accessibilityDisplay_{x11_.get()};
     EnvelopeCrashReportClient crashReportClient_{scheduler_, http_,
                                                  EnvelopeCrashReportClient::defaultReportsFolder()};
     QtShellHost shellHost_{x11_.get()};

@@ -2,14 +2,14 @@
 
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/SubscriberList.hpp"
+#include "X11/X11SelectionOwnerWatch.hpp"
 
 namespace korvane {
 
 class X11Connection;
 
 // Whether a compositing manager runs, followed through the owner of its `_NET_WM_CM_Sn`
-// selection (XFixes tells when a client takes or drops it), so docks can be translucent exactly
-// while something composites them.
+// selection, so docks can be translucent exactly while something composites them.
 class CompositorWatcher {
 public:
     explicit CompositorWatcher(X11Connection& x);
@@ -23,12 +23,9 @@ public:
     }
 
 private:
-    void recheck();
-
-    X11Connection& x_;
-    bool running_ = false;
     SubscriberList<bool> changes_;
-    Cancellable subscription_;
+    X11SelectionOwnerWatch owner_;
+    bool running_ = owner_.owner() != XCB_WINDOW_NONE;
 };
 
 } // namespace korvane

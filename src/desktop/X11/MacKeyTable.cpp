@@ -1,5 +1,6 @@
 #include "X11/MacKeyTable.hpp"
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <algorithm>
 #include <array>
@@ -109,6 +110,20 @@ std::uint64_t MacKeyTable::eventFlags(std::uint16_t xState) {
         }
     }
     return out;
+}
+
+std::string MacKeyTable::chordName(std::uint32_t keyCode, std::uint64_t flags) {
+    std::string name;
+    // One fixed order, so that a chord always reads the same.
+    for (const auto& [flag, text] : {std::pair{flagControl, "Ctrl+"}, std::pair{flagOption, "Alt+"},
+                                     std::pair{flagShift, "Shift+"}, std::pair{flagCommand, "Super+"}}) {
+        if ((flags & flag) != 0) {
+            name += text;
+        }
+    }
+    const auto sym = keysym(keyCode);
+    const char* keyName = sym ? XKeysymToString(*sym) : nullptr;
+    return name + (keyName != nullptr ? std::string(keyName) : "key " + std::to_string(keyCode));
 }
 
 } // namespace korvane

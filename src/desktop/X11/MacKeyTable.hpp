@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace korvane {
 
@@ -44,6 +45,11 @@ public:
     static std::uint64_t eventFlags(std::uint16_t xState);
     // The X modifiers of event modifier flags (Caps Lock and other bits dropped).
     static std::uint16_t xModifiersOfFlags(std::uint64_t flags);
+
+    // How a desktop user reads a key with event modifier flags: the modifiers as Linux desktops
+    // name them, then the key's X name ("Ctrl+Alt+Tab", "Super+grave"); "key 52" for a code this
+    // desktop has no key for.
+    static std::string chordName(std::uint32_t keyCode, std::uint64_t flags);
 };
 
 } // namespace korvane

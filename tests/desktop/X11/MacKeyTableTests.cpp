@@ -43,5 +43,16 @@ TEST(MacKeyTable, mapsModifiersBetweenCarbonXAndEventFlags) {
     EXPECT_EQ(MacKeyTable::eventFlags(MacKeyTable::xMod2 | 1u << 8), 0u);
 }
 
+TEST(MacKeyTable, namesChordsAsALinuxDesktopDoes) {
+    constexpr auto option = MacKeyTable::flagOption;
+    EXPECT_EQ(MacKeyTable::chordName(0x30, option), "Alt+Tab");
+    EXPECT_EQ(MacKeyTable::chordName(0x30, option | MacKeyTable::flagShift), "Alt+Shift+Tab");
+    EXPECT_EQ(MacKeyTable::chordName(0x30, MacKeyTable::flagControl | option), "Ctrl+Alt+Tab");
+    EXPECT_EQ(MacKeyTable::chordName(0x32, MacKeyTable::flagCommand | MacKeyTable::flagShift |
+                                               MacKeyTable::flagControl | option | MacKeyTable::flagCapsLock),
+              "Ctrl+Alt+Shift+Super+grave");
+    EXPECT_EQ(MacKeyTable::chordName(0x34, option), "Alt+key 52"); // no such key on this layout
+}
+
 } // namespace
 } // namespace korvane

@@ -1,0 +1,65 @@
+#include "X11/X11XSettingsWatch.hpp"
+
+#include "Foundation/Logger.hpp"
+#include "X11/X11Connection.hpp"
+#include "X11/XcbReply.hpp"
+
+#include <string>
+
+namespace korvane {
+namespace {
+
+// A manager's settings take a few kilobytes; 256 KiB leaves ample room.
+constexpr std::uint32_t settingsWords = 1U << 16;
+
+} // namespace
+
+X11XSettingsWatch::X11XSettingsWatch(X11Connection& x)
+    : x_(x)
+    , property_(x.atom("_XSETTINGS_SETTINGS"))
+    , propertySubscription_(x.subscribe(XCB_PROPERTY_NOTIFY,
+                                        [this](const xcb_generic_event_t& event) {
+                                            const auto& notify =
+                                                reinterpret_cast<const xcb_property_notify_event_t&>(event);
+                                            if (notify.window == owner_.owner() && notify.atom == property_) {
+                                                read(notify.window);
+                                            }
+                                        }))
+    , owner_(x, x.atom("_XSETTINGS_S" + std::to_string(x.screenNumber())),
+             [this](xcb_window_t owner) { follow(owner); }) {
+    follow(owner_.owner());
+}
+
+void X11XSettingsWatch::follow(xcb_window_t owner) {
+    if (owner == XCB_WINDOW_NONE) {
+        settings_ = X11XSettings();
+        return;
+    }
+    // Watched before it is read, so no rewrite falls between the two.
+    x_.addEventMask(owner, XCB_EVENT_MASK_PROPERTY_CHANGE);
+    read(owner);
+}
+
+void X11XSettingsWatch::read(xcb_window_t owner) {
+    xcb_connection_t* c = x_.connection();
+    const auto reply = takeReply(xcb_get_property_reply, c,
+                                 xcb_get_property(c, 0, owner, property_, property_, 0, settingsWords));
+    settings_ = X11XSettings();
+    if (!reply || reply->type == XCB_ATOM_NONE) {
+        return; // the manager went, or has published nothing yet
+    }
+    if (reply->bytes_after > 0) {
+        x_.reportOverBound(property_, std::uint64_t{settingsWords} * 4);
+        return;
+    }
+    const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
+    const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
+    auto parsed = reply->format == 8 ? X11XSettings::parse({bytes, length}) : std::nullopt;
+    if (!parsed) {
+        Logger::dock().error("The desktop's settings manager published settings that cannot be read.");
+        return;
+    }
+    settings_ = std::move(*parsed);
+}
+
+} // namespace korvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Foundation/Cancellable.hpp"
+#include "X11/X11SelectionOwnerWatch.hpp"
+#include "X11/X11XSettings.hpp"
+
+namespace korvane {
+
+class X11Connection;
+
+// The settings the desktop's XSETTINGS manager publishes now: read from the `_XSETTINGS_SETTINGS`
+// property of the window that owns the screen's `_XSETTINGS_Sn` selection, again whenever the
+// manager rewrites it, and taken from the new manager when another takes over. None where no
+// manager runs.
+class X11XSettingsWatch {
+public:
+    explicit X11XSettingsWatch(X11Connection& x);
+    X11XSettingsWatch(const X11XSettingsWatch&) = delete;
+    X11XSettingsWatch& operator=(const X11XSettingsWatch&) = delete;
+
+    const X11XSettings& settings() const { return settings_; }
+
+private:
+    // Watches the new manager's window and reads its settings.
+    void follow(xcb_window_t owner);
+    void read(xcb_window_t owner);
+
+    X11Connection& x_;
+    xcb_atom_t property_;
+    X11XSettings settings_;
+    Cancellable propertySubscription_;
+    X11SelectionOwnerWatch owner_;
+};
+
+} // namespace korvane
