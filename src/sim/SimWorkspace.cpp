@@ -44,6 +44,11 @@ std::optional<Url> SimWorkspace::urlForApplication(const std::string& bundleIden
     return std::nullopt;
 }
 
+std::optional<Url> SimWorkspace::urlForApplicationToOpen(const std::string& contentType) const {
+    const auto found = defaultApplications.find(contentType);
+    return found != defaultApplications.end() ? std::optional(found->second) : std::nullopt;
+}
+
 std::string SimWorkspace::applicationName(const Url& bundleUrl) const {
     std::string name = bundleUrl.lastPathComponent();
     if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {

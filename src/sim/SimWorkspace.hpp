@@ -29,6 +29,8 @@ public:
     std::string applicationName(const Url& bundleUrl) const override;
     // The first of `bundles` that declares the identifier.
     std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const override;
+    // The entry of `defaultApplications` for the type.
+    std::optional<Url> urlForApplicationToOpen(const std::string& contentType) const override;
     std::vector<RunningApplication> runningApplications() const override { return running; }
     std::optional<RunningApplication> frontmostApplication() const override;
     // Records the request; the application quits only when the test calls quit().
@@ -71,6 +73,8 @@ public:
     std::vector<Url> unopenableUrls;
     // Bundle location to the identifier it declares (nullopt: a bundle that declares none).
     std::map<Url, std::optional<std::string>> bundles;
+    // Content type to the application that opens it by default.
+    std::map<std::string, Url> defaultApplications;
     std::vector<RunningApplication> running;
     // How many icons iconForFile has been asked for.
     mutable std::size_t iconLookups = 0;

@@ -66,7 +66,7 @@ int drawnPixels(const QImage& shot, const QRect& area, QRgb background) {
     return drawn;
 }
 
-TEST_F(DockWidgetsScreenshotTest, aDockWithAClockAShelfAndAPetDrawsAllThree) {
+TEST_F(DockWidgetsScreenshotTest, aDockWithAClockAShelfAndTwoPetsDrawsThemAll) {
     RunningAppsMonitor runningApps(platform_.workspace(), platform_.scheduler());
     SystemDockReader systemDock(platform_.distributedNotificationCenter(), platform_.scheduler());
     MochlingStore pets(platform_.scheduler());
@@ -100,13 +100,15 @@ TEST_F(DockWidgetsScreenshotTest, aDockWithAClockAShelfAndAPetDrawsAllThree) {
     auto* shelf = add(DockWidget::shelf(), {stagedFile("notes.txt"), stagedFile("plan.txt"),
                                             stagedFile("todo.txt"), stagedFile("list.txt")});
     auto* pet = add(DockWidget::pet({DockWidget::PetConfiguration::Species::cat, "Pimlo"}));
+    // The dog's idle faces hold a katakana middle dot, drawn from a fallback font.
+    auto* dog = add(DockWidget::pet({DockWidget::PetConfiguration::Species::dog, "Rufus"}));
     dock.move(40, 40);
     dock.show();
     ASSERT_TRUE(
         test::waitUntil([&] { return dock.windowHandle() != nullptr && dock.windowHandle()->isExposed(); }));
     // Painted once the window manager has placed it and the loop has run a few frames: look
     // again until the dock's light background and every tile's content show.
-    const std::vector<QWidget*> tiles{clock, shelf, pet};
+    const std::vector<QWidget*> tiles{clock, shelf, pet, dog};
     QRgb background = 0;
     QPoint origin;
     const auto tileDrawn = [&](const QImage& shot, const QWidget* tile) {
@@ -132,6 +134,7 @@ TEST_F(DockWidgetsScreenshotTest, aDockWithAClockAShelfAndAPetDrawsAllThree) {
     EXPECT_EQ(clock->width(), 128);
     EXPECT_EQ(shelf->width(), 141);
     EXPECT_EQ(pet->width(), 77);
+    EXPECT_EQ(dog->width(), 77);
 }
 
 } // namespace

@@ -76,6 +76,9 @@ public:
     virtual std::string applicationName(const Url& bundleUrl) const = 0;
     // Where the application that declares `bundleIdentifier` is installed; nullopt when none is.
     virtual std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const = 0;
+    // The application the desktop opens documents of `contentType` (a MIME type such as
+    // "text/calendar") with by default; nullopt when no installed application can be started for it.
+    virtual std::optional<Url> urlForApplicationToOpen(const std::string& contentType) const = 0;
     // The applications running now, read at the moment of the call.
     virtual std::vector<RunningApplication> runningApplications() const = 0;
     // The application in front; nullopt when none is.

@@ -167,4 +167,57 @@ void AppIconOverrideStore::removeIcon(const std::string& bundleID) {
     Logger::dock().info("Removed icon override for %s.", bundleID);
 }
 
+std::vector<std::string> AppIconOverrideStore::overriddenBundleIDs() const {
+    std::vector<std::string> names;
+    for (const auto& file : storedFiles()) {
+        names.push_back(file.stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void AppIconOverrideStore::removeAll() {
+    for (const auto& file : storedFiles()) {
+        std::error_code ignored; // a file gone meanwhile is as good as a removed one
+        std::filesystem::remove(file, ignored);
+    }
+    cache_.clear();
+    knownMissing_.clear();
+    revision = *revision + 1;
+}
+
+void AppIconOverrideStore::apply(const std::map<std::string, Bytes>& overrides) {
+    for (const auto& [bundleID, data] : overrides) {
+        setIconData(data, bundleID);
+    }
+}
+
+std::map<std::string, Bytes> AppIconOverrideStore::exportableOverrides() const {
+    std::map<std::string, Bytes> overrides;
+    for (const auto& file : storedFiles()) {
+        try {
+            overrides.emplace(file.stem().string(), toBytes(readFile(file)));
+        } catch (const FileError&) {
+            // An unreadable file has nothing to export.
+        }
+    }
+    return overrides;
+}
+
+std::vector<std::filesystem::path> AppIconOverrideStore::storedFiles() const {
+    std::vector<std::filesystem::path> files;
+    if (!directory_) {
+        return files;
+    }
+    std::error_code error; // no folder yet: nothing stored
+    for (std::filesystem::directory_iterator it(*directory_, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code unreadable;
+        if (it->path().extension() == ".png" && it->is_regular_file(unreadable)) {
+            files.push_back(it->path());
+        }
+    }
+    return files;
+}
+
 } // namespace korvane

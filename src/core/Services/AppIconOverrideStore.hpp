@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace korvane {
 
@@ -56,6 +57,16 @@ public:
     // Forgets the override and deletes its file; a missing file is no error.
     void removeIcon(const std::string& bundleID);
 
+    // The names of the stored override files without their extension, sorted: the identifiers as
+    // they were made into file names.
+    std::vector<std::string> overriddenBundleIDs() const;
+    // Deletes every stored override file and forgets every lookup, then counts one change.
+    void removeAll();
+    // Stores each identifier's bytes as setIconData does; pairs that are not images are skipped.
+    void apply(const std::map<std::string, Bytes>& overrides);
+    // Each stored name with its file's bytes; files that cannot be read are left out.
+    std::map<std::string, Bytes> exportableOverrides() const;
+
     // The PNG encoding of an image, or nullopt.
     std::optional<Bytes> pngData(const Image& image) const { return images_.pngData(image); }
 
@@ -64,6 +75,8 @@ private:
     // leave the folder. nullopt for an identifier that names no file (empty, or holding NUL) or
     // when there is no folder.
     std::optional<std::filesystem::path> fileURL(const std::string& bundleID) const;
+    // The override files: the regular files (links to them included) named "*.png" in the folder.
+    std::vector<std::filesystem::path> storedFiles() const;
 
     std::optional<std::filesystem::path> directory_;
     const Images& images_;

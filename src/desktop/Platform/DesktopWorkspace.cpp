@@ -215,6 +215,14 @@ std::optional<Url> DesktopWorkspace::urlForApplication(const std::string& bundle
     return Url::fileUrl(path.toStdString());
 }
 
+std::optional<Url> DesktopWorkspace::urlForApplicationToOpen(const std::string& contentType) const {
+    const auto entry = XdgDefaultApplications::fromEnvironment().handler(contentType);
+    if (!entry || entry->runsInTerminal()) {
+        return std::nullopt;
+    }
+    return Url::fileUrl(entry->location());
+}
+
 std::vector<RunningApplication> DesktopWorkspace::runningApplications() const {
     return applications_ != nullptr ? applications_->runningApplications() : runningProcesses();
 }

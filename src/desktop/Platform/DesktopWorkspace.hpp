@@ -43,6 +43,9 @@ public:
     std::string applicationName(const Url& bundleUrl) const override;
     // The installed desktop entry whose desktop file ID is `bundleIdentifier`.
     std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const override;
+    // The desktop entry the XDG MIME applications rules choose for the type; nullopt when there
+    // is none or it needs a terminal, which a dock cannot give it.
+    std::optional<Url> urlForApplicationToOpen(const std::string& contentType) const override;
     std::vector<RunningApplication> runningApplications() const override;
     // The owner of the active window; nullopt without an X server.
     std::optional<RunningApplication> frontmostApplication() const override;

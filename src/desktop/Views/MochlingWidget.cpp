@@ -35,12 +35,16 @@ void MochlingWidget::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+QFont MochlingWidget::faceFont(double pixelSize) {
+    return DockWidgetTilePainter::font(pixelSize, QFont::Medium);
+}
+
 void MochlingWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const DockStyle& style = view_->style;
     const QRectF content = DockWidgetTilePainter::paintTile(painter, rect(), style);
-    const QFont faceFont = DockWidgetTilePainter::font(view_->faceSize(), QFont::Medium);
+    const QFont faceFont = MochlingWidget::faceFont(view_->faceSize());
     const QFont nameFont = DockWidgetTilePainter::font(view_->nameFontSize(), QFont::Medium);
     const double faceHeight = QFontMetricsF(faceFont).height();
     const double nameHeight = QFontMetricsF(nameFont).height();

@@ -4,6 +4,7 @@
 #include "Views/ViewTileWidget.hpp"
 #include "Views/Widgets/MochlingWidgetView.hpp"
 
+#include <QFont>
 #include <memory>
 
 namespace korvane {
@@ -17,6 +18,11 @@ public:
 
     QStringList accessibleActionNames() const override;
     void doAccessibleAction(const QString& name) override;
+
+    // The face's font at `pixelSize`. Faces hold characters the desktop's sans-serif face may
+    // lack (a katakana middle dot, a Latin letter ain): fontconfig's fallback draws them from
+    // the other installed fonts.
+    static QFont faceFont(double pixelSize);
 
 protected:
     std::string accessibleLabel() const override { return view_->accessibilityLabel(); }

@@ -172,3 +172,65 @@ TEST_F(AppIconOverrideStoreTest, RejectsBytesThatAreNoImage) {
 TEST_F(AppIconOverrideStoreTest, SharedStoreLivesInTheDataFolder) {
     EXPECT_EQ(AppIconOverrideStore::shared().directory(), folder);
 }
+
+TEST_F(AppIconOverrideStoreTest, ListsTheStoredNamesSorted) {
+    EXPECT_TRUE(store.overriddenBundleIDs().empty()); // no folder yet
+    for (const char* bundleID : {"b.Tool", "a/b..c", "a.Tool"}) {
+        ASSERT_TRUE(store.setIconData(png(1, 1), bundleID));
+    }
+    // Only PNG files are overrides: not other files, folders or links that lead nowhere.
+    std::ofstream(folder / "notes.txt") << "not an override";
+    std::filesystem::create_directory(folder / "folder.png");
+    std::filesystem::create_symlink(folder / "gone", folder / "dangling.png");
+    EXPECT_EQ(store.overriddenBundleIDs(), (std::vector<std::string>{"a.Tool", "a_b_c", "b.Tool"}));
+}
+
+TEST_F(AppIconOverrideStoreTest, RemovingAllDeletesTheFilesAndForgetsEveryLookup) {
+    ASSERT_TRUE(store.setIconData(png(1, 1), "com.example.One"));
+    ASSERT_TRUE(store.setIconData(png(1, 1), "com.example.Two"));
+    EXPECT_EQ(store.icon("com.example.Later"), std::nullopt); // remembered as missing
+    std::ofstream(folder / "notes.txt") << "not an override";
+
+    store.removeAll();
+    EXPECT_EQ(*store.revision, 3);
+    EXPECT_TRUE(store.overriddenBundleIDs().empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "notes.txt"));
+    EXPECT_FALSE(store.hasOverride("com.example.One"));
+
+    // The miss was forgotten too: a file that appears now is found.
+    const Bytes bytes = png(2, 2);
+    std::ofstream(folder / "com.example.Later.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_TRUE(store.hasOverride("com.example.Later"));
+    EXPECT_EQ(*store.revision, 3);
+}
+
+TEST_F(AppIconOverrideStoreTest, ApplyingStoresEveryImageAndSkipsTheRest) {
+    const Bytes one = png(1, 1, 0x11111111);
+    const Bytes two = png(2, 2, 0x22222222);
+    store.apply({{"com.example.One", one}, {"com.example.Two", two}, {"com.example.Bad", {'n', 'o'}}});
+    EXPECT_EQ(fileBytes(folder / "com.example.One.png"), one);
+    EXPECT_EQ(fileBytes(folder / "com.example.Two.png"), two);
+    EXPECT_FALSE(store.hasOverride("com.example.Bad"));
+    EXPECT_TRUE(
+        mac.log().contains("Replacement icon data for com.example.Bad is not a readable image.", "dock"));
+    EXPECT_EQ(*store.revision, 2);
+}
+
+TEST_F(AppIconOverrideStoreTest, ExportedOverridesApplyToAnotherStoreUnchanged) {
+    EXPECT_TRUE(store.exportableOverrides().empty()); // no folder yet
+    Bytes withTail = png(3, 3);
+    withTail.insert(withTail.end(), {'t', 'a', 'i', 'l'});
+    ASSERT_TRUE(store.setIconData(withTail, "a/b..c"));
+    ASSERT_TRUE(store.setIconData(png(1, 1), "com.example.One"));
+    std::filesystem::create_symlink(folder / "gone.png", folder / "dangling.png");
+
+    const auto exported = store.exportableOverrides();
+    EXPECT_EQ(exported, (std::map<std::string, Bytes>{{"a_b_c", withTail}, {"com.example.One", png(1, 1)}}));
+
+    const auto otherFolder = mac.dataFolder() / "elsewhere";
+    AppIconOverrideStore other(otherFolder, mac.images());
+    other.apply(exported);
+    EXPECT_EQ(other.overriddenBundleIDs(), store.overriddenBundleIDs());
+    EXPECT_EQ(other.exportableOverrides(), exported);
+}

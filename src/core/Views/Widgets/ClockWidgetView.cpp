@@ -78,7 +78,10 @@ void ClockWidgetView::update(DockWidget::ClockConfiguration newConfig, DockStyle
 
 void ClockWidgetView::openCalendar() const {
     Workspace& workspace = Platform::current().workspace();
-    const auto calendar = workspace.urlForApplication(calendarBundleIdentifier);
+    auto calendar = workspace.urlForApplication(calendarBundleIdentifier);
+    if (!calendar) {
+        calendar = workspace.urlForApplicationToOpen(calendarContentType);
+    }
     if (!calendar) {
         Logger::dock().error("Calendar app not installed; clock click ignored.");
         return;

@@ -78,8 +78,10 @@ public:
     };
     using Face = std::variant<DigitalFace, AnalogFace>;
 
-    // The application a click opens.
+    // The application a click opens: the one with this identifier, else the desktop's default
+    // application for calendar documents.
     static constexpr const char* calendarBundleIdentifier = "com.apple.iCal";
+    static constexpr const char* calendarContentType = "text/calendar";
 
     ClockWidgetView(DockWidget::ClockConfiguration config, DockStyle style, Scheduler& loop);
 
@@ -97,7 +99,7 @@ public:
     void disappear();
     // A new record for the same view: restarts the ticker only when its interval changed.
     void update(DockWidget::ClockConfiguration newConfig, DockStyle newStyle);
-    // The click: opens the calendar application when it is installed.
+    // The click: opens the calendar application when one is installed.
     void openCalendar() const;
 
     // Every second for seconds and hands, else every 20 s, on the multiples of the interval.

@@ -169,12 +169,22 @@ TEST_F(ClockWidgetViewTest, AClickOpensTheCalendarWhenThereIsOne) {
     EXPECT_TRUE(mac.log().contains("Calendar app not installed; clock click ignored.", "dock"));
     EXPECT_TRUE(mac.workspace().openedApplications().empty());
 
+    // Without the named calendar, the desktop's default application for calendar documents.
+    const Url defaultCalendar = Url::fileUrl("/usr/share/applications/org.example.Agenda.desktop");
+    mac.workspace().defaultApplications["text/calendar"] = defaultCalendar;
+    v->openCalendar();
+    ASSERT_EQ(mac.workspace().openedApplications().size(), 1u);
+    EXPECT_EQ(mac.workspace().openedApplications()[0].url, defaultCalendar);
+    EXPECT_TRUE(mac.workspace().openedApplications()[0].configuration.activates);
+
+    // The named calendar, where it is installed, comes first.
     const Url calendar = Url::fileUrl("/Applications/Calendar.app", true);
     mac.workspace().bundles[calendar] = "com.apple.iCal";
     v->openCalendar();
-    ASSERT_EQ(mac.workspace().openedApplications().size(), 1u);
-    EXPECT_EQ(mac.workspace().openedApplications()[0].url, calendar);
-    EXPECT_TRUE(mac.workspace().openedApplications()[0].configuration.activates);
+    ASSERT_EQ(mac.workspace().openedApplications().size(), 2u);
+    EXPECT_EQ(mac.workspace().openedApplications()[1].url, calendar);
+    EXPECT_TRUE(mac.workspace().openedApplications()[1].configuration.activates);
+    EXPECT_EQ(mac.log().countFormat("Calendar app not installed; clock click ignored."), 1u);
 }
 
 } // namespace

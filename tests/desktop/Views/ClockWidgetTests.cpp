@@ -1,0 +1,66 @@
+#include "EventLoopWait.hpp"
+#include "Platform/DesktopPlatform.hpp"
+#include "Views/ClockWidget.hpp"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace korvane {
+namespace {
+
+void write(const std::filesystem::path& file, const std::string& text) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+void click(QWidget& widget) {
+    const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, widget.mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &event);
+    }
+}
+
+// A Linux desktop has no calendar under the named identifier: a click starts the application
+// the desktop's MIME defaults choose for calendar documents.
+TEST(ClockWidgetTest, aClickStartsTheDesktopsDefaultCalendarApplication) {
+    QTemporaryDir dir;
+    const std::filesystem::path root = dir.path().toStdString();
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("XDG_CONFIG_DIRS", (root / "etc").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", (root / "usr").c_str(), 1);
+    const auto started = root / "agenda-started";
+    const auto terminalStarted = root / "terminal-agenda-started";
+    write(root / "data/applications/org.example.Agenda.desktop",
+          "[Desktop Entry]\nType=Application\nName=Agenda\nExec=touch " + started.string() +
+              "\nMimeType=text/plain;\n");
+    write(root / "usr/applications/org.example.TermAgenda.desktop",
+          "[Desktop Entry]\nType=Application\nName=Term Agenda\nTerminal=true\nExec=touch " +
+              terminalStarted.string() + "\nMimeType=text/calendar;\n");
+
+    DesktopPlatform platform;
+    ClockWidget clock(
+        std::make_unique<ClockWidgetView>(DockWidget::ClockConfiguration::defaultConfiguration(),
+                                          DockStyle::defaultStyle(), platform.scheduler()));
+    clock.resize(80, 50);
+
+    // The only calendar application needs a terminal, which a dock has none of: nothing starts.
+    click(clock);
+    EXPECT_EQ(platform.workspace().urlForApplicationToOpen("text/calendar"), std::nullopt);
+
+    write(root / "config/mimeapps.list",
+          "[Default Applications]\ntext/calendar=org.example.Agenda.desktop\n");
+    click(clock);
+    EXPECT_TRUE(test::waitUntil([&] { return std::filesystem::exists(started); }));
+    EXPECT_FALSE(std::filesystem::exists(terminalStarted));
+}
+
+} // namespace
+} // namespace korvane
