@@ -151,6 +151,18 @@ public:
         return found;
     }
 
+    // The tooltip popups shown: one line of text high, on the screen (Qt keeps a helper window off
+    // it).
+    std::vector<QRect> tooltipPopups() {
+        std::vector<QRect> found;
+        for (const QRect& popup : popups()) {
+            if (popup.left() >= 0 && popup.top() >= 0 && popup.height() <= 60) {
+                found.push_back(popup);
+            }
+        }
+        return found;
+    }
+
     bool compositorRunning() {
         Reply<xcb_get_selection_owner_reply_t> owner(
             xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr));
@@ -892,17 +904,8 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
         {dock.x + endPadding + iconSize + iconSpacing + static_cast<int>(std::lround(0.6 * iconSize)),
          iconTop + iconSize / 2}};
     const char* names[] = {"item", "pet"};
-    // A tooltip is a popup one line of text high on the screen; an application item also opens its
-    // preview panel, and Qt keeps a helper window off the screen.
-    const auto tooltips = [&] {
-        std::vector<QRect> found;
-        for (const QRect& popup : x_.popups()) {
-            if (popup.left() >= 0 && popup.top() >= 0 && popup.height() <= 60) {
-                found.push_back(popup);
-            }
-        }
-        return found;
-    };
+    // An application item also opens its preview panel, which is no tooltip.
+    const auto tooltips = [&] { return x_.tooltipPopups(); };
     std::optional<test::ChildProcess> compositor;
     for (const bool composited : {false, true}) {
         if (composited) {
@@ -973,16 +976,7 @@ TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopup) {
     std::sort(docks.begin(), docks.end(),
               [](const ClientWindow& a, const ClientWindow& b) { return a.y < b.y; });
     const char* names[] = {"top", "bottom"};
-    // The popups one line of text high; Qt keeps a helper window off the screen.
-    const auto tooltips = [&] {
-        std::vector<QRect> found;
-        for (const QRect& popup : x_.popups()) {
-            if (popup.left() >= 0 && popup.top() >= 0 && popup.height() <= 60) {
-                found.push_back(popup);
-            }
-        }
-        return found;
-    };
+    const auto tooltips = [&] { return x_.tooltipPopups(); };
     // Room the popup keeps round its capsule for the shadow.
     constexpr int shadowMargin = 8;
     std::optional<test::ChildProcess> compositor;
