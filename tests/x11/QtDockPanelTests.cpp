@@ -1,4 +1,5 @@
 #include "AccessibilityBus.hpp"
+#include "Compositor.hpp"
 #include "EventLoopWait.hpp"
 #include "KorvaneEnvironment.hpp"
 #include "Screenshots.hpp"
@@ -161,12 +162,6 @@ public:
             }
         }
         return found;
-    }
-
-    bool compositorRunning() {
-        Reply<xcb_get_selection_owner_reply_t> owner(
-            xcb_get_selection_owner_reply(c_, xcb_get_selection_owner(c_, atom("_NET_WM_CM_S0")), nullptr));
-        return owner && owner->owner != XCB_WINDOW_NONE;
     }
 
     std::uint32_t currentDesktop() {
@@ -909,9 +904,9 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
     std::optional<test::ChildProcess> compositor;
     for (const bool composited : {false, true}) {
         if (composited) {
-            compositor = test::ChildProcess::start({"picom", "--backend", "xrender"});
-            ASSERT_TRUE(compositor) << "picom does not start (scripts/setup installs it)";
-            ASSERT_TRUE(test::waitUntil([&] { return x_.compositorRunning(); }));
+            std::string whyNot;
+            compositor = test::startCompositor(whyNot);
+            ASSERT_TRUE(compositor) << whyNot;
         }
         xdotool({"mousemove", "0", "0"});
         // The docks redraw for the new state of the compositor in a few frames: the screen has
@@ -982,9 +977,9 @@ TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopup) {
     std::optional<test::ChildProcess> compositor;
     for (const bool composited : {false, true}) {
         if (composited) {
-            compositor = test::ChildProcess::start({"picom", "--backend", "xrender"});
-            ASSERT_TRUE(compositor) << "picom does not start (scripts/setup installs it)";
-            ASSERT_TRUE(test::waitUntil([&] { return x_.compositorRunning(); }));
+            std::string whyNot;
+            compositor = test::startCompositor(whyNot);
+            ASSERT_TRUE(compositor) << whyNot;
         }
         int widths[2] = {};
         for (int i = 0; i < 2; ++i) {
