@@ -39,17 +39,11 @@ protected:
 
     // Two rows: an application and a folder.
     void show() {
-        const QString icon = data_.filePath("red.png");
-        QImage red(64, 64, QImage::Format_ARGB32);
-        red.fill(Qt::red);
-        red.save(icon);
-        const std::string entry = data_.filePath("red.desktop").toStdString();
-        std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Red\nExec=true\nIcon="
-                             << icon.toStdString() << "\n";
         const DockConfiguration config({
             .name = "Work",
             .showUnpinnedRunningApps = false,
-            .items = {DockItem(DockItem::Kind::app(Url::fileUrl(entry)), std::nullopt, std::nullopt),
+            .items = {DockItem(DockItem::Kind::app(Url::fileUrl(redApplicationEntry())), std::nullopt,
+                               std::nullopt),
                       DockItem(DockItem::Kind::file(Url::fileUrl("/usr/share", true)), std::nullopt,
                                std::nullopt)},
         });

@@ -11,8 +11,11 @@
 #include "Views/DockPreviewPresenter.hpp"
 #include "Views/DorezOrozView.hpp"
 
+#include <QImage>
 #include <QTemporaryDir>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace korvane::test {
 
@@ -37,6 +40,21 @@ protected:
             state_);
     }
 
+    // A desktop entry in the harness's folder for an application "Red" with a plain red icon,
+    // written the first time it is asked for.
+    const std::string& redApplicationEntry() {
+        if (redEntry_.empty()) {
+            QImage red(64, 64, QImage::Format_ARGB32);
+            red.fill(Qt::red);
+            const QString icon = data_.filePath("red.png");
+            red.save(icon);
+            redEntry_ = data_.filePath("red.desktop").toStdString();
+            std::ofstream(redEntry_) << "[Desktop Entry]\nType=Application\nName=Red\nExec=true\nIcon="
+                                     << icon.toStdString() << "\n";
+        }
+        return redEntry_;
+    }
+
     DesktopPlatform platform_;
     QTemporaryDir data_;
     ScreenMonitor screens_{platform_.screens(), platform_.notificationCenter()};
@@ -46,6 +64,9 @@ protected:
     DockPanelPresentation presentation_{true};
     NullDockPreviewPresenter previews_;
     std::shared_ptr<DockBarState> state_ = DockBarState::make(AppIconOverrideStore::shared());
+
+private:
+    std::string redEntry_;
 };
 
 } // namespace korvane::test

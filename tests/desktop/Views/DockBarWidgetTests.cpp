@@ -41,19 +41,11 @@ protected:
     // A bottom dock: an application whose desktop entry names a plain red icon, with a count
     // badge, and a folder.
     DockConfiguration dock() {
-        if (entry_.empty()) {
-            QImage red(64, 64, QImage::Format_ARGB32);
-            red.fill(Qt::red);
-            const QString icon = data_.filePath("red.png");
-            red.save(icon);
-            entry_ = data_.filePath("red.desktop").toStdString();
-            std::ofstream(entry_) << "[Desktop Entry]\nType=Application\nName=Red\nExec=true\nIcon="
-                                  << icon.toStdString() << "\n";
-        }
         return DockConfiguration({
             .name = "Work",
             .showUnpinnedRunningApps = false,
-            .items = {DockItem(DockItem::Kind::app(Url::fileUrl(entry_)), std::nullopt, std::nullopt, 3),
+            .items = {DockItem(DockItem::Kind::app(Url::fileUrl(redApplicationEntry())), std::nullopt,
+                               std::nullopt, 3),
                       DockItem(DockItem::Kind::file(Url::fileUrl("/usr/share", true)), std::nullopt,
                                std::nullopt)},
         });
@@ -110,7 +102,6 @@ protected:
         return nullptr;
     }
 
-    std::string entry_;
     std::shared_ptr<DorezOrozView> view_;
     QWidget host_;
     DockBarWidget bar_{&host_, platform_.scheduler()};
