@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -59,15 +60,34 @@ double UserDefaults::doubleForKey(const std::string& key) const {
     return 0;
 }
 
+// Integers and integer text exactly, Bools as 0 or 1, other numbers cut to a whole number; a number
+// outside the 64-bit range, or anything else, 0.
 std::int64_t UserDefaults::integerForKey(const std::string& key) const {
-    const double value = doubleForKey(key);
-    if (!std::isfinite(value) || value >= 9.2e18 || value <= -9.2e18) {
+    const auto value = object(key);
+    if (!value) {
         return 0;
     }
-    if (const auto raw = object(key); raw && raw->is<std::int64_t>()) {
-        return *raw->get<std::int64_t>();
+    // An integer, or a text spelling one, is taken as it is: through a double it would lose its
+    // low digits, and the top of the range would read as out of range.
+    if (const auto* i = value->get<std::int64_t>()) {
+        return *i;
     }
-    return static_cast<std::int64_t>(value);
+    if (const auto* s = value->get<std::string>()) {
+        std::int64_t exact = 0;
+        const char* end = s->data() + s->size();
+        if (const auto [at, error] = std::from_chars(s->data(), end, exact);
+            error == std::errc() && at == end) {
+            return exact;
+        }
+    }
+    // 2^63 is the first double past the largest integer; anything from there on is out of range,
+    // which reads as "not an integer", as any other wrong type does.
+    constexpr double twoToThe63 = 9223372036854775808.0;
+    const double number = doubleForKey(key);
+    if (!std::isfinite(number) || number >= twoToThe63 || number < -twoToThe63) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(number);
 }
 
 std::optional<std::string> UserDefaults::stringForKey(const std::string& key) const {

@@ -255,3 +255,29 @@ TEST(UserDefaults, TypedReadsFollowThePlatformConversions) {
     EXPECT_EQ(defaults.stringForKey("i"), "3");
     EXPECT_EQ(defaults.stringForKey("b"), std::nullopt);
 }
+
+TEST(UserDefaults, IntegersReadExactlyAndOutOfRangeReadsAsNotAnInteger) {
+    constexpr auto max = std::numeric_limits<std::int64_t>::max();
+    constexpr auto min = std::numeric_limits<std::int64_t>::min();
+    const std::vector<std::pair<PropertyValue, std::int64_t>> cases{
+        {max, max},
+        {min, min},
+        {std::int64_t{9'200'000'000'000'000'001}, 9'200'000'000'000'000'001},
+        {"9223372036854775807", max},
+        {"9007199254740993", 9'007'199'254'740'993}, // one past what a double holds exactly
+        {-9.2e18, -9'200'000'000'000'000'000},
+        {9.3e18, 0},
+        {9223372036854775808.0, 0},
+        {-9.3e18, 0},
+        {"1e19", 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+        {2.9, 2},
+        {true, 1},
+        {Bytes{1}, 0},
+    };
+    SimUserDefaults defaults;
+    for (const auto& [value, expected] : cases) {
+        defaults.set("n", value);
+        EXPECT_EQ(defaults.integerForKey("n"), expected) << ::testing::PrintToString(value.storage.index());
+    }
+}
