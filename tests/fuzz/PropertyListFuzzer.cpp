@@ -1,7 +1,8 @@
 // Preference files as the system or a damaged disk may leave them: the property-list reader, the
-// system-Dock reader and the Space monitor. What reads must write and read back as the same value
-// and the same text.
+// system-Dock reader and the Space monitor. What reads, less any entry left out as unreadable, must
+// write and read back as the same value and the same text.
 #include "Foundation/PropertyList.hpp"
+#include "Foundation/PropertyListReading.hpp"
 #include "Services/SpaceMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
 #include "SimulatedMac.hpp"
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)folderMade;
 
     const Bytes bytes(data, data + size);
-    if (const auto value = readPropertyList(bytes)) {
+    const auto reading = readPropertyListKeepingReadableValues(bytes);
+    if (const auto& value = reading.value) {
         if (const auto* dictionary = value->get<PropertyDictionary>()) {
             SystemDockReader::parseSnapshot(*dictionary);
         }

@@ -1,6 +1,7 @@
 #include "Foundation/PropertyList.hpp"
 
 #include "Foundation/Json.hpp"
+#include "Foundation/PropertyListReading.hpp"
 #include "Foundation/PropertyListScreen.hpp"
 #include "Foundation/Text.hpp"
 
@@ -33,21 +34,28 @@ bool isKeepable(double secondsSince1970) {
 // move a fraction by a microsecond. The double itself is exchanged instead, as the one object of a
 // binary list: "bplist00", the date marker and eight bytes big-endian, then the offset table and
 // the trailer.
-constexpr std::size_t binaryDateOffset = 8;
+constexpr std::size_t singleObjectOffset = 8;
 constexpr std::uint8_t binaryDateMarker = 0x33;
 
-std::optional<Date> dateOf(plist_t node) {
+// The node written as the one object of a binary list, which shows what libplist's interface
+// hides: a date's double, and whether an integer is kept in 16 bytes.
+std::string binaryObjectOf(plist_t node) {
     char* bin = nullptr;
     std::uint32_t length = 0;
     plist_to_bin(node, &bin, &length);
     const std::unique_ptr<char, decltype(&std::free)> owner(bin, &std::free);
-    if (bin == nullptr || length < binaryDateOffset + 9 ||
-        static_cast<std::uint8_t>(bin[binaryDateOffset]) != binaryDateMarker) {
+    return bin == nullptr ? std::string() : std::string(bin, length);
+}
+
+std::optional<Date> dateOf(plist_t node) {
+    const std::string bin = binaryObjectOf(node);
+    if (bin.size() < singleObjectOffset + 9 ||
+        static_cast<std::uint8_t>(bin[singleObjectOffset]) != binaryDateMarker) {
         return std::nullopt;
     }
     std::uint64_t bits = 0;
     for (std::size_t i = 1; i <= 8; ++i) {
-        bits = bits << 8 | static_cast<std::uint8_t>(bin[binaryDateOffset + i]);
+        bits = bits << 8 | static_cast<std::uint8_t>(bin[singleObjectOffset + i]);
     }
     double sinceReference = 0;
     std::memcpy(&sinceReference, &bits, sizeof bits);
@@ -56,6 +64,20 @@ std::optional<Date> dateOf(plist_t node) {
         return std::nullopt; // no year a record could hold
     }
     return Date(since1970);
+}
+
+// libplist keeps an integer above the signed 64-bit range (an XML one, or one a binary list holds
+// in 16 bytes) in 16 bytes and hands out only its low 64 bits, so 2^64 - 1 would read as -1.
+std::optional<std::int64_t> integerOf(plist_t node) {
+    constexpr std::uint8_t sixteenByteIntegerMarker = 0x14;
+    const std::string bin = binaryObjectOf(node);
+    if (bin.size() <= singleObjectOffset ||
+        static_cast<std::uint8_t>(bin[singleObjectOffset]) == sixteenByteIntegerMarker) {
+        return std::nullopt;
+    }
+    std::uint64_t v = 0;
+    plist_get_uint_val(node, &v);
+    return static_cast<std::int64_t>(v);
 }
 
 plist_t newDateNode(const Date& date) {
@@ -74,12 +96,12 @@ plist_t newDateNode(const Date& date) {
     for (int shift = 56; shift >= 0; shift -= 8) {
         bin.push_back(static_cast<char>(bits >> shift));
     }
-    bin.push_back(static_cast<char>(binaryDateOffset)); // the offset table: the date's offset
+    bin.push_back(static_cast<char>(singleObjectOffset)); // the offset table: the date's offset
     std::string trailer(32, '\0');
-    trailer[6] = 1;                                        // bytes per offset
-    trailer[7] = 1;                                        // bytes per object reference
-    trailer[15] = 1;                                       // one object, the top one
-    trailer[31] = static_cast<char>(binaryDateOffset + 9); // where the offset table starts
+    trailer[6] = 1;                                          // bytes per offset
+    trailer[7] = 1;                                          // bytes per object reference
+    trailer[15] = 1;                                         // one object, the top one
+    trailer[31] = static_cast<char>(singleObjectOffset + 9); // where the offset table starts
     bin += trailer;
     plist_t node = nullptr;
     plist_from_bin(bin.data(), static_cast<std::uint32_t>(bin.size()), &node);
@@ -118,9 +140,11 @@ std::optional<PropertyValue> fromNode(plist_t node, int depth) {
         return PropertyValue(v != 0);
     }
     case PLIST_UINT: {
-        std::uint64_t v = 0;
-        plist_get_uint_val(node, &v);
-        return PropertyValue(static_cast<std::int64_t>(v));
+        const auto v = integerOf(node);
+        if (!v) {
+            return std::nullopt;
+        }
+        return PropertyValue(*v);
     }
     case PLIST_REAL: {
         double v = 0;
@@ -226,6 +250,59 @@ plist_t toNode(const PropertyValue& value) {
         value.storage);
 }
 
+// The top dictionary of a list, taken in an entry at a time: an entry whose key or value could not
+// be written back as it was read is left out, named, and the others are kept.
+class TopDictionary {
+public:
+    // `key` is nullopt for a key that is no text at all.
+    void take(const std::optional<std::string>& key, plist_t value) {
+        if (!key) {
+            leftOut_.push_back("a key that is not text");
+        } else if (!isKeepableText(*key)) {
+            leftOut_.push_back("a key that cannot be kept as text");
+        } else if (auto element = fromNode(value, 1)) {
+            values_[*key] = std::move(*element); // a later entry under the same key wins, as in libplist
+        } else {
+            leftOut_.push_back("\"" + *key + "\"");
+        }
+    }
+
+    PropertyListReading reading() && {
+        PropertyListReading out;
+        out.value.emplace(std::move(values_));
+        out.leftOut = std::move(leftOut_);
+        return out;
+    }
+
+private:
+    PropertyDictionary values_;
+    std::vector<std::string> leftOut_;
+};
+
+// libplist refuses a whole binary list for one key that is no text, so each key and each value of
+// the top dictionary is read on its own, as the top object of the same bytes.
+PropertyListReading readBinaryDictionary(ScreenedPropertyList& list) {
+    const auto parseTop = [&list](std::uint64_t index) {
+        list.setBinaryTop(index);
+        plist_t node = nullptr;
+        plist_from_bin(list.bytes.data(), static_cast<std::uint32_t>(list.bytes.size()), &node);
+        return PlistPtr(node);
+    };
+    TopDictionary top;
+    for (const auto& [keyIndex, valueIndex] : *list.binaryTopEntries) {
+        std::optional<std::string> key;
+        if (const PlistPtr node = parseTop(keyIndex);
+            node && plist_get_node_type(node.get()) == PLIST_STRING) {
+            std::uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node.get(), &length);
+            key = text != nullptr ? std::string(text, length) : std::string();
+        }
+        const PlistPtr value = parseTop(valueIndex);
+        top.take(key, value.get());
+    }
+    return std::move(top).reading();
+}
+
 } // namespace
 
 std::optional<bool> truthValue(const PropertyValue& value) {
@@ -241,23 +318,53 @@ std::optional<bool> truthValue(const PropertyValue& value) {
     return std::nullopt;
 }
 
-std::optional<PropertyValue> readPropertyList(const Bytes& data) {
+PropertyListReading readPropertyListKeepingReadableValues(const Bytes& data) {
     if (data.empty() || data.size() > UINT32_MAX) {
-        return std::nullopt;
+        return {};
     }
-    if (!isSafeToParsePropertyList(data.data(), data.size())) {
-        return std::nullopt;
+    auto list = screenPropertyList(data.data(), data.size());
+    if (!list) {
+        return {};
+    }
+    if (list->binaryTopEntries) {
+        return readBinaryDictionary(*list);
     }
     plist_t root = nullptr;
-    const auto* bytes = reinterpret_cast<const char*>(data.data());
-    const auto length = static_cast<std::uint32_t>(data.size());
-    if (plist_is_binary(bytes, length)) {
-        plist_from_bin(bytes, length, &root);
+    const auto length = static_cast<std::uint32_t>(list->bytes.size());
+    if (list->binary) {
+        plist_from_bin(list->bytes.data(), length, &root);
     } else {
-        plist_from_xml(bytes, length, &root);
+        plist_from_xml(list->bytes.data(), length, &root);
     }
     PlistPtr owner(root);
-    return fromNode(root, 0);
+    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT) {
+        PropertyListReading whole;
+        whole.value = fromNode(root, 0);
+        return whole;
+    }
+    TopDictionary top;
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(root, &it);
+    while (true) {
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(root, it, &key, &item);
+        if (key == nullptr) {
+            break;
+        }
+        top.take(std::string(key), item);
+        std::free(key);
+    }
+    std::free(it);
+    return std::move(top).reading();
+}
+
+std::optional<PropertyValue> readPropertyList(const Bytes& data) {
+    auto reading = readPropertyListKeepingReadableValues(data);
+    if (!reading.leftOut.empty()) {
+        return std::nullopt;
+    }
+    return std::move(reading.value);
 }
 
 std::string writePropertyList(const PropertyValue& value) {

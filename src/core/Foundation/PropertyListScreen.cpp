@@ -1,5 +1,7 @@
 #include "Foundation/PropertyListScreen.hpp"
 
+#include "Foundation/XmlPropertyListScreen.hpp"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -8,38 +10,6 @@
 
 namespace korvane {
 namespace {
-
-// Far more values than any preference file holds, small enough to build in a blink.
-constexpr std::uint64_t maxExpandedValues = 1 << 20;
-
-bool xmlIsSafe(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos) {
-        return false; // no XML document holds a NUL character
-    }
-    // Counts <array> and <dict> against their closing tags; an empty element ("<dict/>") does
-    // not nest. Tags spelled inside comments count too, which can only refuse, never admit.
-    int depth = 0;
-    for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-        const std::string_view tag = text.substr(at + 1);
-        const bool closing = tag.starts_with('/');
-        const std::string_view name = tag.substr(closing ? 1 : 0);
-        const std::size_t length = name.starts_with("array") ? 5 : name.starts_with("dict") ? 4 : 0;
-        if (length == 0 || length >= name.size() ||
-            (name[length] != '>' && name[length] != ' ' && name[length] != '/' && name[length] != '\t' &&
-             name[length] != '\n' && name[length] != '\r')) {
-            continue;
-        }
-        const std::size_t end = name.find('>', length);
-        if (end != std::string_view::npos && name[end - 1] == '/') {
-            continue;
-        }
-        depth += closing ? -1 : 1;
-        if (depth > maxPropertyListDepth) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // The binary format: objects addressed through an offset table described by a 32-byte trailer.
 class BinaryList {
@@ -65,6 +35,29 @@ public:
         count_ = count;
         return objectsAreSafe() && depthIsBounded(top);
     }
+
+    // The entries of the top object when it is a dictionary, which libplist never reads as a whole
+    // when each entry is read on its own: so its checks of the object are made here. Nullopt for any
+    // other top object, and for a dictionary whose references reach into the offset table.
+    std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> topEntries(std::uint64_t top) const {
+        const auto offset = objectOffset(top);
+        if (!offset || *offset >= tableOffset_ || data_[*offset] >> 4 != 0xD) {
+            return std::nullopt;
+        }
+        const auto length = lengthAt(*offset);
+        const auto references = children(top);
+        if (!length || !references || length->second + references->size() * refSize_ > tableOffset_) {
+            return std::nullopt;
+        }
+        const std::size_t half = references->size() / 2;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+        for (std::size_t i = 0; i < half; ++i) {
+            entries.emplace_back((*references)[i], (*references)[half + i]);
+        }
+        return entries;
+    }
+
+    std::uint64_t top() const { return bigEndian(data_ + size_ - 32 + 16, 8); }
 
 private:
     static std::uint64_t bigEndian(const std::uint8_t* at, std::size_t width) {
@@ -120,6 +113,29 @@ private:
                     return false;
                 }
             }
+            if (unit == 2 && !surrogatesArePaired(text, length->first)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // libplist drops a UTF-16 surrogate that is not one of a pair without a word, so such a text
+    // would not come back as it was.
+    static bool surrogatesArePaired(const std::uint8_t* text, std::uint64_t units) {
+        for (std::uint64_t c = 0; c < units; ++c) {
+            const auto unit = static_cast<std::uint16_t>(text[c * 2] << 8 | text[c * 2 + 1]);
+            if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                return false;
+            }
+            if (unit >= 0xD800 && unit <= 0xDBFF) {
+                const auto next =
+                    c + 1 < units ? static_cast<std::uint16_t>(text[c * 2 + 2] << 8 | text[c * 2 + 3]) : 0;
+                if (next < 0xDC00 || next > 0xDFFF) {
+                    return false;
+                }
+                ++c;
+            }
         }
         return true;
     }
@@ -146,19 +162,32 @@ private:
         return out;
     }
 
-    // Longest chain of references from the top object, and the number of values the list holds
-    // once an object referenced twice is counted twice (libplist copies it each time), without
-    // recursion: each object is measured once, and an object met again while it is still being
-    // measured closes a cycle.
+    // What one object costs once built, without the objects it references: a node, and the bytes
+    // of a text (UTF-16 becomes up to three bytes of UTF-8 a unit) or of data.
+    std::uint64_t ownCost(std::uint64_t index) const {
+        const auto offset = objectOffset(index);
+        const std::uint8_t type = offset ? data_[*offset] >> 4 : 0;
+        if (type != 0x4 && type != 0x5 && type != 0x6) {
+            return propertyListNodeCost;
+        }
+        const auto length = lengthAt(*offset);
+        const std::uint64_t units = length ? std::min<std::uint64_t>(length->first, size_) : 0;
+        return propertyListNodeCost + units * (type == 0x6 ? 3 : 1);
+    }
+
+    // Longest chain of references from the top object, and the bytes the list expands to once an
+    // object referenced twice is counted twice (libplist copies it each time), without recursion:
+    // each object is measured once, and an object met again while it is still being measured
+    // closes a cycle.
     bool depthIsBounded(std::uint64_t top) const {
         enum class State : std::uint8_t { unvisited, pending, done };
         std::vector<State> state(count_, State::unvisited);
         std::vector<int> depth(count_, 1);
-        std::vector<std::uint64_t> weight(count_, 1);
+        std::vector<std::uint64_t> weight(count_, 0);
         const auto absorb = [&](std::uint64_t parent, std::uint64_t child) {
             depth[parent] = std::max(depth[parent], depth[child] + 1);
-            weight[parent] = std::min(weight[parent] + weight[child], maxExpandedValues + 1);
-            return weight[parent] <= maxExpandedValues;
+            weight[parent] = std::min(weight[parent] + weight[child], maxPropertyListExpandedBytes + 1);
+            return weight[parent] <= maxPropertyListExpandedBytes;
         };
         struct Frame {
             std::uint64_t index;
@@ -172,6 +201,7 @@ private:
                 return false;
             }
             state[index] = State::pending;
+            weight[index] = ownCost(index);
             stack.push_back({index, std::move(*kids)});
             return static_cast<int>(stack.size()) <= maxPropertyListDepth;
         };
@@ -217,11 +247,28 @@ private:
 
 } // namespace
 
-bool isSafeToParsePropertyList(const std::uint8_t* data, std::size_t size) {
-    if (size >= 8 && std::memcmp(data, "bplist00", 8) == 0) {
-        return BinaryList(data, size).isSafe();
+void ScreenedPropertyList::setBinaryTop(std::uint64_t index) {
+    const std::size_t field = bytes.size() - 32 + 16;
+    for (int i = 7; i >= 0; --i, index >>= 8) {
+        bytes[field + static_cast<std::size_t>(i)] = static_cast<char>(index & 0xFF);
     }
-    return xmlIsSafe(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+std::optional<ScreenedPropertyList> screenPropertyList(const std::uint8_t* data, std::size_t size) {
+    if (size >= 8 && std::memcmp(data, "bplist00", 8) == 0) {
+        BinaryList list(data, size);
+        if (!list.isSafe()) {
+            return std::nullopt;
+        }
+        return ScreenedPropertyList{.bytes = std::string(reinterpret_cast<const char*>(data), size),
+                                    .binary = true,
+                                    .binaryTopEntries = list.topEntries(list.top())};
+    }
+    auto text = screenXmlPropertyList(std::string(reinterpret_cast<const char*>(data), size));
+    if (!text) {
+        return std::nullopt;
+    }
+    return ScreenedPropertyList{.bytes = std::move(*text), .binary = false, .binaryTopEntries = std::nullopt};
 }
 
 } // namespace korvane

@@ -1,10 +1,12 @@
 #include "Foundation/Json.hpp"
 #include "Foundation/PropertyList.hpp"
+#include "Foundation/PropertyListReading.hpp"
 #include "SimUserDefaults.hpp"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 
 using namespace korvane;
 
@@ -132,8 +134,9 @@ TEST(PropertyList, TextThatCannotBeWrittenBackExactlyMakesTheListDamaged) {
              bytesOf(xmlList("<array><string>caf\xE9</string></array>")),
              binaryList({"\xD1\x01\x02", "\x54" + bad, "\x09"}), // in a key
              binaryList({"\xA1\x01", "\x54"
-                                     "caf\xE9"}),      // in a string
-             binaryList({"\xA1\x01", "\x61\xD8\x00"}), // a lone surrogate in UTF-16
+                                     "caf\xE9"}),                              // in a string
+             binaryList({"\xA1\x01", std::string("\x61\xD8\x00", 3)}),         // a lone surrogate in UTF-16
+             binaryList({"\xA1\x01", std::string("\x62\xDC\x00\xD8\x00", 5)}), // the pair reversed
              wideReferences,
          }) {
         EXPECT_EQ(readPropertyList(damaged), std::nullopt);
@@ -188,6 +191,156 @@ TEST(PropertyList, NestingIsBoundedBeforeLibplistSeesIt) {
     }
     shared.push_back("\x09");
     EXPECT_EQ(readPropertyList(binaryList(shared)), std::nullopt);
+}
+
+TEST(PropertyList, XmlNestingIsCountedAsLibplistParsesIt) {
+    // Each level opens an array and spells a closing tag where libplist sees none: 200,000 levels
+    // overflowed the stack when libplist freed the tree, at every start.
+    constexpr int levels = 200000;
+    const auto repeated = [](const std::string& piece, int count) {
+        std::string out;
+        out.reserve(piece.size() * static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            out += piece;
+        }
+        return out;
+    };
+    const std::string closings = repeated("</array>", levels);
+    const std::vector<std::pair<const char*, std::string>> hostile{
+        {"in comments", repeated("<array><!--</array>-->", levels) + closings},
+        {"in CDATA sections", repeated("<array><string><![CDATA[</array>]]></string>", levels) + closings},
+        {"in processing instructions", repeated("<array><?pi </array>?>", levels) + closings},
+        {"in a quoted attribute", repeated("<array a=\"/>\">", levels) + closings},
+        {"never closed", repeated("<array>", levels)},
+    };
+    for (const auto& [name, body] : hostile) {
+        EXPECT_EQ(readPropertyList(bytesOf(xmlList("<dict><key>a</key>" + body + "</dict>"))), std::nullopt)
+            << name;
+    }
+    const std::string doctype = "<?xml version=\"1.0\"?><!DOCTYPE plist [" + closings + "]><plist>";
+    EXPECT_EQ(readPropertyList(bytesOf(doctype + repeated("<array>", levels) + closings + "</plist>")),
+              std::nullopt);
+
+    // The same markup in a list of ordinary depth reads as libplist reads it.
+    const std::string markup =
+        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY x \"]\">]><plist>"
+        "<!-- </dict> --><dict><?pi </dict>?><key>a</key><array a=\"/>\">"
+        "<string>x<!--</array>--><![CDATA[</array>&#0;]]></string></array></dict></plist>";
+    EXPECT_EQ(readPropertyList(bytesOf(markup)),
+              PropertyValue(PropertyDictionary{{"a", PropertyArray{"x</array>&#0;"}}}));
+}
+
+TEST(PropertyList, AListExpandingPastItsBudgetIsDamaged) {
+    // One 64 KB string referenced from an array 2,000 times expands to 128 MB; the same string
+    // referenced a few times is an ordinary list.
+    const auto sharedString = [](int references) {
+        std::vector<std::string> objects;
+        std::string array = "\xAF\x11";
+        array += static_cast<char>(references >> 8);
+        array += static_cast<char>(references & 0xFF);
+        for (int i = 0; i < references; ++i) {
+            array += '\x01';
+        }
+        objects.push_back(array);
+        objects.push_back("\x5F\x11\xFF\xFF" + std::string(0xFFFF, 'a'));
+        // Offsets past 255 need wider fields than binaryList writes.
+        Bytes b = bytesOf("bplist00");
+        std::vector<std::uint32_t> offsets;
+        for (const auto& object : objects) {
+            offsets.push_back(static_cast<std::uint32_t>(b.size()));
+            b.insert(b.end(), object.begin(), object.end());
+        }
+        const auto table = static_cast<std::uint32_t>(b.size());
+        for (const auto offset : offsets) {
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                b.push_back(static_cast<std::uint8_t>(offset >> shift));
+            }
+        }
+        Bytes trailer(32, 0);
+        trailer[6] = 4;
+        trailer[7] = 1;
+        trailer[15] = 2;
+        for (int i = 0; i < 4; ++i) {
+            trailer[28 + i] = static_cast<std::uint8_t>(table >> (24 - 8 * i));
+        }
+        b.insert(b.end(), trailer.begin(), trailer.end());
+        return readPropertyList(b);
+    };
+    EXPECT_EQ(sharedString(2000), std::nullopt);
+    const auto few = sharedString(4);
+    ASSERT_TRUE(few);
+    EXPECT_EQ(few->get<PropertyArray>()->size(), 4u);
+
+    // XML shares nothing, but a value takes far more once built than its few bytes of text.
+    const auto values = [](int count) {
+        std::string body;
+        for (int i = 0; i < count; ++i) {
+            body += "<true/>";
+        }
+        return readPropertyList(bytesOf(xmlList("<array>" + body + "</array>")));
+    };
+    EXPECT_EQ(values(300000), std::nullopt);
+    EXPECT_TRUE(values(1000));
+}
+
+TEST(PropertyList, AnUnreadableEntryOfTheTopDictionaryIsLeftOutAndTheOthersKept) {
+    // Each file holds "bad" and "ok" = true, and loses only "bad".
+    const auto xml = [](const std::string& key, const std::string& value) {
+        return bytesOf(xmlList("<dict><key>" + key + "</key>" + value + "<key>ok</key><true/></dict>"));
+    };
+    // The top dictionary {key: value, "ok": true} of a binary list.
+    const auto binary = [](const std::string& key, const std::string& value) {
+        return binaryList({"\xD2\x01\x03\x02\x04", key, value, "\x52ok", "\x09"});
+    };
+    const std::vector<std::tuple<const char*, Bytes, std::string>> files{
+        {"XML text not UTF-8", xml("bad", "<string>\xC0\xC0</string>"), "\"bad\""},
+        {"XML Latin-1 text", xml("bad", "<string>caf\xE9</string>"), "\"bad\""},
+        {"XML NUL reference", xml("bad", "<string>a&#0;b</string>"), "\"bad\""},
+        {"XML surrogate reference", xml("bad", "<string>&#xD800;</string>"), "\"bad\""},
+        {"XML reference past Unicode", xml("bad", "<string>&#99999999999;</string>"), "\"bad\""},
+        {"XML unknown entity", xml("bad", "<string>&nbsp;</string>"), "\"bad\""},
+        {"XML integer past 64 bits", xml("bad", "<integer>18446744073709551615</integer>"), "\"bad\""},
+        {"XML bad text deep inside",
+         xml("bad", "<array><dict><key>k</key><string>&#0;</string></dict></array>"), "\"bad\""},
+        {"XML key with a NUL reference", xml("b&#0;d", "<true/>"), "a key that cannot be kept as text"},
+        {"binary Latin-1 text",
+         binary("\x53"
+                "bad",
+                "\x54"
+                "caf\xE9"),
+         "\"bad\""},
+        {"binary 16-byte integer",
+         binary("\x53"
+                "bad",
+                "\x14" + std::string(15, '\0') + "\x01"),
+         "\"bad\""},
+        {"binary UID",
+         binary("\x53"
+                "bad",
+                "\x80\x01"),
+         "\"bad\""},
+        {"binary integer key", binary("\x10\x05", "\x09"), "a key that is not text"},
+    };
+    for (const auto& [name, file, leftOut] : files) {
+        const auto reading = readPropertyListKeepingReadableValues(file);
+        EXPECT_EQ(reading.value, PropertyValue(PropertyDictionary{{"ok", true}})) << name;
+        EXPECT_EQ(reading.leftOut, std::vector<std::string>{leftOut}) << name;
+        EXPECT_EQ(readPropertyList(file), std::nullopt) << name;
+    }
+
+    // References libplist reads are kept, in text and keys alike.
+    const auto fine =
+        readPropertyListKeepingReadableValues(xml("b&#97;d", "<string>&lt;&#x1F436;&amp;</string>"));
+    EXPECT_EQ(fine.value, PropertyValue(PropertyDictionary{{"bad", "<🐶&"}, {"ok", true}}));
+    EXPECT_TRUE(fine.leftOut.empty());
+    // A list whose structure is unsound, or whose top is no dictionary, keeps nothing.
+    EXPECT_EQ(
+        readPropertyListKeepingReadableValues(bytesOf(xmlList("<dict><key>a</key><true/><bogus/></dict>")))
+            .value,
+        std::nullopt);
+    EXPECT_EQ(
+        readPropertyListKeepingReadableValues(bytesOf(xmlList("<array><string>&#0;</string></array>"))).value,
+        std::nullopt);
 }
 
 TEST(PropertyList, DatesKeepTheirFullRangeAndFractions) {
