@@ -4,6 +4,7 @@
 #include "Foundation/FileIO.hpp"
 #include "Foundation/Json.hpp"
 #include "Foundation/Logger.hpp"
+#include "Foundation/PropertyListReading.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -30,12 +31,17 @@ DomainFile readDomainFile(const std::filesystem::path& file) {
         Logger::persistence().error("Failed to read preferences %s: %s.", file.string(), e.what());
         return {.values = {}, .damaged = true};
     }
-    const auto list = readPropertyList(Bytes(text.begin(), text.end()));
-    if (const auto* dictionary = list ? list->get<PropertyDictionary>() : nullptr) {
-        return {.values = *dictionary};
+    auto list = readPropertyListKeepingReadableValues(Bytes(text.begin(), text.end()));
+    auto* dictionary = list.value ? list.value->get<PropertyDictionary>() : nullptr;
+    if (dictionary == nullptr) {
+        Logger::persistence().error("Ignoring damaged preferences %s.", file.string());
+        return {.values = {}, .damaged = true};
     }
-    Logger::persistence().error("Ignoring damaged preferences %s.", file.string());
-    return {.values = {}, .damaged = true};
+    // One unreadable value costs only itself; the file keeps it until it is kept aside.
+    for (const auto& name : list.leftOut) {
+        Logger::persistence().error("Ignoring the unreadable preference %s in %s.", name, file.string());
+    }
+    return {.values = std::move(*dictionary), .damaged = !list.leftOut.empty()};
 }
 
 // "<file>.damaged-20261215T050300Z", with a count after it should that name be taken already.

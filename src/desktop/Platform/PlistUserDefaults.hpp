@@ -9,10 +9,11 @@ namespace korvane {
 // One preferences domain kept in a typed property-list file, written binary so that every value
 // read is written back as it was (XML keeps dates only to the second); an XML file is read as
 // well. The file is read once, when the domain opens; every change is written at once, so nothing
-// waits in memory to be lost. A file that cannot be read as a dictionary, or that holds a value it
-// could not write back exactly, opens as an empty domain (logged); it stays as it is until a change
-// is saved, which first moves it aside as "<file>.damaged-<time>", so no setting is lost without a
-// copy. A value that the file could not hold exactly is refused by `set` (logged).
+// waits in memory to be lost. A file that cannot be read as a dictionary opens as an empty domain
+// (logged); one that holds a value it could not write back exactly opens without that value (each
+// logged) and with every other. Either stays as it is until a change is saved, which first moves it
+// aside as "<file>.damaged-<time>", so no setting is lost without a copy. A value that the file
+// could not hold exactly is refused by `set` (logged).
 class PlistUserDefaults : public UserDefaults {
 public:
     explicit PlistUserDefaults(std::filesystem::path file);

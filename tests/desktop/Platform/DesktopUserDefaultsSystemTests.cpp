@@ -29,8 +29,8 @@ std::string binaryDictionary(const std::string& key, const std::string& object, 
             std::string(static_cast<std::size_t>(referenceSize - 1), '\0') + static_cast<char>(reference);
     }
     for (const std::string& each :
-         {dictionary, static_cast<char>(0x50 + key.size()) + key, std::string("\x53") + "onboardingCompleted",
-          object, std::string("\x09")}) {
+         {dictionary, static_cast<char>(0x50 + key.size()) + key,
+          std::string("\x5F\x10\x13") + "onboardingCompleted", object, std::string("\x09")}) {
         offsets.push_back(static_cast<char>(list.size()));
         list += each;
     }
@@ -166,6 +166,8 @@ TEST_F(DesktopUserDefaultsSystemTest, aDamagedFileReadsAsEmptyIsLoggedOnceAndSta
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>",
         // A text holding NUL characters, which would come back cut at the first one.
         binaryDictionary("name", "\x5F\x10\x12" + std::string("abcdefgh\0ijklmnopq", 18)),
+        // Nine-byte references, which no list is written with.
+        binaryDictionary("name", std::string("\x63\0a\0\0\0b", 7), 9),
     };
     for (const auto& content : damaged) {
         SCOPED_TRACE(content);
@@ -191,17 +193,19 @@ TEST_F(DesktopUserDefaultsSystemTest, aDamagedFileReadsAsEmptyIsLoggedOnceAndSta
     }
 }
 
-TEST_F(DesktopUserDefaultsSystemTest, aFileHoldingTextItCannotWriteBackIsDamagedAndKeptAsideWhole) {
-    // Read and rewritten, these came back changed: cut short, or with U+0000 in place of the bad
-    // bytes, which made the next start drop every key, and every save after it fail.
+TEST_F(DesktopUserDefaultsSystemTest, aValueItCannotWriteBackIsLeftOutTheOthersKeptAndTheFileKeptAside) {
+    // Read and rewritten, such a value came back changed (cut short, or with U+0000 in place of the
+    // bad bytes); then it made the whole file damaged, and onboarding showed again.
     const std::string bad = "\xC0\xC0\xC0\xC0";
     const std::vector<std::string> files{
         xmlDictionary("name", bad),
         xmlDictionary(bad, "Dock"),
         xmlDictionary("name", "caf\xE9"),
+        xmlDictionary("name", "&#0;"),
+        xmlDictionary("name", "&#99999999999;"),
         binaryDictionary("name", "\x54" + bad),
         binaryDictionary(bad, "\x54" + std::string("Dock")),
-        binaryDictionary("name", std::string("\x63\0a\0\0\0b", 7), 9), // U+0000 behind wide references
+        binaryDictionary("name", "\x80\x01"), // a UID
     };
     for (const auto& content : files) {
         SCOPED_TRACE(::testing::PrintToString(content));
@@ -212,21 +216,23 @@ TEST_F(DesktopUserDefaultsSystemTest, aFileHoldingTextItCannotWriteBackIsDamaged
         log.records.clear();
         {
             DesktopUserDefaultsSystem first(folder(), domain);
-            EXPECT_EQ(first.standard().object("onboardingCompleted"), std::nullopt);
+            EXPECT_EQ(first.standard().dictionaryRepresentation(),
+                      (PropertyDictionary{{"onboardingCompleted", true}}));
             first.standard().set("migrated", true);
             EXPECT_TRUE(first.standard().synchronize());
         }
-        ASSERT_EQ(log.records.size(), 2u); // damaged, then kept aside
+        ASSERT_EQ(log.records.size(), 2u); // the value left out, then the file kept aside
         EXPECT_EQ(log.records[0].level, LogLevel::error);
 
         log.records.clear();
         DesktopUserDefaultsSystem second(folder(), domain);
-        EXPECT_EQ(second.standard().dictionaryRepresentation(), (PropertyDictionary{{"migrated", true}}));
+        EXPECT_EQ(second.standard().dictionaryRepresentation(),
+                  (PropertyDictionary{{"onboardingCompleted", true}, {"migrated", true}}));
         second.standard().set("later", true);
         EXPECT_TRUE(log.records.empty());
         const auto aside = keptAside();
         ASSERT_EQ(aside.size(), 1u);
-        EXPECT_EQ(readFile(aside[0]), content); // every other setting is still in the copy
+        EXPECT_EQ(readFile(aside[0]), content); // the value left out is still in the copy
     }
 }
 
