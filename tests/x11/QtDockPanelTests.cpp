@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -320,7 +321,13 @@ protected:
     std::vector<ClientWindow> startKorvane(std::size_t count) {
         EXPECT_TRUE(test::completeOnboarding(home_));
         korvane_.setProcessEnvironment(environment());
-        korvane_.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Its log is read as it comes and passed on, so a failing test still shows it.
+        korvane_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        QObject::connect(&korvane_, &QProcess::readyReadStandardError, [this] {
+            const QByteArray text = korvane_.readAllStandardError();
+            log_ += text.toStdString();
+            std::cerr << text.toStdString();
+        });
         korvane_.start(KORVANE_EXECUTABLE, {});
         std::vector<ClientWindow> docks;
         test::waitUntil([&] {
@@ -359,6 +366,20 @@ protected:
         }));
     }
 
+    // How many times korvane has logged `message` so far. It logs to standard error where no
+    // journal runs, as on the test machines; where one runs, the journal has its log.
+    int logged(const std::string& message) {
+        std::string log = log_;
+        if (QFile::exists("/run/systemd/journal/socket")) {
+            log += runCommand({"journalctl", "--output=cat", "_PID=" + std::to_string(korvane_.processId())});
+        }
+        int count = 0;
+        for (auto at = log.find(message); at != std::string::npos; at = log.find(message, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
     // Expects the dock window `isTheWindow` picks to be managed and on screen again as `original`
     // was: a dock of every desktop at its place, shaped to its bar and drawn, shown in the
     // screenshot `name`.
@@ -369,6 +390,7 @@ protected:
 
     QTemporaryDir home_;
     QProcess korvane_;
+    std::string log_;
     QProcess xterm_;
     XReader x_;
 };
@@ -806,15 +828,27 @@ TEST_F(QtDockPanelTest, aDockWindowAnotherClientTakesAwayShowsAgain) {
     const ClientWindow original = startWithXtermDock();
     ASSERT_NE(original.id, XCB_WINDOW_NONE);
 
-    // Unmapped, as a session tool does: the window manager lets it go, korvane maps it again.
+    const std::string unmapped = "Another program unmapped a dock window; showing it again.";
+    // Unmapped, as a session tool does: the window manager lets it go, korvane maps it again. The
+    // window manager's framing of the window at the start took nothing away.
     QProcess::execute("xdotool", {"windowunmap", "--sync", QString::number(original.id)});
     expectShownAgain("dock-unmapped-by-another.png", original,
                      [&](const ClientWindow& w) { return w.id == original.id; });
+    EXPECT_TRUE(test::waitUntil([&] { return logged(unmapped) >= 1; }));
+    EXPECT_EQ(logged(unmapped), 1) << "one loss logged for one unmapping";
 
-    // Destroyed: korvane makes a new window for the dock.
+    // Destroyed: korvane makes a new window for the dock, watched as the first was.
     x_.destroyWindow(original.id);
     expectShownAgain("dock-destroyed-by-another.png", original,
                      [&](const ClientWindow& w) { return w.id != original.id; });
+    const auto remade = x_.docks();
+    ASSERT_EQ(remade.size(), 1U);
+    QProcess::execute("xdotool", {"windowunmap", "--sync", QString::number(remade.front().id)});
+    expectShownAgain("dock-remade-then-unmapped.png", original,
+                     [&](const ClientWindow& w) { return w.id == remade.front().id; });
+    EXPECT_TRUE(test::waitUntil([&] { return logged(unmapped) >= 2; }));
+    EXPECT_EQ(logged(unmapped), 2);
+    EXPECT_EQ(logged("Another program destroyed a dock window; making it again."), 1);
     EXPECT_EQ(korvane_.state(), QProcess::Running);
 }
 
