@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -214,6 +215,7 @@ public:
                 lastConfigure_ = std::to_string(configure->x) + "," + std::to_string(configure->y) + " " +
                                  std::to_string(configure->width) + "×" + std::to_string(configure->height) +
                                  ((event->response_type & 0x80) != 0 ? " from the window manager" : "");
+                configured_.emplace_back(configure->x, configure->y, configure->width, configure->height);
             }
             std::free(event);
         }
@@ -221,6 +223,27 @@ public:
     }
 
     const std::string& lastConfigure() const { return lastConfigure_; }
+
+    // Whether `window` was configured as `matches` has it since `watchConfigures()`: to a size, or
+    // to a place the window manager tells a framed window in root coordinates.
+    bool wasConfigured(xcb_window_t window, const std::function<bool(const QRect&)>& matches) {
+        configures(window);
+        return std::any_of(configured_.begin(), configured_.end(), matches);
+    }
+
+    // Asks `window`'s client to close it, as a session tool or a window manager's close button
+    // does (WM_DELETE_WINDOW), and waits until the server has sent it.
+    void askToClose(xcb_window_t window) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom("WM_PROTOCOLS");
+        message.data.data32[0] = atom("WM_DELETE_WINDOW");
+        message.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+        sync();
+    }
 
     // Waits until `window` has had no ConfigureNotify for a second.
     void waitForNoConfigures(xcb_window_t window) {
@@ -261,6 +284,7 @@ private:
     xcb_window_t root_;
     int configures_ = 0;
     std::string lastConfigure_;
+    std::vector<QRect> configured_;
 };
 
 std::string item(const std::string& id, const std::string& bundleURL) {
@@ -320,7 +344,13 @@ protected:
     std::vector<ClientWindow> startKorvane(std::size_t count) {
         EXPECT_TRUE(test::completeOnboarding(home_));
         korvane_.setProcessEnvironment(environment());
-        korvane_.setProcessChannelMode(QProcess::ForwardedChannels);
+        // Its log is read as it comes and passed on, so a failing test still shows it.
+        korvane_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        QObject::connect(&korvane_, &QProcess::readyReadStandardError, [this] {
+            const QByteArray text = korvane_.readAllStandardError();
+            log_ += text.toStdString();
+            std::cerr << text.toStdString();
+        });
         korvane_.start(KORVANE_EXECUTABLE, {});
         std::vector<ClientWindow> docks;
         test::waitUntil([&] {
@@ -359,6 +389,20 @@ protected:
         }));
     }
 
+    // How many times korvane has logged `message` so far. It logs to standard error where no
+    // journal runs, as on the test machines; where one runs, the journal has its log.
+    int logged(const std::string& message) {
+        std::string log = log_;
+        if (QFile::exists("/run/systemd/journal/socket")) {
+            log += runCommand({"journalctl", "--output=cat", "_PID=" + std::to_string(korvane_.processId())});
+        }
+        int count = 0;
+        for (auto at = log.find(message); at != std::string::npos; at = log.find(message, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
     // Expects the dock window `isTheWindow` picks to be managed and on screen again as `original`
     // was: a dock of every desktop at its place, shaped to its bar and drawn, shown in the
     // screenshot `name`.
@@ -369,6 +413,7 @@ protected:
 
     QTemporaryDir home_;
     QProcess korvane_;
+    std::string log_;
     QProcess xterm_;
     XReader x_;
 };
@@ -806,16 +851,89 @@ TEST_F(QtDockPanelTest, aDockWindowAnotherClientTakesAwayShowsAgain) {
     const ClientWindow original = startWithXtermDock();
     ASSERT_NE(original.id, XCB_WINDOW_NONE);
 
-    // Unmapped, as a session tool does: the window manager lets it go, korvane maps it again.
+    const std::string unmapped = "Another program unmapped a dock window; showing it again.";
+    // Unmapped, as a session tool does: the window manager lets it go, korvane maps it again. The
+    // window manager's framing of the window at the start took nothing away.
     QProcess::execute("xdotool", {"windowunmap", "--sync", QString::number(original.id)});
     expectShownAgain("dock-unmapped-by-another.png", original,
                      [&](const ClientWindow& w) { return w.id == original.id; });
+    EXPECT_TRUE(test::waitUntil([&] { return logged(unmapped) >= 1; }));
+    EXPECT_EQ(logged(unmapped), 1) << "one loss logged for one unmapping";
 
-    // Destroyed: korvane makes a new window for the dock.
+    // Destroyed: korvane makes a new window for the dock, watched as the first was.
     x_.destroyWindow(original.id);
     expectShownAgain("dock-destroyed-by-another.png", original,
                      [&](const ClientWindow& w) { return w.id != original.id; });
+    const auto remade = x_.docks();
+    ASSERT_EQ(remade.size(), 1U);
+    QProcess::execute("xdotool", {"windowunmap", "--sync", QString::number(remade.front().id)});
+    expectShownAgain("dock-remade-then-unmapped.png", original,
+                     [&](const ClientWindow& w) { return w.id == remade.front().id; });
+    EXPECT_TRUE(test::waitUntil([&] { return logged(unmapped) >= 2; }));
+    EXPECT_EQ(logged(unmapped), 2);
+    EXPECT_EQ(logged("Another program destroyed a dock window; making it again."), 1);
     EXPECT_EQ(korvane_.state(), QProcess::Running);
+}
+
+// Another client's request to close a dock (WM_DELETE_WINDOW, as a window manager's close action
+// sends) is refused and logged: the dock keeps its window with every dock setting, a layout
+// afterwards shows no other window in its place, and an unmapping is still undone.
+TEST_F(QtDockPanelTest, aDockRefusesAnotherClientsRequestToCloseIt) {
+    const ClientWindow original = startWithXtermDock();
+    ASSERT_NE(original.id, XCB_WINDOW_NONE);
+    const std::string refused = "Another program asked to close a dock window; it stays.";
+    x_.askToClose(original.id);
+    x_.askToClose(original.id);
+    EXPECT_TRUE(test::waitUntil([&] { return logged(refused) >= 2; })) << "each request is logged";
+    EXPECT_EQ(logged(refused), 2);
+    // The xterm's launch lays the dock out again, which shows a hidden dock.
+    startXterm();
+    const auto isTheDock = [&](const ClientWindow& w) { return w.id == original.id; };
+    expectShownAgain("dock-asked-to-close.png", original, isTheDock);
+    EXPECT_EQ(x_.docks().size(), 1U) << "no other dock window";
+
+    QProcess::execute("xdotool", {"windowunmap", "--sync", QString::number(original.id)});
+    expectShownAgain("dock-asked-to-close-then-unmapped.png", original, isTheDock);
+    EXPECT_EQ(korvane_.state(), QProcess::Running);
+}
+
+// A dock that another client moves or resizes goes back to its frame at once, and stays there:
+// korvane and the window manager do not answer each other's configures for ever.
+TEST_F(QtDockPanelTest, aDockMovedOrResizedByAnotherClientGoesBackToItsFrame) {
+    const ClientWindow original = startWithXtermDock();
+    ASSERT_NE(original.id, XCB_WINDOW_NONE);
+    x_.watchConfigures(original.id);
+    const auto isTheDock = [&](const ClientWindow& w) { return w.id == original.id; };
+    struct Change {
+        const char* screenshot;
+        QStringList xdotool;
+        std::function<bool(const QRect&)> carriedOut;
+    };
+    const QString id = QString::number(original.id);
+    for (const Change& change :
+         {Change{"dock-moved-by-another.png",
+                 {"windowmove", id, "100", "100"},
+                 [](const QRect& r) { return r.topLeft() == QPoint(100, 100); }},
+          Change{"dock-resized-by-another.png", {"windowsize", id, "50", "50"}, [](const QRect& r) {
+                     return r.size() == QSize(50, 50);
+                 }}}) {
+        SCOPED_TRACE(change.screenshot);
+        xdotool(change.xdotool);
+        EXPECT_TRUE(test::waitUntil([&] { return x_.wasConfigured(original.id, change.carriedOut); }))
+            << "the window manager carried the change out; last configured to " << x_.lastConfigure();
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto docks = x_.docks();
+            return docks.size() == 1 && docks.front().x == original.x && docks.front().y == original.y &&
+                   docks.front().width == original.width && docks.front().height == original.height;
+        })) << "back at its frame; last configured to "
+            << x_.lastConfigure();
+        expectShownAgain(change.screenshot, original, isTheDock);
+        const int settled = x_.configures(original.id);
+        EXPECT_FALSE(test::waitUntil([&] { return x_.configures(original.id) > settled + 2; },
+                                     std::chrono::seconds(2)))
+            << "still configured, to " << x_.lastConfigure();
+    }
+    EXPECT_EQ(logged("Another program moved or resized a dock window; putting it back."), 2);
 }
 
 // A window manager that dies leaves the dock's WM_STATE Normal behind, as if it still held the

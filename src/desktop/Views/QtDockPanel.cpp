@@ -10,6 +10,7 @@
 #include "X11/X11WindowTracker.hpp"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QVariantAnimation>
 #include <QWindow>
@@ -101,7 +102,9 @@ QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, S
             [this](const QVariant& value) { applyGeometry(value.toRect()); });
     animation_->setEasingCurve(QEasingCurve::InOutQuad);
     bar_->onRegionsChanged = [this] { applyRegions(); };
-    adoptWindow();
+    if (x_ != nullptr) {
+        winId(); // made now, so that its hints are set before the first show
+    }
     if (compositor != nullptr) {
         opaque_ = !compositor->isRunning();
         compositorChanges_ = compositor->onChange([this](bool running) { setOpaque(!running); });
@@ -113,8 +116,24 @@ QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, S
 QtDockPanel::~QtDockPanel() = default;
 
 void QtDockPanel::applyGeometry(const QRect& geometry) {
+    frameKeeper_.requested(geometry);
+    placeWindow(geometry);
+}
+
+void QtDockPanel::placeWindow(const QRect& geometry) {
     setGeometry(geometry);
     bar_->setGeometry(rect());
+}
+
+void QtDockPanel::keepFrame() {
+    const std::optional<QRect> reported = std::exchange(reportedGeometry_, std::nullopt);
+    if (!reported || closed_ || !QWidget::isVisible()) {
+        return;
+    }
+    if (const auto wanted = frameKeeper_.reported(*reported)) {
+        Logger::dock().notice("Another program moved or resized a dock window; putting it back.");
+        placeWindow(*wanted);
+    }
 }
 
 void QtDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
@@ -200,6 +219,44 @@ Cancellable QtDockPanel::monitorLeftMouseEvents(LeftMouseHandler handler) {
     return Cancellable([guard] { delete guard.data(); });
 }
 
+bool QtDockPanel::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WinIdChange:
+        adoptWindow(static_cast<xcb_window_t>(internalWinId()));
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        // Korvane's own geometry changes come as sent events; the window system's reports, the
+        // late ones of korvane's own requests among them, as spontaneous ones.
+        if (event->spontaneous()) {
+            if (!reportedGeometry_) {
+                loop_.post([panel = QPointer<QtDockPanel>(this)] {
+                    if (panel) {
+                        panel->keepFrame();
+                    }
+                });
+            }
+            reportedGeometry_ = geometry();
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void QtDockPanel::closeEvent(QCloseEvent* event) {
+    // The window system's close requests come from other clients (WM_DELETE_WINDOW): a dock is
+    // closed by korvane alone. Korvane's own closing of its windows, as at quitting, is no
+    // spontaneous event and goes through.
+    if (event->spontaneous()) {
+        Logger::dock().notice("Another program asked to close a dock window; it stays.");
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void QtDockPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Sent before the window is mapped: the window manager reads the hints at the map, and a
@@ -208,15 +265,16 @@ void QtDockPanel::showEvent(QShowEvent* event) {
     applyRegions();
 }
 
-void QtDockPanel::adoptWindow() {
-    if (x_ == nullptr) {
-        return;
+void QtDockPanel::adoptWindow(xcb_window_t window) {
+    hints_.reset();
+    lossWatch_.reset();
+    inputRegion_.reset();
+    if (x_ == nullptr || window == XCB_WINDOW_NONE) {
+        return; // off X11, or Qt dropped the window and has no new one yet
     }
-    const auto window = static_cast<xcb_window_t>(winId());
     hints_ = std::make_unique<DockWindowHints>(*x_, window);
     lossWatch_ = std::make_unique<X11WindowLossWatch>(
         *x_, loop_, window, [this](X11WindowLossWatch::Loss loss) { recover(loss); });
-    inputRegion_.reset();
 }
 
 void QtDockPanel::recover(X11WindowLossWatch::Loss loss) {
@@ -234,13 +292,12 @@ void QtDockPanel::recover(X11WindowLossWatch::Loss loss) {
 }
 
 void QtDockPanel::recreateWindow() {
-    // Qt still holds the destroyed window: hidden and dropped, it makes a new one, on which the
-    // hints, the input shape and the mask are set afresh.
+    // Qt still holds the destroyed window: hidden and dropped, it makes a new one, which is
+    // adopted as it comes and given the hints, the input shape and the mask at its show.
     hide();
     destroy();
     clearMask();
     drawnRegion_ = QRegion();
-    adoptWindow();
     show();
     raise();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.hpp"
+#include "Views/DockFrameKeeper.hpp"
 #include "Views/DockPanel.hpp"
 #include "X11/X11WindowLossWatch.hpp"
 
@@ -21,7 +22,8 @@ class X11WindowTracker;
 // A dock's window on this desktop: a frameless top-level that never takes the focus, stays above
 // normal windows and is of the X11 dock type, on every desktop or the current one. Its input is
 // shaped to the bar, so the transparent room around it lets clicks through; where no compositor
-// blends it with what lies behind, it is also clipped to what it draws and painted opaque.
+// blends it with what lies behind, it is also clipped to what it draws and painted opaque. No other
+// client closes, moves or resizes it.
 class QtDockPanel final : public QWidget, public DockPanel {
 public:
     // `x`, `windows` and `compositor` are absent off X11 (offscreen), where only Qt's own window
@@ -53,13 +55,20 @@ public:
     bool isOpaque() const { return opaque_; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Asks for the window at `geometry`, as korvane lays the dock out.
     void applyGeometry(const QRect& geometry);
-    // Takes the X window Qt made for the panel (creating it when there is none): its hints, its
-    // input region and the watch that tells when another client takes it away.
-    void adoptWindow();
+    void placeWindow(const QRect& geometry);
+    // Puts the window back where korvane laid it out when another client moved or resized it.
+    void keepFrame();
+    // Takes the X window Qt made for the panel, each time Qt makes one: its hints, its input region
+    // and the watch that tells when another client takes it away. Qt makes a new window after the
+    // old one was destroyed, and on some changes of the window's flags.
+    void adoptWindow(xcb_window_t window);
     // Shows the window again when another client took it away while the dock is to be seen.
     void recover(X11WindowLossWatch::Loss loss);
     void recreateWindow();
@@ -83,6 +92,10 @@ private:
     // What the window's input shape was last set to; none for a window not shaped yet.
     std::optional<QRegion> inputRegion_;
     QRegion drawnRegion_;
+    DockFrameKeeper frameKeeper_;
+    // The geometry the window system last reported for the window, until `keepFrame()` looks at
+    // it: a move and a resize come as two reports of one change.
+    std::optional<QRect> reportedGeometry_;
     Cancellable compositorChanges_;
 };
 

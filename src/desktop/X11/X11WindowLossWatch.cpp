@@ -24,7 +24,7 @@ X11WindowLossWatch::X11WindowLossWatch(X11Connection& x, Scheduler& loop, xcb_wi
     , handler_(std::move(handler)) {
     x_.addEventMask(window_, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE);
     for (const std::uint8_t type :
-         {XCB_DESTROY_NOTIFY, XCB_UNMAP_NOTIFY, XCB_REPARENT_NOTIFY, XCB_PROPERTY_NOTIFY}) {
+         {XCB_DESTROY_NOTIFY, XCB_UNMAP_NOTIFY, XCB_MAP_NOTIFY, XCB_REPARENT_NOTIFY, XCB_PROPERTY_NOTIFY}) {
         x_.subscribe(type, [this](const xcb_generic_event_t& event) { handle(event); }).store(subscriptions_);
     }
 }
@@ -41,16 +41,26 @@ void X11WindowLossWatch::handle(const xcb_generic_event_t& event) {
             loop_.post(lifetime_.guard([](X11WindowLossWatch& self) { self.handler_(Loss::destroyed); }));
         }
         return;
+    case XCB_MAP_NOTIFY:
+        if (reinterpret_cast<const xcb_map_notify_event_t&>(event).window == window_) {
+            lossReported_ = false;
+        }
+        return;
     case XCB_UNMAP_NOTIFY:
         if (reinterpret_cast<const xcb_unmap_notify_event_t&>(event).window != window_) {
             return;
         }
         break;
-    case XCB_REPARENT_NOTIFY:
-        if (reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window != window_) {
+    case XCB_REPARENT_NOTIFY: {
+        // A window manager framing the window takes it into a frame of its own: that is taking it
+        // in, not letting it go, and comes before it sets WM_STATE, which a check would miss.
+        // Letting go hands the window back to the root.
+        const auto& reparent = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+        if (reparent.window != window_ || reparent.parent != x_.root()) {
             return;
         }
         break;
+    }
     default: {
         const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         if (property.window != window_ || property.atom != wmState_) {
@@ -60,12 +70,15 @@ void X11WindowLossWatch::handle(const xcb_generic_event_t& event) {
     }
     }
     // The window manager lets go of a window a moment after its unmapping: the check waits for
-    // the events in hand to be taken in.
-    if (!checkPosted_) {
+    // the events in hand to be taken in. The events of one letting go come over several turns of
+    // the loop, and a window mapped again stays unmapped until the window manager has framed it:
+    // one loss is told until the window is seen mapped again.
+    if (!checkPosted_ && !lossReported_) {
         checkPosted_ = true;
         loop_.post(lifetime_.guard([](X11WindowLossWatch& self) {
             self.checkPosted_ = false;
-            if (self.isLost()) {
+            if (!self.lossReported_ && self.isLost()) {
+                self.lossReported_ = true;
                 self.handler_(Loss::unmapped);
             }
         }));

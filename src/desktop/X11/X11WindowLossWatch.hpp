@@ -13,8 +13,9 @@ namespace korvane {
 // out of the window manager's hands (a session tool, `xdotool windowunmap`, a window manager that
 // withdrew it on its way out), or unmaps it while no window manager runs. A window the window
 // manager hides itself (on another desktop, minimized) keeps its WM_STATE and is not reported, nor
-// is one still mapped. The owner decides whether the window should be on screen; an unmapping of
-// its own reads as a loss too.
+// is one still mapped, nor one a window manager is taking in. The owner decides whether the window
+// should be on screen; an unmapping of its own reads as a loss too. An unmapping is told once, until
+// the window is mapped again.
 class X11WindowLossWatch {
 public:
     enum class Loss { unmapped, destroyed };
@@ -39,6 +40,8 @@ private:
     Handler handler_;
     // One check for a burst of events (unmap, reparent, WM_STATE removed).
     bool checkPosted_ = false;
+    // An unmapping was told and the window has not been mapped since.
+    bool lossReported_ = false;
     std::vector<Cancellable> subscriptions_;
     LifetimeToken<X11WindowLossWatch> lifetime_{this};
 };
