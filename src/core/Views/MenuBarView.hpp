@@ -23,12 +23,17 @@ public:
     static constexpr double width = 260;
     static constexpr double padding = 8;
     static constexpr double popoverHeight = 400;
+    // Above and below each divider.
+    static constexpr double dividerPadding = 4;
+    // Between the caption, the rows and the button of a section, and between the footer's buttons.
+    static constexpr double sectionSpacing = 2;
     static constexpr const char* headerSymbol = namedSymbol("dock.rectangle");
     static constexpr const char* brandName = "Zarvel";
     static constexpr const char* docksCaption = "DOCKS";
     static constexpr const char* presetsCaption = "PRESETS";
     static constexpr const char* newDockTitle = "New Dock…";
     static constexpr const char* newDockSymbol = namedSymbol("plus");
+    // In the secondary style, drawn at 60 % opacity on top of it.
     static constexpr const char* removeDockSymbol = namedSymbol("xmark.circle.fill");
     static constexpr double removeDockOpacity = 0.6;
     static constexpr const char* settingsTitle = "Settings…";

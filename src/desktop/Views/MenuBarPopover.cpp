@@ -39,12 +39,26 @@ QLabel* caption(const char* text) {
     return label;
 }
 
-QFrame* divider() {
+// A divider with its padding above and below.
+QWidget* divider() {
+    auto* padded = new QWidget;
+    auto* column = new QVBoxLayout(padded);
+    const int padding = static_cast<int>(MenuBarView::dividerPadding);
+    column->setContentsMargins(0, padding, 0, padding);
     auto* line = new QFrame;
+    line->setObjectName(QStringLiteral("MenuBarDivider"));
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setForegroundRole(QPalette::Mid);
-    return line;
+    column->addWidget(line);
+    return padded;
+}
+
+// A section's column: its caption, rows and buttons a little apart.
+QVBoxLayout* section() {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(static_cast<int>(MenuBarView::sectionSpacing));
+    return column;
 }
 
 // A symbol as tall as a line of the row's text, at the row's leading edge.
@@ -136,52 +150,68 @@ void MenuBarPopover::rebuild() {
     body->addLayout(header);
     body->addWidget(divider());
 
-    body->addWidget(caption(MenuBarView::docksCaption));
+    QVBoxLayout* docks = section();
+    body->addLayout(docks);
+    docks->addWidget(caption(MenuBarView::docksCaption));
     for (const auto& row : view_->dockRows()) {
-        auto* line = new QHBoxLayout;
-        line->setContentsMargins(8, 4, 8, 4);
-        line->setSpacing(spacing);
-        QLabel* name = styledLabel(QString::fromStdString(row.name), MenuBarView::rowStyle);
-        SymbolLabel* orientation = rowSymbol(row.orientationSymbol, name->font());
-        setSecondaryStyle(*orientation);
-        line->addWidget(orientation);
-        line->addWidget(name);
-        line->addStretch(1);
-        auto* remove = new QPushButton;
-        QColor removeColor = remove->palette().color(QPalette::ButtonText);
-        removeColor.setAlphaF(static_cast<float>(MenuBarView::removeDockOpacity));
-        remove->setIcon(symbolIcon(MenuBarView::removeDockSymbol, removeColor));
-        remove->setFlat(true);
-        remove->setAccessibleName(QStringLiteral("Remove ") + QString::fromStdString(row.name));
-        remove->setStyleSheet(QStringLiteral("padding: 0 4px;"));
-        connect(remove, &QPushButton::clicked, this, [this, id = row.id] { view_->removeDock(id); });
-        line->addWidget(remove);
-        body->addLayout(line);
+        docks->addLayout(dockRow(row, spacing));
     }
     auto* newDock = rowButton(MenuBarView::newDockSymbol, QString::fromUtf8(MenuBarView::newDockTitle));
     connect(newDock, &QPushButton::clicked, this, [this] { view_->newDock(); });
-    body->addWidget(newDock);
+    docks->addWidget(newDock);
 
     if (view_->showsPresetsSection()) {
         body->addWidget(divider());
-        body->addWidget(caption(MenuBarView::presetsCaption));
+        QVBoxLayout* presets = section();
+        body->addLayout(presets);
+        presets->addWidget(caption(MenuBarView::presetsCaption));
         for (const auto& row : view_->presetRows()) {
             QPushButton* button = presetButton(row);
             connect(button, &QPushButton::clicked, this, [this, id = row.id] { view_->activatePreset(id); });
-            body->addWidget(button);
+            presets->addWidget(button);
         }
     }
 
     body->addWidget(divider());
+    QVBoxLayout* footer = section();
+    body->addLayout(footer);
     auto* settings = rowButton(MenuBarView::settingsSymbol, QString::fromUtf8(MenuBarView::settingsTitle));
     connect(settings, &QPushButton::clicked, this, [this] { view_->openSettings(); });
-    body->addWidget(settings);
+    footer->addWidget(settings);
     auto* quit = rowButton(MenuBarView::quitSymbol, QString::fromUtf8(MenuBarView::quitTitle));
     connect(quit, &QPushButton::clicked, this, [this] { view_->quit(); });
-    body->addWidget(quit);
+    footer->addWidget(quit);
     body->addStretch(1);
     // Children added to a shown window appear only on a later turn; this page must be drawable now.
     body_->show();
+}
+
+QHBoxLayout* MenuBarPopover::dockRow(const MenuBarView::DockRow& row, int spacing) {
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(8, 4, 8, 4);
+    line->setSpacing(spacing);
+    // A long name wraps onto more lines, as any text of the row would, and leaves the remove
+    // button its room.
+    QLabel* name = styledLabel(QString::fromStdString(row.name), MenuBarView::rowStyle);
+    name->setWordWrap(true);
+    QSizePolicy takesWhatIsLeft = name->sizePolicy(); // keeps the wrapped text's height for width
+    takesWhatIsLeft.setHorizontalPolicy(QSizePolicy::Ignored);
+    name->setSizePolicy(takesWhatIsLeft);
+    SymbolLabel* orientation = rowSymbol(row.orientationSymbol, name->font());
+    setSecondaryStyle(*orientation);
+    line->addWidget(orientation);
+    line->addWidget(name, 1);
+    auto* remove = new QPushButton;
+    remove->setObjectName(QStringLiteral("MenuBarRemoveDock"));
+    QColor removeColor = secondaryLabelColor(remove->palette());
+    removeColor.setAlphaF(removeColor.alphaF() * static_cast<float>(MenuBarView::removeDockOpacity));
+    remove->setIcon(symbolIcon(MenuBarView::removeDockSymbol, removeColor));
+    remove->setFlat(true);
+    remove->setAccessibleName(QStringLiteral("Remove ") + QString::fromStdString(row.name));
+    remove->setStyleSheet(QStringLiteral("padding: 0 4px;"));
+    connect(remove, &QPushButton::clicked, this, [this, id = row.id] { view_->removeDock(id); });
+    line->addWidget(remove);
+    return line;
 }
 
 void MenuBarPopover::changeEvent(QEvent* event) {

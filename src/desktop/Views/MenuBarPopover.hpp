@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace korvane {
@@ -30,6 +31,7 @@ protected:
 
 private:
     void rebuild();
+    QHBoxLayout* dockRow(const MenuBarView::DockRow& row, int spacing);
 
     std::shared_ptr<MenuBarView> view_;
     QVBoxLayout* content_;

@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -122,6 +124,55 @@ TEST_F(RurudeDezeSettingsPageTest, theCaptureNoticeIsInTheCaptionFontAndTheSecon
     darkPage.resize(page->size());
     darkPage.show();
     test::keepScreenshot(darkPage.grab().toImage(), "window-snap-capture-notice-dark.png");
+}
+
+TEST_F(RurudeDezeSettingsPageTest, typingANameAndLayoutsAddedElsewhereKeepTheListsScrollAndSelection) {
+    for (int i = 0; i < 30; ++i) {
+        registry.addWindowLayout(WindowLayout("Layout " + std::to_string(i + 1)));
+    }
+    QListWidget* list = page->findChild<QListWidget*>();
+    QLineEdit* name = page->findChild<QLineEdit*>();
+    ASSERT_EQ(list->count(), 30);
+    QCoreApplication::processEvents();
+    QScrollBar* scroll = list->verticalScrollBar();
+    const auto rowText = [&](int row) { return list->itemWidget(list->item(row))->findChild<QLabel*>(); };
+    name->setFocus();
+
+    // Scrolled to the bottom with nothing selected, then with a row selected far above.
+    for (const int selected : {-1, 5}) {
+        SCOPED_TRACE(selected);
+        if (selected >= 0) {
+            list->setCurrentRow(selected - 1);
+        }
+        list->setCurrentRow(selected);
+        ASSERT_EQ(view->selectedLayoutID().has_value(), selected >= 0);
+        if (selected >= 0) {
+            // Only the selected row draws in the selection's text colour.
+            EXPECT_EQ(rowText(selected)->foregroundRole(), QPalette::HighlightedText);
+            EXPECT_NE(rowText(selected - 1)->foregroundRole(), QPalette::HighlightedText);
+        }
+        scroll->setValue(scroll->maximum());
+        const int bottom = scroll->value();
+        ASSERT_GT(bottom, 0) << "thirty rows overflow the list";
+        QWidget* firstRow = list->itemWidget(list->item(0));
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+        QApplication::sendEvent(name, &press);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(scroll->value(), bottom);
+        EXPECT_EQ(list->currentRow(), selected);
+        EXPECT_EQ(list->itemWidget(list->item(0)), firstRow) << "the rows were made again";
+    }
+    EXPECT_EQ(view->layoutName(), "dd");
+
+    // A layout captured elsewhere adds its row; the list stays where it was.
+    const int bottom = scroll->value();
+    registry.addWindowLayout(WindowLayout("From elsewhere"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->count(), 31);
+    EXPECT_EQ(scroll->value(), bottom);
+    EXPECT_EQ(list->currentRow(), 5);
+    EXPECT_EQ(rowText(5)->foregroundRole(), QPalette::HighlightedText);
+    test::keepScreenshot(page->grab().toImage(), "window-snap-long-list.png");
 }
 
 } // namespace

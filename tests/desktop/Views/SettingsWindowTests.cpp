@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "Screenshots.hpp"
 #include "Views/Settings/DockAppearanceCard.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 
@@ -10,6 +11,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -215,6 +219,42 @@ TEST_F(SettingsWindowTest, theUpdatesPageSaysWhenNoFeedIsSet) {
     EXPECT_EQ(find<QLabel>(QStringLiteral("UpdatesStatus"))->text(),
               QStringLiteral("No update address is set."));
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("UpdatesCheck"))->isEnabled());
+}
+
+TEST_F(SettingsWindowTest, theDockEditorFitsTheDefaultWindowWithoutScrollingSidewaysAtDesktopFontsUpTo12pt) {
+    // Every optional row shows: floating, auto-hiding, tinted, with the custom shape.
+    DockConfiguration everything({.name = "Work", .isFloating = true});
+    everything.behavior.autoHide = true;
+    everything.style.shape = DockChromeShape::custom;
+    everything.style.tintColorHex = "#3366CC";
+    harness.registry.addDock(everything);
+    const QFont desktop = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+    for (const int points : {10, 11, 12}) {
+        SCOPED_TRACE(points);
+        QFont font = desktop;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        window = harness.open(SettingsView::Section::docks);
+        window->show();
+        find<QComboBox>(QStringLiteral("DockPicker"))->activated(0);
+        // Widgets added to a shown window are laid out over the next turns.
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(window->size(), QSize(720, 500));
+        auto* cards = find<QScrollArea>(QStringLiteral("DockEditorCards"));
+        ASSERT_NE(cards, nullptr);
+        ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("Orientation")), nullptr);
+        EXPECT_LE(cards->widget()->minimumSizeHint().width(), cards->viewport()->width());
+        EXPECT_FALSE(cards->horizontalScrollBar()->isVisible());
+        test::keepScreenshot(window->grab().toImage(),
+                             QStringLiteral("settings-dock-editor-%1pt.png").arg(points));
+        cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+        test::keepScreenshot(window->grab().toImage(),
+                             QStringLiteral("settings-dock-editor-%1pt-bottom.png").arg(points));
+    }
 }
 
 } // namespace

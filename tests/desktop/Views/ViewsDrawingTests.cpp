@@ -8,6 +8,7 @@
 #include "Views/TextStyleFont.hpp"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -157,6 +158,73 @@ TEST_P(ViewsDrawingTest, presetRowsEndInTheAccentCheckOrTheirHotKeyInTheSmallerS
     EXPECT_GE(pixelsNear(image, frameIn(*check, *popover), accent), 4);
     EXPECT_GE(frameIn(*check, *popover).right(), trailing - 2);
     EXPECT_EQ(withText<QLabel>(*popover, QString::fromStdString(music.hotkeyDisplayString())), nullptr);
+}
+
+TEST_P(ViewsDrawingTest, popoverDividersArePaddedAndALongDockNameWrapsBesideItsQuieterRemoveButton) {
+    shell.registry.addDock(DockConfiguration({.name = "Design tools for the spring catalogue project"}));
+    shell.registry.addDock(DockConfiguration({.name = "Work"}));
+    shell.registry.addPreset(DockPreset({.name = "Coding"}));
+    const auto popover = shell.popover();
+    popover->show();
+    const QImage image = popover->grab().toImage();
+    test::keepScreenshot(image, shot("tray-popover-long-name"));
+
+    // Each divider stands 4 points clear of what follows it, and a section's parts 2 apart.
+    const auto dividers = popover->findChildren<QFrame*>(QStringLiteral("MenuBarDivider"));
+    ASSERT_EQ(dividers.size(), 3);
+    QLabel* docks = withText<QLabel>(*popover, QStringLiteral("DOCKS"));
+    QLabel* presets = withText<QLabel>(*popover, QStringLiteral("PRESETS"));
+    ASSERT_NE(docks, nullptr);
+    ASSERT_NE(presets, nullptr);
+    const int padding = static_cast<int>(MenuBarView::dividerPadding);
+    const int spacing = static_cast<int>(MenuBarView::sectionSpacing);
+    EXPECT_EQ(frameIn(*docks, *popover).top() - frameIn(*dividers[0], *popover).bottom() - 1, padding);
+    EXPECT_EQ(frameIn(*presets, *popover).top() - frameIn(*dividers[1], *popover).bottom() - 1, padding);
+    QPushButton* coding = popover->findChild<QPushButton*>(QStringLiteral("MenuBarPresetRow"));
+    ASSERT_NE(coding, nullptr);
+    EXPECT_EQ(frameIn(*coding, *popover).top() - frameIn(*presets, *popover).bottom() - 1, spacing);
+    QPushButton* settings = withText<QPushButton>(*popover, QStringLiteral("Settings…"));
+    QPushButton* quit = withText<QPushButton>(*popover, QStringLiteral("Quit Korvane"));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(frameIn(*settings, *popover).top() - frameIn(*dividers[2], *popover).bottom() - 1, padding);
+    EXPECT_EQ(frameIn(*quit, *popover).top() - frameIn(*settings, *popover).bottom() - 1, spacing);
+
+    // The long name takes two lines, whole, and its remove button stays inside the popover.
+    QLabel* name =
+        withText<QLabel>(*popover, QStringLiteral("Design tools for the spring catalogue project"));
+    ASSERT_NE(name, nullptr);
+    const QRect nameFrame = frameIn(*name, *popover);
+    EXPECT_GE(nameFrame.height(), 2 * name->fontMetrics().height());
+    EXPECT_GE(nameFrame.height(), name->heightForWidth(nameFrame.width()));
+    // Its row starts a section's spacing after the caption, inside the row's own 4-point inset.
+    EXPECT_EQ(nameFrame.top() - frameIn(*docks, *popover).bottom() - 1, spacing + 4);
+    const auto removes = popover->findChildren<QPushButton*>(QStringLiteral("MenuBarRemoveDock"));
+    ASSERT_EQ(removes.size(), 2);
+    const QRect remove = frameIn(*removes[0], *popover);
+    EXPECT_GT(remove.left(), nameFrame.right());
+    EXPECT_LE(remove.right(), popover->width() - static_cast<int>(MenuBarView::padding));
+
+    // The remove symbol is the secondary colour at 60 % over the popover's background.
+    const QColor background = popover->palette().color(QPalette::Window);
+    const QColor secondary = secondaryLabelColor(popover->palette());
+    const double alpha = secondary.alphaF() * MenuBarView::removeDockOpacity;
+    const auto blend = [&](int ink, int back) {
+        return static_cast<int>(std::lround(ink * alpha + back * (1 - alpha)));
+    };
+    const QColor expected(blend(secondary.red(), background.red()),
+                          blend(secondary.green(), background.green()),
+                          blend(secondary.blue(), background.blue()));
+    QColor strongest = background;
+    for (int y = remove.top(); y <= remove.bottom(); ++y) {
+        for (int x = remove.left(); x <= remove.right(); ++x) {
+            if (distance(image.pixelColor(x, y), background) > distance(strongest, background)) {
+                strongest = image.pixelColor(x, y);
+            }
+        }
+    }
+    EXPECT_LT(distance(strongest, expected), 24)
+        << strongest.name().toStdString() << " against " << expected.name().toStdString();
 }
 
 TEST_P(ViewsDrawingTest, onboardingPillsUseTheCaptionFontAndCreateADockIsProminent) {

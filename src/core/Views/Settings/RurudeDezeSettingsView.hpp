@@ -43,6 +43,8 @@ public:
         std::string name;
         // "3 windows · <date and time>".
         std::string caption;
+
+        bool operator==(const Row&) const = default;
     };
 
     // The "Last Restore" lines that show, in order.
@@ -80,7 +82,8 @@ public:
     void restoreSelected();
     void deleteSelected();
 
-    // Called after every change of what the page shows.
+    // Called after every change of what the page shows: the layouts, the selection, the name typed,
+    // a capture or a restore.
     [[nodiscard]] Cancellable observe(std::function<void()> handler) {
         return changed_.add(std::move(handler));
     }

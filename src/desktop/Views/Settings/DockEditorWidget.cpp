@@ -525,14 +525,20 @@ void DockEditorWidget::pickerRow(QVBoxLayout* rows, std::string_view title,
     for (int i = 0; i < entries.size(); ++i) {
         auto* segment = new QPushButton(literalText(entries[i]));
         segment->setCheckable(true);
-        // The segments share the picker's width equally, whatever their styles ask for.
-        segment->setMinimumWidth(0);
-        segment->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         group->addButton(segment, i);
         layout->addWidget(segment);
         labelWidths.push_back(segment->fontMetrics().horizontalAdvance(entries[i]));
     }
-    segments->setFixedWidth(static_cast<int>(std::ceil(SegmentedPicker::width(width, labelWidths))));
+    // The segments take the widths the picker gives them, whatever their styles ask for; their
+    // edges fall on whole pixels without the rounding adding up.
+    const auto widths = SegmentedPicker::segmentWidths(width, labelWidths);
+    double edge = 0;
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const double start = std::ceil(edge);
+        edge += widths[i];
+        group->button(static_cast<int>(i))->setFixedWidth(static_cast<int>(std::ceil(edge) - start));
+    }
+    segments->setFixedWidth(static_cast<int>(std::ceil(edge)));
     connect(group, &QButtonGroup::idClicked, this, [set = std::move(set)](int i) { set(i); });
     line->addWidget(segments);
     refreshers_.push_back([group, get = std::move(get)](const Draft& d) {

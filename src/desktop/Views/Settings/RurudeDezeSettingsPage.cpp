@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korvane {
 namespace {
@@ -114,9 +116,8 @@ void RurudeDezeSettingsPage::build() {
         if (refreshing_) {
             return;
         }
-        const auto rows = view_.rows();
-        view_.selectLayout(row >= 0 && static_cast<std::size_t>(row) < rows.size()
-                               ? std::optional<Uuid>(rows[static_cast<std::size_t>(row)].id)
+        view_.selectLayout(row >= 0 && static_cast<std::size_t>(row) < shownRows_.size()
+                               ? std::optional<Uuid>(shownRows_[static_cast<std::size_t>(row)].id)
                                : std::nullopt);
     });
     QObject::connect(nameField_, &QLineEdit::textEdited,
@@ -128,18 +129,34 @@ void RurudeDezeSettingsPage::build() {
 }
 
 void RurudeDezeSettingsPage::refreshList() {
-    const auto rows = view_.rows();
-    list_->clear();
-    int selected = -1;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        settings::addListRow(list_, settings::listRow(QString::fromStdString(rows[i].name),
-                                                      QString::fromStdString(rows[i].caption)));
-        if (view_.selectedLayoutID() == rows[i].id) {
-            selected = static_cast<int>(i);
+    auto rows = view_.rows();
+    // The page changes with every key typed into the name field: only new layouts make new rows,
+    // so the list keeps where it was scrolled to.
+    if (rows != shownRows_) {
+        const int scrolled = list_->verticalScrollBar()->value();
+        list_->clear();
+        for (const auto& row : rows) {
+            settings::addListRow(list_, settings::listRow(QString::fromStdString(row.name),
+                                                          QString::fromStdString(row.caption)));
         }
+        shownRows_ = std::move(rows);
+        selectShownRow();
+        // Lays the new rows out now, so the scroll bar has their range before it is put back.
+        list_->doItemsLayout();
+        list_->verticalScrollBar()->setValue(scrolled);
+    } else {
+        selectShownRow();
     }
-    list_->setCurrentRow(selected);
     settings::markSelectedRow(list_);
+}
+
+void RurudeDezeSettingsPage::selectShownRow() {
+    const auto found = std::find_if(shownRows_.begin(), shownRows_.end(),
+                                    [this](const auto& row) { return view_.selectedLayoutID() == row.id; });
+    const int selected = found != shownRows_.end() ? static_cast<int>(found - shownRows_.begin()) : -1;
+    if (list_->currentRow() != selected) {
+        list_->setCurrentRow(selected);
+    }
 }
 
 void RurudeDezeSettingsPage::refresh() {

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QGroupBox;
 class QLabel;
@@ -34,6 +35,8 @@ private:
     void build();
     void refresh();
     void refreshList();
+    // Makes the row of the selected layout the list's current one.
+    void selectShownRow();
 
     RurudeDezeSettingsView& view_;
     QListWidget* list_ = nullptr;
@@ -46,6 +49,8 @@ private:
     SymbolLabel* restoredLine_ = nullptr;
     SymbolLabel* skippedLine_ = nullptr;
     SymbolLabel* failedLine_ = nullptr;
+    // The rows the list holds, as the view gave them.
+    std::vector<RurudeDezeSettingsView::Row> shownRows_;
     bool refreshing_ = false;
     Cancellable subscription_;
 };

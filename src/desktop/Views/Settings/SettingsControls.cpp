@@ -110,13 +110,23 @@ void addListRow(QListWidget* list, QWidget* row) {
 }
 
 void markSelectedRow(QListWidget* list) {
-    QWidget* row = list->currentItem() != nullptr ? list->itemWidget(list->currentItem()) : nullptr;
-    if (row == nullptr) {
-        return;
-    }
-    // Texts and the symbol alike.
-    for (QWidget* part : row->findChildren<QWidget*>()) {
-        part->setForegroundRole(QPalette::HighlightedText);
+    // The role each part of a row draws in off the selection, kept when the row is first marked.
+    static constexpr const char* unselectedRole = "korvaneUnselectedRole";
+    for (int i = 0; i < list->count(); ++i) {
+        QWidget* row = list->itemWidget(list->item(i));
+        if (row == nullptr) {
+            continue;
+        }
+        const bool selected = list->item(i) == list->currentItem();
+        // Texts and the symbol alike.
+        for (QWidget* part : row->findChildren<QWidget*>()) {
+            if (!part->property(unselectedRole).isValid()) {
+                part->setProperty(unselectedRole, static_cast<int>(part->foregroundRole()));
+            }
+            part->setForegroundRole(
+                selected ? QPalette::HighlightedText
+                         : static_cast<QPalette::ColorRole>(part->property(unselectedRole).toInt()));
+        }
     }
 }
 

@@ -48,7 +48,7 @@ QWidget* listRow(const QString& headline, const QString& caption, const std::str
 // Appends `row` to `list` as an item of its size.
 void addListRow(QListWidget* list, QWidget* row);
 // Draws the texts and symbol of the list's current row in the selection's text colour, so they
-// read on the selection.
+// read on the selection, and every other row's in its own colours again.
 void markSelectedRow(QListWidget* list);
 
 // A titled section of a grouped form, with its rows in the returned layout.
