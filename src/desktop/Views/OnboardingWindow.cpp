@@ -274,7 +274,8 @@ void OnboardingWindow::fadeIn(QWidget* pageArea) {
 void OnboardingWindow::addPage(QVBoxLayout* page) {
     const auto step = view_->currentStep();
     const auto description = OnboardingView::page(step);
-    page->addSpacing(static_cast<int>(description.spaceAboveSymbol) - page->spacing());
+    // The layout's spacing goes only between widgets, never after a leading spacer.
+    page->addSpacing(static_cast<int>(description.spaceAboveSymbol));
 
     const QColor symbolColor = namedColor(description.symbolColor);
     auto* symbol = new GradientSymbol(

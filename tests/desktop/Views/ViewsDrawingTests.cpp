@@ -214,7 +214,7 @@ TEST_P(ViewsDrawingTest, onboardingPillsUseTheCaptionFontAndStandEightPointsBelo
               static_cast<int>(OnboardingView::pageSpacing + OnboardingView::featurePillRowTopPadding));
 }
 
-TEST_P(ViewsDrawingTest, onboardingTitlesAreBoldInTheLargeTitleOnTheWelcomePageAndTheTitleStyleAfter) {
+TEST_P(ViewsDrawingTest, onboardingSymbolsKeepTheirSpaceAboveAndTitlesAreBoldInTheirTitleStyles) {
     const auto window = shell.onboarding();
     window->show();
     for (const auto style :
@@ -227,6 +227,11 @@ TEST_P(ViewsDrawingTest, onboardingTitlesAreBoldInTheLargeTitleOnTheWelcomePageA
         EXPECT_DOUBLE_EQ(title->font().pointSizeF(),
                          textStyleFont(style, QApplication::font(title)).pointSizeF());
         EXPECT_TRUE(title->font().bold());
+        // The symbol keeps its page's space above it, below the step circles.
+        QWidget* symbol = window->findChild<QWidget*>(QStringLiteral("OnboardingSymbol"));
+        QWidget* steps = window->findChild<QWidget*>(QStringLiteral("OnboardingSteps"));
+        EXPECT_EQ(frameIn(*symbol, *window).top() - frameIn(*steps, *window).bottom() - 1,
+                  static_cast<int>(OnboardingView::page(step).spaceAboveSymbol));
         if (step != OnboardingView::Step::createDock) {
             turnPage(*window);
         }
