@@ -22,6 +22,14 @@ int byteOf(double component) {
     return static_cast<int>(nearest(clamped * 255.0));
 }
 
+// The screen luminance of a colour, with near-black lifted as the eye sees flare on a display.
+double screenLuminance(const Color& color) {
+    const double luminance = 0.2126729 * std::pow(color.red, 2.4) + 0.7151522 * std::pow(color.green, 2.4) +
+                             0.0721750 * std::pow(color.blue, 2.4);
+    constexpr double blackThreshold = 0.022;
+    return luminance < blackThreshold ? luminance + std::pow(blackThreshold - luminance, 1.414) : luminance;
+}
+
 } // namespace
 
 std::optional<Color> Color::fromHex(std::string_view hex) {
@@ -46,6 +54,27 @@ std::optional<Color> Color::fromHex(std::string_view hex) {
     }
     return Color{componentOf(value, 24), componentOf(value, 16), componentOf(value, 8),
                  componentOf(value, 0)};
+}
+
+Color Color::composited(const Color& background) const {
+    const auto mix = [this](double over, double under) { return over * alpha + under * (1 - alpha); };
+    return {mix(red, background.red), mix(green, background.green), mix(blue, background.blue), 1};
+}
+
+double Color::lightnessContrast(const Color& foreground, const Color& background) {
+    const double text = screenLuminance(foreground);
+    const double ground = screenLuminance(background);
+    if (std::abs(ground - text) < 0.0005) {
+        return 0;
+    }
+    // Dark on light and light on dark follow curves of their own; below a tenth the eye sees no
+    // useful difference.
+    constexpr double scale = 1.14;
+    constexpr double offset = 0.027;
+    constexpr double clip = 0.1;
+    const double contrast = ground > text ? (std::pow(ground, 0.56) - std::pow(text, 0.57)) * scale
+                                          : (std::pow(text, 0.62) - std::pow(ground, 0.65)) * scale;
+    return contrast < clip ? 0 : (contrast - offset) * 100;
 }
 
 std::string Color::hexString() const {

@@ -24,6 +24,14 @@ struct Color {
     // The same colour with its opacity replaced.
     Color withAlphaComponent(double newAlpha) const { return {red, green, blue, newAlpha}; }
 
+    // The opaque colour that shows where this colour is drawn over an opaque `background`.
+    Color composited(const Color& background) const;
+    // How plainly an opaque `foreground` stands out from an opaque `background` to the eye, in the
+    // perceptual lightness-contrast measure proposed for the next accessibility guidelines: 0 when
+    // they cannot be told apart, about 106 for black on white and 108 for white on black. Unlike a
+    // plain luminance ratio it weighs dark pairs as the eye does, fainter than light ones.
+    static double lightnessContrast(const Color& foreground, const Color& background);
+
     bool operator==(const Color&) const = default;
 };
 

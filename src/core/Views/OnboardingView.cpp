@@ -3,6 +3,8 @@
 #include "Foundation/Logger.hpp"
 #include "Platform/SymbolName.hpp"
 
+#include <algorithm>
+
 namespace korvane {
 
 std::optional<OnboardingView::Step> OnboardingView::step(int rawValue) {
@@ -21,7 +23,7 @@ OnboardingView::Page OnboardingView::page(Step step) {
                 "purple",
                 32,
                 "Welcome to Korvane",
-                true,
+                TextStyle::largeTitle,
                 "Create extra docks on every screen edge — a companion to your Mac Dock, not a replacement.",
                 380};
     case Step::loginItem:
@@ -31,7 +33,7 @@ OnboardingView::Page OnboardingView::page(Step step) {
                 {},
                 40,
                 "Launch at Login",
-                false,
+                TextStyle::title,
                 "Add Korvane to Login Items so your docks are always ready when you start your Mac.",
                 360};
     case Step::accessibility:
@@ -41,7 +43,7 @@ OnboardingView::Page OnboardingView::page(Step step) {
                 {},
                 40,
                 "Window Snap (Optional)",
-                false,
+                TextStyle::title,
                 "RurudeDeze can restore all your windows to their exact saved positions. This only requires "
                 "Accessibility — skip it if you don't need RurudeDeze.",
                 360};
@@ -53,7 +55,7 @@ OnboardingView::Page OnboardingView::page(Step step) {
             {},
             40,
             "Live Previews (Optional)",
-            false,
+            TextStyle::title,
             "Hovering an app icon can show live window thumbnails. That needs Screen Recording. Skip it if "
             "you only want icons — docks themselves never require this.",
             360};
@@ -65,7 +67,7 @@ OnboardingView::Page OnboardingView::page(Step step) {
             {},
             40,
             "Create Your First Dock",
-            false,
+            TextStyle::title,
             "Tap below to create a dock. Then drag any app from Finder onto it. You can create as many docks "
             "as you want from the menu bar.",
             360};
@@ -89,6 +91,19 @@ std::optional<OnboardingView::Footnote> OnboardingView::footnote(Step step) {
     }
 }
 
+Color OnboardingView::indicatorUnfilledColor(const Color& secondary, const Color& background) {
+    // Raised a step at a time, so the circle stays as faint as it can while it shows.
+    constexpr double step = 0.01;
+    double opacity = indicatorUnfilledOpacity;
+    Color circle = secondary.withAlphaComponent(secondary.alpha * opacity);
+    while (opacity < 1 &&
+           Color::lightnessContrast(circle.composited(background), background) < indicatorMinimumContrast) {
+        opacity = std::min(1.0, opacity + step);
+        circle = secondary.withAlphaComponent(secondary.alpha * opacity);
+    }
+    return circle;
+}
+
 OnboardingView::OnboardingView(DockRegistry& registry, AccessibilityPermissionMonitor& accessibilityMonitor,
                                ScreenCapturePermissionMonitor& screenCaptureMonitor, LoginItems& loginItems,
                                UserDefaults& defaults, NotificationCenter& notifications,
@@ -110,19 +125,17 @@ OnboardingView::Action OnboardingView::action(Step step) const {
     case Step::welcome:
         return {};
     case Step::loginItem:
-        return loginItemAdded_ ? Action{Action::Kind::label, "Added to Login Items", false}
-                               : Action{Action::Kind::button, "Add to Login Items", false};
+        return loginItemAdded_ ? Action{Action::Kind::label, "Added to Login Items"}
+                               : Action{Action::Kind::button, "Add to Login Items"};
     case Step::accessibility:
-        return *accessibilityMonitor_.isGranted
-                   ? Action{Action::Kind::label, "Accessibility granted", false}
-                   : Action{Action::Kind::button, "Grant Accessibility Access", false};
+        return *accessibilityMonitor_.isGranted ? Action{Action::Kind::label, "Accessibility granted"}
+                                                : Action{Action::Kind::button, "Grant Accessibility Access"};
     case Step::screenRecording:
-        return *screenCaptureMonitor_.isGranted
-                   ? Action{Action::Kind::label, "Screen Recording granted", false}
-                   : Action{Action::Kind::button, "Grant Screen Recording", false};
+        return *screenCaptureMonitor_.isGranted ? Action{Action::Kind::label, "Screen Recording granted"}
+                                                : Action{Action::Kind::button, "Grant Screen Recording"};
     case Step::createDock:
-        return dockCreated_ ? Action{Action::Kind::label, "Dock created! Check your screen.", false}
-                            : Action{Action::Kind::button, "Create a Dock", true};
+        return dockCreated_ ? Action{Action::Kind::label, "Dock created! Check your screen."}
+                            : Action{Action::Kind::button, "Create a Dock", ButtonStyle::borderedProminent};
     }
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Cancellable.hpp"
+#include "Foundation/Color.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/LoginItems.hpp"
 #include "Platform/SymbolName.hpp"
@@ -8,6 +9,7 @@
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/ScreenCapturePermissionMonitor.hpp"
+#include "Views/ButtonStyle.hpp"
 #include "Views/TextStyle.hpp"
 
 #include <array>
@@ -38,6 +40,11 @@ public:
     static constexpr double indicatorDotSize = 8;
     static constexpr double indicatorSpacing = 8;
     static constexpr double indicatorTopPadding = 24;
+    // An unfilled circle: the secondary colour at this opacity, where it shows.
+    static constexpr double indicatorUnfilledOpacity = 0.3;
+    // The least lightness contrast (Color::lightnessContrast) at which a shape can be seen at all:
+    // below it the eye loses it against the background.
+    static constexpr double indicatorMinimumContrast = 15;
     static constexpr double buttonRowSideInset = 32;
     static constexpr double buttonRowBottomInset = 24;
     static constexpr double pageSideInset = 40;
@@ -45,6 +52,11 @@ public:
     // A step change fades the new page in over the desktop's usual animation time.
     static constexpr double pageTransitionDuration = 0.35;
     static constexpr const char* backTitle = "Back";
+    // "Back" in the secondary colour; the primary button at the regular control size.
+    static constexpr ButtonStyle backStyle = ButtonStyle::borderless;
+    static constexpr ButtonStyle nextStyle = ButtonStyle::borderedProminent;
+    // A page's own button.
+    static constexpr ControlSize actionControlSize = ControlSize::large;
     static constexpr const char* grantedSymbol = namedSymbol("checkmark.circle.fill");
 
     // The fixed part of a page: symbol, title and body.
@@ -56,7 +68,8 @@ public:
         std::string symbolGradientEnd;
         double spaceAboveSymbol;
         std::string title;
-        bool largeTitle;
+        // Drawn bold.
+        TextStyle titleStyle;
         std::string body;
         double bodyMaxWidth;
     };
@@ -65,7 +78,7 @@ public:
         enum class Kind { none, button, label };
         Kind kind = Kind::none;
         std::string text;
-        bool prominent = false;
+        ButtonStyle style = ButtonStyle::bordered;
     };
     struct Footnote {
         std::string text;
@@ -89,6 +102,9 @@ public:
          {namedSymbol("display.2"), "Multi-Monitor"},
          {namedSymbol("hand.raised"), "Permissions Optional"}}};
     static constexpr double featurePillSpacing = 32;
+    // Above the row of pills, beyond the page's spacing.
+    static constexpr double featurePillRowTopPadding = 8;
+    static constexpr double featurePillInnerSpacing = 4;
     // A pill's symbol in the accent colour; its label in the secondary colour.
     static constexpr TextStyle featurePillIconStyle = TextStyle::title2;
     static constexpr TextStyle featurePillLabelStyle = TextStyle::caption;
@@ -97,6 +113,10 @@ public:
     // The widest the welcome page's two notes run.
     static constexpr double welcomeNoteWidth = 380;
     static std::optional<Footnote> footnote(Step step);
+    // The colour of an unfilled indicator circle over the window's `background`: `secondary` at
+    // the unfilled opacity, made just opaque enough to be seen where that is too faint (secondary
+    // text at 0.3 nearly vanishes on a dark window).
+    static Color indicatorUnfilledColor(const Color& secondary, const Color& background);
 
     OnboardingView(DockRegistry& registry, AccessibilityPermissionMonitor& accessibilityMonitor,
                    ScreenCapturePermissionMonitor& screenCaptureMonitor, LoginItems& loginItems,

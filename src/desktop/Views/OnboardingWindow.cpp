@@ -1,11 +1,14 @@
 #include "Views/OnboardingWindow.hpp"
 
+#include "Views/DockBackgroundPainter.hpp"
 #include "Views/FreshBody.hpp"
 #include "Views/LiteralText.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/SymbolLabel.hpp"
 #include "Views/TextStyleFont.hpp"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -23,6 +26,21 @@
 
 namespace korvane {
 namespace {
+
+Color color(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
+}
+
+// A colour as a style sheet reads it, opacity included.
+QString cssColor(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(rgb.red())
+        .arg(rgb.green())
+        .arg(rgb.blue())
+        .arg(rgb.alpha());
+}
 
 QColor namedColor(const std::string& name) {
     if (name == "blue") {
@@ -79,6 +97,7 @@ private:
 class StepIndicator : public QWidget {
 public:
     explicit StepIndicator(const OnboardingView& view) : view_(view) {
+        setObjectName(QStringLiteral("OnboardingSteps"));
         const double count = OnboardingView::allSteps.size();
         setFixedSize(static_cast<int>(count * OnboardingView::indicatorDotSize +
                                       (count - 1) * OnboardingView::indicatorSpacing),
@@ -90,10 +109,10 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        QColor secondary = palette().color(QPalette::PlaceholderText);
-        secondary.setAlphaF(0.3f);
+        const QColor unfilled = DockBackgroundPainter::qColor(OnboardingView::indicatorUnfilledColor(
+            color(secondaryLabelColor(palette())), color(palette().color(QPalette::Window))));
         for (std::size_t i = 0; i < OnboardingView::allSteps.size(); ++i) {
-            painter.setBrush(view_.isIndicatorFilled(i) ? palette().color(QPalette::Highlight) : secondary);
+            painter.setBrush(view_.isIndicatorFilled(i) ? accentColor(palette()) : unfilled);
             const double x = static_cast<double>(i) *
                              (OnboardingView::indicatorDotSize + OnboardingView::indicatorSpacing);
             painter.drawEllipse(
@@ -121,16 +140,37 @@ QLabel* wrapped(const QString& text, double width, TextStyle style = TextStyle::
     return label;
 }
 
-// The prominent style: the button filled with the accent colour, its title in the colour text
-// takes on a selection; darker while pressed.
-void prominent(QPushButton& button) {
+// Draws `button` in `style`, with the room around its title that `size` gives. The prominent
+// style fills the button with the accent colour, its title in the colour text takes on a
+// selection, darker while pressed; the borderless one draws the title alone in the secondary
+// colour; the bordered one keeps the desktop's own frame.
+void styleButton(QPushButton& button, ButtonStyle style, ControlSize size) {
+    const ControlPadding room = controlPadding(size);
+    const QString padding = QStringLiteral("padding: %1px %2px;")
+                                .arg(static_cast<int>(room.vertical))
+                                .arg(static_cast<int>(room.horizontal));
     const QPalette& colors = button.palette();
-    const QColor accent = accentColor(colors);
-    button.setStyleSheet(
-        QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
-                       " border-radius: 6px; padding: 4px 16px; }"
-                       " QPushButton:pressed { background-color: %3; }")
-            .arg(accent.name(), colors.color(QPalette::HighlightedText).name(), accent.darker(120).name()));
+    switch (style) {
+    case ButtonStyle::bordered:
+        button.setStyleSheet(QStringLiteral("QPushButton { %1 }").arg(padding));
+        break;
+    case ButtonStyle::borderedProminent: {
+        const QColor accent = accentColor(colors);
+        button.setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
+                                            " border-radius: 6px; %3 }"
+                                            " QPushButton:pressed { background-color: %4; }")
+                                 .arg(cssColor(accent), cssColor(colors.color(QPalette::HighlightedText)),
+                                      padding, cssColor(accent.darker(120))));
+        break;
+    }
+    case ButtonStyle::borderless:
+        button.setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: %1; border: none; %2 }"
+                           " QPushButton:pressed { color: %3; }")
+                .arg(cssColor(secondaryLabelColor(colors)), padding,
+                     cssColor(colors.color(QPalette::WindowText))));
+        break;
+    }
 }
 
 QLabel* tertiary(QLabel* label) {
@@ -183,7 +223,8 @@ void OnboardingWindow::rebuild() {
                                 static_cast<int>(OnboardingView::buttonRowBottomInset));
     if (view_->showsBack()) {
         auto* back = new QPushButton(literalText(OnboardingView::backTitle));
-        back->setFlat(true);
+        back->setObjectName(QStringLiteral("OnboardingBack"));
+        styleButton(*back, OnboardingView::backStyle, ControlSize::regular);
         connect(back, &QPushButton::clicked, this, [this] {
             view_->prev();
             rebuild();
@@ -194,6 +235,7 @@ void OnboardingWindow::rebuild() {
     auto* next = new QPushButton(literalText(view_->nextTitle()));
     next->setObjectName(QStringLiteral("OnboardingNext"));
     next->setDefault(true);
+    styleButton(*next, OnboardingView::nextStyle, ControlSize::regular);
     connect(next, &QPushButton::clicked, this, [this] {
         view_->next();
         rebuild();
@@ -203,6 +245,15 @@ void OnboardingWindow::rebuild() {
     body->addLayout(buttons);
     // Children added to a shown window appear only on a later turn; this page must be drawable now.
     body_->show();
+}
+
+void OnboardingWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The page's colours are taken from the palette as it is drawn: when the desktop turns light
+    // or dark, it is drawn anew in the new one.
+    if (event->type() == QEvent::PaletteChange) {
+        rebuild();
+    }
 }
 
 void OnboardingWindow::fadeIn(QWidget* pageArea) {
@@ -223,7 +274,8 @@ void OnboardingWindow::fadeIn(QWidget* pageArea) {
 void OnboardingWindow::addPage(QVBoxLayout* page) {
     const auto step = view_->currentStep();
     const auto description = OnboardingView::page(step);
-    page->addSpacing(static_cast<int>(description.spaceAboveSymbol) - page->spacing());
+    // The layout's spacing goes only between widgets, never after a leading spacer.
+    page->addSpacing(static_cast<int>(description.spaceAboveSymbol));
 
     const QColor symbolColor = namedColor(description.symbolColor);
     auto* symbol = new GradientSymbol(
@@ -233,26 +285,28 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
     page->addWidget(symbol, 0, Qt::AlignHCenter);
 
     auto* title = new QLabel(QString::fromStdString(description.title));
-    QFont titleFont = title->font();
+    title->setObjectName(QStringLiteral("OnboardingTitle"));
+    title->setTextFormat(Qt::PlainText);
+    QFont titleFont = textStyleFont(description.titleStyle, QApplication::font(title));
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * (description.largeTitle ? 2.2 : 1.8));
     title->setFont(titleFont);
     page->addWidget(title, 0, Qt::AlignHCenter);
 
     auto* body = wrapped(QString::fromStdString(description.body), description.bodyMaxWidth);
-    body->setForegroundRole(QPalette::PlaceholderText);
+    setSecondaryStyle(*body);
     page->addWidget(body, 0, Qt::AlignHCenter);
 
     if (step == OnboardingView::Step::welcome) {
         page->addWidget(tertiary(wrapped(QString::fromUtf8(OnboardingView::welcomeNote),
                                          OnboardingView::welcomeNoteWidth, OnboardingView::noteStyle)),
                         0, Qt::AlignHCenter);
+        page->addSpacing(static_cast<int>(OnboardingView::featurePillRowTopPadding));
         auto* pills = new QHBoxLayout;
         pills->setSpacing(static_cast<int>(OnboardingView::featurePillSpacing));
         pills->addStretch();
         for (const auto& pill : OnboardingView::featurePills) {
             auto* column = new QVBoxLayout;
-            column->setSpacing(4);
+            column->setSpacing(static_cast<int>(OnboardingView::featurePillInnerSpacing));
             const QFont iconFont = textStyleFont(OnboardingView::featurePillIconStyle, font());
             auto* icon = new SymbolLabel(pill.icon, QFontMetricsF(iconFont).height());
             icon->setColor(accentColor(palette()));
@@ -283,10 +337,7 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
     } else if (action.kind == OnboardingView::Action::Kind::button) {
         auto* button = new QPushButton(literalText(action.text));
         button->setObjectName(QStringLiteral("OnboardingAction"));
-        button->setMinimumHeight(32);
-        if (action.prominent) {
-            prominent(*button);
-        }
+        styleButton(*button, action.style, OnboardingView::actionControlSize);
         connect(button, &QPushButton::clicked, this, [this] {
             view_->performAction();
             rebuild();

@@ -19,6 +19,9 @@ public:
 
     OnboardingView& view() const { return *view_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
     void addPage(QVBoxLayout* page);

@@ -142,7 +142,7 @@ TEST_F(OnboardingTest, theFirstDockIsMadeOnceAndItsConfirmationStays) {
         wizard.next();
     }
     EXPECT_EQ(wizard.action(OnboardingView::Step::createDock).text, "Create a Dock");
-    EXPECT_TRUE(wizard.action(OnboardingView::Step::createDock).prominent);
+    EXPECT_EQ(wizard.action(OnboardingView::Step::createDock).style, ButtonStyle::borderedProminent);
     wizard.performAction();
     wizard.performAction(); // the button is gone: nothing more happens
     ASSERT_EQ(registry.docks->size(), 1u);
@@ -187,6 +187,41 @@ TEST_F(OnboardingTest, permissionPagesShowTheGrantedLabelWithoutAsking) {
     EXPECT_EQ(wizard.action(OnboardingView::Step::screenRecording).text,
               ScreenCapturePermissionMonitor::shared().isGranted.get() ? "Screen Recording granted"
                                                                        : "Grant Screen Recording");
+}
+
+TEST(OnboardingIndicator, anUnfilledCircleIsTheSecondaryColourAtAThirdWhereItShowsAndJustVisibleElsewhere) {
+    // The desktop's secondary colour is its window text at 0.55.
+    struct Case {
+        const char* name;
+        Color text;
+        Color background;
+        bool keepsThePartsOpacity;
+    };
+    const Case cases[] = {
+        {"light", {0.08, 0.08, 0.08, 0.55}, {0.94, 0.94, 0.94, 1}, true},
+        {"white window, black text", {0, 0, 0, 0.55}, {1, 1, 1, 1}, true},
+        {"dark", {0.92, 0.92, 0.92, 0.55}, {0.14, 0.14, 0.15, 1}, false},
+        {"black window", {1, 1, 1, 0.55}, {0, 0, 0, 1}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Color circle = OnboardingView::indicatorUnfilledColor(c.text, c.background);
+        const double contrast = Color::lightnessContrast(circle.composited(c.background), c.background);
+        EXPECT_GE(contrast, OnboardingView::indicatorMinimumContrast);
+        if (c.keepsThePartsOpacity) {
+            EXPECT_DOUBLE_EQ(circle.alpha, 0.55 * 0.3);
+        } else {
+            // No more opaque than it takes to show.
+            EXPECT_GT(circle.alpha, 0.55 * 0.3);
+            const Color fainter = circle.withAlphaComponent(circle.alpha - 0.55 * 0.01);
+            EXPECT_LT(Color::lightnessContrast(fainter.composited(c.background), c.background),
+                      OnboardingView::indicatorMinimumContrast);
+        }
+        EXPECT_EQ(circle.withAlphaComponent(1), c.text.withAlphaComponent(1));
+    }
+    // Where even the full secondary colour cannot show, the circle takes it and stops there.
+    const Color grey{0.5, 0.5, 0.5, 0.55};
+    EXPECT_DOUBLE_EQ(OnboardingView::indicatorUnfilledColor(grey, {0.5, 0.5, 0.5, 1}).alpha, 0.55);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "EventLoopWait.hpp"
 #include "Screenshots.hpp"
+#include "Views/DockBackgroundPainter.hpp"
 #include "Views/Settings/DockAppearanceCard.hpp"
 #include "Views/Settings/SegmentedPicker.hpp"
 #include "Views/SettingsWindowHarness.hpp"
@@ -76,6 +77,37 @@ SymbolLabel* symbolNamed(const QWidget& root, std::string_view symbol) {
 
 QRect frameIn(const QWidget& widget, const QWidget& root) {
     return {widget.mapTo(&root, QPoint(0, 0)), widget.size()};
+}
+
+QPushButton* onboardingButton(const OnboardingWindow& window, const char* name) {
+    return window.findChild<QPushButton*>(QString::fromUtf8(name));
+}
+
+// Presses the primary button (or "Back"), lets the old page go and waits until the new one has
+// faded in.
+void turnPage(OnboardingWindow& window, const char* button = "OnboardingNext") {
+    onboardingButton(window, button)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto fading = [&] {
+        const auto parts = window.findChildren<QWidget*>();
+        return std::any_of(parts.begin(), parts.end(),
+                           [](const QWidget* part) { return part->graphicsEffect() != nullptr; });
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !fading(); }));
+}
+
+// The colour of `foreground` where it is drawn over `background`, as a pixel shows it.
+QColor over(const QColor& foreground, const QColor& background) {
+    const double a = foreground.alphaF();
+    const auto mix = [a](int top, int bottom) {
+        return static_cast<int>(std::lround(top * a + bottom * (1 - a)));
+    };
+    return {mix(foreground.red(), background.red()), mix(foreground.green(), background.green()),
+            mix(foreground.blue(), background.blue())};
+}
+
+Color color(const QColor& colour) {
+    return {colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()};
 }
 
 class ViewsDrawingTest : public ::testing::TestWithParam<bool> {
@@ -227,10 +259,9 @@ TEST_P(ViewsDrawingTest, popoverDividersArePaddedAndALongDockNameWrapsBesideItsQ
         << strongest.name().toStdString() << " against " << expected.name().toStdString();
 }
 
-TEST_P(ViewsDrawingTest, onboardingPillsUseTheCaptionFontAndCreateADockIsProminent) {
+TEST_P(ViewsDrawingTest, onboardingPillsUseTheCaptionFontAndStandEightPointsBelowTheNote) {
     const auto window = shell.onboarding();
     window->show();
-    test::keepScreenshot(window->grab().toImage(), shot("onboarding-welcome"));
     for (const auto& pill : OnboardingView::featurePills) {
         QLabel* label = withText<QLabel>(*window, QString::fromUtf8(pill.label));
         ASSERT_NE(label, nullptr) << pill.label;
@@ -238,38 +269,189 @@ TEST_P(ViewsDrawingTest, onboardingPillsUseTheCaptionFontAndCreateADockIsPromine
                          textStyleFont(TextStyle::caption, QApplication::font(label)).pointSizeF());
         EXPECT_LT(label->font().pointSizeF(), QApplication::font(label).pointSizeF());
         EXPECT_EQ(label->palette().color(label->foregroundRole()), secondaryLabelColor(window->palette()));
+        SymbolLabel* icon = symbolNamed(*window, pill.icon);
+        ASSERT_NE(icon, nullptr) << pill.icon;
+        EXPECT_EQ(frameIn(*label, *window).top() - frameIn(*icon, *window).bottom() - 1,
+                  static_cast<int>(OnboardingView::featurePillInnerSpacing));
     }
+    // The page's spacing and the row's own padding above it.
+    QLabel* note = withText<QLabel>(*window, QString::fromUtf8(OnboardingView::welcomeNote));
+    SymbolLabel* firstIcon = symbolNamed(*window, OnboardingView::featurePills[0].icon);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(frameIn(*firstIcon, *window).top() - frameIn(*note, *window).bottom() - 1,
+              static_cast<int>(OnboardingView::pageSpacing + OnboardingView::featurePillRowTopPadding));
+}
+
+TEST_P(ViewsDrawingTest, onboardingSymbolsKeepTheirSpaceAboveAndTitlesAreBoldInTheirTitleStyles) {
+    const auto window = shell.onboarding();
+    window->show();
+    for (const auto style :
+         {TextStyle::largeTitle, TextStyle::title, TextStyle::title, TextStyle::title, TextStyle::title}) {
+        const auto step = window->view().currentStep();
+        SCOPED_TRACE(static_cast<int>(step));
+        QLabel* title = window->findChild<QLabel*>(QStringLiteral("OnboardingTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text().toStdString(), OnboardingView::page(step).title);
+        EXPECT_DOUBLE_EQ(title->font().pointSizeF(),
+                         textStyleFont(style, QApplication::font(title)).pointSizeF());
+        EXPECT_TRUE(title->font().bold());
+        // The symbol keeps its page's space above it, below the step circles.
+        QWidget* symbol = window->findChild<QWidget*>(QStringLiteral("OnboardingSymbol"));
+        QWidget* steps = window->findChild<QWidget*>(QStringLiteral("OnboardingSteps"));
+        EXPECT_EQ(frameIn(*symbol, *window).top() - frameIn(*steps, *window).bottom() - 1,
+                  static_cast<int>(OnboardingView::page(step).spaceAboveSymbol));
+        if (step != OnboardingView::Step::createDock) {
+            turnPage(*window);
+        }
+    }
+}
+
+TEST_P(ViewsDrawingTest, onboardingLeadsWithAnAccentFilledButtonAndGoesBackThroughSecondaryText) {
+    const auto window = shell.onboarding();
+    window->show();
     const QColor accent = window->palette().color(QPalette::Highlight);
-    const auto actionButton = [&] {
-        return window->findChild<QPushButton*>(QStringLiteral("OnboardingAction"));
-    };
-    // The old page goes on the next turn; the new one fades in.
-    const auto next = [&] {
-        window->findChild<QPushButton*>(QStringLiteral("OnboardingNext"))->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const auto fading = [&] {
-            const auto parts = window->findChildren<QWidget*>();
-            return std::any_of(parts.begin(), parts.end(),
-                               [](const QWidget* part) { return part->graphicsEffect() != nullptr; });
-        };
-        ASSERT_TRUE(test::waitUntil([&] { return !fading(); }));
-    };
-    next();
-    next();
-    // Nothing is trusted offscreen: the Accessibility page offers its button, which is bordered
-    // and keeps the window's button colour.
-    ASSERT_NE(actionButton(), nullptr);
-    EXPECT_LT(accentShare(*actionButton(), accent), 0.1);
-    next();
-    test::keepScreenshot(window->grab().toImage(), shot("onboarding-screen-recording"));
-    next();
-    ASSERT_EQ(window->view().currentStep(), OnboardingView::Step::createDock);
-    test::keepScreenshot(window->grab().toImage(), shot("onboarding-create-dock"));
-    QPushButton* create = actionButton();
+    const QColor background = window->palette().color(QPalette::Window);
+    const QColor secondary = over(secondaryLabelColor(window->palette()), background);
+    const char* shots[] = {"onboarding-welcome", "onboarding-login", "onboarding-accessibility",
+                           "onboarding-screen-recording", "onboarding-create-dock"};
+    for (const char* name : shots) {
+        SCOPED_TRACE(name);
+        const auto step = window->view().currentStep();
+        test::keepScreenshot(window->grab().toImage(), shot(name));
+        QPushButton* next = onboardingButton(*window, "OnboardingNext");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->text().toStdString(), window->view().nextTitle());
+        EXPECT_GT(accentShare(*next, accent), 0.6);
+
+        QPushButton* back = onboardingButton(*window, "OnboardingBack");
+        ASSERT_EQ(back != nullptr, step != OnboardingView::Step::welcome);
+        if (back != nullptr) {
+            // Over the window, which shows through it.
+            const QImage image = window->grab().toImage().copy(frameIn(*back, *window));
+            // No frame: the edges are the window's own background.
+            for (int x = 0; x < image.width(); ++x) {
+                EXPECT_LT(distance(image.pixelColor(x, 0), background), 6) << x;
+                EXPECT_LT(distance(image.pixelColor(x, image.height() - 1), background), 6) << x;
+            }
+            // The strongest ink of the title is the secondary colour, not the text's own.
+            QColor strongest = background;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (distance(image.pixelColor(x, y), background) > distance(strongest, background)) {
+                        strongest = image.pixelColor(x, y);
+                    }
+                }
+            }
+            EXPECT_LT(distance(strongest, secondary), 24)
+                << strongest.name().toStdString() << " against " << secondary.name().toStdString();
+        }
+        if (step != OnboardingView::Step::createDock) {
+            turnPage(*window);
+        }
+    }
+    // The page's own "Create a Dock" is filled the same way; the Accessibility page's is only bordered.
+    QPushButton* create = onboardingButton(*window, "OnboardingAction");
     ASSERT_NE(create, nullptr);
     EXPECT_EQ(create->text(), QStringLiteral("Create a Dock"));
-    // Filled with the accent colour (the style shades it a little from top to bottom).
     EXPECT_GT(accentShare(*create, accent), 0.6);
+    turnPage(*window, "OnboardingBack");
+    turnPage(*window, "OnboardingBack");
+    ASSERT_EQ(window->view().currentStep(), OnboardingView::Step::accessibility);
+    // Nothing is trusted offscreen: the Accessibility page offers its button.
+    ASSERT_NE(onboardingButton(*window, "OnboardingAction"), nullptr);
+    EXPECT_LT(accentShare(*onboardingButton(*window, "OnboardingAction"), accent), 0.1);
+}
+
+TEST_P(ViewsDrawingTest, onboardingButtonTitlesKeepTheirControlSizesPaddingFromTheBorder) {
+    const auto window = shell.onboarding();
+    window->show();
+    // The title's line inside the button; the button's whole box.
+    const auto expectPadded = [&](QPushButton& button, ControlSize size) {
+        SCOPED_TRACE(button.text().toStdString());
+        const ControlPadding room = controlPadding(size);
+        const QSize line = button.fontMetrics().size(0, button.text());
+        EXPECT_GE(button.width(), line.width() + 2 * static_cast<int>(room.horizontal));
+        EXPECT_GE(button.height(), line.height() + 2 * static_cast<int>(room.vertical));
+        // The title's ink, centred, keeps the padding from the border on either side.
+        const QImage image = button.grab().toImage();
+        const QColor face = image.pixelColor(image.width() / 2, 3);
+        const QRect ink = inkBounds(image, image.rect().adjusted(3, 3, -3, -3), face);
+        ASSERT_TRUE(ink.isValid());
+        EXPECT_GE(ink.left(), static_cast<int>(room.horizontal));
+        EXPECT_GE(image.width() - 1 - ink.right(), static_cast<int>(room.horizontal));
+    };
+    expectPadded(*onboardingButton(*window, "OnboardingNext"), ControlSize::regular);
+    for (int page = 0; page < 4; ++page) {
+        turnPage(*window);
+        if (QPushButton* action = onboardingButton(*window, "OnboardingAction")) {
+            expectPadded(*action, OnboardingView::actionControlSize);
+        }
+    }
+    ASSERT_EQ(window->view().currentStep(), OnboardingView::Step::createDock);
+    expectPadded(*onboardingButton(*window, "OnboardingNext"), ControlSize::regular);
+    expectPadded(*onboardingButton(*window, "OnboardingAction"), OnboardingView::actionControlSize);
+}
+
+TEST_P(ViewsDrawingTest, onboardingUnfilledStepCirclesStandOutFromTheWindowInBothSchemes) {
+    const auto window = shell.onboarding();
+    window->show();
+    QWidget* indicator = window->findChild<QWidget*>(QStringLiteral("OnboardingSteps"));
+    ASSERT_NE(indicator, nullptr);
+    const QImage image = window->grab().toImage();
+    test::keepScreenshot(image.copy(frameIn(*indicator, *window).adjusted(-24, -12, 24, 12)),
+                         shot("onboarding-steps"));
+    const QColor background = window->palette().color(QPalette::Window);
+    const Color secondary = color(secondaryLabelColor(window->palette()));
+    const double pitch = OnboardingView::indicatorDotSize + OnboardingView::indicatorSpacing;
+    const Color drawn = OnboardingView::indicatorUnfilledColor(secondary, color(background));
+    if (!dark()) {
+        // Where the secondary colour at a third shows, it is what is drawn.
+        EXPECT_EQ(drawn,
+                  secondary.withAlphaComponent(secondary.alpha * OnboardingView::indicatorUnfilledOpacity));
+    }
+    // The welcome page fills the first circle only.
+    for (int circle = 1; circle < 5; ++circle) {
+        SCOPED_TRACE(circle);
+        const QPoint centre =
+            frameIn(*indicator, *window).topLeft() + QPoint(static_cast<int>(circle * pitch) + 3, 3);
+        const QColor pixel = image.pixelColor(centre);
+        EXPECT_LT(distance(pixel, over(DockBackgroundPainter::qColor(drawn), background)), 6);
+        // Less a little for the pixel's rounding to whole steps.
+        EXPECT_GE(Color::lightnessContrast(color(pixel), color(background)),
+                  OnboardingView::indicatorMinimumContrast - 0.5);
+    }
+}
+
+TEST_P(ViewsDrawingTest, onboardingFollowsTheDesktopTurningLightOrDarkWhileItIsOpen) {
+    const auto window = shell.onboarding();
+    window->show();
+    turnPage(*window);
+    turnPage(*window);
+    const QColor before = secondaryLabelColor(window->palette());
+    ScopedPalette other{!dark()};
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    test::keepScreenshot(window->grab().toImage(), shot("onboarding-switched-scheme"));
+    const QColor secondary = secondaryLabelColor(window->palette());
+    ASSERT_NE(secondary, before);
+    QLabel* body = withText<QLabel>(
+        *window, QString::fromStdString(OnboardingView::page(window->view().currentStep()).body));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->palette().color(body->foregroundRole()), secondary);
+    const QColor background = window->palette().color(QPalette::Window);
+    const QImage back =
+        window->grab().toImage().copy(frameIn(*onboardingButton(*window, "OnboardingBack"), *window));
+    EXPECT_GE(pixelsNear(back, back.rect(), over(secondary, background), 24), 4);
+    EXPECT_GT(accentShare(*onboardingButton(*window, "OnboardingNext"),
+                          window->palette().color(QPalette::Highlight)),
+              0.6);
+    turnPage(*window, "OnboardingBack");
+    turnPage(*window, "OnboardingBack");
+    for (const auto& pill : OnboardingView::featurePills) {
+        QLabel* label = withText<QLabel>(*window, QString::fromUtf8(pill.label));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->palette().color(label->foregroundRole()), secondary) << pill.label;
+    }
 }
 
 TEST_P(ViewsDrawingTest, segmentLabelsKeepTheirPaddingFromTheSegmentsBorders) {

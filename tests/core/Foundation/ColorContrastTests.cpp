@@ -1,0 +1,37 @@
+#include "Foundation/Color.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace korvane;
+
+TEST(ColorContrast, LightnessContrastMatchesTheMeasuresPublishedValuesInBothPolarities) {
+    struct Case {
+        const char* foreground;
+        const char* background;
+        double expected;
+    };
+    const Case cases[] = {
+        {"#888888", "#FFFFFF", 63.056},
+        {"#FFFFFF", "#888888", 68.541},
+        {"#000000", "#AAAAAA", 58.146},
+        {"#AAAAAA", "#000000", 56.241},
+        {"#000000", "#FFFFFF", 106.041},
+        {"#FFFFFF", "#000000", 107.885},
+        // Too close to tell apart.
+        {"#777777", "#787878", 0},
+        {"#202020", "#242424", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(Color::lightnessContrast(*Color::fromHex(c.foreground), *Color::fromHex(c.background)),
+                    c.expected, 0.001)
+            << c.foreground << " on " << c.background;
+    }
+}
+
+TEST(ColorContrast, CompositingMixesByTheForegroundsOpacity) {
+    const Color half = Color{1, 0.5, 0, 0.25}.composited(Color{0, 0.5, 1, 1});
+    EXPECT_DOUBLE_EQ(half.red, 0.25);
+    EXPECT_DOUBLE_EQ(half.green, 0.5);
+    EXPECT_DOUBLE_EQ(half.blue, 0.75);
+    EXPECT_DOUBLE_EQ(half.alpha, 1);
+}
