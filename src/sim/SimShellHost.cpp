@@ -17,6 +17,11 @@ void SimShellHost::removeStatusItem() {
     record("status item removed");
 }
 
+void SimShellHost::startStatusBar() {
+    statusBarAvailable = true;
+    statusBarAppearances_.notify();
+}
+
 void SimShellHost::showMenuBarPopover(std::shared_ptr<MenuBarView> view) {
     popover_ = std::move(view);
     popoverShown_ = true;

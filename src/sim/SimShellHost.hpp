@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/SubscriberList.hpp"
 #include "Platform/ShellHost.hpp"
 #include "SimPreviewPanelWindow.hpp"
 #include "Views/SettingsView.hpp"
@@ -17,6 +18,9 @@ class SimShellHost : public ShellHost {
 public:
     bool createStatusItem(const std::string& accessibilityDescription, std::function<void()> action) override;
     void removeStatusItem() override;
+    Cancellable onStatusBarAppeared(std::function<void()> handler) override {
+        return statusBarAppearances_.add(std::move(handler));
+    }
     std::optional<Rect> statusItemButtonFrame() const override {
         return hasStatusItem() ? buttonFrame : std::nullopt;
     }
@@ -37,6 +41,9 @@ public:
 
     void activateIgnoringOtherApps() override { record("activate"); }
     SimPreviewPanelWindow& previewPanelWindow() override { return previewPanel; }
+
+    // The desktop's side: a tray starts, so there is a status bar from now on.
+    void startStatusBar();
 
     // The user's side.
     void clickStatusItem();
@@ -70,6 +77,7 @@ private:
         }
     }
     std::shared_ptr<std::function<void()>> action_;
+    SubscriberList<> statusBarAppearances_;
     std::shared_ptr<MenuBarView> popover_;
     bool popoverShown_ = false;
     std::shared_ptr<OnboardingView> onboarding_;

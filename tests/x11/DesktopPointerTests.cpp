@@ -41,8 +41,9 @@ TEST_F(X11Test, pressedButtonsAreSeenOverOtherWindowsToo) {
     EXPECT_EQ(pointer.state().pressedButtons, 0u);
 }
 
-// Auto-hide reads the pointer twenty times a second; each read costs one round trip, not two.
-TEST_F(X11Test, oneReadOfThePointerIsOneRequestAndAgreesWithQt) {
+// Auto-hide reads the pointer twenty times a second; each read costs one round trip, not two, and
+// on the poll connection, so Qt's reader thread is not woken to take the reply.
+TEST_F(X11Test, oneReadOfThePointerIsOneRequestBesideQtsConnectionAndAgreesWithQt) {
     ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
     auto x11 = X11Connection::fromQt();
     ASSERT_NE(x11, nullptr);
@@ -51,7 +52,9 @@ TEST_F(X11Test, oneReadOfThePointerIsOneRequestAndAgreesWithQt) {
     ASSERT_EQ(QProcess::execute("xdotool", {"mousedown", "1"}), 0);
 
     Pointer::State state;
-    EXPECT_EQ(requestsDuring(x11->connection(), [&] { state = pointer.state(); }), 1u);
+    ASSERT_NE(x11->pollConnection(), x11->connection());
+    EXPECT_EQ(requestsDuring(x11->connection(), [&] { state = pointer.state(); }), 0u);
+    EXPECT_EQ(requestsDuring(x11->pollConnection(), [&] { state = pointer.state(); }), 1u);
     EXPECT_EQ(state.pressedButtons, 1u);
     // Qt's own reading, in its global space, flipped to the core's.
     const Point expected = ScreenSpace::fromQt(QPointF(QCursor::pos()));
@@ -59,7 +62,7 @@ TEST_F(X11Test, oneReadOfThePointerIsOneRequestAndAgreesWithQt) {
     const Point placed{700, ScreenSpace::primaryHeight() - 500};
     EXPECT_EQ(state.location, placed);
     Point location;
-    EXPECT_EQ(requestsDuring(x11->connection(), [&] { location = pointer.mouseLocation(); }), 1u);
+    EXPECT_EQ(requestsDuring(x11->pollConnection(), [&] { location = pointer.mouseLocation(); }), 1u);
     EXPECT_EQ(location, expected);
     ASSERT_EQ(QProcess::execute("xdotool", {"mouseup", "1"}), 0);
 }

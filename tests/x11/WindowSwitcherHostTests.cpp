@@ -68,6 +68,7 @@ protected:
     static constexpr const char* stockOpenboxConfig = "/etc/xdg/openbox/rc.xml";
 
     struct Terminal {
+        // nullptr: the title xterm gives itself, "xterm".
         const char* title;
         const char* background;
     };
@@ -77,8 +78,11 @@ protected:
         writeEntry("xterm", "Name=XTerm\nExec=xterm\nStartupWMClass=XTerm\n");
         startHost();
         for (const Terminal& terminal : wanted) {
-            terminals.push_back(*ChildProcess::start(
-                {"xterm", "-title", terminal.title, "-bg", terminal.background, "-geometry", "60x15"}));
+            std::vector<std::string> argv{"xterm", "-bg", terminal.background, "-geometry", "60x15"};
+            if (terminal.title != nullptr) {
+                argv.insert(argv.end(), {"-title", terminal.title});
+            }
+            terminals.push_back(*ChildProcess::start(argv));
         }
         ASSERT_TRUE(waitUntil([&] {
             AXValue windows;
@@ -202,6 +206,25 @@ TEST_F(WindowSwitcherHostTest, altTabShowsEveryTerminalTabMovesTheSelectionEscap
     EXPECT_EQ(reply->status, XCB_GRAB_STATUS_SUCCESS);
     std::free(reply);
     xcb_disconnect(other);
+}
+
+// A terminal at the title xterm gives itself, "xterm" like its application's name (XTerm), is one
+// of the windows to switch to.
+TEST_F(WindowSwitcherHostTest, aTerminalTitledLikeItsApplicationIsAmongTheWindows) {
+    useWindowManagerWithoutAltTab();
+    startTerminals({{"alpha", "white"}, {nullptr, "white"}});
+    makeController();
+    ASSERT_TRUE(controller->start());
+    keys({"key", "alt+Tab"});
+    ASSERT_TRUE(waitUntil([&] { return controller->isVisible(); }));
+    const auto view = controller->panel()->rootView();
+    const auto titled = [&](const std::string& title) {
+        const auto& windows = view->windows();
+        return std::any_of(windows.begin(), windows.end(),
+                           [&](const SystemWindow& window) { return window.title == title; });
+    };
+    EXPECT_TRUE(waitUntil([&] { return titled("alpha") && titled("xterm"); }));
+    controller->dismiss();
 }
 
 TEST_F(WindowSwitcherHostTest, aBackgroundClickClosesTheOverlayAndReleasesTheKeyboard) {

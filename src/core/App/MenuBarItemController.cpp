@@ -7,7 +7,11 @@ namespace korvane {
 
 MenuBarItemController::MenuBarItemController(ShellHost& host, UserDefaults& defaults, const Screens& screens,
                                              Scheduler& loop, std::function<void()> onClick)
-    : host_(host), defaults_(defaults), screens_(screens), loop_(loop), onClick_(std::move(onClick)) {}
+    : host_(host), defaults_(defaults), screens_(screens), loop_(loop), onClick_(std::move(onClick)) {
+    // At login korvane often starts before the desktop's tray: the item comes as soon as it does.
+    statusBarAppearances_ = host_.onStatusBarAppeared(
+        lifetime_.guardLater(loop_, [](MenuBarItemController& self) { self.handleStatusBarAppeared(); }));
+}
 
 Rect MenuBarItemController::notchRect(const Screen& screen) {
     return MenuBarClearance::notchRect(screen.auxiliaryTopLeftArea.value_or(Rect{}),
@@ -52,6 +56,13 @@ void MenuBarItemController::handlePreferenceChanged() {
 void MenuBarItemController::handleDockRestart() {
     removeStatusItem();
     applyMenuBarVisibility();
+}
+
+void MenuBarItemController::handleStatusBarAppeared() {
+    // An item already made follows a new tray by itself.
+    if (!hasStatusItem_) {
+        applyMenuBarVisibility();
+    }
 }
 
 void MenuBarItemController::setupMenuBar() {

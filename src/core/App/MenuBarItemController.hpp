@@ -47,6 +47,8 @@ public:
     static Rect notchRect(const Screen& screen);
 
 private:
+    // A tray started: an item that is wanted but found no status bar is made now.
+    void handleStatusBarAppeared();
     void setupMenuBar();
     void removeStatusItem();
     void scheduleMenuBarNotchCheck();
@@ -65,6 +67,7 @@ private:
     Cancellable menuBarNotchCheck_;
     bool notchCheckPending_ = false;
     LifetimeToken<MenuBarItemController> lifetime_{this};
+    Cancellable statusBarAppearances_;
 };
 
 } // namespace korvane

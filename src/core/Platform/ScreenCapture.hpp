@@ -35,6 +35,9 @@ struct SCWindow {
     std::int64_t windowLayer = 0;
     bool isOnScreen = true;
     std::optional<SCRunningApplication> owningApplication;
+    // Korvane's own addition: the window server vouches that this is an ordinary window of its
+    // application, not a helper (see SystemWindow::isNormalWindow).
+    bool isNormalWindow = false;
     bool operator==(const SCWindow&) const = default;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Cancellable.hpp"
 #include "Foundation/Geometry.hpp"
 #include "Platform/Screens.hpp"
 
@@ -28,6 +29,9 @@ public:
     virtual bool createStatusItem(const std::string& accessibilityDescription,
                                   std::function<void()> action) = 0;
     virtual void removeStatusItem() = 0;
+    // Calls `handler` whenever a status bar comes up (a tray starts), so that an item which found
+    // none can be made then.
+    [[nodiscard]] virtual Cancellable onStatusBarAppeared(std::function<void()> handler) = 0;
     // The frame of the item button's window (global space, bottom-left origin); nullopt when the
     // item has no button or window.
     virtual std::optional<Rect> statusItemButtonFrame() const = 0;

@@ -34,6 +34,9 @@ inline constexpr const char* layer = "kCGWindowLayer";
 inline constexpr const char* bounds = "kCGWindowBounds";
 inline constexpr const char* isOnscreen = "kCGWindowIsOnscreen";
 inline constexpr const char* alpha = "kCGWindowAlpha";
+// Korvane's own key, a Bool: true where the window server vouches that the window is an ordinary
+// window of its application, not a helper (on X11: a managed window of the normal type).
+inline constexpr const char* isNormalWindow = "KorvaneWindowIsNormal";
 } // namespace WindowInfoKey
 
 // The window server's list of windows, front to back. Each entry keeps the platform's loose

@@ -18,6 +18,10 @@ struct SystemWindow {
     // In the window server's space: origin at the top left of the primary display, y downwards.
     Rect frame;
     bool isOnScreen = false;
+    // The window server vouches that this is an ordinary window of its application, not a helper
+    // (on X11: a managed window of the normal type), so a title like the application's name is
+    // no sign of a helper window. False where the server does not say.
+    bool isNormalWindow = false;
 
     std::uint32_t id() const { return windowID; }
     // The title, or the owner's name for an untitled window.

@@ -127,7 +127,7 @@ std::optional<SystemWindow> WindowEnumerator::systemWindow(const SCWindow& windo
     }
     return SystemWindow{window.windowID,       owner.processID,           owner.bundleIdentifier,
                         owner.applicationName, window.title.value_or(""), window.frame,
-                        window.isOnScreen};
+                        window.isOnScreen,     window.isNormalWindow};
 }
 
 std::vector<SystemWindow> WindowEnumerator::windowsFromQuartz() const {
@@ -175,6 +175,10 @@ std::vector<SystemWindow> WindowEnumerator::windowsFromQuartz() const {
             } else if (const auto* integer = alpha->second.get<std::int64_t>()) {
                 window.isOnScreen = *integer > 0;
             }
+        }
+        if (const auto normal = entry.find(WindowInfoKey::isNormalWindow); normal != entry.end()) {
+            const auto* flag = normal->second.get<bool>();
+            window.isNormalWindow = flag != nullptr && *flag;
         }
         windows.push_back(std::move(window));
     }
@@ -246,7 +250,10 @@ bool WindowEnumerator::isPreviewEligible(const SystemWindow& window) {
     if (height < 100 && width > 8 * height) {
         return false;
     }
-    return !window.title.empty() && !isGenericAppTitle(window.title, window.ownerName);
+    // A title like the application's name marks a helper window, unless the window server
+    // already vouches that the window is an ordinary one.
+    return !window.title.empty() &&
+           (window.isNormalWindow || !isGenericAppTitle(window.title, window.ownerName));
 }
 
 bool WindowEnumerator::belongsToApp(const SystemWindow& window, const Url& appURL,

@@ -78,8 +78,8 @@ public:
     const std::optional<CachedContent>& cachedContent() const { return cachedContent_; }
     bool isFetching() const { return fetching_; }
 
-    // Whether the window deserves a live preview: big enough, not a toolbar strip, titled with
-    // something other than its application's name.
+    // Whether the window deserves a live preview: big enough, not a toolbar strip, titled, and
+    // with something other than its application's name unless it is known to be a normal window.
     static bool isPreviewEligible(const SystemWindow& window);
     // Whether the window belongs to the application at `appURL` (with `bundleID` when known),
     // judged against the applications running now.

@@ -22,8 +22,9 @@ Point DesktopPointer::mouseLocation() const {
 
 Pointer::State DesktopPointer::state() const {
     if (x11_ != nullptr) {
-        // One request answers both: where the pointer is and which buttons are held.
-        xcb_connection_t* connection = x11_->connection();
+        // One request answers both: where the pointer is and which buttons are held. Asked on the
+        // poll connection, as auto-hide asks twenty times a second.
+        xcb_connection_t* connection = x11_->pollConnection();
         const auto reply =
             takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_->root()));
         if (!reply) {

@@ -7,7 +7,8 @@ namespace korvane {
 class X11Connection;
 
 // The pointer on the whole desktop, read from the X server (`x11`) whichever window it is over,
-// its position converted to the bottom-left space. Each read is one request to the server. Without
+// its position converted to the bottom-left space. Each read is one request to the server, on the
+// X11 layer's poll connection (Qt's reader thread never sees the reply). Without
 // an X server the position comes through Qt, and only the buttons Qt saw over korvane's own
 // windows are known.
 class DesktopPointer : public Pointer {

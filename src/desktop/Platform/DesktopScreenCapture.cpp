@@ -77,6 +77,10 @@ DesktopScreenCapture::shareableWindow(const PropertyDictionary& entry,
         const auto* flag = onScreen->second.get<bool>();
         window.isOnScreen = flag != nullptr && *flag;
     }
+    if (const auto normal = entry.find(WindowInfoKey::isNormalWindow); normal != entry.end()) {
+        const auto* flag = normal->second.get<bool>();
+        window.isNormalWindow = flag != nullptr && *flag;
+    }
     if (const auto pid = number<std::int32_t>(entry, WindowInfoKey::ownerPID)) {
         SCRunningApplication owner{*pid, {}, {}};
         const auto application = std::find_if(running.begin(), running.end(),

@@ -42,6 +42,8 @@ PropertyDictionary DesktopWindowList::entry(const WindowFacts& window, bool onSc
                                                    {"Height", bounds.size.height}}},
         {WindowInfoKey::isOnscreen, onScreen},
         {WindowInfoKey::alpha, 1.0},
+        // Every listed window is managed (the window manager's client list); helpers have types.
+        {WindowInfoKey::isNormalWindow, window.type == WindowFacts::Type::normal},
     };
 }
 

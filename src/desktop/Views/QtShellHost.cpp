@@ -6,6 +6,7 @@
 #include "Views/QtPreviewPanelWindow.hpp"
 #include "Views/Settings/SettingsWindow.hpp"
 #include "Views/TrayStatusItem.hpp"
+#include "X11/X11Connection.hpp"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -29,7 +30,17 @@ void closeAndForget(QWidget* window) {
 
 } // namespace
 
-QtShellHost::QtShellHost(X11Connection* x11) : x11_(x11) {}
+QtShellHost::QtShellHost(X11Connection* x11) : x11_(x11) {
+    if (x11_ != nullptr) {
+        const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(x11_->screenNumber());
+        trayWatch_ = std::make_unique<X11SelectionOwnerWatch>(*x11_, x11_->atom(selection),
+                                                              [this](xcb_window_t owner) {
+                                                                  if (owner != XCB_WINDOW_NONE) {
+                                                                      statusBarAppearances_.notify();
+                                                                  }
+                                                              });
+    }
+}
 
 MenuBarPopover* QtShellHost::popover() const {
     return static_cast<MenuBarPopover*>(popover_.data());

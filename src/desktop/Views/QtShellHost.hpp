@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Foundation/SubscriberList.hpp"
 #include "Platform/ShellHost.hpp"
+#include "X11/X11SelectionOwnerWatch.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -27,6 +29,9 @@ public:
 
     bool createStatusItem(const std::string& accessibilityDescription, std::function<void()> action) override;
     void removeStatusItem() override;
+    Cancellable onStatusBarAppeared(std::function<void()> handler) override {
+        return statusBarAppearances_.add(std::move(handler));
+    }
     std::optional<Rect> statusItemButtonFrame() const override;
     // The tray does not say which screen holds its icon; the caller finds it by the frame.
     std::optional<Screen> statusItemScreen() const override { return std::nullopt; }
@@ -52,6 +57,9 @@ public:
 
 private:
     X11Connection* x11_;
+    SubscriberList<> statusBarAppearances_;
+    // The XEmbed tray announces itself by owning `_NET_SYSTEM_TRAY_S<screen>`; absent without X.
+    std::unique_ptr<X11SelectionOwnerWatch> trayWatch_;
     std::unique_ptr<TrayStatusItem> tray_;
     std::unique_ptr<QtPreviewPanelWindow> previewPanel_;
     // Windows delete themselves when closed; the pointers then read null.

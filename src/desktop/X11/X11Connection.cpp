@@ -33,13 +33,14 @@ std::unique_ptr<X11Connection> X11Connection::fromQt() {
     if (display != nullptr && xcb_parse_display(display, &host, &displayNumber, &screenNumber) != 0) {
         std::free(host);
     }
-    std::unique_ptr<X11Connection> connection(new X11Connection(x11->connection(), screenNumber));
+    std::unique_ptr<X11Connection> connection(
+        new X11Connection(x11->connection(), display != nullptr ? display : "", screenNumber));
     QCoreApplication::instance()->installNativeEventFilter(connection.get());
     return connection;
 }
 
-X11Connection::X11Connection(xcb_connection_t* connection, int screenNumber)
-    : connection_(connection), screenNumber_(screenNumber) {
+X11Connection::X11Connection(xcb_connection_t* connection, std::string display, int screenNumber)
+    : connection_(connection), display_(std::move(display)), screenNumber_(screenNumber) {
     auto iterator = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; i < screenNumber_ && iterator.rem > 1; ++i) {
         xcb_screen_next(&iterator);
@@ -54,6 +55,18 @@ X11Connection::~X11Connection() {
         app->removeNativeEventFilter(this);
     }
     xcb_ewmh_connection_wipe(&ewmh_);
+}
+
+xcb_connection_t* X11Connection::pollConnection() {
+    if (!pollOpened_) {
+        pollOpened_ = true;
+        poll_ = X11PollConnection::open(display_);
+        if (!poll_) {
+            Logger::screen().error(
+                "The X server refused a second connection; Korvane polls on its main one.");
+        }
+    }
+    return poll_ ? poll_->connection() : connection_;
 }
 
 xcb_atom_t X11Connection::atom(std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/SubscriberList.hpp"
+#include "X11/X11PollConnection.hpp"
 
 #include <QAbstractNativeEventFilter>
 #include <initializer_list>
@@ -16,9 +17,10 @@
 
 namespace korvane {
 
-// Korvane's one link to the X server: Qt's own xcb connection and root window, the atom cache and
-// the one native event filter through which every X11 facility receives the events it asked for.
-// Facilities subscribe by event type and never poll what X announces.
+// Korvane's link to the X server: Qt's own xcb connection and root window, the atom cache and the
+// one native event filter through which every X11 facility receives the events it asked for.
+// Facilities subscribe by event type and never poll what X announces; what must be polled is
+// asked on a second connection of korvane's own (`pollConnection`).
 class X11Connection final : public QAbstractNativeEventFilter {
 public:
     using EventList = SubscriberList<const xcb_generic_event_t&>;
@@ -33,6 +35,9 @@ public:
     ~X11Connection() override;
 
     xcb_connection_t* connection() const { return connection_; }
+    // The connection for polls, opened on first use: same server, same screens and root, no
+    // events. Qt's connection when the server refuses a second one.
+    xcb_connection_t* pollConnection();
     xcb_screen_t* screen() const { return screen_; }
     xcb_window_t root() const { return screen_->root; }
     int screenNumber() const { return screenNumber_; }
@@ -68,10 +73,14 @@ public:
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    X11Connection(xcb_connection_t* connection, int screenNumber);
+    X11Connection(xcb_connection_t* connection, std::string display, int screenNumber);
 
     xcb_connection_t* connection_;
+    // The display Qt connected to (DISPLAY), for the poll connection.
+    std::string display_;
     int screenNumber_;
+    std::unique_ptr<X11PollConnection> poll_;
+    bool pollOpened_ = false;
     xcb_screen_t* screen_ = nullptr;
     xcb_ewmh_connection_t ewmh_{};
     std::map<std::string, xcb_atom_t, std::less<>> atoms_;

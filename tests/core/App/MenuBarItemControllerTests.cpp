@@ -183,6 +183,35 @@ TEST_F(MenuBarItemControllerTest, withoutATrayTheShellBehavesAsWithTheItemHidden
     EXPECT_EQ(mac.log().count("No status bar is available; the menu bar icon cannot be shown.", "dock"), 1u);
 }
 
+TEST_F(MenuBarItemControllerTest, aTrayStartingAfterKorvaneGetsTheItemUnlessTheUserTurnedItOff) {
+    shell.statusBarAvailable = false;
+    controller.applyMenuBarVisibility();
+    shell.startStatusBar();
+    EXPECT_EQ(controller.state(), State::hidden) << "made on a later turn, not inside the announcement";
+    mac.loop().runPending();
+    EXPECT_EQ(controller.state(), State::shown);
+    EXPECT_TRUE(controller.hasPendingNotchCheck());
+    shell.clickStatusItem();
+    EXPECT_EQ(clicks, 1);
+
+    // A tray that restarts takes back the item already made; nothing is made twice.
+    shell.events.clear();
+    shell.startStatusBar();
+    mac.loop().runPending();
+    EXPECT_TRUE(shell.events.empty());
+
+    SimulatedMac fresh;
+    fresh.shellHost().statusBarAvailable = false;
+    fresh.userDefaults().standard().set("showMenuBarIcon", false);
+    MenuBarItemController off(fresh.shellHost(), fresh.userDefaults().standard(), fresh.screens(),
+                              fresh.loop(), [] {});
+    off.applyMenuBarVisibility();
+    fresh.shellHost().startStatusBar();
+    fresh.loop().runPending();
+    EXPECT_EQ(off.state(), State::hidden);
+    EXPECT_FALSE(fresh.shellHost().hasStatusItem());
+}
+
 TEST_F(MenuBarItemControllerTest, anItemWithoutAButtonWindowOrScreenIsLeftAsItIs) {
     shell.buttonFrame = std::nullopt;
     controller.applyMenuBarVisibility();

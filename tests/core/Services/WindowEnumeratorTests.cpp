@@ -103,6 +103,16 @@ TEST(WindowEnumerator, EligibilityNeedsSizeAndATitleOtherThanTheOwnersName) {
         window.isOnScreen = false;
         EXPECT_EQ(WindowEnumerator::isPreviewEligible(window), c.eligible) << "off screen";
     }
+    // A window the window server vouches for as a normal one may bear its application's name
+    // (a terminal titled "xterm"); it still needs a title and the size.
+    SystemWindow normal = systemWindow(1, 1, {0, 0, 800, 600}, true, "editor");
+    normal.isNormalWindow = true;
+    EXPECT_TRUE(WindowEnumerator::isPreviewEligible(normal));
+    normal.title = "";
+    EXPECT_FALSE(WindowEnumerator::isPreviewEligible(normal));
+    normal.title = "editor";
+    normal.frame = {0, 0, 800, 79};
+    EXPECT_FALSE(WindowEnumerator::isPreviewEligible(normal));
 }
 
 TEST_F(WindowEnumeratorTest, ShareableContentListsOnlyOrdinaryWindowsOfOtherApplications) {
@@ -193,6 +203,32 @@ TEST_F(WindowEnumeratorTest, WindowListEntriesAreReadWithThePlatformsLooseTyping
     EXPECT_EQ(windows[3].ownerName, "");
     EXPECT_EQ(windows[3].title, "");
     EXPECT_EQ(windows[4].ownerName, "App 10");
+}
+
+TEST_F(WindowEnumeratorTest, TheServersWordThatAWindowIsNormalComesFromEitherSource) {
+    SCWindow vouched = scWindow(1, 10, "com.a", "Owner 10");
+    vouched.isNormalWindow = true;
+    capture.windows = {vouched, scWindow(2, 10, "com.a", "Owner 10")};
+    auto windows = all();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_TRUE(windows[0].isNormalWindow);
+    EXPECT_FALSE(windows[1].isNormalWindow);
+
+    // Only a Bool that is true counts.
+    capture.frameworkAvailable = false;
+    const auto entry = [](std::uint32_t id, std::optional<PropertyValue> normal) {
+        auto window = SimWindowList::makeWindow(id, 10, "Mail", {0, 0, 400, 300});
+        if (normal) {
+            window[WindowInfoKey::isNormalWindow] = *normal;
+        }
+        return window;
+    };
+    mac.windowList().windows = {entry(1, true), entry(2, false), entry(3, 1), entry(4, std::nullopt)};
+    windows = all();
+    ASSERT_EQ(windows.size(), 4u);
+    EXPECT_EQ((std::vector<bool>{windows[0].isNormalWindow, windows[1].isNormalWindow,
+                                 windows[2].isNormalWindow, windows[3].isNormalWindow}),
+              (std::vector<bool>{true, false, false, false}));
 }
 
 TEST_F(WindowEnumeratorTest, CallersShareOneFetchAndItsAnswerForHalfASecond) {

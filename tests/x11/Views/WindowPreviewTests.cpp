@@ -241,6 +241,36 @@ TEST_F(WindowPreviewTest, hoveringAnXtermEntryShowsItsWindowsAndTheCardsFocusAnd
         << "closing from the card closes its xterm";
 }
 
+// A plain xterm keeps the title its program gives it, "xterm", like its application's name
+// (XTerm): it is a real window all the same, and has its card.
+TEST_F(WindowPreviewTest, aWindowTitledLikeItsApplicationHasItsCard) {
+    start("sh", {"-c", QString("GIO_LAUNCHED_DESKTOP_FILE=%1 GIO_LAUNCHED_DESKTOP_FILE_PID=$$ SHELL=/bin/sh "
+                               "exec xterm -bg '#f0c020' -fg black -geometry 40x10+100+100")
+                           .arg(xtermEntry)});
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto place = findWindow("xterm");
+        return place && place->viewable;
+    }));
+    const WindowPlace dock = startKorvane();
+    ASSERT_GT(dock.width, 0);
+    const std::optional<WindowPlace> panel = previewsOver(firstIcon(dock));
+    ASSERT_TRUE(panel) << "no preview window";
+    EXPECT_EQ(panel->width, cardWidth + 2 * panelPadding);
+    // The card's thumbnail shows the xterm's yellow, where "No open windows" would stand.
+    const int left = panel->x + panelPadding;
+    const int top = panel->y + panelPadding + titleBarHeight;
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QImage shot = screenshotOfPanel(*panel, "preview-default-title.png");
+        int yellow = 0;
+        for (int y = top + 4; !shot.isNull() && y < top + cardHeight - titleBarHeight - 4; y += 3) {
+            for (int x = left + 4; x < left + cardWidth - 4; x += 3) {
+                yellow += differ(shot.pixel(x, y), qRgb(0xf0, 0xc0, 0x20), 40) ? 0 : 1;
+            }
+        }
+        return yellow > 200;
+    })) << "the card shows the xterm";
+}
+
 // An opaque window's image shows in its own colours whether or not a compositing manager blends
 // the translucent panel the cards are drawn in.
 class WindowPreviewColourTest : public WindowPreviewTest, public ::testing::WithParamInterface<bool> {};
