@@ -66,7 +66,7 @@ std::pair<FileDescriptor, std::filesystem::path> createTemporaryFile(const std::
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
-    // A name is taken only by a save killed at that very name: a few tries always find a free one.
+    // An entry already under a freshly drawn name is a rare accident: a few tries find a free one.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string unique(6, ' ');
         for (char& letter : unique) {

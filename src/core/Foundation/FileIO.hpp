@@ -23,7 +23,7 @@ std::string readFile(const std::filesystem::path& path, std::size_t maxSize = ma
 
 // Writes `bytes` to a temporary file of its own beside `path` and renames it into place, so `path`
 // is either its old self or complete, also after a power loss. The temporary file is created
-// exclusively under a name no save used before, so nothing left beside `path` can block the save.
+// exclusively under a name nothing holds yet, so nothing left beside `path` can block the save.
 // A link is written through: the file it leads to is replaced, in that file's own folder. Throws
 // FileError, and the temporary file is removed, on a failure up to the rename; the rename makes
 // the save, so a folder that then refuses to be flushed is only logged (once per folder).
