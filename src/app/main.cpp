@@ -6,10 +6,25 @@
 
 #include <QApplication>
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <thread>
 
 namespace {
+
+extern "C" void doNothingOnSignal(int) {}
+
+// Standard error may be a pipe whose reader went away (a closed terminal, a stopped log
+// collector): the write then fails and the line is dropped, instead of SIGPIPE ending korvane.
+// Caught rather than ignored, since an ignored signal would stay ignored in every application
+// korvane launches, and a caught one is reset for them.
+void surviveBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = doNothingOnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
 
 // A relaunch starts the new instance just before the old one quits, so the lock may still be
 // held for a moment; a second instance started by hand gives up after the same wait.
@@ -30,6 +45,7 @@ std::optional<korvane::SingleInstanceLock> acquireInstanceLock() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    surviveBrokenPipes();
     if (const auto noDisplay = korvane::X11Display::choosePlatform()) {
         std::cerr << "korvane: " << *noDisplay << "\n";
         return 1;

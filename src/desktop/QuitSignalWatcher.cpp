@@ -27,7 +27,7 @@ void installHandler(int signal, struct sigaction* previous) {
     action.sa_handler = writeSignalByte;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    // Cannot fail: both signals may be caught and the action is well formed.
+    // Cannot fail: these signals may be caught and the action is well formed.
     ::sigaction(signal, &action, previous);
 }
 
@@ -48,9 +48,11 @@ QuitSignalWatcher::QuitSignalWatcher(std::function<void()> onSignal) : onSignal_
     signalPipe = writeEnd_;
     installHandler(SIGTERM, &previousTerm_);
     installHandler(SIGINT, &previousInt_);
+    installHandler(SIGHUP, &previousHup_);
 }
 
 QuitSignalWatcher::~QuitSignalWatcher() {
+    ::sigaction(SIGHUP, &previousHup_, nullptr);
     ::sigaction(SIGINT, &previousInt_, nullptr);
     ::sigaction(SIGTERM, &previousTerm_, nullptr);
     signalPipe = -1;

@@ -8,10 +8,10 @@ class QSocketNotifier;
 
 namespace korvane {
 
-// Turns SIGTERM and SIGINT into a call on the main loop, so the application quits through its
-// normal path instead of dying where it stands. The handler only writes a byte to a pipe; the
-// loop reads it and runs `onSignal`. One watcher at a time; it restores the previous handlers
-// when it goes away.
+// Turns SIGTERM, SIGINT and SIGHUP (the session or terminal going away) into a call on the main
+// loop, so the application quits through its normal path instead of dying where it stands. The handler only
+// writes a byte to a pipe; the loop reads it and runs `onSignal`. One watcher at a time; it restores the
+// previous handlers when it goes away.
 class QuitSignalWatcher {
 public:
     explicit QuitSignalWatcher(std::function<void()> onSignal);
@@ -28,6 +28,7 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     struct sigaction previousTerm_ {};
     struct sigaction previousInt_ {};
+    struct sigaction previousHup_ {};
 };
 
 } // namespace korvane

@@ -246,6 +246,10 @@ void AppDelegate::applicationWillTerminate() {
     if (hotkeyEngine_) {
         hotkeyEngine_->tearDown();
     }
+    // The last chance for a record whose save failed: the next start reads only the disk.
+    if (registry_) {
+        registry_->saveUnsaved();
+    }
     Logger::dock().notice("Korvane terminating.");
 }
 

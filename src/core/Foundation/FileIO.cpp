@@ -1,9 +1,15 @@
 #include "Foundation/FileIO.hpp"
 
+#include "Foundation/FileFaultInjection.hpp"
+#include "Foundation/Logger.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
+#include <set>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 #include <utility>
 
@@ -19,6 +25,7 @@ public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
     ~FileDescriptor() {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -30,6 +37,88 @@ public:
 private:
     int fd_;
 };
+
+// Where a save of `path` lands: `path` itself, or the file at the end of its chain of links, so
+// that a link (to a copy kept with the user's other settings, say) still leads to what was saved.
+std::filesystem::path linkTarget(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    // As many links as the system itself follows in one path; a longer chain is a loop.
+    for (int followed = 0; followed <= 40; ++followed) {
+        std::error_code error;
+        const auto status = std::filesystem::symlink_status(target, error);
+        if (!std::filesystem::is_symlink(status)) {
+            return target;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(target, error);
+        if (error) {
+            fail("Couldn't follow the link", path, error.value());
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    fail("Couldn't follow the link", path, ELOOP);
+}
+
+// A temporary file beside `target` under a name no one held before: ".<name>.<6 letters>.tmp",
+// created exclusively and never through a link, so nothing left under any such name (a file, a
+// folder or a link from a killed save or from someone else) can block or redirect the save.
+std::pair<FileDescriptor, std::filesystem::path> createTemporaryFile(const std::filesystem::path& target) {
+    static constexpr std::string_view letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+    // An entry already under a freshly drawn name is a rare accident: a few tries find a free one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string unique(6, ' ');
+        for (char& letter : unique) {
+            letter = letters[pick(random)];
+        }
+        std::filesystem::path temporary =
+            target.parent_path() / ("." + target.filename().string() + "." + unique + ".tmp");
+        FileDescriptor fd(
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (fd.get() >= 0) {
+            return {std::move(fd), std::move(temporary)};
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    fail("Couldn't create a file for", target, errno);
+}
+
+ssize_t writeSome(int fd, const char* data, std::size_t size) {
+    if (const int error = FileFaultInjection::errorFor(FileFaultInjection::Call::write)) {
+        errno = error;
+        return -1;
+    }
+    return ::write(fd, data, size);
+}
+
+int flush(int fd, FileFaultInjection::Call call) {
+    if (const int error = FileFaultInjection::errorFor(call)) {
+        errno = error;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+// The rename lives in the folder: until the folder is flushed too, a power loss can undo a save.
+// The rename has made the save all the same, so a folder that refuses to be flushed (some file
+// systems do, with EINVAL) fails nothing; it is told once, not at every save.
+void flushFolder(const std::filesystem::path& folder) {
+    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() >= 0 && flush(directory.get(), FileFaultInjection::Call::flushFolder) == 0) {
+        return;
+    }
+    const int error = errno;
+    static std::set<std::filesystem::path> refusing;
+    if (refusing.insert(folder).second) {
+        Logger::persistence().notice(
+            "The folder %s cannot be flushed (%s): saves there are complete, but a power loss may undo the "
+            "latest.",
+            folder.string(), std::strerror(error));
+    }
+}
 
 } // namespace
 
@@ -78,48 +167,32 @@ std::string readFile(const std::filesystem::path& path, std::size_t maxSize) {
 }
 
 void writeFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
-    const std::filesystem::path temporary = temporaryFileFor(path);
-    // Truncated, never followed through a link: a temporary file a killed save left behind is
-    // simply overwritten.
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (fd.get() < 0) {
-        fail("Couldn't create a file for", path, errno);
-    }
+    const std::filesystem::path target = linkTarget(path);
+    auto [fd, temporary] = createTemporaryFile(target);
+    const auto failAndRemove = [&temporary](const std::string& what, const std::filesystem::path& file) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        fail(what, file, error);
+    };
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd.get(), bytes.data() + written, bytes.size() - written);
+        const ssize_t n = writeSome(fd.get(), bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            const int error = errno;
-            ::unlink(temporary.c_str());
-            fail("Couldn't write", path, error);
+            failAndRemove("Couldn't write", path);
         }
         written += static_cast<std::size_t>(n);
     }
     // Flushed before the rename, so that a crash cannot leave a short file under the real name.
-    if (::fsync(fd.get()) != 0 || ::close(fd.release()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        fail("Couldn't write", path, error);
+    if (flush(fd.get(), FileFaultInjection::Call::flushFile) != 0 || ::close(fd.release()) != 0) {
+        failAndRemove("Couldn't write", path);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        fail("Couldn't save", path, error);
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        failAndRemove("Couldn't save", path);
     }
-    // The rename lives in the folder: until the folder is flushed too, a power loss can undo a
-    // save already reported as done.
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.get() < 0 || ::fsync(directory.get()) != 0) {
-        fail("Couldn't save", path, errno);
-    }
-}
-
-std::filesystem::path temporaryFileFor(const std::filesystem::path& path) {
-    return path.parent_path() / ("." + path.filename().string() + ".tmp");
+    flushFolder(target.has_parent_path() ? target.parent_path() : ".");
 }
 
 bool isTemporaryFileName(std::string_view name) {

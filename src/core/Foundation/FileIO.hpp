@@ -21,14 +21,16 @@ inline constexpr std::size_t maxReadFileSize = 64 * 1024 * 1024;
 // folder, a FIFO, a device), for a file past `maxSize` bytes, a missing file or a read error.
 std::string readFile(const std::filesystem::path& path, std::size_t maxSize = maxReadFileSize);
 
-// Writes `bytes` to the temporary file beside `path` and renames it into place, then flushes the
-// folder, so `path` is either its old self or complete, also after a power loss. Throws
-// FileError; the temporary file is removed on failure.
+// Writes `bytes` to a temporary file of its own beside `path` and renames it into place, so `path`
+// is either its old self or complete, also after a power loss. The temporary file is created
+// exclusively under a name nothing holds yet, so nothing left beside `path` can block the save.
+// A link is written through: the file it leads to is replaced, in that file's own folder. Throws
+// FileError, and the temporary file is removed, on a failure up to the rename; the rename makes
+// the save, so a folder that then refuses to be flushed is only logged (once per folder).
 void writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
-// The one temporary file a save of `path` goes through: ".<name>.tmp" beside it.
-std::filesystem::path temporaryFileFor(const std::filesystem::path& path);
-// Whether a file name has the form of a temporary file of ours (".<name>.tmp").
+// Whether a file name has the form of a temporary file of ours: hidden and ending in ".tmp", as
+// the saves of this and earlier versions name them.
 bool isTemporaryFileName(std::string_view name);
 
 } // namespace korvane

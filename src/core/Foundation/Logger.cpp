@@ -187,6 +187,10 @@ void StandardErrorLogSink::write(const LogRecord& record) {
     line.append("[").append(record.category).append("] ").append(logLevelName(record.level)).append(": ");
     line.append(redactPrivate_ ? record.redactedMessage : record.message).append("\n");
     std::cerr << line;
+    // A line that could not be written (its reader went away) is dropped; the next is still tried.
+    if (!std::cerr) {
+        std::cerr.clear();
+    }
 }
 
 } // namespace korvane

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <type_traits>
 
 namespace korvane {
 namespace {
@@ -50,22 +52,34 @@ void DockRegistry::loadFromDisk() {
     }
     // A legacy file that cannot be migrated must not hide the user's docks: the error is still
     // reported, but only after the record folders have been read.
-    std::exception_ptr migrationError;
+    std::exception_ptr firstError;
     try {
         MigrationManager(files_.dataFolder(), clock_).runIfNeeded();
     } catch (const std::exception& e) {
-        // Logged now: a record folder that fails next would take its place as the error thrown.
+        // Logged now, like each folder's failure: only the first failure is thrown.
         Logger::persistence().error("Migration failed: %s", e.what());
-        migrationError = std::current_exception();
+        firstError = std::current_exception();
     }
-    docks = files_.loadCollection<DockConfiguration>(docksFolder);
-    presets = files_.loadCollection<DockPreset>(presetsFolder);
-    windowLayouts = files_.loadCollection<WindowLayout>(layoutsFolder);
+    // Each folder on its own: a "docks" that cannot be read must not hide the presets and layouts.
+    const auto load = [&](auto& list, const char* folder) {
+        using Record = typename std::decay_t<decltype(*list)>::value_type;
+        try {
+            list = files_.loadCollection<Record>(folder);
+        } catch (const std::exception& e) {
+            Logger::persistence().error("Failed to load %s: %s.", folder, e.what());
+            if (!firstError) {
+                firstError = std::current_exception();
+            }
+        }
+    };
+    load(docks, docksFolder);
+    load(presets, presetsFolder);
+    load(windowLayouts, layoutsFolder);
     Logger::persistence().info("Loaded %ld docks, %ld presets, %ld layouts.",
                                static_cast<long>(docks->size()), static_cast<long>(presets->size()),
                                static_cast<long>(windowLayouts->size()));
-    if (migrationError) {
-        std::rethrow_exception(migrationError);
+    if (firstError) {
+        std::rethrow_exception(firstError);
     }
 }
 
@@ -73,7 +87,7 @@ bool DockRegistry::addDock(const DockConfiguration& dock) {
     auto list = *docks;
     list.push_back(dock);
     docks = std::move(list);
-    save(dock, docksFolder);
+    save(dock.id(), docksFolder);
     Analytics::trackSoon(Analytics::Event::dockCreated);
     Logger::dock().info("Dock added: %s (%s).", dock.name, dock.id().uuidString());
     return true;
@@ -90,11 +104,12 @@ void DockRegistry::updateDock(const DockConfiguration& dock) {
         return;
     }
     docks = std::move(list);
-    save(stamped, docksFolder);
+    save(stamped.id(), docksFolder);
 }
 
 void DockRegistry::removeDock(const Uuid& id) {
     docks = without(*docks, id);
+    unsaved_.erase({docksFolder, id});
     files_.deleteRecord<DockConfiguration>(id, docksFolder);
     Analytics::trackSoon(Analytics::Event::dockDeleted);
     Logger::dock().info("Dock removed: %s.", id.uuidString());
@@ -108,7 +123,7 @@ void DockRegistry::addPreset(const DockPreset& preset) {
     auto list = *presets;
     list.push_back(preset);
     presets = std::move(list);
-    save(preset, presetsFolder);
+    save(preset.id(), presetsFolder);
     Analytics::trackSoon(Analytics::Event::presetCreated);
 }
 
@@ -121,11 +136,12 @@ void DockRegistry::updatePreset(const DockPreset& preset) {
         return;
     }
     presets = std::move(list);
-    save(stamped, presetsFolder);
+    save(stamped.id(), presetsFolder);
 }
 
 void DockRegistry::removePreset(const Uuid& id) {
     presets = without(*presets, id);
+    unsaved_.erase({presetsFolder, id});
     files_.deleteRecord<DockPreset>(id, presetsFolder);
 }
 
@@ -138,12 +154,35 @@ void DockRegistry::addWindowLayout(const WindowLayout& layout) {
     auto list = *windowLayouts;
     list.push_back(layout);
     windowLayouts = std::move(list);
-    save(layout, layoutsFolder);
+    save(layout.id(), layoutsFolder);
 }
 
 void DockRegistry::removeWindowLayout(const Uuid& id) {
     windowLayouts = without(*windowLayouts, id);
+    unsaved_.erase({layoutsFolder, id});
     files_.deleteRecord<WindowLayout>(id, layoutsFolder);
+}
+
+void DockRegistry::save(const Uuid& id, const char* folder) {
+    unsaved_.emplace(folder, id);
+    saveUnsaved();
+}
+
+void DockRegistry::saveUnsaved() {
+    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+        const auto& [folder, id] = *it;
+        const bool written = folder == docksFolder     ? writeCurrent(*docks, id, folder)
+                             : folder == presetsFolder ? writeCurrent(*presets, id, folder)
+                                                       : writeCurrent(*windowLayouts, id, folder);
+        it = written ? unsaved_.erase(it) : std::next(it);
+    }
+}
+
+template <class R>
+bool DockRegistry::writeCurrent(const std::vector<R>& records, const Uuid& id,
+                                const std::string& folder) const {
+    const auto it = std::find_if(records.begin(), records.end(), [&](const R& r) { return r.id() == id; });
+    return it == records.end() || files_.writeJSON(*it, id.uuidString() + ".json", folder);
 }
 
 } // namespace korvane

@@ -11,6 +11,9 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane {
@@ -29,9 +32,10 @@ public:
     // name an Application Support folder, since nothing could then be saved or found.
     static std::filesystem::path appSupportURL();
 
-    // Migrates the legacy configuration, then reads the three record folders. Throws the
-    // migration's error after the folders have still been read, or a folder that cannot be made;
-    // a registry made without a data folder (an empty path) throws at once and saves nothing.
+    // Migrates the legacy configuration, then reads the three record folders, each on its own: a
+    // failure is logged and hides nothing else. Throws the first failure once every folder has
+    // been read; a registry made without a data folder (an empty path) throws at once and saves
+    // nothing.
     void loadFromDisk();
 
     bool addDock(const DockConfiguration& dock);
@@ -43,6 +47,9 @@ public:
     void activatePreset(const Uuid& id);
     void addWindowLayout(const WindowLayout& layout);
     void removeWindowLayout(const Uuid& id);
+    // Writes again every record whose last save failed; each save does this first, and so does
+    // the quit. A record that still cannot be saved stays marked (and is logged again).
+    void saveUnsaved();
 
     ScreenMonitor& screenMonitor() const { return screenMonitor_; }
 
@@ -52,12 +59,17 @@ public:
     Published<std::optional<Uuid>> activePresetID;
 
 private:
-    template <class R> void save(const R& record, const char* folder) const {
-        files_.writeJSON(record, record.id().uuidString() + ".json", folder);
-    }
+    // Marks the record unsaved and writes it, together with any whose earlier save failed.
+    void save(const Uuid& id, const char* folder);
+    // False when the record in `records` could not be written; a record gone needs no writing.
+    template <class R>
+    bool writeCurrent(const std::vector<R>& records, const Uuid& id, const std::string& folder) const;
 
     ScreenMonitor& screenMonitor_;
     RecordFileStore files_;
+    // Folder and id of each record whose file is behind its value in memory: a failed save (a
+    // full disk, a file size limit) must not lose the change at the next start.
+    std::set<std::pair<std::string, Uuid>> unsaved_;
     const Scheduler& clock_;
     UserDefaults& defaults_;
 };

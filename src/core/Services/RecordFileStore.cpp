@@ -37,22 +37,24 @@ std::optional<std::filesystem::path> RecordFileStore::dataFolder(const Folders& 
     return *support / "Korvane";
 }
 
-void RecordFileStore::writeEncoded(const std::function<std::string()>& encode, const std::string& name,
+bool RecordFileStore::writeEncoded(const std::function<std::string()>& encode, const std::string& name,
                                    const std::string& folder) const {
     if (dataFolder_.empty()) {
         Logger::persistence().error("Failed to save %s: %s.", name, noDataFolderMessage);
-        return;
+        return false;
     }
     const std::filesystem::path directory = dataFolder_ / folder;
     try {
         std::filesystem::create_directories(directory);
         writeFileAtomically(directory / name, encode());
         Logger::persistence().debug("Saved %s.", name);
+        return true;
     } catch (const std::filesystem::filesystem_error& e) {
         Logger::persistence().error("Failed to save %s: %s.", name, e.code().message());
     } catch (const std::exception& e) {
         Logger::persistence().error("Failed to save %s: %s.", name, e.what());
     }
+    return false;
 }
 
 void RecordFileStore::deleteRecordFiles(const Uuid& id, const std::string& folder,
@@ -116,7 +118,9 @@ void RecordFileStore::forEachRecordFile(
 
 void RecordFileStore::removeStaleTemporaryFile(const std::filesystem::path& file) {
     // One instance of the application runs per user and a save finishes before it returns, so at
-    // load such a file was always left by a save that was killed. Only plain files are removed.
+    // load such a file was always left by a save that was killed. Only plain files are removed: a
+    // folder or a link under such a name is not ours, and blocks no save since each save takes a
+    // name of its own.
     std::error_code error;
     if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::regular) {
         return;

@@ -15,7 +15,7 @@
 namespace korvane {
 
 // One JSON file per record in a folder of the data folder ("docks", "presets", "layouts").
-// A write goes through the hidden ".<name>.tmp" and replaces the target in one step; reading a
+// A write goes through a hidden temporary file of its own and replaces the target in one step; reading a
 // folder skips (and logs) every file that does not decode, so one bad file never hides the rest.
 class RecordFileStore {
 public:
@@ -31,10 +31,10 @@ public:
 
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
-    // Never throws: a failure is logged and leaves the target as it was.
+    // Never throws: a failure is logged, leaves the target as it was and returns false.
     template <class R>
-    void writeJSON(const R& record, const std::string& name, const std::string& folder) const {
-        writeEncoded([&] { return writeJsonPretty(encodeJson(record)); }, name, folder);
+    bool writeJSON(const R& record, const std::string& name, const std::string& folder) const {
+        return writeEncoded([&] { return writeJsonPretty(encodeJson(record)); }, name, folder);
     }
 
     // Deletes every file in `folder` that holds the record `id`: the one named after it and any
@@ -77,7 +77,7 @@ public:
 private:
     void deleteRecordFiles(const Uuid& id, const std::string& folder,
                            const std::function<Uuid(const std::string&)>& idOf) const;
-    void writeEncoded(const std::function<std::string()>& encode, const std::string& name,
+    bool writeEncoded(const std::function<std::string()>& encode, const std::string& name,
                       const std::string& folder) const;
     void forEachRecordFile(const std::string& folder,
                            const std::function<void(const std::string&, const std::string&)>& decode) const;

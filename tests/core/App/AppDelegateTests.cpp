@@ -1,4 +1,5 @@
 #include "App/AppDelegate.hpp"
+#include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/Analytics.hpp"
@@ -10,6 +11,7 @@
 #include "Views/MenuBarView.hpp"
 #include "Views/OnboardingView.hpp"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -163,6 +165,22 @@ TEST_F(AppDelegateTest, quitRunsInOrderAfterARun) {
     delegate.applicationWillTerminate(); // once only
     EXPECT_EQ(mac.log().count(terminating, "dock"), 1u);
     EXPECT_EQ(HotkeyEngine::shared(), nullptr);
+}
+
+TEST_F(AppDelegateTest, quitWritesARecordWhoseSaveFailed) {
+    defaults().set("onboardingCompleted", true);
+    writeDock("Work");
+    launch();
+    DockConfiguration dock = delegate.registry()->docks->at(0);
+    dock.name = "Renamed";
+    const auto file = mac.dataFolder() / "docks" / (dock.id().uuidString() + ".json");
+    {
+        const FileFaultInjection fullDisk(FileFaultInjection::Call::write, ENOSPC);
+        delegate.registry()->updateDock(dock);
+    }
+    ASSERT_EQ(readFile(file).find("Renamed"), std::string::npos);
+    delegate.applicationWillTerminate();
+    EXPECT_NE(readFile(file).find("Renamed"), std::string::npos);
 }
 
 // Log lines and shell events in the one order they happened, each log line checked by `watch` as

@@ -2,6 +2,8 @@
 #include "SimulatedMac.hpp"
 
 #include <gtest/gtest.h>
+#include <iostream>
+#include <sstream>
 
 using namespace korvane;
 
@@ -48,4 +50,32 @@ TEST(Logger, CategoriesShareTheApplicationSubsystem) {
     EXPECT_EQ(first.message, "Failed to decode x.json: bad.");
     EXPECT_EQ(&Logger::dock(), &Logger::dock()); // one logger per category
     EXPECT_EQ(mac.log().records()[1].category, "dock");
+}
+
+// Standard error whose first write fails, as a pipe does once its reader has gone.
+class FailingOnceBuffer : public std::stringbuf {
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        if (!failed_) {
+            failed_ = true;
+            return 0;
+        }
+        return std::stringbuf::xsputn(text, count);
+    }
+
+private:
+    bool failed_ = false;
+};
+
+TEST(Logger, ALineStandardErrorRefusesIsDroppedAndTheNextIsWritten) {
+    FailingOnceBuffer buffer;
+    std::streambuf* const previous = std::cerr.rdbuf(&buffer);
+    StandardErrorLogSink sink(false);
+    const auto record = [](const std::string& message) {
+        return LogRecord{"com.korvane.app", "dock", LogLevel::notice, message, message, message};
+    };
+    sink.write(record("lost"));
+    sink.write(record("kept"));
+    std::cerr.rdbuf(previous);
+    EXPECT_EQ(buffer.str(), "com.korvane.app[dock] default: kept\n");
 }

@@ -1,8 +1,10 @@
+#include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "SimImages.hpp"
 #include "SimulatedMac.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -156,6 +158,15 @@ TEST_F(AppIconOverrideStoreTest, AFailedSaveChangesNothingAndIsReported) {
     EXPECT_EQ(saveFailures(), 2u);
     EXPECT_EQ(*store.revision, 1);
     EXPECT_EQ(store.icon("com.example.Tool")->representation(), before->representation());
+}
+
+TEST_F(AppIconOverrideStoreTest, AFolderThatRefusesToBeFlushedStillStoresAndCounts) {
+    const FileFaultInjection fault(FileFaultInjection::Call::flushFolder, EINVAL);
+    const Bytes bytes = png(3, 3);
+    EXPECT_TRUE(store.setIconData(bytes, "com.example.Tool"));
+    EXPECT_EQ(*store.revision, 1);
+    EXPECT_EQ(fileBytes(folder / "com.example.Tool.png"), bytes);
+    EXPECT_EQ(saveFailures(), 0u);
 }
 
 TEST_F(AppIconOverrideStoreTest, RejectsBytesThatAreNoImage) {

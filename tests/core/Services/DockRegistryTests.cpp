@@ -1,9 +1,11 @@
+#include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Services/Analytics.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/MigrationManager.hpp"
 #include "SimulatedMac.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -193,20 +195,65 @@ TEST_F(DockRegistryTest, AFailedMigrationStillLoadsTheRecordsAndReportsTheError)
     EXPECT_EQ(next->docks->size(), 1u);
 }
 
-TEST_F(DockRegistryTest, AFailedMigrationIsLoggedEvenWhenAFolderThenFailsToo) {
+TEST_F(DockRegistryTest, AFailedMigrationIsThrownAfterAFolderThatFailsToo) {
     std::filesystem::create_directories(data);
     std::ofstream(data / "config.json") << R"({"schemaVersion": 0})";
     std::ofstream(data / "presets") << "not a folder";
     auto next = makeRegistry();
-    EXPECT_THROW(next->loadFromDisk(), std::filesystem::filesystem_error);
+    EXPECT_THROW(next->loadFromDisk(), MigrationError);
     EXPECT_TRUE(mac.log().contains("Migration failed: No migration path defined from schema version 0."));
+    EXPECT_EQ(mac.log().countFormat("Failed to load %s: %s."), 1u);
 }
 
-TEST_F(DockRegistryTest, AnUncreatablePresetsFolderStopsLoadingAfterTheDocks) {
-    registry->addDock(dock("Kept"));
-    std::ofstream(data / "presets") << "not a folder";
+TEST_F(DockRegistryTest, AFolderThatCannotBeReadHidesNoOtherFolder) {
+    registry->addPreset(preset("Kept"));
+    registry->addWindowLayout(WindowLayout("Morning"));
+    std::filesystem::remove_all(data / "docks");
+    std::ofstream(data / "docks") << "not a folder";
     auto next = makeRegistry();
     EXPECT_THROW(next->loadFromDisk(), std::filesystem::filesystem_error);
-    EXPECT_EQ(next->docks->size(), 1u);
-    EXPECT_TRUE(next->presets->empty());
+    EXPECT_TRUE(next->docks->empty());
+    EXPECT_EQ(next->presets->size(), 1u);
+    EXPECT_EQ(next->windowLayouts->size(), 1u);
+    ASSERT_EQ(mac.log().countFormat("Failed to load %s: %s."), 1u);
+    EXPECT_TRUE(mac.log().contains("Loaded 0 docks, 1 presets, 1 layouts.", "persistence"));
+}
+
+TEST_F(DockRegistryTest, ARecordWhoseSaveFailedIsWrittenAtTheNextSaveOrAtQuit) {
+    registry->loadFromDisk();
+    DockConfiguration work = dock("Work 10");
+    registry->addDock(work);
+    const auto failedSaves = [&] { return mac.log().countFormat("Failed to save %s: %s."); };
+    const auto savedName = [&] { return restart()->docks->at(0).name; };
+
+    // The next save of any record writes the one left behind.
+    work.name = "Work 11";
+    {
+        const FileFaultInjection fault(FileFaultInjection::Call::write, EFBIG);
+        registry->updateDock(work);
+        EXPECT_EQ(failedSaves(), 1u);
+        registry->addWindowLayout(WindowLayout("Morning")); // still failing: both logged
+        EXPECT_EQ(failedSaves(), 3u);
+    }
+    EXPECT_EQ(savedName(), "Work 10");
+    registry->addPreset(preset("Focus"));
+    EXPECT_EQ(savedName(), "Work 11");
+    EXPECT_EQ(restart()->windowLayouts->size(), 1u);
+
+    // So does the quit; a record removed meanwhile is not brought back.
+    work.name = "Work 12";
+    const DockConfiguration play = dock("Play");
+    {
+        const FileFaultInjection fault(FileFaultInjection::Call::write, EFBIG);
+        registry->updateDock(work);
+        registry->addDock(play);
+        registry->removeDock(play.id());
+        registry->saveUnsaved();
+        EXPECT_EQ(failedSaves(), 7u);
+    }
+    registry->saveUnsaved();
+    EXPECT_EQ(savedName(), "Work 12");
+    EXPECT_FALSE(fileExists("docks", play.id()));
+    registry->saveUnsaved(); // nothing left to write
+    EXPECT_EQ(failedSaves(), 7u);
 }

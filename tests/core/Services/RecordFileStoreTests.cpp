@@ -1,7 +1,9 @@
+#include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Services/RecordFileStore.hpp"
 #include "SimulatedMac.hpp"
 
+#include <cerrno>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
@@ -54,6 +56,14 @@ protected:
     void put(const std::string& name, const std::string& text) {
         std::filesystem::create_directories(docks);
         std::ofstream(docks / name) << text;
+    }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(docks)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
     std::vector<std::string> titles() {
         std::vector<std::string> out;
@@ -159,50 +169,52 @@ TEST_F(RecordFileStoreTest, ReadFileCountsTheSizeOfFilesThatReportNone) {
 TEST_F(RecordFileStoreTest, TemporaryFilesOfKilledSavesAreRemovedAtLoad) {
     const Note n = note("kept");
     store.writeJSON(n, fileName(n), "docks");
-    put(".aux-0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F0-." + fileName(n) + ".tmp", "{"); // the former scheme
+    put(".aux-0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F0-." + fileName(n) + ".tmp", "{"); // former schemes
     put("." + fileName(n) + ".tmp", "{");
+    put("." + fileName(n) + ".Qx7b2K.tmp", "{");
     put("notes.tmp", "not ours");
     std::filesystem::create_directories(docks / ".folder.tmp");
+    std::filesystem::create_symlink(docks / "notes.tmp", docks / ".link.tmp");
 
     EXPECT_EQ(titles(), std::vector<std::string>{"kept"});
-    std::vector<std::string> left;
-    for (const auto& entry : std::filesystem::directory_iterator(docks)) {
-        left.push_back(entry.path().filename().string());
-    }
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{".folder.tmp", fileName(n), "notes.tmp"}));
-    EXPECT_EQ(mac.log().countFormat("Removed %s, left by an interrupted save."), 2u);
+    EXPECT_EQ(entries(), (std::vector<std::string>{".folder.tmp", ".link.tmp", fileName(n), "notes.tmp"}));
+    EXPECT_EQ(readFile(docks / "notes.tmp"), "not ours");
+    EXPECT_EQ(mac.log().countFormat("Removed %s, left by an interrupted save."), 3u);
 
-    // A save whose temporary file a killed save left behind still goes through.
+    // Saves go through beside what is left under temporary names, and leave nothing more.
     put("." + fileName(n) + ".tmp", "{");
     store.writeJSON(Note{n.id(), "saved", 1, n.modifiedAt}, fileName(n), "docks");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"." + fileName(n) + ".tmp", ".folder.tmp", ".link.tmp",
+                                                   fileName(n), "notes.tmp"}));
     EXPECT_EQ(titles(), std::vector<std::string>{"saved"});
-    EXPECT_FALSE(std::filesystem::exists(docks / ("." + fileName(n) + ".tmp")));
 }
 
 TEST_F(RecordFileStoreTest, FailedWritesLeaveTheTargetAsItWas) {
     const Note n = note("original");
-    store.writeJSON(n, fileName(n), "docks");
+    ASSERT_TRUE(store.writeJSON(n, fileName(n), "docks"));
     const std::string before = readFile(docks / fileName(n));
 
     // Encoding fails: a non-finite number has no JSON form.
-    store.writeJSON(Note{n.id(), "nan", std::numeric_limits<double>::quiet_NaN(), n.modifiedAt}, fileName(n),
-                    "docks");
+    EXPECT_FALSE(store.writeJSON(Note{n.id(), "nan", std::numeric_limits<double>::quiet_NaN(), n.modifiedAt},
+                                 fileName(n), "docks"));
     EXPECT_EQ(readFile(docks / fileName(n)), before);
 
-    // Writing the temporary file fails: its name is taken by a folder.
-    std::filesystem::create_directories(docks / ("." + fileName(n) + ".tmp") / "blocker");
-    store.writeJSON(Note{n.id(), "blocked", 1, n.modifiedAt}, fileName(n), "docks");
+    // Writing the temporary file fails: the file size limit is reached.
+    {
+        const FileFaultInjection fault(FileFaultInjection::Call::write, EFBIG);
+        EXPECT_FALSE(store.writeJSON(Note{n.id(), "too big", 1, n.modifiedAt}, fileName(n), "docks"));
+    }
     EXPECT_EQ(readFile(docks / fileName(n)), before);
+    EXPECT_EQ(entries(), std::vector<std::string>{fileName(n)});
     EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 2u);
 }
 
 TEST_F(RecordFileStoreTest, FailedReplaceKeepsTheOldTargetAndLeavesNoTemporaryFile) {
     const Note n = note("new");
     std::filesystem::create_directories(docks / fileName(n) / "occupied"); // target can't be replaced
-    store.writeJSON(n, fileName(n), "docks");
+    EXPECT_FALSE(store.writeJSON(n, fileName(n), "docks"));
     EXPECT_TRUE(std::filesystem::is_directory(docks / fileName(n)));
-    EXPECT_FALSE(std::filesystem::exists(docks / ("." + fileName(n) + ".tmp")));
+    EXPECT_EQ(entries(), std::vector<std::string>{fileName(n)});
     EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 1u);
 }
 

@@ -1,8 +1,10 @@
+#include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Foundation/Logger.hpp"
 #include "Platform/DesktopUserDefaultsSystem.hpp"
 
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -266,6 +268,45 @@ TEST_F(DesktopUserDefaultsSystemTest, aFailedWriteIsLoggedAndRetriedBySynchroniz
     EXPECT_TRUE(defaults.standard().synchronize());
     DesktopUserDefaultsSystem reopened(blocked, domain);
     EXPECT_EQ(reopened.standard().object("value"), PropertyValue(true));
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, nothingLeftBesideTheFileBlocksASaveNorDoesAFolderRefusingAFlush) {
+    std::filesystem::create_directories(folder() / ("." + domainFile().filename().string() + ".tmp") / "in");
+    const FileFaultInjection fault(FileFaultInjection::Call::flushFolder, EINVAL);
+    {
+        DesktopUserDefaultsSystem defaults(folder(), domain);
+        defaults.standard().set("first", true);
+        defaults.standard().set("second", std::int64_t{2});
+        EXPECT_TRUE(defaults.standard().synchronize());
+    }
+    DesktopUserDefaultsSystem reopened(folder(), domain);
+    EXPECT_EQ(reopened.standard().dictionaryRepresentation(),
+              (PropertyDictionary{{"first", true}, {"second", std::int64_t{2}}}));
+    ASSERT_EQ(log.records.size(), 1u) << "only the folder's refusal, once";
+    EXPECT_EQ(log.records[0].level, LogLevel::notice);
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, aLinkedFileIsWrittenThroughToItsTargetInItsOwnFolder) {
+    const auto dotfiles = folder() / "dotfiles";
+    const auto preferences = folder() / "preferences";
+    std::filesystem::create_directories(dotfiles);
+    std::filesystem::create_directories(preferences);
+    const auto target = dotfiles / domainFile().filename();
+    writeFileAtomically(target, xmlDictionary("name", "old"));
+    const auto link = preferences / domainFile().filename();
+    std::filesystem::create_symlink(std::filesystem::path("../dotfiles") / domainFile().filename(), link);
+    {
+        DesktopUserDefaultsSystem defaults(preferences, domain);
+        EXPECT_EQ(defaults.standard().object("name"), PropertyValue("old"));
+        defaults.standard().set("name", "new");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(link)));
+    DesktopUserDefaultsSystem reopened(dotfiles, domain);
+    EXPECT_EQ(reopened.standard().object("name"), PropertyValue("new"));
+    for (const auto& each : {dotfiles, preferences}) {
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(each), {}), 1) << each;
+    }
+    EXPECT_TRUE(log.records.empty());
 }
 
 } // namespace

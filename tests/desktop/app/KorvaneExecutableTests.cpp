@@ -5,14 +5,19 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
-// Whether the process has handlers for both SIGTERM and SIGINT ("SigCgt" in /proc/<pid>/status):
+// Whether the process has handlers for SIGTERM, SIGINT and SIGHUP ("SigCgt" in /proc/<pid>/status):
 // from then on a signal quits it through its own path.
 bool catchesQuitSignals(qint64 pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -21,7 +26,7 @@ bool catchesQuitSignals(qint64 pid) {
         if (line.rfind("SigCgt:", 0) == 0) {
             const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
             const auto bit = [](int signal) { return 1ULL << (signal - 1); };
-            return (caught & bit(SIGTERM)) != 0 && (caught & bit(SIGINT)) != 0;
+            return (caught & bit(SIGTERM)) != 0 && (caught & bit(SIGINT)) != 0 && (caught & bit(SIGHUP)) != 0;
         }
     }
     return false;
@@ -109,6 +114,25 @@ TEST(KorvaneInstance, WithoutAnXDisplayExitsWithAClearMessage) {
     }
 }
 
+// Sends `signal` once korvane is ready and waits for it to end; the output read, or nullopt when it
+// did not end.
+std::optional<std::string> quitBySignal(QProcess& korvane, int signal) {
+    ::kill(static_cast<pid_t>(korvane.processId()), signal);
+    const bool finished = korvane.waitForFinished(60'000);
+    const std::string output = korvane.readAll().toStdString();
+    if (!finished) {
+        stop(korvane);
+        return std::nullopt;
+    }
+    return output;
+}
+
+// The quit path logs last; its line reaches standard error wherever no journal takes the log.
+bool logsToStandardError() {
+    std::error_code error;
+    return !std::filesystem::is_socket("/run/systemd/journal/socket", error);
+}
+
 class KorvaneExecutable : public ::testing::TestWithParam<int> {};
 
 TEST_P(KorvaneExecutable, quitsCleanlyOnTheSignal) {
@@ -119,20 +143,44 @@ TEST_P(KorvaneExecutable, quitsCleanlyOnTheSignal) {
     ASSERT_TRUE(korvane.waitForStarted(60'000)) << korvane.errorString().toStdString();
     ASSERT_TRUE(waitUntilCatchesQuitSignals(korvane)) << korvane.readAll().toStdString();
 
-    ::kill(static_cast<pid_t>(korvane.processId()), GetParam());
+    const auto output = quitBySignal(korvane, GetParam());
 
-    const bool finished = korvane.waitForFinished(60'000);
-    const std::string output = korvane.readAll().toStdString();
-    if (!finished) {
-        korvane.kill();
-        korvane.waitForFinished();
+    ASSERT_TRUE(output) << "korvane did not end";
+    EXPECT_EQ(korvane.exitStatus(), QProcess::NormalExit) << *output;
+    EXPECT_EQ(korvane.exitCode(), 0) << *output;
+    if (logsToStandardError()) {
+        EXPECT_NE(output->find("Korvane terminating."), std::string::npos) << *output;
     }
-    ASSERT_TRUE(finished) << output;
-    EXPECT_EQ(korvane.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(korvane.exitCode(), 0) << output;
 }
 
-INSTANTIATE_TEST_SUITE_P(QuitSignals, KorvaneExecutable, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+INSTANTIATE_TEST_SUITE_P(QuitSignals, KorvaneExecutable, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return "SIG" + std::string(sigabbrev_np(info.param)); });
+
+// Korvane's standard error is a pipe nobody reads any more (its terminal was closed): the lines
+// logged are lost, korvane is not.
+TEST(KorvaneInstance, OutlivesTheReaderOfItsStandardError) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess korvane;
+    korvane.setProcessEnvironment(korvane::test::korvaneEnvironment(home, "offscreen"));
+    korvane.setChildProcessModifier([] {
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            ::dup2(ends[1], STDERR_FILENO);
+            ::close(ends[1]);
+            ::close(ends[0]);
+        }
+    });
+    korvane.start(KORVANE_EXECUTABLE, {});
+    ASSERT_TRUE(korvane.waitForStarted(60'000)) << korvane.errorString().toStdString();
+    ASSERT_TRUE(waitUntilCatchesQuitSignals(korvane)) << "korvane ended while logging its start";
+
+    // The quit logs too, so korvane must live through it to end by its own exit.
+    const auto output = quitBySignal(korvane, SIGTERM);
+
+    ASSERT_TRUE(output) << "korvane did not end";
+    EXPECT_EQ(korvane.exitStatus(), QProcess::NormalExit) << "ended by signal " << korvane.exitCode();
+    EXPECT_EQ(korvane.exitCode(), 0);
+}
 
 } // namespace
