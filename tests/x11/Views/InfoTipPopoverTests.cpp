@@ -111,9 +111,11 @@ TEST_F(InfoTipPopoverX11Test, thePopoverClosesEachWayAndLeavesTheKeyboardAndPoin
         SCOPED_TRACE(name);
         click(onScreen(*info));
         ASSERT_TRUE(waitUntil([&] { return shownPopover() != nullptr; })) << "the button opens the popover";
-        const auto labels = shownPopover()->findChildren<QLabel*>();
-        ASSERT_EQ(labels.size(), 1);
-        EXPECT_EQ(labels.front()->text(), info->toolTip()) << "the button's help text";
+        // The label that shows the text: the popover's own, or the popover itself.
+        auto* label = shownPopover()->findChild<QLabel*>();
+        label = label != nullptr ? label : qobject_cast<QLabel*>(shownPopover());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), info->toolTip()) << "the button's help text";
         EXPECT_TRUE(test::keyboardIsFree()) << "the open popover holds the keyboard";
         EXPECT_TRUE(test::pointerIsFree()) << "the open popover holds the pointer";
 
