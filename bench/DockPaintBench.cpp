@@ -58,7 +58,7 @@ void BM_PaintFortyItemDockWithOneHovered(benchmark::State& state) {
     const Size size = DockEdgeLayout::panelSize(dock, DorezOrozView::metrics(view->displayRows(), dock));
     QWidget host;
     host.resize(static_cast<int>(size.width), static_cast<int>(size.height));
-    DockBarWidget bar(&host, platform.scheduler());
+    DockBarWidget bar(&host, platform.scheduler(), platform.x11());
     bar.setGeometry(host.rect());
     bar.setView(view);
     // The icons are resolved on a later turn of the loop; the hovered icon then settles.

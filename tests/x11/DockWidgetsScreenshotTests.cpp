@@ -91,7 +91,7 @@ TEST_F(DockWidgetsScreenshotTest, aDockWithAClockAShelfAndTwoPetsDrawsThemAll) {
             new DockWidgetHostWidget(DockWidgetView(
                                          item, widget, style, Orientation::horizontal, DockEdge::bottom,
                                          false, [](const DockItem&) {}, systemDock),
-                                     environment);
+                                     environment, platform_.x11());
         row->addWidget(host);
         return host;
     };

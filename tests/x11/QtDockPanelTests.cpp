@@ -132,9 +132,23 @@ public:
         return std::find(atoms.begin(), atoms.end(), atom(name)) != atoms.end();
     }
 
+    struct Popup {
+        xcb_window_t id = XCB_WINDOW_NONE;
+        // Root coordinates.
+        QRect frame;
+    };
+
     // Mapped override-redirect windows (tooltips, popups), in root coordinates.
     std::vector<QRect> popups() {
         std::vector<QRect> found;
+        for (const Popup& popup : popupWindows()) {
+            found.push_back(popup.frame);
+        }
+        return found;
+    }
+
+    std::vector<Popup> popupWindows() {
+        std::vector<Popup> found;
         Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
         if (!tree) {
             return found;
@@ -147,7 +161,8 @@ public:
                 xcb_get_geometry_reply(c_, xcb_get_geometry(c_, children[i]), nullptr));
             if (attributes && geometry && attributes->override_redirect &&
                 attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
-                found.emplace_back(geometry->x, geometry->y, geometry->width, geometry->height);
+                found.push_back(
+                    {children[i], QRect(geometry->x, geometry->y, geometry->width, geometry->height)});
             }
         }
         return found;
@@ -157,12 +172,31 @@ public:
     // it).
     std::vector<QRect> tooltipPopups() {
         std::vector<QRect> found;
-        for (const QRect& popup : popups()) {
-            if (popup.left() >= 0 && popup.top() >= 0 && popup.height() <= 60) {
+        for (const Popup& popup : tooltipWindows()) {
+            found.push_back(popup.frame);
+        }
+        return found;
+    }
+
+    std::vector<Popup> tooltipWindows() {
+        std::vector<Popup> found;
+        for (const Popup& popup : popupWindows()) {
+            if (popup.frame.left() >= 0 && popup.frame.top() >= 0 && popup.frame.height() <= 60) {
                 found.push_back(popup);
             }
         }
         return found;
+    }
+
+    // Where `window` takes the pointer: the rectangles of its input shape.
+    std::vector<xcb_rectangle_t> inputShape(xcb_window_t window) {
+        Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
+            c_, xcb_shape_get_rectangles(c_, window, XCB_SHAPE_SK_INPUT), nullptr));
+        if (!shape) {
+            return {};
+        }
+        const auto* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+        return {rectangles, rectangles + xcb_shape_get_rectangles_rectangles_length(shape.get())};
     }
 
     std::uint32_t currentDesktop() {
@@ -1068,11 +1102,95 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
     }
 }
 
-// A collapsed dock's button names its dock when the pointer rests on it, in the popup the items'
-// names show in: Qt's own tooltip never shows in a dock window, which is never active. Each popup
-// is as long as its dock's name and reaches past the button toward the screen's middle, with or
-// without a compositor.
-TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopup) {
+// Resting on an icon where its tooltip lies over it (the middle of an icon beside a side dock,
+// the top of one on a bottom dock), the pointer stays on the icon: the tooltip window takes no
+// pointer, so the tooltip shows once and stays, with or without a compositor. A long name beside
+// a side dock stays on the screen.
+TEST_F(QtDockPanelTest, aRestingPointerKeepsItsTooltipWhichTakesNoPointerAndStaysOnTheScreen) {
+    const QString longEntry = home_.filePath("long-name.desktop");
+    {
+        QFile file(longEntry);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=Terminal With A Rather Long Name\nExec=xterm\n");
+    }
+    const std::string longURL = "file://" + longEntry.toStdString();
+    const std::string leftID = "0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F";
+    const std::string rightID = "5A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D";
+    const std::string bottomID = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(leftID, dockRecord(leftID, "Left", "left", true,
+                                 {item("11111111-1111-4111-8111-111111111111", longURL)}));
+    writeDock(rightID, dockRecord(rightID, "Right", "right", true,
+                                  {item("22222222-2222-4222-8222-222222222222", longURL)}));
+    writeDock(bottomID, dockRecord(bottomID, "Bottom", "bottom", true,
+                                   {item("33333333-3333-4333-8333-333333333333",
+                                         std::string("file://") + xtermEntry)}));
+    const auto docks = startKorvane(3);
+    ASSERT_EQ(docks.size(), 3U);
+    const auto extreme = [&](const std::function<int(const ClientWindow&)>& key) {
+        return *std::max_element(
+            docks.begin(), docks.end(),
+            [&](const ClientWindow& a, const ClientWindow& b) { return key(a) < key(b); });
+    };
+    const ClientWindow left = extreme([](const ClientWindow& w) { return -w.x; });
+    const ClientWindow right = extreme([](const ClientWindow& w) { return w.x; });
+    const ClientWindow bottom = extreme([](const ClientWindow& w) { return w.y; });
+    ASSERT_NE(left.id, XCB_WINDOW_NONE);
+    ASSERT_NE(right.id, XCB_WINDOW_NONE);
+    ASSERT_NE(bottom.id, XCB_WINDOW_NONE);
+    // One icon each: along a side dock it starts past the bar's end padding; across any dock it
+    // lies in the bar's middle, whichever side the running dot takes.
+    const int leftMiddle = left.x + barThickness / 2;
+    const int rightMiddle = right.x + right.width - barThickness / 2;
+    const int bottomIconTop = bottom.y + bottom.height - barThickness + crossPadding;
+    struct Rest {
+        const char* where;
+        QPoint at;
+    };
+    const Rest rests[] = {
+        {"the middle of the left dock's icon", {leftMiddle, left.y + left.height / 2}},
+        {"the top of the left dock's icon", {leftMiddle, left.y + endPadding + 7}},
+        {"the middle of the right dock's icon", {rightMiddle, right.y + right.height / 2}},
+        {"the top of the right dock's icon", {rightMiddle, right.y + endPadding + 7}},
+        {"the middle of the bottom dock's icon", {bottom.x + bottom.width / 2, bottomIconTop + iconSize / 2}},
+        {"the top of the bottom dock's icon", {bottom.x + bottom.width / 2, bottomIconTop + 7}},
+    };
+    std::optional<test::ChildProcess> compositor;
+    for (const bool composited : {false, true}) {
+        if (composited) {
+            std::string whyNot;
+            compositor = test::startCompositor(whyNot);
+            ASSERT_TRUE(compositor) << whyNot;
+        }
+        for (const Rest& rest : rests) {
+            SCOPED_TRACE(std::string(rest.where) +
+                         (composited ? " with a compositor" : " without a compositor"));
+            xdotool({"mousemove", "960", "540"});
+            ASSERT_TRUE(test::waitUntil([&] { return x_.tooltipWindows().empty(); }));
+            xdotool({"mousemove", QString::number(rest.at.x()), QString::number(rest.at.y())});
+            ASSERT_TRUE(test::waitUntil([&] { return x_.tooltipWindows().size() == 1; })) << "no tooltip";
+            const auto shown = x_.tooltipWindows().front();
+            EXPECT_TRUE(x_.inputShape(shown.id).empty()) << "the tooltip's window takes the pointer";
+            EXPECT_FALSE(test::waitUntil(
+                [&] {
+                    const auto now = x_.tooltipWindows();
+                    return now.size() != 1 || now.front().id != shown.id;
+                },
+                std::chrono::seconds(2)))
+                << "the tooltip went while the pointer rested";
+            EXPECT_GE(shown.frame.left(), 0) << "on the screen";
+            EXPECT_LE(shown.frame.right(), 1919) << "on the screen";
+            if (!composited && rest.at == rests[0].at) {
+                EXPECT_FALSE(screenshot("tooltip-left-dock.png").isNull());
+            }
+        }
+    }
+}
+
+// A collapsed dock's button names its dock when the pointer rests on its middle, in the popup the
+// items' names show in: Qt's own tooltip never shows in a dock window, which is never active. Each
+// popup is as long as its dock's name and lies beside the button toward the screen's middle, never
+// over its symbol, and stays while the pointer rests, with or without a compositor.
+TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopupBesideIt) {
     const std::string plain = R"("behavior": {"fullScreenVisibility": "alwaysVisible"})";
     const auto collapsedDock = [&](const std::string& id, const std::string& name, const std::string& edge) {
         std::string record = dockRecord(id, name, edge, true, {});
@@ -1084,14 +1202,26 @@ TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopup) {
     };
     collapsedDock("0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F", "Go", "top");
     collapsedDock("5A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "Tools and Utilities", "bottom");
-    auto docks = startKorvane(2);
-    ASSERT_EQ(docks.size(), 2U);
-    std::sort(docks.begin(), docks.end(),
-              [](const ClientWindow& a, const ClientWindow& b) { return a.y < b.y; });
-    const char* names[] = {"top", "bottom"};
+    collapsedDock("6B29FC40-CA47-1067-B31D-00DD010662DA", "Left Side", "left");
+    collapsedDock("7C3D4E5F-6A7B-4C8D-9E0F-1A2B3C4D5E6F", "Right Side", "right");
+    const auto docks = startKorvane(4);
+    ASSERT_EQ(docks.size(), 4U);
+    const auto extreme = [&](const std::function<int(const ClientWindow&)>& key) {
+        return *std::max_element(
+            docks.begin(), docks.end(),
+            [&](const ClientWindow& a, const ClientWindow& b) { return key(a) < key(b); });
+    };
+    const ClientWindow top = extreme([](const ClientWindow& w) { return -w.y; });
+    const ClientWindow bottom = extreme([](const ClientWindow& w) { return w.y; });
+    const ClientWindow left = extreme([](const ClientWindow& w) { return -w.x; });
+    const ClientWindow right = extreme([](const ClientWindow& w) { return w.x; });
+    const std::pair<const char*, const ClientWindow*> buttons[] = {
+        {"top", &top}, {"bottom", &bottom}, {"left", &left}, {"right", &right}};
     const auto tooltips = [&] { return x_.tooltipPopups(); };
     // Room the popup keeps round its capsule for the shadow.
     constexpr int shadowMargin = 8;
+    // The button: the icon padded by 8 points all round.
+    constexpr int buttonSide = iconSize + 2 * 8;
     std::optional<test::ChildProcess> compositor;
     for (const bool composited : {false, true}) {
         if (composited) {
@@ -1100,13 +1230,14 @@ TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopup) {
             ASSERT_TRUE(compositor) << whyNot;
         }
         int widths[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            SCOPED_TRACE(std::string(names[i]) +
-                         (composited ? " with a compositor" : " without a compositor"));
-            const ClientWindow& dock = docks[static_cast<std::size_t>(i)];
+        for (std::size_t i = 0; i < std::size(buttons); ++i) {
+            const auto& [name, dock] = buttons[i];
+            SCOPED_TRACE(std::string(name) + (composited ? " with a compositor" : " without a compositor"));
             // The button fills the collapsed dock's window but for the margin its shadow takes.
-            const QPoint button(dock.x + dock.width / 2, dock.y + dock.height / 2);
-            xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())});
+            const QPoint middle(dock->x + dock->width / 2, dock->y + dock->height / 2);
+            const QRect button(middle.x() - buttonSide / 2, middle.y() - buttonSide / 2, buttonSide,
+                               buttonSide);
+            xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y())});
             ASSERT_TRUE(test::waitUntil([&] { return tooltips().size() == 1; })) << "no tooltip popup";
             const QRect popup = tooltips().front();
             const QRect capsule = popup.adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
@@ -1116,7 +1247,7 @@ TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopup) {
             const QImage shot = test::screenshotOfScreenShowing(
                 home_.path(),
                 QStringLiteral("collapsed-tooltip-%1%2.png")
-                    .arg(QString::fromUtf8(names[i]))
+                    .arg(QString::fromUtf8(name))
                     .arg(composited ? QStringLiteral("-composited") : QString()),
                 dark);
             ASSERT_FALSE(shot.isNull());
@@ -1128,13 +1259,19 @@ TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopup) {
                 }
             }
             EXPECT_GT(light, 10) << "the name in light text on it";
-            EXPECT_NEAR(popup.center().x(), button.x(), 2) << "centred on the button";
-            if (i == 0) {
-                EXPECT_GT(popup.bottom(), dock.y + dock.height - 1) << "reaching below the button";
+            EXPECT_FALSE(capsule.intersects(button)) << "the capsule lies over the button";
+            if (dock == &top || dock == &bottom) {
+                EXPECT_NEAR(popup.center().x(), middle.x(), 2) << "centred on the button";
+                EXPECT_TRUE(dock == &top ? capsule.top() > button.bottom() : capsule.bottom() < button.top())
+                    << "toward the screen's middle";
+                widths[dock == &top ? 0 : 1] = capsule.width();
             } else {
-                EXPECT_LT(popup.top(), dock.y) << "reaching above the button";
+                EXPECT_NEAR(popup.center().y(), middle.y(), 2) << "centred on the button";
+                EXPECT_TRUE(dock == &left ? capsule.left() > button.right() : capsule.right() < button.left())
+                    << "toward the screen's middle";
             }
-            widths[i] = capsule.width();
+            EXPECT_FALSE(test::waitUntil([&] { return tooltips().size() != 1; }, std::chrono::seconds(2)))
+                << "the tooltip went while the pointer rested";
             xdotool({"mousemove", "960", "540"});
             ASSERT_TRUE(test::waitUntil([&] { return tooltips().empty(); }))
                 << "the tooltip goes with the pointer";

@@ -88,7 +88,7 @@ protected:
     std::optional<ChildProcess> manager;
     std::shared_ptr<DorezOrozView> view_;
     QWidget host_;
-    DockBarWidget bar_{&host_, platform_.scheduler()};
+    DockBarWidget bar_{&host_, platform_.scheduler(), platform_.x11()};
 };
 
 TEST_F(ReduceMotionHostTest, theDesktopsAnimationsSettingStopsTheBarsSpringsAndBounceWhileItIsOff) {

@@ -1,5 +1,7 @@
 #include "Views/DockItemTooltip.hpp"
 
+#include <algorithm>
+
 namespace korvane {
 namespace {
 
@@ -7,6 +9,18 @@ namespace {
 // dock more, so it clears the magnified icon.
 constexpr double acrossHorizontalDock = 10;
 constexpr double besideVerticalDock = 18;
+// Points between a button and a tooltip placed beside it: apart, yet read as the button's.
+constexpr double besideGap = 6;
+
+// `frame` moved along each axis on which it crosses `bounds` so that it lies just inside; one
+// larger than `bounds` keeps its leading or top edge on screen, where its text begins.
+Rect keptInside(const Rect& frame, const Rect& bounds) {
+    const auto axis = [](double origin, double length, double min, double max) {
+        return std::max(min, std::min(origin, max - length));
+    };
+    return {axis(frame.minX(), frame.width(), bounds.minX(), bounds.maxX()),
+            axis(frame.minY(), frame.height(), bounds.minY(), bounds.maxY()), frame.width(), frame.height()};
+}
 
 } // namespace
 
@@ -59,6 +73,34 @@ Rect DockItemTooltip::frame(const Rect& iconFrame, Size tooltipSize, DockEdge ed
     }
     const Size move = offset(edge);
     return {x + move.width, y + move.height, w, h};
+}
+
+Rect DockItemTooltip::frame(const Rect& iconFrame, Size tooltipSize, DockEdge edge,
+                            const Rect& visibleFrame) {
+    return keptInside(frame(iconFrame, tooltipSize, edge), visibleFrame);
+}
+
+Rect DockItemTooltip::frameBeside(const Rect& anchor, Size tooltipSize, DockEdge edge,
+                                  const Rect& visibleFrame) {
+    const double w = tooltipSize.width;
+    const double h = tooltipSize.height;
+    double x = anchor.midX() - w / 2;
+    double y = anchor.midY() - h / 2;
+    switch (edge) {
+    case DockEdge::top:
+        y = anchor.maxY() + besideGap;
+        break;
+    case DockEdge::left:
+        x = anchor.maxX() + besideGap;
+        break;
+    case DockEdge::bottom:
+        y = anchor.minY() - besideGap - h;
+        break;
+    case DockEdge::right:
+        x = anchor.minX() - besideGap - w;
+        break;
+    }
+    return keptInside({x, y, w, h}, visibleFrame);
 }
 
 } // namespace korvane

@@ -36,6 +36,13 @@ public:
     static Size offset(DockEdge edge);
     // The tooltip's frame for an icon frame and the tooltip's own size: attached, then moved.
     static Rect frame(const Rect& iconFrame, Size tooltipSize, DockEdge edge);
+    // The same frame, moved just inside `visibleFrame` along each axis on which it would cross it:
+    // a long name beside a dock at the screen's side would otherwise run off the screen.
+    static Rect frame(const Rect& iconFrame, Size tooltipSize, DockEdge edge, const Rect& visibleFrame);
+    // A frame wholly beside `anchor`, on its side away from the screen edge and centred on it along
+    // the other axis, kept inside `visibleFrame` as above: for a button whose symbol a tooltip
+    // laid over it would hide.
+    static Rect frameBeside(const Rect& anchor, Size tooltipSize, DockEdge edge, const Rect& visibleFrame);
 };
 
 } // namespace korvane

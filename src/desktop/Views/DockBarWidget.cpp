@@ -74,7 +74,8 @@ void drawSymbol(QPainter& painter, const std::string& name, QPointF center, doub
 
 } // namespace
 
-DockBarWidget::DockBarWidget(QWidget* parent, Scheduler& loop) : QWidget(parent), loop_(loop) {
+DockBarWidget::DockBarWidget(QWidget* parent, Scheduler& loop, X11Connection* x)
+    : QWidget(parent), loop_(loop), x_(x) {
     setAcceptDrops(true);
     frameTimer_.setInterval(frameInterval);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { refresh(Redraw::whenChanged); });
@@ -209,12 +210,12 @@ void DockBarWidget::syncCollapseTooltip() {
         return;
     }
     if (!collapseTooltip_) {
-        collapseTooltip_ = std::make_unique<DockTooltipPopup>();
+        collapseTooltip_ = std::make_unique<DockTooltipPopup>(x_);
     }
     const QRect button = qRect(layout_.collapseButton->frame).toAlignedRect();
     collapseTooltip_->showFor(QString::fromStdString(*layout_.collapseButton->tooltip),
                               QRect(mapToGlobal(button.topLeft()), button.size()), view_->config().dockEdge,
-                              opaque_);
+                              opaque_, 1, DockTooltipPopup::Placement::besideButton);
 }
 
 FolderPopover* DockBarWidget::folderPopover() const {

@@ -20,6 +20,7 @@ class DockItemWidget;
 class DockTooltipPopup;
 class DorezOrozView;
 class FolderPopover;
+class X11Connection;
 
 // Draws a dock bar view: the chrome, the rows (one DockItemWidget each, keyed by the row's stable
 // identifier), the empty state or the collapse button, exactly as the view's layout says, and
@@ -27,7 +28,8 @@ class FolderPopover;
 // one timer, which stops as soon as the layout is at rest.
 class DockBarWidget final : public QWidget {
 public:
-    DockBarWidget(QWidget* parent, Scheduler& loop);
+    // `x`: the X server the dock is on; none off X11.
+    DockBarWidget(QWidget* parent, Scheduler& loop, X11Connection* x);
     ~DockBarWidget() override;
 
     void setView(std::shared_ptr<DorezOrozView> view);
@@ -43,6 +45,8 @@ public:
     bool isFrameTimerRunning() const { return frameTimer_.isActive(); }
     // Seconds on the loop's continuous clock, which the rows' own animations run on.
     double uptime() const { return loop_.uptime(); }
+    // The X server the dock is on, for the rows' own windows (tooltips); none off X11.
+    X11Connection* x11() const { return x_; }
     // Called after the two regions change.
     std::function<void()> onRegionsChanged;
 
@@ -89,6 +93,7 @@ private:
     void paintCollapseButton(QPainter& painter) const;
 
     Scheduler& loop_;
+    X11Connection* x_;
     std::shared_ptr<DorezOrozView> view_;
     DockBarLayout layout_;
     std::map<std::string, DockItemWidget*> rows_;

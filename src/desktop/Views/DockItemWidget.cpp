@@ -188,7 +188,7 @@ void DockItemWidget::syncWidget(const DockBarLayout::Row& row) {
     }
     DockWidgetView widget = view->widgetView(row);
     if (host_ == nullptr) {
-        host_ = new DockWidgetHostWidget(std::move(widget), view->widgetEnvironment(), this);
+        host_ = new DockWidgetHostWidget(std::move(widget), view->widgetEnvironment(), bar_.x11(), this);
         host_->show();
     } else {
         host_->setView(std::move(widget), view->widgetEnvironment());
@@ -225,7 +225,7 @@ void DockItemWidget::syncTooltip(const DockBarLayout::Row& row, DockEdge edge, b
         return;
     }
     if (!tooltip_) {
-        tooltip_ = std::make_unique<DockTooltipPopup>();
+        tooltip_ = std::make_unique<DockTooltipPopup>(bar_.x11());
     }
     const QRectF block = qRect(row.cell->blockFrame).translated(row.offset.width, row.offset.height);
     const QRect global(bar_.mapToGlobal(block.topLeft().toPoint()), block.size().toSize());

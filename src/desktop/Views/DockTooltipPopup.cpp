@@ -2,10 +2,15 @@
 
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockItemTooltip.hpp"
+#include "Views/DockWidgetTilePainter.hpp"
+#include "Views/DockWindowHints.hpp"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
+#include <QWindow>
 #include <cmath>
 
 namespace korvane {
@@ -25,17 +30,39 @@ int shadowMargin() {
 
 } // namespace
 
-DockTooltipPopup::DockTooltipPopup()
+DockTooltipPopup::DockTooltipPopup(X11Connection* x)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus |
-                           Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint) {
+                           Qt::WindowTransparentForInput | Qt::NoDropShadowWindowHint)
+    , x_(x) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFont(tooltipFont(font()));
+    if (x_ != nullptr) {
+        // Qt makes the X window anew at a top-level's first show and maps it at once, before it
+        // can be shaped: under the pointer that would be an enter and a leave that end the hover
+        // the popup is for. That first show happens here, off every screen, out of the pointer's
+        // reach.
+        setGeometry(-10000, -10000, 1, 1);
+        show();
+        hide();
+        takeNoPointer();
+    }
 }
 
-void DockTooltipPopup::showFor(const QString& text, const QRect& iconFrame, DockEdge edge, bool opaque,
-                               double scale) {
+void DockTooltipPopup::takeNoPointer() {
+    if (x_ == nullptr || windowHandle() == nullptr || windowHandle()->handle() == nullptr) {
+        return;
+    }
+    const WId window = windowHandle()->winId();
+    if (window != shaped_) {
+        DockWindowHints(*x_, static_cast<xcb_window_t>(window)).setInputRegion({});
+        shaped_ = window;
+    }
+}
+
+void DockTooltipPopup::showFor(const QString& text, const QRect& anchor, DockEdge edge, bool opaque,
+                               double scale, Placement placement) {
     const bool changed = text != text_ || opaque != opaque_ || scale != scale_;
     text_ = text;
     opaque_ = opaque;
@@ -43,10 +70,17 @@ void DockTooltipPopup::showFor(const QString& text, const QRect& iconFrame, Dock
     const QFontMetricsF metrics(font());
     const Size capsule{std::ceil(metrics.horizontalAdvance(text_) + 2 * DockItemTooltip::horizontalPadding),
                        std::ceil(metrics.height() + 2 * DockItemTooltip::verticalPadding)};
-    const Rect icon{static_cast<double>(iconFrame.x()), static_cast<double>(iconFrame.y()),
-                    static_cast<double>(iconFrame.width()), static_cast<double>(iconFrame.height())};
-    const Rect frame = DockItemTooltip::frame(icon, capsule, edge);
+    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
     const int margin = shadowMargin();
+    // The window with the capsule's shadow stays on the screen, not just the capsule.
+    const Rect visible =
+        DockWidgetTilePainter::rect(
+            (screen != nullptr ? screen : QGuiApplication::primaryScreen())->availableGeometry())
+            .insetBy(margin, margin);
+    const Rect anchorFrame = DockWidgetTilePainter::rect(anchor);
+    const Rect frame = placement == Placement::besideButton
+                           ? DockItemTooltip::frameBeside(anchorFrame, capsule, edge, visible)
+                           : DockItemTooltip::frame(anchorFrame, capsule, edge, visible);
     const QRect geometry(static_cast<int>(std::lround(frame.origin.x)) - margin,
                          static_cast<int>(std::lround(frame.origin.y)) - margin,
                          static_cast<int>(capsule.width) + 2 * margin,
@@ -65,6 +99,8 @@ void DockTooltipPopup::showFor(const QString& text, const QRect& iconFrame, Dock
         update();
     }
     show();
+    // Qt may make a new X window in a later show too, without telling the widget.
+    takeNoPointer();
 }
 
 QRectF DockTooltipPopup::capsule() const {

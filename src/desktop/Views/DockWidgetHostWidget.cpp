@@ -98,8 +98,9 @@ QWidget* makeContentWidget(DockWidgetView::Content content, Scheduler& loop, QWi
 } // namespace
 
 DockWidgetHostWidget::DockWidgetHostWidget(DockWidgetView view,
-                                           const DockWidgetView::Environment& environment, QWidget* parent)
-    : QWidget(parent), view_(std::move(view)), tooltip_(environment.loop, [this] { syncTooltip(); }) {
+                                           const DockWidgetView::Environment& environment, X11Connection* x,
+                                           QWidget* parent)
+    : QWidget(parent), view_(std::move(view)), tooltip_(environment.loop, [this] { syncTooltip(); }), x_(x) {
     setAttribute(Qt::WA_TranslucentBackground);
     // One element that holds the widget's own.
     setAccessibleRole(*this, QAccessible::Grouping);
@@ -161,7 +162,7 @@ void DockWidgetHostWidget::syncTooltip() {
         return;
     }
     if (!tooltipPopup_) {
-        tooltipPopup_ = std::make_unique<DockTooltipPopup>();
+        tooltipPopup_ = std::make_unique<DockTooltipPopup>(x_);
     }
     const QRect frame = DockWidgetTilePainter::qRect(tip->frame).toAlignedRect();
     tooltipPopup_->showFor(QString::fromStdString(tip->text),

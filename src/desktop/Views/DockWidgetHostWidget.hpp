@@ -10,6 +10,7 @@
 namespace korvane {
 
 class DockTooltipPopup;
+class X11Connection;
 
 // Draws one widget row of a dock: a tile of the host view's size holding the widget kind's own
 // widget, with the hover highlight laid over it (it takes no pointer events, so clicks reach the
@@ -17,8 +18,9 @@ class DockTooltipPopup;
 // and Qt shows its own tooltips only in an active window.
 class DockWidgetHostWidget final : public QWidget {
 public:
+    // `x`: the X server the dock is on, for the tooltip's window; none off X11.
     DockWidgetHostWidget(DockWidgetView view, const DockWidgetView::Environment& environment,
-                         QWidget* parent = nullptr);
+                         X11Connection* x, QWidget* parent = nullptr);
     ~DockWidgetHostWidget() override;
 
     const DockWidgetView& view() const { return *view_; }
@@ -55,6 +57,7 @@ private:
     QWidget* content_ = nullptr;
     HoverOverlay* overlay_ = nullptr;
     DockWidgetTooltip tooltip_;
+    X11Connection* x_;
     std::unique_ptr<DockTooltipPopup> tooltipPopup_;
     bool tooltipOpaque_ = false;
 };

@@ -90,7 +90,7 @@ QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, S
     , loop_(loop)
     , x_(x)
     , windows_(windows)
-    , bar_(new DockBarWidget(this, loop))
+    , bar_(new DockBarWidget(this, loop, x))
     , animation_(new QVariantAnimation(this)) {
     // Translucent wherever a compositor may come and go: the visual is chosen at creation.
     setAttribute(Qt::WA_TranslucentBackground);

@@ -61,7 +61,7 @@ protected:
     DockItem stack_{DockItem::Kind::stack("Tools"), std::nullopt, std::nullopt};
     std::shared_ptr<DorezOrozView> view_;
     QWidget host_;
-    DockBarWidget bar_{&host_, platform_.scheduler()};
+    DockBarWidget bar_{&host_, platform_.scheduler(), platform_.x11()};
 };
 
 TEST_F(DockBarDropTest, aUriListDroppedOnTheBarAddsItsFilesAndABrowsersLinkKeepsItsTitleOut) {

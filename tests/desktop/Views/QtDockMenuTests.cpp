@@ -96,7 +96,7 @@ protected:
          .showUnpinnedRunningApps = false,
          .items = {link_, DockItem(DockItem::Kind::separator(), std::nullopt, std::nullopt)}}};
     std::shared_ptr<DorezOrozView> view_;
-    DockBarWidget bar_{nullptr, platform_.scheduler()};
+    DockBarWidget bar_{nullptr, platform_.scheduler(), platform_.x11()};
 };
 
 TEST_F(DockBarMenuTest, theBarsBackgroundMenuComesFromTheViewAndItsEntriesReachTheDock) {

@@ -52,7 +52,7 @@ TEST_F(DockMenuScreenshotTest, rightClickingTheBarOpensItsMenuOnScreen) {
                                   .items = {DockItem(DockItem::Kind::file(Url::fileUrl("/usr/share", true)),
                                                      std::nullopt, std::nullopt)}});
     registry.addDock(dock);
-    DockBarWidget bar(nullptr, platform_.scheduler());
+    DockBarWidget bar(nullptr, platform_.scheduler(), platform_.x11());
     bar.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     bar.setView(std::make_shared<DorezOrozView>(
         dock,

@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "GrabProbe.hpp"
 #include "Screenshots.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 #include "X11Test.hpp"
@@ -13,11 +14,11 @@
 #include <QToolButton>
 #include <QWindow>
 #include <set>
-#include <xcb/xcb.h>
 
 namespace korvane {
 namespace {
 
+using test::keyboardIsFree;
 using test::SettingsWindowHarness;
 using test::waitUntil;
 
@@ -109,20 +110,6 @@ TEST_F(SettingsWindowX11Test, everyPageDrawsAUsableWindow) {
     SettingsWindowHarness::selectSection(*window, QStringLiteral("Updates"));
     EXPECT_TRUE(showsText(QStringLiteral("No update address is set.")));
     photograph("settings-updates.png");
-}
-
-// Whether another client could take the keyboard now (nobody holds a grab).
-bool keyboardIsFree() {
-    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
-    xcb_grab_keyboard_reply_t* reply = xcb_grab_keyboard_reply(
-        other, xcb_grab_keyboard(other, 1, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-        nullptr);
-    const bool free = reply != nullptr && reply->status == XCB_GRAB_STATUS_SUCCESS;
-    std::free(reply);
-    xcb_ungrab_keyboard(other, XCB_CURRENT_TIME);
-    xcb_disconnect(other);
-    return free;
 }
 
 TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardWhileRecordingAndTakesTheShortcut) {

@@ -2,6 +2,7 @@
 
 #include "Views/LiteralText.hpp"
 #include "Views/Settings/InfoTip.hpp"
+#include "Views/Settings/InfoTipPopover.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/TextStyleFont.hpp"
 
@@ -161,24 +162,41 @@ void SettingsCard::paintEvent(QPaintEvent*) {
     painter.drawPath(path);
 }
 
-InfoTipButton::InfoTipButton(const std::string& help) {
+InfoTipButton::InfoTipButton(const std::string& help) : tip_{help} {
     setIcon(symbolIcon(InfoTip::symbol, palette().color(QPalette::ButtonText)));
     setToolTip(QString::fromStdString(help));
     setAccessibleName(settings::text(InfoTip::accessibilityLabel));
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
     connect(this, &QToolButton::clicked, this, [this] {
-        // The popover below the button; a click elsewhere dismisses it.
-        auto* popover = new QLabel(toolTip(), this, Qt::Popup);
-        popover->setTextFormat(Qt::PlainText);
-        popover->setAttribute(Qt::WA_DeleteOnClose);
-        popover->setWordWrap(true);
-        popover->setMaximumWidth(static_cast<int>(InfoTip::maxTextWidth) + 24);
-        popover->setMargin(12);
-        popover->adjustSize();
-        popover->move(mapToGlobal(QPoint(0, height())));
-        popover->show();
+        tip_.toggle();
+        syncPopover();
     });
+}
+
+InfoTipButton::~InfoTipButton() {
+    if (popover_) {
+        // Its closing would report to a button that is going.
+        popover_->onClosed = nullptr;
+    }
+}
+
+InfoTipPopover* InfoTipButton::popover() const {
+    return popover_ && popover_->isVisible() ? popover_.get() : nullptr;
+}
+
+void InfoTipButton::syncPopover() {
+    if (!tip_.isPresented) {
+        if (popover_) {
+            popover_->hide();
+        }
+        return;
+    }
+    if (!popover_) {
+        popover_ = std::make_unique<InfoTipPopover>(QString::fromStdString(tip_.text), this);
+        popover_->onClosed = [this] { tip_.dismiss(); };
+    }
+    popover_->popUpBelowButton();
 }
 
 QHBoxLayout* labeledRow(QVBoxLayout* rows, const QString& title, std::optional<std::string_view> help) {

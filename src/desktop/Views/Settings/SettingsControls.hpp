@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/Settings/EmptySelectionPlaceholder.hpp"
+#include "Views/Settings/InfoTip.hpp"
 #include "Views/SymbolLabel.hpp"
 #include "Views/TextStyle.hpp"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QString>
 #include <QToolButton>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +20,8 @@ class QGroupBox;
 class QListWidget;
 
 namespace korvane {
+
+class InfoTipPopover;
 
 // The building blocks every settings page draws with: texts in the window's styles, grouped form
 // sections, the dock editor's cards and rows, the help button and the empty-selection placeholder.
@@ -69,10 +73,22 @@ private:
     QVBoxLayout* rows_;
 };
 
-// The help button: its tooltip and the popover a click opens show the same text.
+// The help button: its tooltip and the popover a click opens show the same text. A click opens
+// the popover, or closes it while it shows.
 class InfoTipButton : public QToolButton {
 public:
     explicit InfoTipButton(const std::string& help);
+    ~InfoTipButton() override;
+
+    // The popover while it shows.
+    InfoTipPopover* popover() const;
+
+private:
+    // Shows or hides the popover as `tip_` says.
+    void syncPopover();
+
+    InfoTip tip_;
+    std::unique_ptr<InfoTipPopover> popover_;
 };
 
 // A row of the editor: the title, the help button when there is help, at least 16 points of
