@@ -1,5 +1,6 @@
 #include "Models/DockWidget.hpp"
 
+#include "Foundation/Hasher.hpp"
 #include "Platform/SymbolName.hpp"
 
 namespace korvane {
@@ -238,3 +239,27 @@ Json JsonCoding<DockWidget>::encode(const DockWidget& v) {
 }
 
 } // namespace korvane
+
+std::size_t std::hash<korvane::DockWidget::ClockConfiguration>::operator()(
+    const korvane::DockWidget::ClockConfiguration& value) const noexcept {
+    return korvane::Hasher()
+        .combine(value.format, value.showsSeconds, value.showsDate, value.timeZoneIdentifier)
+        .finalize();
+}
+
+std::size_t std::hash<korvane::DockWidget::PetConfiguration>::operator()(
+    const korvane::DockWidget::PetConfiguration& value) const noexcept {
+    return korvane::Hasher().combine(value.species, value.name).finalize();
+}
+
+std::size_t std::hash<korvane::DockWidget>::operator()(const korvane::DockWidget& value) const noexcept {
+    korvane::Hasher hasher;
+    hasher.combine(value.tag());
+    if (const auto* clock = value.clockConfiguration()) {
+        hasher.combine(*clock);
+    }
+    if (const auto* pet = value.petConfiguration()) {
+        hasher.combine(*pet);
+    }
+    return hasher.finalize();
+}

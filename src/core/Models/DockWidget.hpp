@@ -5,6 +5,7 @@
 #include "Utilities/TimeZone.hpp"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -131,3 +132,15 @@ template <> struct JsonCoding<DockWidget> {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::DockWidget::ClockConfiguration> {
+    std::size_t operator()(const korvane::DockWidget::ClockConfiguration& value) const noexcept;
+};
+
+template <> struct std::hash<korvane::DockWidget::PetConfiguration> {
+    std::size_t operator()(const korvane::DockWidget::PetConfiguration& value) const noexcept;
+};
+
+template <> struct std::hash<korvane::DockWidget> {
+    std::size_t operator()(const korvane::DockWidget& value) const noexcept;
+};
