@@ -29,6 +29,18 @@ double DockWidget::ClockConfiguration::mainAxisSpan() const {
     return 1.0;
 }
 
+std::string_view Format::displayName() const {
+    switch (Value(*this)) {
+    case digital24:
+        return "24-Hour";
+    case digital12:
+        return "12-Hour";
+    case analog:
+        return "Analog";
+    }
+    return {};
+}
+
 std::string_view DockWidget::ClockConfiguration::timeFormat() const {
     switch (format) {
     case Format::digital24:
@@ -126,6 +138,20 @@ double DockWidget::mainAxisSpan() const {
         return 1.2;
     }
     return 1.0;
+}
+
+std::string_view Species::displayName() const {
+    switch (Value(*this)) {
+    case cat:
+        return "Cat";
+    case dog:
+        return "Dog";
+    case bird:
+        return "Bird";
+    case blob:
+        return "Blob";
+    }
+    return {};
 }
 
 std::array<std::string_view, 3> Species::idleFaces() const {

@@ -30,6 +30,7 @@ public:
                 {digital12, "digital12"},
                 {analog, "analog"},
             }};
+            std::string_view displayName() const;
         };
 
         Format format = Format::digital24;
@@ -64,6 +65,7 @@ public:
                 {bird, "bird"},
                 {blob, "blob"},
             }};
+            std::string_view displayName() const;
             // Three faces the pet cycles through while idle, one just after it was petted, one
             // when its energy is low.
             std::array<std::string_view, 3> idleFaces() const;
