@@ -156,6 +156,8 @@ void AppDelegate::installObservers() {
                                             later(&AppDelegate::syncAfterAccessibilityChange)));
     observers_.push_back(center.addObserver(ScreenCapturePermissionMonitor::permissionChangedNotification,
                                             later(&AppDelegate::syncSystemDockPreviews)));
+    observers_.push_back(center.addObserver(systemDockReplacementPreferenceChanged,
+                                            later(&AppDelegate::syncSystemDockIntegration)));
     menuBarItem_ = std::make_unique<MenuBarItemController>(
         platform_.shellHost(), platform_.userDefaults().standard(), platform_.screens(),
         platform_.scheduler(), lifetime_.guard([](AppDelegate& self) { self.toggleMenuBar(); }));

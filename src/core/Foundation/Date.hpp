@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/Hasher.hpp"
+
 #include <compare>
 #include <optional>
 #include <string>
@@ -34,3 +36,9 @@ private:
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::Date> {
+    std::size_t operator()(const korvane::Date& date) const noexcept {
+        return korvane::Hasher().combine(date.timeIntervalSince1970()).finalize();
+    }
+};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,3 +64,10 @@ std::string percentDecode(std::string_view text);
 std::string percentEncodePath(std::string_view path);
 
 } // namespace korvane
+
+// By the text, as URLs compare.
+template <> struct std::hash<korvane::Url> {
+    std::size_t operator()(const korvane::Url& url) const noexcept {
+        return std::hash<std::string>{}(url.absoluteString());
+    }
+};

@@ -1,5 +1,7 @@
 #include "Models/CGRectCodable.hpp"
 
+#include "Foundation/Hasher.hpp"
+
 namespace korvane {
 
 CGRectCodable JsonCoding<CGRectCodable>::decode(const Json& j, const std::string& path) {
@@ -21,3 +23,8 @@ Json JsonCoding<CGRectCodable>::encode(const CGRectCodable& v) {
 }
 
 } // namespace korvane
+
+std::size_t
+std::hash<korvane::CGRectCodable>::operator()(const korvane::CGRectCodable& value) const noexcept {
+    return korvane::Hasher().combine(value.x, value.y, value.width, value.height).finalize();
+}

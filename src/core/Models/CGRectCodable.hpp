@@ -3,6 +3,8 @@
 #include "Foundation/Geometry.hpp"
 #include "Foundation/Json.hpp"
 
+#include <functional>
+
 namespace korvane {
 
 // A rectangle as the record files store it: origin and size, as given (never standardized).
@@ -29,3 +31,7 @@ template <> struct JsonCoding<CGRectCodable> {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::CGRectCodable> {
+    std::size_t operator()(const korvane::CGRectCodable& value) const noexcept;
+};

@@ -1,5 +1,7 @@
 #include "Models/DockBehavior.hpp"
 
+#include "Foundation/Hasher.hpp"
+
 namespace korvane {
 namespace {
 
@@ -87,3 +89,10 @@ Json JsonCoding<DockBehavior>::encode(const DockBehavior& v) {
 }
 
 } // namespace korvane
+
+std::size_t std::hash<korvane::DockBehavior>::operator()(const korvane::DockBehavior& value) const noexcept {
+    return korvane::Hasher()
+        .combine(value.autoHide, value.autoHideDelay, value.revealZoneDepth, value.stayVisibleOnDesktop,
+                 value.collapseMode, value.expandTrigger, value.fullScreenVisibility)
+        .finalize();
+}

@@ -3,6 +3,7 @@
 #include "Foundation/Json.hpp"
 #include "Foundation/RawEnum.hpp"
 
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -84,3 +85,7 @@ template <> struct JsonCoding<DockBehavior> {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::DockBehavior> {
+    std::size_t operator()(const korvane::DockBehavior& value) const noexcept;
+};

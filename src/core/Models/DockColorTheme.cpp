@@ -1,5 +1,7 @@
 #include "Models/DockColorTheme.hpp"
 
+#include "Foundation/Hasher.hpp"
+
 namespace korvane {
 namespace {
 
@@ -138,3 +140,11 @@ Json JsonCoding<DockColorTheme>::encode(const DockColorTheme& v) {
 }
 
 } // namespace korvane
+
+std::size_t
+std::hash<korvane::DockColorTheme>::operator()(const korvane::DockColorTheme& value) const noexcept {
+    return korvane::Hasher()
+        .combine(value.id, value.name, value.family, value.backgroundHex, value.tintHex, value.borderHex,
+                 value.labelHex, value.accentHex, value.glowHex, value.separatorHex, value.prefersDarkContent)
+        .finalize();
+}

@@ -4,6 +4,7 @@
 #include "Foundation/RawEnum.hpp"
 #include "Models/DockPalette.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,3 +67,7 @@ template <> struct JsonCoding<DockColorTheme> {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::DockColorTheme> {
+    std::size_t operator()(const korvane::DockColorTheme& value) const noexcept;
+};

@@ -1,5 +1,6 @@
 #include "Models/DockConfiguration.hpp"
 
+#include "Foundation/Hasher.hpp"
 #include "Platform/Platform.hpp"
 
 #include <algorithm>
@@ -97,3 +98,13 @@ Json JsonCoding<DockConfiguration>::encode(const DockConfiguration& v) {
 }
 
 } // namespace korvane
+
+std::size_t
+std::hash<korvane::DockConfiguration>::operator()(const korvane::DockConfiguration& value) const noexcept {
+    return korvane::Hasher()
+        .combine(value.id(), value.schemaVersion, value.name, value.screenUUID, value.frame, value.dockEdge,
+                 value.orientation, value.isFloating, value.floatingAnchor, value.showOnAllSpaces,
+                 value.behavior, value.showUnpinnedRunningApps, value.style, value.items, value.createdAt,
+                 value.modifiedAt)
+        .finalize();
+}

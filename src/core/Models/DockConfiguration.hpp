@@ -11,6 +11,7 @@
 #include "Utilities/DockEdgeLayout.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,3 +93,7 @@ template <> struct JsonCoding<DockConfiguration> {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::DockConfiguration> {
+    std::size_t operator()(const korvane::DockConfiguration& value) const noexcept;
+};

@@ -1,5 +1,6 @@
 #include "Models/DockItem.hpp"
 
+#include "Foundation/Hasher.hpp"
 #include "Models/UrlJsonCoding.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/SymbolName.hpp"
@@ -247,3 +248,26 @@ Json JsonCoding<DockItem>::encode(const DockItem& v) {
 }
 
 } // namespace korvane
+
+std::size_t
+std::hash<korvane::DockItem::Kind>::operator()(const korvane::DockItem::Kind& value) const noexcept {
+    korvane::Hasher hasher;
+    hasher.combine(value.tag());
+    if (const auto* target = value.target()) {
+        hasher.combine(*target);
+    }
+    if (const auto* name = value.stackName()) {
+        hasher.combine(*name);
+    }
+    if (const auto* widget = value.widget()) {
+        hasher.combine(*widget);
+    }
+    return hasher.finalize();
+}
+
+std::size_t std::hash<korvane::DockItem>::operator()(const korvane::DockItem& value) const noexcept {
+    return korvane::Hasher()
+        .combine(value.id(), value.kind, value.displayName, value.customIconData, value.badgeCount,
+                 value.children)
+        .finalize();
+}

@@ -9,6 +9,7 @@
 #include "Platform/Workspace.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -105,3 +106,11 @@ template <> struct JsonCoding<DockItem> {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::DockItem::Kind> {
+    std::size_t operator()(const korvane::DockItem::Kind& value) const noexcept;
+};
+
+template <> struct std::hash<korvane::DockItem> {
+    std::size_t operator()(const korvane::DockItem& value) const noexcept;
+};

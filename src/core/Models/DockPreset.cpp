@@ -1,5 +1,6 @@
 #include "Models/DockPreset.hpp"
 
+#include "Foundation/Hasher.hpp"
 #include "Models/UrlJsonCoding.hpp"
 #include "Platform/Platform.hpp"
 
@@ -118,3 +119,11 @@ Json JsonCoding<DockPreset>::encode(const DockPreset& v) {
 }
 
 } // namespace korvane
+
+std::size_t std::hash<korvane::DockPreset>::operator()(const korvane::DockPreset& value) const noexcept {
+    return korvane::Hasher()
+        .combine(value.id(), value.schemaVersion, value.name, value.icon, value.hotkeyModifiers,
+                 value.hotkeyKeyCode, value.dockConfigurationIDs, value.appsToLaunch, value.appsToQuit,
+                 value.focusModeAppBundleID, value.createdAt, value.modifiedAt)
+        .finalize();
+}

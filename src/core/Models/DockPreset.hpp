@@ -7,6 +7,7 @@
 #include "Platform/SymbolName.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,3 +86,7 @@ template <> struct JsonCoding<DockPreset> {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::DockPreset> {
+    std::size_t operator()(const korvane::DockPreset& value) const noexcept;
+};

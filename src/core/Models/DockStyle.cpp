@@ -1,5 +1,7 @@
 #include "Models/DockStyle.hpp"
 
+#include "Foundation/Hasher.hpp"
+
 namespace korvane {
 namespace {
 
@@ -126,3 +128,12 @@ Json JsonCoding<DockStyle>::encode(const DockStyle& v) {
 }
 
 } // namespace korvane
+
+std::size_t std::hash<korvane::DockStyle>::operator()(const korvane::DockStyle& value) const noexcept {
+    return korvane::Hasher()
+        .combine(value.iconSize, value.iconSpacing, value.cornerRadius, value.scale, value.shape,
+                 value.backgroundStyle, value.backgroundMaterial, value.backgroundAlpha, value.colorThemeID,
+                 value.tintColorHex, value.showLabels, value.magnification, value.bounceOnLaunch,
+                 value.showRunningIndicator)
+        .finalize();
+}

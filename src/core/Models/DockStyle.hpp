@@ -9,6 +9,7 @@
 #include "Utilities/DockChromeShape.hpp"
 #include "Utilities/RoundedRectangle.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -130,3 +131,7 @@ template <> struct JsonCoding<DockStyle> {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::DockStyle> {
+    std::size_t operator()(const korvane::DockStyle& value) const noexcept;
+};

@@ -1,5 +1,6 @@
 #include "Models/DockWidget.hpp"
 
+#include "Foundation/Hasher.hpp"
 #include "Platform/SymbolName.hpp"
 
 namespace korvane {
@@ -26,6 +27,18 @@ double DockWidget::ClockConfiguration::mainAxisSpan() const {
         return 1.0;
     }
     return 1.0;
+}
+
+std::string_view Format::displayName() const {
+    switch (Value(*this)) {
+    case digital24:
+        return "24-Hour";
+    case digital12:
+        return "12-Hour";
+    case analog:
+        return "Analog";
+    }
+    return {};
 }
 
 std::string_view DockWidget::ClockConfiguration::timeFormat() const {
@@ -125,6 +138,20 @@ double DockWidget::mainAxisSpan() const {
         return 1.2;
     }
     return 1.0;
+}
+
+std::string_view Species::displayName() const {
+    switch (Value(*this)) {
+    case cat:
+        return "Cat";
+    case dog:
+        return "Dog";
+    case bird:
+        return "Bird";
+    case blob:
+        return "Blob";
+    }
+    return {};
 }
 
 std::array<std::string_view, 3> Species::idleFaces() const {
@@ -238,3 +265,27 @@ Json JsonCoding<DockWidget>::encode(const DockWidget& v) {
 }
 
 } // namespace korvane
+
+std::size_t std::hash<korvane::DockWidget::ClockConfiguration>::operator()(
+    const korvane::DockWidget::ClockConfiguration& value) const noexcept {
+    return korvane::Hasher()
+        .combine(value.format, value.showsSeconds, value.showsDate, value.timeZoneIdentifier)
+        .finalize();
+}
+
+std::size_t std::hash<korvane::DockWidget::PetConfiguration>::operator()(
+    const korvane::DockWidget::PetConfiguration& value) const noexcept {
+    return korvane::Hasher().combine(value.species, value.name).finalize();
+}
+
+std::size_t std::hash<korvane::DockWidget>::operator()(const korvane::DockWidget& value) const noexcept {
+    korvane::Hasher hasher;
+    hasher.combine(value.tag());
+    if (const auto* clock = value.clockConfiguration()) {
+        hasher.combine(*clock);
+    }
+    if (const auto* pet = value.petConfiguration()) {
+        hasher.combine(*pet);
+    }
+    return hasher.finalize();
+}

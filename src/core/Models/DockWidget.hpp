@@ -5,6 +5,7 @@
 #include "Utilities/TimeZone.hpp"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,7 @@ public:
                 {digital12, "digital12"},
                 {analog, "analog"},
             }};
+            std::string_view displayName() const;
         };
 
         Format format = Format::digital24;
@@ -63,6 +65,7 @@ public:
                 {bird, "bird"},
                 {blob, "blob"},
             }};
+            std::string_view displayName() const;
             // Three faces the pet cycles through while idle, one just after it was petted, one
             // when its energy is low.
             std::array<std::string_view, 3> idleFaces() const;
@@ -131,3 +134,15 @@ template <> struct JsonCoding<DockWidget> {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::DockWidget::ClockConfiguration> {
+    std::size_t operator()(const korvane::DockWidget::ClockConfiguration& value) const noexcept;
+};
+
+template <> struct std::hash<korvane::DockWidget::PetConfiguration> {
+    std::size_t operator()(const korvane::DockWidget::PetConfiguration& value) const noexcept;
+};
+
+template <> struct std::hash<korvane::DockWidget> {
+    std::size_t operator()(const korvane::DockWidget& value) const noexcept;
+};

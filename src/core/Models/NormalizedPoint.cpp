@@ -1,5 +1,7 @@
 #include "Models/NormalizedPoint.hpp"
 
+#include "Foundation/Hasher.hpp"
+
 namespace korvane {
 namespace {
 
@@ -39,3 +41,8 @@ Json JsonCoding<NormalizedPoint>::encode(const NormalizedPoint& v) {
 }
 
 } // namespace korvane
+
+std::size_t
+std::hash<korvane::NormalizedPoint>::operator()(const korvane::NormalizedPoint& value) const noexcept {
+    return korvane::Hasher().combine(value.x, value.y).finalize();
+}

@@ -3,6 +3,8 @@
 #include "Foundation/Geometry.hpp"
 #include "Foundation/Json.hpp"
 
+#include <functional>
+
 namespace korvane {
 
 // A position inside a rectangle as fractions of its width and height, from its minimum corner.
@@ -31,3 +33,7 @@ template <> struct JsonCoding<NormalizedPoint> {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::NormalizedPoint> {
+    std::size_t operator()(const korvane::NormalizedPoint& value) const noexcept;
+};

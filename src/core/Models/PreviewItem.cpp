@@ -1,5 +1,7 @@
 #include "Models/PreviewItem.hpp"
 
+#include "Foundation/Hasher.hpp"
+
 namespace korvane {
 
 PreviewItem PreviewItem::windowItem(const SystemWindow& window) {
@@ -19,3 +21,7 @@ const std::string& PreviewItem::displayTitle() const {
 }
 
 } // namespace korvane
+
+std::size_t std::hash<korvane::PreviewItem>::operator()(const korvane::PreviewItem& value) const noexcept {
+    return korvane::Hasher().combine(value.id, value.window, value.tabIndex, value.tabTitle).finalize();
+}

@@ -3,6 +3,7 @@
 #include "Services/SystemWindow.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,3 +29,7 @@ struct PreviewItem {
 };
 
 } // namespace korvane
+
+template <> struct std::hash<korvane::PreviewItem> {
+    std::size_t operator()(const korvane::PreviewItem& value) const noexcept;
+};

@@ -57,6 +57,9 @@ public:
         std::int64_t restored = 0;
         std::int64_t skipped = 0;
         std::vector<Failure> failed;
+
+        // Nothing failed and nothing was passed over, however many windows were put back.
+        bool isFullSuccess() const { return failed.empty() && skipped == 0; }
     };
 
     // Stamps `capturedAt` with the present time.

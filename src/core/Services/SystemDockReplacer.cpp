@@ -1,6 +1,7 @@
 #include "Services/SystemDockReplacer.hpp"
 
 #include "Foundation/FileIO.hpp"
+#include "Foundation/Hasher.hpp"
 #include "Foundation/Json.hpp"
 #include "Foundation/Logger.hpp"
 #include "Foundation/PropertyList.hpp"
@@ -261,7 +262,5 @@ std::string SystemDockReplacer::operatingSystemVersionString() const {
 
 std::size_t std::hash<korvane::SystemDockReplacer::SafetyNotice>::operator()(
     const korvane::SystemDockReplacer::SafetyNotice& notice) const noexcept {
-    const auto at = notice.restoredAt();
-    const std::size_t seconds = at ? std::hash<double>{}(at->timeIntervalSince1970()) : 0;
-    return std::hash<int>{}(static_cast<int>(notice.tag())) ^ (seconds << 1);
+    return korvane::Hasher().combine(notice.tag(), notice.restoredAt()).finalize();
 }

@@ -3,6 +3,7 @@
 #include "Foundation/Geometry.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,3 +33,8 @@ struct SystemWindow {
 };
 
 } // namespace korvane
+
+// The frame enters standardized, as frames compare.
+template <> struct std::hash<korvane::SystemWindow> {
+    std::size_t operator()(const korvane::SystemWindow& value) const noexcept;
+};

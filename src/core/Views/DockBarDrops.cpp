@@ -86,12 +86,19 @@ bool DockBarDrops::handleDrop(const DockItem& target, const Providers& providers
 }
 
 void DockBarDrops::addItem(const Url& url) const {
-    std::error_code error;
-    // Links resolved, and "." and ".." with them: the item points at the thing itself.
-    const std::filesystem::path resolved = std::filesystem::canonical(url.filePath(), error);
-    if (error) {
-        Logger::dock().error("Could not add dropped item %s: %s.", url.lastPathComponent(), error.message());
+    // "file:notes.txt" names no place of its own: it would be taken from wherever korvane runs.
+    if (!url.filePath().is_absolute()) {
+        Logger::dock().error("Could not add dropped item %s: %s.", url.absoluteString(),
+                             std::string("The location is not a full path."));
         return;
+    }
+    std::error_code error;
+    // Links resolved, and "." and ".." with them: the item points at the thing itself. Whatever
+    // cannot be resolved (a file that vanished since the drag began, a folder that cannot be
+    // searched) is kept as the drop named it.
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(url.filePath(), error);
+    if (error) {
+        resolved = url.filePath().lexically_normal();
     }
     const Url location = Url::fileUrl(resolved, std::filesystem::is_directory(resolved, error));
     edits_.appendItem(

@@ -29,9 +29,10 @@ class DockBarDrops {
 public:
     using Providers = std::vector<std::shared_ptr<ItemProvider>>;
 
-    // More dragged items than this at once are refused: each would become an icon of its own, and
-    // no screen shows that many.
-    static constexpr std::size_t maximumBarDropCount = 200;
+    // A drop of more items than any selection a person drags (a runaway or hostile drag source)
+    // is refused whole: each item is a write of the whole dock record, which grows with each one,
+    // so such a drop would hold the loop for minutes and leave a dock no one can use.
+    static constexpr std::size_t maximumBarDropCount = 10000;
 
     DockBarDrops(DockRegistry& registry, Uuid dockID, std::string dockName, Scheduler& loop);
 
@@ -41,7 +42,7 @@ public:
     // when at least one provider offers a file.
     bool handleDrop(const DockItem& target, const Providers& providers) const;
 
-    // Appends an application or a file item for a local file, or refuses one that is gone.
+    // Appends an application or a file item for a local file, also for one that is gone since.
     void addItem(const Url& url) const;
     // Appends a web link; links that would run code or carry data themselves are refused.
     void addURLItem(const Url& url) const;

@@ -209,7 +209,11 @@ std::optional<Url> DesktopWorkspace::urlForApplication(const std::string& bundle
     }
     const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation,
                                                 QString::fromStdString(bundleIdentifier) + ".desktop");
-    if (path.isEmpty() || !DesktopEntry::load(path.toStdString())) {
+    if (path.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto entry = DesktopEntry::load(path.toStdString());
+    if (!entry || entry->runsInTerminal()) {
         return std::nullopt;
     }
     return Url::fileUrl(path.toStdString());

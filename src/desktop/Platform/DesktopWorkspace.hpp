@@ -41,7 +41,9 @@ public:
     // A desktop entry's Name in the user's language; any other file, or an entry without a
     // name, is named by its file name without the extension.
     std::string applicationName(const Url& bundleUrl) const override;
-    // The installed desktop entry whose desktop file ID is `bundleIdentifier`.
+    // The installed desktop entry whose desktop file ID is `bundleIdentifier`; nullopt when there
+    // is none or it needs a terminal, which a dock cannot give it: the caller's "not installed"
+    // path then logs, where a launch without a completion would fail unseen.
     std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const override;
     // The desktop entry the XDG MIME applications rules choose for the type; nullopt when there
     // is none or it needs a terminal, which a dock cannot give it.

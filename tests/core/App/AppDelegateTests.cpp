@@ -99,6 +99,17 @@ TEST_F(AppDelegateTest, theRetiredOptionIsSwitchedOffAndAStuckDockRestored) {
     EXPECT_EQ(mac.log().count(retiredOption, "dock"), 1u);
 }
 
+TEST_F(AppDelegateTest, theRetiredOptionsNotificationRunsTheSynchronisationAgainOnALaterTurn) {
+    defaults().set("systemDockHandsOffMigrationV1", true);
+    launch();
+    defaults().set("replaceSystemDock", true);
+    mac.notificationCenter().post(systemDockReplacementPreferenceChanged);
+    EXPECT_EQ(mac.log().count(retiredOption, "dock"), 0u);
+    mac.loop().runPending();
+    EXPECT_EQ(defaults().object("replaceSystemDock"), PropertyValue(false));
+    EXPECT_EQ(mac.log().count(retiredOption, "dock"), 1u);
+}
+
 TEST_F(AppDelegateTest, aLoadFailureStillBringsUpTheShellAndKeepsTheFiles) {
     // A legacy configuration that cannot be read makes the load throw.
     std::filesystem::create_directories(mac.dataFolder());

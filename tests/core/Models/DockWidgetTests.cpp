@@ -150,6 +150,19 @@ TEST(DockWidget, ClockTimeZoneFallsBackToTheCurrentZone) {
     }
 }
 
+TEST(DockWidget, ClockFormatsAndPetSpeciesListTheirCasesWithDisplayNames) {
+    std::vector<std::string_view> formats;
+    for (const auto format : Clock::Format::allCases()) {
+        formats.push_back(format.displayName());
+    }
+    EXPECT_EQ(formats, (std::vector<std::string_view>{"24-Hour", "12-Hour", "Analog"}));
+    std::vector<std::string_view> species;
+    for (const auto kind : Pet::Species::allCases()) {
+        species.push_back(kind.displayName());
+    }
+    EXPECT_EQ(species, (std::vector<std::string_view>{"Cat", "Dog", "Bird", "Blob"}));
+}
+
 TEST(DockWidget, PetFacesAreTheExactTexts) {
     using S = Pet::Species;
     EXPECT_EQ(S(S::cat).happyFace(), "\u2261^\u25D5\u1D25\u25D5^\u2261");

@@ -73,3 +73,21 @@ TEST_F(WindowLayoutTest, OneBadEntryLosesTheWholeLayout) {
         EXPECT_THROW(decode(j.dump()), DecodingError) << key;
     }
 }
+
+TEST_F(WindowLayoutTest, ARestoreIsAFullSuccessOnlyWithNothingFailedOrSkipped) {
+    using Result = WindowLayout::RestoreResult;
+    const struct {
+        Result result;
+        bool fullSuccess;
+    } cases[] = {
+        {Result{}, true},
+        {Result{3, 0, {}}, true},
+        {Result{3, 1, {}}, false},
+        {Result{0, 0, {{entry(1, "a"), "AXWindows unavailable: -25204"}}}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result.isFullSuccess(), c.fullSuccess)
+            << c.result.restored << " restored, " << c.result.skipped << " skipped, "
+            << c.result.failed.size() << " failed";
+    }
+}

@@ -119,7 +119,13 @@ TEST_F(DockBarDropsTest, WhatEachDraggedThingBecomesOnTheBar) {
          SimItemProvider::offering(ItemProvider::urlType, *Url::parse("javascript:alert(1)")), std::nullopt},
         {"a data: link", SimItemProvider::offering(ItemProvider::urlType, *Url::parse("data:text/html,hi")),
          std::nullopt},
-        {"a file that vanished", SimItemProvider::file(Url::fileUrl("/nowhere/gone.txt")), std::nullopt},
+        {"a file that vanished", SimItemProvider::file(Url::fileUrl("/nowhere/gone.txt")),
+         DockItem::Kind::file(Url::fileUrl("/nowhere/gone.txt"))},
+        {"an application that vanished, through ..",
+         SimItemProvider::file(*Url::parse("file:///nowhere/x/../Gone.app")),
+         DockItem::Kind::app(Url::fileUrl("/nowhere/Gone.app"))},
+        {"a file URL without a full path", SimItemProvider::file(*Url::parse("file:notes.txt")),
+         std::nullopt},
         {"a path holding NUL", SimItemProvider::file(*Url::parse("file:///tmp/a%00/../../etc")),
          std::nullopt},
     };
@@ -140,17 +146,38 @@ TEST_F(DockBarDropsTest, WhatEachDraggedThingBecomesOnTheBar) {
     EXPECT_TRUE(logged("Drop item could not be converted to URL."));
 }
 
-TEST_F(DockBarDropsTest, TheBarRefusesDropsWithNothingUsableAndDropsOfTooManyItems) {
+TEST_F(DockBarDropsTest, ADropOfHundredsOfFilesAddsEachOneButARunawayDropIsRefusedWhole) {
+    const auto dock = addDock();
+    int writes = 0;
+    const auto counting = registry.docks.sinkChanges([&](const auto&) { ++writes; });
+    Providers files;
+    for (int i = 0; i < 201; ++i) {
+        files.push_back(SimItemProvider::file(make("many/" + std::to_string(i) + ".txt")));
+    }
+    ASSERT_TRUE(drops(dock).handleDrop(files));
+    for (const auto& provider : files) {
+        static_cast<SimItemProvider&>(*provider).complete();
+    }
+    mac.loop().runPending();
+    const auto items = stored(dock.id()).items;
+    ASSERT_EQ(items.size(), 3u + 201u);
+    EXPECT_EQ(items.back().kind, DockItem::Kind::file(make("many/200.txt")));
+    EXPECT_EQ(writes, 201);
+    EXPECT_EQ(itemsAddedCount(), 201);
+
+    Providers runaway;
+    for (std::size_t i = 0; i <= DockBarDrops::maximumBarDropCount; ++i) {
+        runaway.push_back(SimItemProvider::file(Url::fileUrl("/runaway/" + std::to_string(i))));
+    }
+    EXPECT_FALSE(drops(dock).handleDrop(runaway));
+    EXPECT_FALSE(static_cast<SimItemProvider&>(*runaway.front()).isLoading()) << "nothing of it loads";
+    EXPECT_TRUE(logged("Drop of 10001 items refused: a dock takes at most 10000 at once."));
+}
+
+TEST_F(DockBarDropsTest, TheBarRefusesDropsWithNothingUsable) {
     const auto dock = addDock();
     EXPECT_FALSE(drops(dock).handleDrop(Providers{}));
     EXPECT_FALSE(drops(dock).handleDrop(Providers{SimItemProvider::text("hello")}));
-
-    Providers many;
-    for (std::size_t i = 0; i <= DockBarDrops::maximumBarDropCount; ++i) {
-        many.push_back(SimItemProvider::file(make("many/" + std::to_string(i))));
-    }
-    EXPECT_FALSE(drops(dock).handleDrop(many));
-    EXPECT_TRUE(logged("Drop of 201 items refused: a dock takes at most 200 at once."));
 
     // A failed load is logged; the drop's other items still land.
     const auto failing = SimItemProvider::failing("The source went away");

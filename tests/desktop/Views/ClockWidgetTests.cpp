@@ -1,10 +1,12 @@
 #include "EventLoopWait.hpp"
+#include "Foundation/Logger.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "Views/ClockWidget.hpp"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +20,16 @@ void write(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file) << text;
 }
 
+class RecordingLogSink : public LogSink {
+public:
+    void write(const LogRecord& record) override { records.push_back(record); }
+    std::size_t count(const std::string& message) const {
+        return static_cast<std::size_t>(std::count_if(
+            records.begin(), records.end(), [&](const LogRecord& r) { return r.message == message; }));
+    }
+    std::vector<LogRecord> records;
+};
+
 void click(QWidget& widget) {
     const QPointF at(widget.width() / 2.0, widget.height() / 2.0);
     for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -27,8 +39,8 @@ void click(QWidget& widget) {
     }
 }
 
-// A Linux desktop has no calendar under the named identifier: a click starts the application
-// the desktop's MIME defaults choose for calendar documents.
+// A Linux desktop has no calendar under the named identifier (or one that needs a terminal): a
+// click starts the application the desktop's MIME defaults choose for calendar documents.
 TEST(ClockWidgetTest, aClickStartsTheDesktopsDefaultCalendarApplication) {
     QTemporaryDir dir;
     const std::filesystem::path root = dir.path().toStdString();
@@ -44,6 +56,9 @@ TEST(ClockWidgetTest, aClickStartsTheDesktopsDefaultCalendarApplication) {
     write(root / "usr/applications/org.example.TermAgenda.desktop",
           "[Desktop Entry]\nType=Application\nName=Term Agenda\nTerminal=true\nExec=touch " +
               terminalStarted.string() + "\nMimeType=text/calendar;\n");
+    write(root / "data/applications/com.apple.iCal.desktop",
+          "[Desktop Entry]\nType=Application\nName=Calendar\nTerminal=true\nExec=touch " +
+              terminalStarted.string() + "\n");
 
     DesktopPlatform platform;
     ClockWidget clock(
@@ -51,15 +66,22 @@ TEST(ClockWidgetTest, aClickStartsTheDesktopsDefaultCalendarApplication) {
                                           DockStyle::defaultStyle(), platform.scheduler()));
     clock.resize(80, 50);
 
-    // The only calendar application needs a terminal, which a dock has none of: nothing starts.
+    RecordingLogSink log;
+    Logger::setSink(&log);
+    // Both calendar applications need a terminal, which a dock has none of: nothing starts, and
+    // the click is logged.
     click(clock);
+    EXPECT_EQ(platform.workspace().urlForApplication("com.apple.iCal"), std::nullopt);
     EXPECT_EQ(platform.workspace().urlForApplicationToOpen("text/calendar"), std::nullopt);
+    EXPECT_EQ(log.count("Calendar app not installed; clock click ignored."), 1u);
 
     write(root / "config/mimeapps.list",
           "[Default Applications]\ntext/calendar=org.example.Agenda.desktop\n");
     click(clock);
     EXPECT_TRUE(test::waitUntil([&] { return std::filesystem::exists(started); }));
     EXPECT_FALSE(std::filesystem::exists(terminalStarted));
+    EXPECT_EQ(log.count("Calendar app not installed; clock click ignored."), 1u);
+    Logger::setSink(nullptr);
 }
 
 } // namespace

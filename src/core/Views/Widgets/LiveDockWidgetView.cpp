@@ -80,22 +80,29 @@ Color LiveDockWidgetView::dotColor() const {
     return DockWidgetTile::primaryColor(style);
 }
 
+double LiveDockWidgetView::iconBlockHeight() const {
+    return iconSize() + dotSpacing + dotDiameter;
+}
+
 double LiveDockWidgetView::rowLength() const {
     const auto count = static_cast<double>(apps().size());
-    return count == 0 ? 0 : count * iconSize() + (count - 1) * gap();
+    return count == 0 ? 0 : count * blockLength() + (count - 1) * gap();
+}
+
+double LiveDockWidgetView::blockLength() const {
+    return orientation == Orientation::vertical ? iconBlockHeight() : iconSize();
 }
 
 std::vector<Rect> LiveDockWidgetView::iconFrames(const Rect& bounds) const {
     const double icon = iconSize();
-    const double cell = icon + dotSpacing + dotDiameter;
     const bool vertical = orientation == Orientation::vertical;
     const Point centre = bounds.center();
     const double length = rowLength();
     std::vector<Rect> frames;
     for (std::size_t i = 0; i < apps().size(); ++i) {
-        const double along = -length / 2 + static_cast<double>(i) * (icon + gap());
+        const double along = -length / 2 + static_cast<double>(i) * (blockLength() + gap());
         frames.push_back(vertical ? Rect(centre.x - icon / 2, centre.y + along, icon, icon)
-                                  : Rect(centre.x + along, centre.y - cell / 2, icon, icon));
+                                  : Rect(centre.x + along, centre.y - iconBlockHeight() / 2, icon, icon));
     }
     return frames;
 }

@@ -69,7 +69,10 @@ public:
     Color labelColor() const;
     // The running dots' colour, drawn at dotOpacity.
     Color dotColor() const;
-    // The length of the row of icons along the dock, gaps included.
+    // An icon with its running dot below it.
+    double iconBlockHeight() const;
+    // The length of the row (or column) of icons along the dock, gaps included; in a column each
+    // icon's block holds its dot, so that no dot runs into the next icon.
     double rowLength() const;
     // The icons' frames in a tile of `bounds` (y downward), in the order of icons(): the row
     // centred in the tile, the running dots below the icons.
@@ -87,6 +90,8 @@ public:
 
 private:
     std::vector<DockItem> items() const;
+    // One icon's share of the row along the dock, the gap left out.
+    double blockLength() const;
 
     SystemDockReader& systemDock_;
     RunningAppsMonitor& runningApps_;

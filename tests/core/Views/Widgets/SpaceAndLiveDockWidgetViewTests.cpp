@@ -155,8 +155,15 @@ TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
     EXPECT_EQ(view.iconAt(tile, frames[2].center()), 2u);
     EXPECT_EQ(view.tooltipAt(tile, {1, 1}), std::nullopt);
     EXPECT_EQ(view.tooltipAt(tile, {frames[0].maxX() + 1, 30}), std::nullopt) << "between two icons";
+    // A column steps by each icon's block, its dot included, then the gap: no dot reaches the
+    // next icon.
     LiveDockWidgetView column(styleWithIcon(44), Orientation::vertical, systemDock, runningApps);
-    EXPECT_DOUBLE_EQ(column.iconFrames(Rect(0, 0, 60, 200))[1].minY(), frames[1].minX());
+    const auto stacked = column.iconFrames(Rect(0, 0, 60, 200));
+    EXPECT_NEAR(column.rowLength(), 3 * (34.32 + 2 + 3) + 2 * 3, 1e-9);
+    EXPECT_DOUBLE_EQ(stacked[0].minY(), 100 - column.rowLength() / 2);
+    EXPECT_DOUBLE_EQ(stacked[0].minX(), 30 - 34.32 / 2);
+    EXPECT_NEAR(stacked[1].minY(), stacked[0].maxY() + 2 + 3 + 3, 1e-9);
+    EXPECT_NEAR(stacked[2].minY(), stacked[1].maxY() + 2 + 3 + 3, 1e-9);
 
     icons[1].launch();
     ASSERT_EQ(mac.workspace().openedApplications().size(), 1u);
