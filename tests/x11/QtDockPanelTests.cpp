@@ -65,6 +65,13 @@ struct ClientWindow {
     std::vector<xcb_rectangle_t> inputShape;
 };
 
+// The window among `docks` that lies furthest along `key` (the left-most dock: key = -x).
+ClientWindow furthest(const std::vector<ClientWindow>& docks,
+                      const std::function<int(const ClientWindow&)>& key) {
+    return *std::max_element(docks.begin(), docks.end(),
+                             [&](const ClientWindow& a, const ClientWindow& b) { return key(a) < key(b); });
+}
+
 // Reads the X server as another client does.
 class XReader {
 public:
@@ -1126,14 +1133,9 @@ TEST_F(QtDockPanelTest, aRestingPointerKeepsItsTooltipWhichTakesNoPointerAndStay
                                          std::string("file://") + xtermEntry)}));
     const auto docks = startKorvane(3);
     ASSERT_EQ(docks.size(), 3U);
-    const auto extreme = [&](const std::function<int(const ClientWindow&)>& key) {
-        return *std::max_element(
-            docks.begin(), docks.end(),
-            [&](const ClientWindow& a, const ClientWindow& b) { return key(a) < key(b); });
-    };
-    const ClientWindow left = extreme([](const ClientWindow& w) { return -w.x; });
-    const ClientWindow right = extreme([](const ClientWindow& w) { return w.x; });
-    const ClientWindow bottom = extreme([](const ClientWindow& w) { return w.y; });
+    const ClientWindow left = furthest(docks, [](const ClientWindow& w) { return -w.x; });
+    const ClientWindow right = furthest(docks, [](const ClientWindow& w) { return w.x; });
+    const ClientWindow bottom = furthest(docks, [](const ClientWindow& w) { return w.y; });
     ASSERT_NE(left.id, XCB_WINDOW_NONE);
     ASSERT_NE(right.id, XCB_WINDOW_NONE);
     ASSERT_NE(bottom.id, XCB_WINDOW_NONE);
@@ -1206,15 +1208,10 @@ TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopupBeside
     collapsedDock("7C3D4E5F-6A7B-4C8D-9E0F-1A2B3C4D5E6F", "Right Side", "right");
     const auto docks = startKorvane(4);
     ASSERT_EQ(docks.size(), 4U);
-    const auto extreme = [&](const std::function<int(const ClientWindow&)>& key) {
-        return *std::max_element(
-            docks.begin(), docks.end(),
-            [&](const ClientWindow& a, const ClientWindow& b) { return key(a) < key(b); });
-    };
-    const ClientWindow top = extreme([](const ClientWindow& w) { return -w.y; });
-    const ClientWindow bottom = extreme([](const ClientWindow& w) { return w.y; });
-    const ClientWindow left = extreme([](const ClientWindow& w) { return -w.x; });
-    const ClientWindow right = extreme([](const ClientWindow& w) { return w.x; });
+    const ClientWindow top = furthest(docks, [](const ClientWindow& w) { return -w.y; });
+    const ClientWindow bottom = furthest(docks, [](const ClientWindow& w) { return w.y; });
+    const ClientWindow left = furthest(docks, [](const ClientWindow& w) { return -w.x; });
+    const ClientWindow right = furthest(docks, [](const ClientWindow& w) { return w.x; });
     const std::pair<const char*, const ClientWindow*> buttons[] = {
         {"top", &top}, {"bottom", &bottom}, {"left", &left}, {"right", &right}};
     const auto tooltips = [&] { return x_.tooltipPopups(); };

@@ -168,7 +168,9 @@ std::string readFile(const std::filesystem::path& path, std::size_t maxSize) {
 
 void writeFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
     const std::filesystem::path target = linkTarget(path);
-    auto [fd, temporary] = createTemporaryFile(target);
+    auto created = createTemporaryFile(target);
+    FileDescriptor& fd = created.first;
+    const std::filesystem::path& temporary = created.second;
     const auto failAndRemove = [&temporary](const std::string& what, const std::filesystem::path& file) {
         const int error = errno;
         ::unlink(temporary.c_str());

@@ -22,6 +22,30 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
+// Hands each key and value of a dictionary node to `visit` in the file's order, until `visit`
+// returns false. Returns whether every entry was visited.
+template <class Visit> bool forEachDictionaryItem(plist_t dictionary, Visit&& visit) {
+    plist_dict_iter it = nullptr;
+    plist_dict_new_iter(dictionary, &it);
+    bool complete = true;
+    while (true) {
+        char* key = nullptr;
+        plist_t item = nullptr;
+        plist_dict_next_item(dictionary, it, &key, &item);
+        if (key == nullptr) {
+            break;
+        }
+        std::string name = key;
+        std::free(key);
+        if (!visit(std::move(name), item)) {
+            complete = false;
+            break;
+        }
+    }
+    std::free(it);
+    return complete;
+}
+
 // The dates a record can hold: years 1 to 9999, which ISO 8601 texts reach.
 bool isKeepable(double secondsSince1970) {
     constexpr double endOfYear9999 = 253402300800.0;
@@ -189,25 +213,16 @@ std::optional<PropertyValue> fromNode(plist_t node, int depth) {
     }
     case PLIST_DICT: {
         PropertyDictionary dictionary;
-        plist_dict_iter it = nullptr;
-        plist_dict_new_iter(node, &it);
-        while (true) {
-            char* key = nullptr;
-            plist_t item = nullptr;
-            plist_dict_next_item(node, it, &key, &item);
-            if (key == nullptr) {
-                break;
-            }
-            std::string name = key;
-            std::free(key);
+        const bool complete = forEachDictionaryItem(node, [&](std::string name, plist_t item) {
             auto element = isKeepableText(name) ? fromNode(item, depth + 1) : std::nullopt;
-            if (!element) {
-                std::free(it);
-                return std::nullopt;
+            if (element) {
+                dictionary.emplace(std::move(name), std::move(*element));
             }
-            dictionary.emplace(std::move(name), std::move(*element));
+            return element.has_value();
+        });
+        if (!complete) {
+            return std::nullopt;
         }
-        std::free(it);
         return PropertyValue(std::move(dictionary));
     }
     default:
@@ -343,19 +358,10 @@ PropertyListReading readPropertyListKeepingReadableValues(const Bytes& data) {
         return whole;
     }
     TopDictionary top;
-    plist_dict_iter it = nullptr;
-    plist_dict_new_iter(root, &it);
-    while (true) {
-        char* key = nullptr;
-        plist_t item = nullptr;
-        plist_dict_next_item(root, it, &key, &item);
-        if (key == nullptr) {
-            break;
-        }
-        top.take(std::string(key), item);
-        std::free(key);
-    }
-    std::free(it);
+    forEachDictionaryItem(root, [&](std::string name, plist_t item) {
+        top.take(std::move(name), item);
+        return true;
+    });
     return std::move(top).reading();
 }
 
