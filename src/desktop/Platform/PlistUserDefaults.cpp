@@ -107,7 +107,13 @@ void PlistUserDefaults::keepDamagedFileAside() {
     }
     const auto aside = keptAsidePath(file_);
     std::error_code error;
-    std::filesystem::rename(file_, aside, error);
+    // A linked file (a dotfiles copy) keeps its link, so the save writes through it: the damaged
+    // content is copied aside instead of the link being moved.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file_, error))) {
+        std::filesystem::copy_file(file_, aside, error);
+    } else {
+        std::filesystem::rename(file_, aside, error);
+    }
     if (error && error != std::errc::no_such_file_or_directory) {
         throw FileError("Couldn't keep the damaged preferences as \"" + aside.string() +
                         "\": " + error.message());

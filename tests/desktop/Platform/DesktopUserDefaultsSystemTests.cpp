@@ -309,5 +309,25 @@ TEST_F(DesktopUserDefaultsSystemTest, aLinkedFileIsWrittenThroughToItsTargetInIt
     EXPECT_TRUE(log.records.empty());
 }
 
+TEST_F(DesktopUserDefaultsSystemTest, aDamagedLinkedFileIsCopiedAsideAndTheLinkStays) {
+    const auto dotfiles = folder() / "dotfiles";
+    std::filesystem::create_directories(dotfiles);
+    const auto target = dotfiles / domainFile().filename();
+    const std::string damaged = "<plist><dict><key>name</key>";
+    writeFileAtomically(target, damaged);
+    std::filesystem::create_symlink(target, domainFile());
+    {
+        DesktopUserDefaultsSystem defaults(folder(), domain);
+        defaults.standard().set("name", "new");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status(domainFile())));
+    DesktopUserDefaultsSystem reopened(dotfiles, domain);
+    EXPECT_EQ(reopened.standard().object("name"), PropertyValue("new"));
+    const auto aside = keptAside();
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(aside[0])));
+    EXPECT_EQ(readFile(aside[0]), damaged);
+}
+
 } // namespace
 } // namespace korvane
