@@ -20,6 +20,16 @@
 namespace korvane {
 namespace {
 
+// The frame keeper holds window geometries as Qt gives them (top-left origin, whole pixels), so
+// they pass through core's rectangles unflipped and exactly.
+Rect keptGeometry(const QRect& rect) {
+    return Rect(rect.x(), rect.y(), rect.width(), rect.height());
+}
+QRect windowGeometry(const Rect& rect) {
+    return QRect(static_cast<int>(rect.origin.x), static_cast<int>(rect.origin.y),
+                 static_cast<int>(rect.size.width), static_cast<int>(rect.size.height));
+}
+
 QRect toQtRect(const Rect& rect) {
     return ScreenSpace::toQt(rect).toAlignedRect();
 }
@@ -116,7 +126,7 @@ QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, S
 QtDockPanel::~QtDockPanel() = default;
 
 void QtDockPanel::applyGeometry(const QRect& geometry) {
-    frameKeeper_.requested(geometry);
+    frameKeeper_.requested(keptGeometry(geometry));
     placeWindow(geometry);
 }
 
@@ -130,9 +140,9 @@ void QtDockPanel::keepFrame() {
     if (!reported || closed_ || !QWidget::isVisible()) {
         return;
     }
-    if (const auto wanted = frameKeeper_.reported(*reported)) {
+    if (const auto wanted = frameKeeper_.reported(keptGeometry(*reported))) {
         Logger::dock().notice("Another program moved or resized a dock window; putting it back.");
-        placeWindow(*wanted);
+        placeWindow(windowGeometry(*wanted));
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Foundation/Scheduler.hpp"
-#include "Views/DockFrameKeeper.hpp"
+#include "Utilities/DockFrameKeeper.hpp"
 #include "Views/DockPanel.hpp"
 #include "X11/X11WindowLossWatch.hpp"
 

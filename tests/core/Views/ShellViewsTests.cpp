@@ -195,7 +195,7 @@ TEST(OnboardingIndicator, anUnfilledCircleIsTheSecondaryColourAtAThirdWhereItSho
         const char* name;
         Color text;
         Color background;
-        bool keepsThePartsOpacity;
+        bool keepsTheUsualOpacity;
     };
     const Case cases[] = {
         {"light", {0.08, 0.08, 0.08, 0.55}, {0.94, 0.94, 0.94, 1}, true},
@@ -208,7 +208,7 @@ TEST(OnboardingIndicator, anUnfilledCircleIsTheSecondaryColourAtAThirdWhereItSho
         const Color circle = OnboardingView::indicatorUnfilledColor(c.text, c.background);
         const double contrast = Color::lightnessContrast(circle.composited(c.background), c.background);
         EXPECT_GE(contrast, OnboardingView::indicatorMinimumContrast);
-        if (c.keepsThePartsOpacity) {
+        if (c.keepsTheUsualOpacity) {
             EXPECT_DOUBLE_EQ(circle.alpha, 0.55 * 0.3);
         } else {
             // No more opaque than it takes to show.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QRect>
+#include "Foundation/Geometry.hpp"
+
 #include <deque>
 #include <optional>
 
@@ -16,19 +17,19 @@ namespace korvane {
 class DockFrameKeeper {
 public:
     // Korvane asks for the window at `geometry` (each step of an animation too).
-    void requested(const QRect& geometry);
+    void requested(const Rect& geometry);
 
     // The window system reports the window at `geometry`: the geometry to put it back at, or none
     // when it is where korvane asked, on its way there, or where the window manager insists on.
-    std::optional<QRect> reported(const QRect& geometry);
+    std::optional<Rect> reported(const Rect& geometry);
 
 private:
     // What korvane asked for since the window was last reported where it should be; the last is
     // where it should be now.
-    std::deque<QRect> requests_;
+    std::deque<Rect> requests_;
     // The geometry the window was last put back from: reported again before the window reached
     // its place, the window manager keeps it there.
-    std::optional<QRect> putBackFrom_;
+    std::optional<Rect> putBackFrom_;
 };
 
 } // namespace korvane

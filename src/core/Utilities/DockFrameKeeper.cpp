@@ -1,4 +1,4 @@
-#include "Views/DockFrameKeeper.hpp"
+#include "Utilities/DockFrameKeeper.hpp"
 
 #include <algorithm>
 
@@ -12,7 +12,7 @@ constexpr std::size_t requestsKept = 64;
 
 } // namespace
 
-void DockFrameKeeper::requested(const QRect& geometry) {
+void DockFrameKeeper::requested(const Rect& geometry) {
     if (requests_.size() == requestsKept) {
         requests_.pop_front();
     }
@@ -20,11 +20,11 @@ void DockFrameKeeper::requested(const QRect& geometry) {
     putBackFrom_.reset();
 }
 
-std::optional<QRect> DockFrameKeeper::reported(const QRect& geometry) {
+std::optional<Rect> DockFrameKeeper::reported(const Rect& geometry) {
     if (requests_.empty()) {
         return std::nullopt;
     }
-    const QRect wanted = requests_.back();
+    const Rect wanted = requests_.back();
     if (geometry == wanted) {
         requests_ = {wanted};
         putBackFrom_.reset();

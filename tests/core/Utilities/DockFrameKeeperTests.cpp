@@ -1,4 +1,4 @@
-#include "Views/DockFrameKeeper.hpp"
+#include "Utilities/DockFrameKeeper.hpp"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -8,18 +8,18 @@
 namespace korvane {
 namespace {
 
-const QRect rest(800, 1000, 320, 72);
-const QRect halfway(800, 1040, 320, 72);
-const QRect hidden(800, 1078, 320, 72);
-const QRect moved(100, 100, 320, 72);
-const QRect shrunk(800, 1000, 50, 50);
+const Rect rest(800, 1000, 320, 72);
+const Rect halfway(800, 1040, 320, 72);
+const Rect hidden(800, 1078, 320, 72);
+const Rect moved(100, 100, 320, 72);
+const Rect shrunk(800, 1000, 50, 50);
 
 // Korvane asks for a geometry, or the window system reports one and the keeper answers with where
 // to put the window back (none: leave it).
 struct Step {
     enum Kind { request, report } kind;
-    QRect geometry;
-    std::optional<QRect> putBackAt = std::nullopt;
+    Rect geometry;
+    std::optional<Rect> putBackAt = std::nullopt;
 };
 
 struct Case {
@@ -27,7 +27,7 @@ struct Case {
     std::vector<Step> steps;
 };
 
-TEST(DockFrameKeeperTests, PutsBackOnlyWhatKorvaneNeverAskedForAndNeverFightsAnInsistingManager) {
+TEST(DockFrameKeeper, PutsBackOnlyWhatKorvaneNeverAskedForAndNeverFightsAnInsistingManager) {
     const std::vector<Case> cases = {
         {"korvane's own geometry, reported", {{Step::request, rest}, {Step::report, rest}}},
         {"an animation's steps reported after the last was asked for",
