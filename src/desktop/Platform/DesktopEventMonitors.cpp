@@ -129,6 +129,12 @@ bool DesktopEventMonitors::filter(QObject* receiver, QEvent* event) {
     if (local_.empty() || !receiver->isWindowType()) {
         return false;
     }
+    // A window hidden, mapped, unmapped, minimized or restored: Qt has taken in the change when it
+    // sends it.
+    if (!swallowing_.empty() && (event->type() == QEvent::Hide || event->type() == QEvent::Expose ||
+                                 event->type() == QEvent::WindowStateChange)) {
+        updateKeyboardGrab();
+    }
     auto current = translate(*event, *static_cast<QWindow*>(receiver));
     if (!current) {
         return false;
@@ -249,26 +255,40 @@ DesktopEventMonitors::addSwallowingMonitor(std::function<void(const LocalKeyEven
             return std::nullopt;
         });
     swallowing_.insert(token);
+    if (!activation_ && filter_) {
+        activation_ = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, filter_.get(),
+                                       [this] { updateKeyboardGrab(); });
+    }
     updateKeyboardGrab();
     return token;
+}
+
+QWindow* DesktopEventMonitors::activeShownWindow() {
+    QWindow* window = QGuiApplication::focusWindow();
+    if (window == nullptr || !window->isVisible() || !window->isExposed() ||
+        window->windowStates().testFlag(Qt::WindowMinimized)) {
+        return nullptr;
+    }
+    return window;
 }
 
 void DesktopEventMonitors::updateKeyboardGrab() {
     if (grabs_ == nullptr) {
         return;
     }
-    if (swallowing_.empty()) {
-        if (keyboardGrabbed_) {
-            grabs_->ungrabKeyboard();
-            keyboardGrabbed_ = false;
-        }
+    QWindow* window = swallowing_.empty() ? nullptr : activeShownWindow();
+    if (window == grabWindow_ && keyboardGrabbed_ == (window != nullptr)) {
         return;
     }
-    QWindow* window = QGuiApplication::focusWindow();
-    if (!keyboardGrabbed_ && window != nullptr && window->isVisible()) {
-        // Refused (another client holds the keyboard): the monitor still sees what reaches korvane.
-        keyboardGrabbed_ = grabs_->grabKeyboard(static_cast<xcb_window_t>(window->winId()));
+    grabWindow_ = window;
+    if (window == nullptr) {
+        grabs_->ungrabKeyboard();
+        keyboardGrabbed_ = false;
+        return;
     }
+    // Moves a grab held on another of korvane's windows. Refused (another client holds the
+    // keyboard), the monitor still sees what reaches korvane.
+    keyboardGrabbed_ = grabs_->grabKeyboard(static_cast<xcb_window_t>(window->winId()));
 }
 
 void DesktopEventMonitors::removeMonitor(EventMonitorToken token) {

@@ -6,6 +6,7 @@
 #include "X11/X11PointerButtonWatch.hpp"
 
 #include <QObject>
+#include <QPointer>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,8 +25,10 @@ namespace korvane {
 // click, korvane's own included. Without an X server (`grabs` and `buttons` null) global monitors
 // are refused.
 // Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
-// that consume them; while one is installed korvane grabs the keyboard, so that shortcuts the
-// window manager would take (Alt+Tab, Super combinations) reach the recorder instead.
+// that consume them; while one is installed and one of korvane's windows is the active one,
+// korvane grabs the keyboard, so that shortcuts the window manager would take (Alt+Tab, Super
+// combinations) reach the recorder instead. Another window made active, or korvane's hidden or
+// minimized, has the keyboard back at once; korvane's window active again takes it again.
 class DesktopEventMonitors : public EventMonitors, public LocalKeyEventMonitors {
 public:
     DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons);
@@ -56,8 +59,12 @@ private:
 
     // Whether a local monitor consumed the event.
     bool filter(QObject* receiver, QEvent* event);
-    // The keyboard grab follows whether any swallowing monitor is installed.
+    // The keyboard grab follows whether any swallowing monitor is installed and which of
+    // korvane's windows, if any, is the active one.
     void updateKeyboardGrab();
+    // Korvane's active window while it is on screen (neither hidden nor minimized); null when
+    // another client's is active.
+    static QWindow* activeShownWindow();
     // Hands a button pressed or released anywhere to the global mouse monitors that watch its kind.
     void buttonEvent(const X11PointerButtonWatch::Event& button);
 
@@ -69,6 +76,9 @@ private:
     std::map<EventMonitorToken, std::pair<EventTypeMask, GlobalHandler>> globalMouse_;
     std::set<EventMonitorToken> swallowing_;
     bool keyboardGrabbed_ = false;
+    // The window the grab was last asked for.
+    QPointer<QWindow> grabWindow_;
+    QMetaObject::Connection activation_;
     EventMonitorToken next_ = 1;
 };
 

@@ -1,10 +1,12 @@
 #include "EventLoopWait.hpp"
 #include "GrabProbe.hpp"
 #include "Screenshots.hpp"
+#include "TestClient.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 #include "X11Test.hpp"
 
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +16,7 @@
 #include <QToolButton>
 #include <QWindow>
 #include <set>
+#include <string>
 
 namespace korvane {
 namespace {
@@ -135,6 +138,86 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardWhileRecordingAndTakesT
     record->click();
     EXPECT_FALSE(keyboardIsFree());
     SettingsWindowHarness::selectSection(*window, QStringLiteral("General"));
+    EXPECT_TRUE(keyboardIsFree());
+}
+
+// The recorder hears only keys addressed to korvane: while another window is active, or the
+// settings window is minimized or hidden, the keyboard is everyone's; the window active again, the
+// recording goes on with the keyboard held.
+TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardOnlyWhileItsWindowIsActive) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool", "xterm"}));
+    window = harness->open(SettingsView::Section::presets);
+    window->show();
+    window->activateWindow();
+    const auto settingsActive = [&] {
+        return QGuiApplication::focusWindow() == window->windowHandle() &&
+               window->windowHandle()->isExposed();
+    };
+    ASSERT_TRUE(waitUntil(settingsActive));
+    window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(1);
+    auto* record = window->findChild<QPushButton*>(QStringLiteral("HotkeyRecord"));
+    ASSERT_NE(record, nullptr);
+    record->click();
+    ASSERT_FALSE(keyboardIsFree());
+    const QString settingsId = QString::number(window->winId());
+
+    // A terminal that writes the line typed into it to a file.
+    const QString typed = data.filePath(QStringLiteral("typed"));
+    auto terminal =
+        test::ChildProcess::start({"xterm", "-geometry", "40x6+20+20", "-e", "sh", "-c",
+                                   R"(read line; printf %s "$line" > "$0")", typed.toStdString()});
+    ASSERT_TRUE(terminal);
+    std::string terminalId;
+    ASSERT_TRUE(waitUntil([&] {
+        terminalId = test::runCommand(
+            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(terminal->pid())});
+        return !terminalId.empty();
+    }));
+    terminalId = terminalId.substr(0, terminalId.find('\n'));
+
+    // A click makes the terminal the active window: it gets the keys, shifted ones included.
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", QString::fromStdString(terminalId), "20",
+                                            "20", "click", "1"}),
+              0);
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == nullptr; }));
+    EXPECT_TRUE(keyboardIsFree());
+    ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "Hello"}), 0);
+    test::screenshotOfScreen(data.path(), QStringLiteral("settings-recorder-terminal-active.png"));
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
+    ASSERT_TRUE(waitUntil([&] {
+        QFile file(typed);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == "Hello";
+    })) << "the terminal got what was typed into it";
+    EXPECT_EQ(record->text(), QStringLiteral("Press shortcut…"));
+    EXPECT_TRUE(showsText(QStringLiteral("None"))) << "no shortcut was made of the terminal's keys";
+
+    // A click in the settings window makes it active again, and the recording takes the next shortcut.
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", settingsId, "400", "12", "click", "1"}),
+              0);
+    ASSERT_TRUE(waitUntil(settingsActive));
+    EXPECT_FALSE(keyboardIsFree());
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+shift+d"}), 0);
+    ASSERT_TRUE(waitUntil([&] { return record->text() == QStringLiteral("Record"); }));
+    EXPECT_TRUE(showsText(QStringLiteral("⌃⇧D")));
+    EXPECT_TRUE(keyboardIsFree());
+
+    // Minimized or hidden, the window holds nothing; active again, it holds the keyboard again.
+    record->click();
+    ASSERT_FALSE(keyboardIsFree());
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowminimize", settingsId}), 0);
+    ASSERT_TRUE(waitUntil([&] { return window->isMinimized(); }));
+    EXPECT_TRUE(keyboardIsFree()) << "minimized";
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", settingsId}), 0);
+    ASSERT_TRUE(waitUntil(settingsActive));
+    EXPECT_FALSE(keyboardIsFree()) << "active again after being minimized";
+    window->hide();
+    EXPECT_TRUE(keyboardIsFree()) << "hidden";
+    ASSERT_TRUE(waitUntil([&] { return !window->windowHandle()->isExposed(); }));
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil(settingsActive));
+    EXPECT_FALSE(keyboardIsFree()) << "shown again";
+    record->click();
     EXPECT_TRUE(keyboardIsFree());
 }
 
