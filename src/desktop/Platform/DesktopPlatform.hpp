@@ -128,7 +128,7 @@ private:
     DesktopAccessibilityDisplay accessibilityDisplay_{x11_.get()};
     EnvelopeCrashReportClient crashReportClient_{scheduler_, http_,
                                                  EnvelopeCrashReportClient::defaultReportsFolder()};
-    QtShellHost shellHost_{x11_.get()};
+    QtShellHost shellHost_{x11_.get(), scheduler_};
     QtDialogs dialogs_;
 };
 

@@ -1,5 +1,6 @@
 #include "Views/QtShellHost.hpp"
 
+#include "Foundation/Logger.hpp"
 #include "Platform/ScreenSpace.hpp"
 #include "Views/MenuBarPopover.hpp"
 #include "Views/OnboardingWindow.hpp"
@@ -30,7 +31,7 @@ void closeAndForget(QWidget* window) {
 
 } // namespace
 
-QtShellHost::QtShellHost(X11Connection* x11) : x11_(x11) {
+QtShellHost::QtShellHost(X11Connection* x11, Scheduler& loop) : x11_(x11), loop_(loop) {
     if (x11_ != nullptr) {
         const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(x11_->screenNumber());
         trayWatch_ = std::make_unique<X11SelectionOwnerWatch>(*x11_, x11_->atom(selection),
@@ -100,6 +101,21 @@ void QtShellHost::openSettingsWindow(std::shared_ptr<SettingsView> view) {
     settings_->show();
     settings_->raise();
     settings_->activateWindow();
+    settingsLoss_.reset();
+    if (x11_ != nullptr) {
+        settingsLoss_ =
+            std::make_unique<X11WindowLossWatch>(*x11_, loop_, static_cast<xcb_window_t>(settings_->winId()),
+                                                 [this](X11WindowLossWatch::Loss) { settingsWindowLost(); });
+    }
+}
+
+void QtShellHost::settingsWindowLost() {
+    // Korvane's own closing or hiding comes here too, once Qt has already hidden the window.
+    if (!settings_ || !settings_->isVisible()) {
+        return;
+    }
+    Logger::dock().notice("Another program closed the Settings window; the next opening builds a new one.");
+    closeAndForget(settings_);
 }
 
 bool QtShellHost::isSettingsWindowVisible() const {

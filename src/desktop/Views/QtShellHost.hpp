@@ -3,6 +3,7 @@
 #include "Foundation/SubscriberList.hpp"
 #include "Platform/ShellHost.hpp"
 #include "X11/X11SelectionOwnerWatch.hpp"
+#include "X11/X11WindowLossWatch.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,14 +16,14 @@ class OnboardingWindow;
 class QtPreviewPanelWindow;
 class SettingsWindow;
 class TrayStatusItem;
-class X11Connection;
 
 // The shell's windows on this desktop: the tray icon, the popover anchored to it, and the
 // settings and onboarding windows as ordinary top-level windows.
 class QtShellHost : public ShellHost {
 public:
-    // `x11`: the X server when Qt runs on one, so the tray icon can tell when its tray has taken it.
-    explicit QtShellHost(X11Connection* x11 = nullptr);
+    // `x11`: the X server when Qt runs on one, so the tray icon can tell when its tray has taken it
+    // and the settings window when another program takes it away; `loop` tells of that.
+    QtShellHost(X11Connection* x11, Scheduler& loop);
     QtShellHost(const QtShellHost&) = delete;
     QtShellHost& operator=(const QtShellHost&) = delete;
     ~QtShellHost() override;
@@ -56,7 +57,12 @@ public:
     SettingsWindow* settingsWindow() const;
 
 private:
+    // Forgets a settings window another program destroyed or withdrew: Qt still calls it visible,
+    // and the next opening builds a new one.
+    void settingsWindowLost();
+
     X11Connection* x11_;
+    Scheduler& loop_;
     SubscriberList<> statusBarAppearances_;
     // The XEmbed tray announces itself by owning `_NET_SYSTEM_TRAY_S<screen>`; absent without X.
     std::unique_ptr<X11SelectionOwnerWatch> trayWatch_;
@@ -66,6 +72,7 @@ private:
     QPointer<QWidget> popover_;
     QPointer<QWidget> settings_;
     QPointer<QWidget> onboarding_;
+    std::unique_ptr<X11WindowLossWatch> settingsLoss_;
 };
 
 } // namespace korvane

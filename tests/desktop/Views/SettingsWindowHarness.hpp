@@ -25,6 +25,10 @@ struct SettingsWindowHarness {
     }
 
     std::unique_ptr<SettingsWindow> open(SettingsView::Section section) {
+        return std::make_unique<SettingsWindow>(view(section));
+    }
+
+    std::shared_ptr<SettingsView> view(SettingsView::Section section) {
         SettingsView::Environment environment{registry,
                                               accessibility,
                                               screenCapture,
@@ -39,7 +43,7 @@ struct SettingsWindowHarness {
                                               platform.workspace(),
                                               snapManager,
                                               platform.dialogs()};
-        return std::make_unique<SettingsWindow>(std::make_shared<SettingsView>(environment, section));
+        return std::make_shared<SettingsView>(environment, section);
     }
 
     // A click on the sidebar row titled `title`.

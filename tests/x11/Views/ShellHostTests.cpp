@@ -1,4 +1,6 @@
 #include "EventLoopWait.hpp"
+#include "Foundation/Logger.hpp"
+#include "GrabProbe.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "Platform/ScreenSpace.hpp"
 #include "Screenshots.hpp"
@@ -8,6 +10,7 @@
 #include "Views/MenuBarPopover.hpp"
 #include "Views/OnboardingWindow.hpp"
 #include "Views/QtShellHost.hpp"
+#include "Views/SettingsWindowHarness.hpp"
 #include "X11Test.hpp"
 
 #include <QApplication>
@@ -15,12 +18,16 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
+#include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +265,48 @@ TEST_F(ShellHostTest, thePopoverStaysWhenANewDockAppearsAndClosesWhenAnotherWind
     other.show();
     other.activateWindow();
     EXPECT_TRUE(test::waitUntil([&] { return !host.isMenuBarPopoverShown(); }));
+}
+
+// Another program may destroy the settings window or withdraw it: korvane then builds a new one
+// at the next opening instead of raising one that is no longer there.
+TEST_F(ShellHostTest, aSettingsWindowAnotherProgramTookAwayIsBuiltAnew) {
+    test::SettingsWindowHarness harness(*platform,
+                                        std::filesystem::path(data.path().toStdString()) / "settings");
+    QtShellHost& host = platform->shellHost();
+    // The window reads the harness's services: it goes first.
+    struct ClosesTheWindow {
+        QtShellHost& host;
+        ~ClosesTheWindow() { delete host.settingsWindow(); }
+    } closesTheWindow{host};
+    struct Recorder : LogSink {
+        Recorder() { Logger::setSink(this); }
+        ~Recorder() override { Logger::setSink(nullptr); }
+        void write(const LogRecord& record) override { messages.push_back(record.message); }
+        std::vector<std::string> messages;
+    } log;
+    const auto shown = [&] {
+        return test::waitUntil([&] {
+            SettingsWindow* window = host.settingsWindow();
+            return window != nullptr && window->windowHandle()->isExposed();
+        });
+    };
+    host.openSettingsWindow(harness.view(SettingsView::Section::general));
+    ASSERT_TRUE(shown());
+    for (const char* command : {"windowclose", "windowunmap"}) {
+        SCOPED_TRACE(command);
+        const QPointer<SettingsWindow> old = host.settingsWindow();
+        ASSERT_EQ(QProcess::execute("xdotool", {command, QString::number(old->winId())}), 0);
+        ASSERT_TRUE(test::waitUntil([&] { return !host.isSettingsWindowVisible(); }));
+        EXPECT_EQ(
+            std::count(log.messages.begin(), log.messages.end(),
+                       "Another program closed the Settings window; the next opening builds a new one."),
+            1);
+        log.messages.clear();
+        host.openSettingsWindow(harness.view(SettingsView::Section::general));
+        ASSERT_TRUE(shown());
+        EXPECT_TRUE(old.isNull()) << "the old window is dropped";
+    }
+    test::screenshotOfScreen(data.path(), QStringLiteral("shell-settings-built-anew.png"));
 }
 
 TEST_F(ShellHostTest, theOnboardingWindowShowsItsPagesAndCreatesTheFirstDock) {
