@@ -114,9 +114,7 @@ QPushButton* presetButton(const MenuBarView::PresetRow& row) {
 } // namespace
 
 MenuBarPopover::MenuBarPopover(std::shared_ptr<MenuBarView> view)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , view_(std::move(view))
-    , content_(new QVBoxLayout(this)) {
+    : view_(std::move(view)), content_(new QVBoxLayout(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MenuBarPopover"));
     setAutoFillBackground(true);
@@ -215,7 +213,7 @@ QHBoxLayout* MenuBarPopover::dockRow(const MenuBarView::DockRow& row, int spacin
 }
 
 void MenuBarPopover::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
+    TransientPopover::changeEvent(event);
     // A click in another window takes the focus from the popover, which then closes.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
         close();
@@ -235,9 +233,7 @@ void MenuBarPopover::showAnchored(const std::optional<QRect>& anchor) {
     topLeft.setY(reference.y() < area.center().y() ? target.bottom() + 4 : target.top() - height() - 4);
     topLeft.setX(std::clamp(topLeft.x(), area.left(), std::max(area.left(), area.right() - width())));
     topLeft.setY(std::clamp(topLeft.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    move(topLeft);
-    show();
-    activateWindow();
+    popUp(topLeft);
 }
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/MenuBarView.hpp"
+#include "Views/TransientPopover.hpp"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,10 +14,11 @@ class QVBoxLayout;
 namespace korvane {
 
 // The menu-bar popover on this desktop: a frameless window above the others that draws a
-// MenuBarView and forwards clicks and shortcuts to it. It takes the focus when shown and closes
-// when it loses it, to a click in another window. It is no Qt popup: Qt closes popups whenever
+// MenuBarView and forwards clicks and shortcuts to it. It takes the focus when shown and closes as
+// every transient popover does (Escape, a click anywhere outside it, a dock's window included),
+// and also when another window takes the focus. It is no Qt popup: Qt closes popups whenever
 // another of korvane's windows is shown, and "New Dock…" shows one.
-class MenuBarPopover : public QWidget {
+class MenuBarPopover : public TransientPopover {
 public:
     explicit MenuBarPopover(std::shared_ptr<MenuBarView> view);
 

@@ -267,6 +267,57 @@ TEST_F(ShellHostTest, thePopoverStaysWhenANewDockAppearsAndClosesWhenAnotherWind
     EXPECT_TRUE(test::waitUntil([&] { return !host.isMenuBarPopoverShown(); }));
 }
 
+// Escape and a click anywhere outside close the popover, a click on a dock's window (which never
+// takes the focus) as well, and it holds neither the keyboard nor the pointer.
+TEST_F(ShellHostTest, thePopoverClosesOnEscapeAndOnAnyClickOutsideHoldingNoGrab) {
+    QWidget dock(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                              Qt::WindowDoesNotAcceptFocus);
+    dock.setAttribute(Qt::WA_ShowWithoutActivating);
+    dock.setGeometry(100, 600, 300, 60);
+    dock.show();
+    ASSERT_TRUE(test::waitUntil([&] { return dock.windowHandle()->isExposed(); }));
+    const auto click = [](const QStringList& where) {
+        ASSERT_EQ(QProcess::execute("xdotool", QStringList{"mousemove"} + where + QStringList{"click", "1"}),
+                  0);
+    };
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        {"Escape",
+         [] {
+             ASSERT_EQ(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+         }},
+        {"a click on a dock",
+         [&] {
+             click({"--window", QString::number(dock.winId()), "150", "30"});
+         }},
+        {"a click on the desktop",
+         [&] {
+             click({"700", "500"});
+         }},
+    };
+    auto view = std::make_shared<MenuBarView>(
+        *registry, *presets, [] {}, [] {});
+    QtShellHost& host = platform->shellHost();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        host.showMenuBarPopover(view);
+        ASSERT_TRUE(
+            test::waitUntil([&] { return host.popover() != nullptr && host.popover()->isActiveWindow(); }));
+        EXPECT_TRUE(test::keyboardIsFree());
+        EXPECT_TRUE(test::pointerIsFree());
+        if (&way == &ways[0]) {
+            test::screenshotOfScreen(data.path(), QStringLiteral("shell-popover-over-a-dock.png"));
+        }
+        way.close();
+        EXPECT_TRUE(test::waitUntil([&] { return !host.isMenuBarPopoverShown(); }));
+        EXPECT_TRUE(test::keyboardIsFree());
+        EXPECT_TRUE(test::pointerIsFree());
+    }
+}
+
 // Another program may destroy the settings window or withdraw it: korvane then builds a new one
 // at the next opening instead of raising one that is no longer there.
 TEST_F(ShellHostTest, aSettingsWindowAnotherProgramTookAwayIsBuiltAnew) {
