@@ -42,6 +42,14 @@ std::optional<PropertyDictionary> SimUserDefaultsSystem::persistentDomain(const 
     return it->second->dictionaryRepresentation();
 }
 
+bool SimUserDefaultsSystem::synchronize() {
+    bool all = standard_.synchronize();
+    for (const auto& entry : domains_) {
+        all = entry.second->synchronize() && all;
+    }
+    return all;
+}
+
 void SimUserDefaultsSystem::setUnopenable(const std::string& suiteName, bool unopenable) {
     if (unopenable) {
         unopenable_.insert(suiteName);

@@ -30,6 +30,7 @@ public:
     UserDefaults& standard() override { return standard_; }
     std::shared_ptr<UserDefaults> suite(const std::string& name) override;
     std::optional<PropertyDictionary> persistentDomain(const std::string& name) const override;
+    bool synchronize() override;
 
     void setUnopenable(const std::string& suiteName, bool unopenable = true);
     SimUserDefaults& domain(const std::string& name);

@@ -252,6 +252,8 @@ void AppDelegate::applicationWillTerminate() {
     if (registry_) {
         registry_->saveUnsaved();
     }
+    // A preference whose save failed likewise: each domain logs what it still cannot write.
+    platform_.userDefaults().synchronize();
     Logger::dock().notice("Korvane terminating.");
 }
 

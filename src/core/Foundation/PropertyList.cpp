@@ -272,15 +272,17 @@ public:
     // `key` is nullopt for a key that is no text at all.
     void take(const std::optional<std::string>& key, plist_t value) {
         if (!key) {
-            leftOut_.push_back("a key that is not text");
+            leaveOut("a key that is not text");
         } else if (!isKeepableText(*key)) {
-            leftOut_.push_back("a key that cannot be kept as text");
+            leaveOut("a key that cannot be kept as text");
         } else if (auto element = fromNode(value, 1)) {
             values_[*key] = std::move(*element); // a later entry under the same key wins, as in libplist
         } else {
-            leftOut_.push_back("\"" + *key + "\"");
+            leaveOut("\"" + *key + "\"");
         }
     }
+
+    void leaveOut(std::string name) { leftOut_.push_back(std::move(name)); }
 
     PropertyListReading reading() && {
         PropertyListReading out;
@@ -295,7 +297,8 @@ private:
 };
 
 // libplist refuses a whole binary list for one key that is no text, so each key and each value of
-// the top dictionary is read on its own, as the top object of the same bytes.
+// the top dictionary is read on its own, as the top object of the same bytes. An entry that reaches
+// an object libplist cannot read back is never handed to it.
 PropertyListReading readBinaryDictionary(ScreenedPropertyList& list) {
     const auto parseTop = [&list](std::uint64_t index) {
         list.setBinaryTop(index);
@@ -304,15 +307,19 @@ PropertyListReading readBinaryDictionary(ScreenedPropertyList& list) {
         return PlistPtr(node);
     };
     TopDictionary top;
-    for (const auto& [keyIndex, valueIndex] : *list.binaryTopEntries) {
+    for (const auto& entry : *list.binaryTopEntries) {
+        if (entry.unreadableKey) {
+            top.leaveOut("a key that cannot be kept as text");
+            continue;
+        }
         std::optional<std::string> key;
-        if (const PlistPtr node = parseTop(keyIndex);
+        if (const PlistPtr node = parseTop(entry.key);
             node && plist_get_node_type(node.get()) == PLIST_STRING) {
             std::uint64_t length = 0;
             const char* text = plist_get_string_ptr(node.get(), &length);
             key = text != nullptr ? std::string(text, length) : std::string();
         }
-        const PlistPtr value = parseTop(valueIndex);
+        const PlistPtr value = entry.unreadableValue ? nullptr : parseTop(entry.value);
         top.take(key, value.get());
     }
     return std::move(top).reading();

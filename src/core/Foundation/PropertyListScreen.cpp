@@ -33,26 +33,26 @@ public:
             return false;
         }
         count_ = count;
-        return objectsAreSafe() && depthIsBounded(top);
+        return objectsAreSound() && walkIsBounded(top) && (topIsDictionary(top) || !reachesUnreadable_[top]);
     }
 
     // The entries of the top object when it is a dictionary, which libplist never reads as a whole
     // when each entry is read on its own: so its checks of the object are made here. Nullopt for any
     // other top object, and for a dictionary whose references reach into the offset table.
-    std::optional<std::vector<std::pair<std::uint64_t, std::uint64_t>>> topEntries(std::uint64_t top) const {
-        const auto offset = objectOffset(top);
-        if (!offset || *offset >= tableOffset_ || data_[*offset] >> 4 != 0xD) {
+    std::optional<std::vector<BinaryTopEntry>> topEntries(std::uint64_t top) const {
+        if (!topIsDictionary(top)) {
             return std::nullopt;
         }
-        const auto length = lengthAt(*offset);
         const auto references = children(top);
-        if (!length || !references || length->second + references->size() * refSize_ > tableOffset_) {
-            return std::nullopt;
-        }
         const std::size_t half = references->size() / 2;
-        std::vector<std::pair<std::uint64_t, std::uint64_t>> entries;
+        std::vector<BinaryTopEntry> entries;
         for (std::size_t i = 0; i < half; ++i) {
-            entries.emplace_back((*references)[i], (*references)[half + i]);
+            const std::uint64_t key = (*references)[i];
+            const std::uint64_t value = (*references)[half + i];
+            entries.push_back({.key = key,
+                               .value = value,
+                               .unreadableKey = reachesUnreadable_[key],
+                               .unreadableValue = reachesUnreadable_[value]});
         }
         return entries;
     }
@@ -60,6 +60,16 @@ public:
     std::uint64_t top() const { return bigEndian(data_ + size_ - 32 + 16, 8); }
 
 private:
+    bool topIsDictionary(std::uint64_t top) const {
+        const auto offset = objectOffset(top);
+        if (!offset || *offset >= tableOffset_ || data_[*offset] >> 4 != 0xD) {
+            return false;
+        }
+        const auto length = lengthAt(*offset);
+        const auto references = children(top);
+        return length && references && length->second + references->size() * refSize_ <= tableOffset_;
+    }
+
     static std::uint64_t bigEndian(const std::uint8_t* at, std::size_t width) {
         std::uint64_t value = 0;
         for (std::size_t i = 0; i < width; ++i) {
@@ -92,13 +102,20 @@ private:
         return std::pair{bigEndian(data_ + offset + 2, width), offset + 2 + width};
     }
 
-    bool objectsAreSafe() const {
+    // Whether every object lies within the file; notes the objects that cannot be read back as
+    // they were: a text holding a NUL character or a surrogate out of its pair, and a set.
+    bool objectsAreSound() {
+        unreadable_.assign(count_, false);
         for (std::uint64_t i = 0; i < count_; ++i) {
             const auto offset = objectOffset(i);
             if (!offset) {
                 return false;
             }
             const std::uint8_t type = data_[*offset] >> 4;
+            if (type == 0xC) {
+                unreadable_[i] = true; // libplist makes an array of it, which would be written back so
+                continue;
+            }
             if (type != 0x5 && type != 0x6) {
                 continue;
             }
@@ -108,13 +125,11 @@ private:
                 return false;
             }
             const std::uint8_t* text = data_ + length->second;
-            for (std::uint64_t c = 0; c < length->first; ++c) {
-                if (text[c * unit] == 0 && (unit == 1 || text[c * unit + 1] == 0)) {
-                    return false;
-                }
+            for (std::uint64_t c = 0; c < length->first && !unreadable_[i]; ++c) {
+                unreadable_[i] = text[c * unit] == 0 && (unit == 1 || text[c * unit + 1] == 0);
             }
             if (unit == 2 && !surrogatesArePaired(text, length->first)) {
-                return false;
+                unreadable_[i] = true;
             }
         }
         return true;
@@ -140,19 +155,21 @@ private:
         return true;
     }
 
-    // The references an array or dictionary object holds; empty for any other object.
+    // The references an array, set or dictionary object holds; empty for any other object.
+    // Nullopt for a dictionary of more entries than maxPropertyListDictionaryEntries.
     std::optional<std::vector<std::uint64_t>> children(std::uint64_t index) const {
         const auto offset = objectOffset(index);
         if (!offset) {
             return std::nullopt;
         }
         const std::uint8_t type = data_[*offset] >> 4;
-        if (type != 0xA && type != 0xD) {
+        if (type != 0xA && type != 0xC && type != 0xD) {
             return std::vector<std::uint64_t>{};
         }
         const auto length = lengthAt(*offset);
         const std::uint64_t refs = type == 0xD ? 2 : 1;
-        if (!length || length->first > (size_ - length->second) / refSize_ / refs) {
+        if (!length || length->first > (size_ - length->second) / refSize_ / refs ||
+            (type == 0xD && length->first > maxPropertyListDictionaryEntries)) {
             return std::nullopt;
         }
         std::vector<std::uint64_t> out;
@@ -164,30 +181,32 @@ private:
 
     // What one object costs once built, without the objects it references: a node, and the bytes
     // of a text (UTF-16 becomes up to three bytes of UTF-8 a unit) or of data.
-    std::uint64_t ownCost(std::uint64_t index) const {
+    PropertyListCost ownCost(std::uint64_t index) const {
         const auto offset = objectOffset(index);
         const std::uint8_t type = offset ? data_[*offset] >> 4 : 0;
         if (type != 0x4 && type != 0x5 && type != 0x6) {
-            return propertyListNodeCost;
+            return {.bytes = propertyListNodeCost, .values = 1, .textBytes = 0};
         }
         const auto length = lengthAt(*offset);
         const std::uint64_t units = length ? std::min<std::uint64_t>(length->first, size_) : 0;
-        return propertyListNodeCost + units * (type == 0x6 ? 3 : 1);
+        const std::uint64_t bytes = units * (type == 0x6 ? 3 : 1);
+        return {.bytes = propertyListNodeCost + bytes, .values = 1, .textBytes = type == 0x4 ? 0 : bytes};
     }
 
-    // Longest chain of references from the top object, and the bytes the list expands to once an
-    // object referenced twice is counted twice (libplist copies it each time), without recursion:
-    // each object is measured once, and an object met again while it is still being measured
-    // closes a cycle.
-    bool depthIsBounded(std::uint64_t top) const {
+    // Longest chain of references from the top object, what the list costs once an object
+    // referenced twice is counted twice (libplist copies it each time), and which objects reach an
+    // unreadable one, without recursion: each object is measured once, and an object met again
+    // while it is still being measured closes a cycle.
+    bool walkIsBounded(std::uint64_t top) {
         enum class State : std::uint8_t { unvisited, pending, done };
         std::vector<State> state(count_, State::unvisited);
         std::vector<int> depth(count_, 1);
-        std::vector<std::uint64_t> weight(count_, 0);
+        std::vector<PropertyListCost> cost(count_);
+        reachesUnreadable_ = unreadable_;
         const auto absorb = [&](std::uint64_t parent, std::uint64_t child) {
             depth[parent] = std::max(depth[parent], depth[child] + 1);
-            weight[parent] = std::min(weight[parent] + weight[child], maxPropertyListExpandedBytes + 1);
-            return weight[parent] <= maxPropertyListExpandedBytes;
+            reachesUnreadable_[parent] = reachesUnreadable_[parent] || reachesUnreadable_[child];
+            return cost[parent].add(cost[child]);
         };
         struct Frame {
             std::uint64_t index;
@@ -201,11 +220,11 @@ private:
                 return false;
             }
             state[index] = State::pending;
-            weight[index] = ownCost(index);
+            cost[index] = ownCost(index);
             stack.push_back({index, std::move(*kids)});
             return static_cast<int>(stack.size()) <= maxPropertyListDepth;
         };
-        if (!enter(top)) {
+        if (!enter(top) || !PropertyListCost().add(cost[top])) {
             return false;
         }
         while (!stack.empty()) {
@@ -243,9 +262,23 @@ private:
     std::size_t refSize_ = 0;
     std::uint64_t tableOffset_ = 0;
     std::uint64_t count_ = 0;
+    std::vector<bool> unreadable_;
+    // Whether an object is, or references however deeply, an unreadable one.
+    std::vector<bool> reachesUnreadable_;
 };
 
 } // namespace
+
+bool PropertyListCost::add(const PropertyListCost& other) {
+    const auto sum = [](std::uint64_t a, std::uint64_t b, std::uint64_t bound) {
+        return std::min(a + b, bound + 1); // each part is at most its bound plus one: no overflow
+    };
+    bytes = sum(bytes, other.bytes, maxPropertyListExpandedBytes);
+    values = sum(values, other.values, maxPropertyListValues);
+    textBytes = sum(textBytes, other.textBytes, maxPropertyListTextBytes);
+    return bytes <= maxPropertyListExpandedBytes && values <= maxPropertyListValues &&
+           textBytes <= maxPropertyListTextBytes;
+}
 
 void ScreenedPropertyList::setBinaryTop(std::uint64_t index) {
     const std::size_t field = bytes.size() - 32 + 16;

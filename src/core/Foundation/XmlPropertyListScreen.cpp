@@ -14,6 +14,83 @@ namespace {
 // markup to libplist, which keeps it in the text as it is.
 constexpr char refusedReferenceMark = '\xFF';
 
+// Stands in for a number libplist would read as another: an integer past the signed 64-bit range,
+// which it reads and the reader leaves out as unreadable.
+constexpr std::string_view unreadableNumberMark = "<integer>18446744073709551615</integer>";
+
+bool isXmlSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isXmlSpace(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isXmlSpace(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::size_t digitsAt(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+    }
+    return end - at;
+}
+
+// An optional sign and decimal digits within the signed 64-bit range, as the integer's own text
+// (libplist reads "0777" as octal, "0x10" as hexadecimal and "12abc" as 12, and wraps what is
+// past 64 bits).
+std::optional<std::string> canonicalInteger(std::string_view text) {
+    text = trimmed(text);
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        text.remove_prefix(1);
+    }
+    if (text.empty() || digitsAt(text, 0) != text.size()) {
+        return std::nullopt;
+    }
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    std::uint64_t value = 0;
+    for (const char digit : text) {
+        const auto d = static_cast<std::uint64_t>(digit - '0');
+        if (value > (limit - d) / 10) {
+            return std::nullopt;
+        }
+        value = value * 10 + d;
+    }
+    return negative && value != 0 ? "-" + std::to_string(value) : std::to_string(value);
+}
+
+// A decimal number: digits with an optional fraction and exponent, as libplist's atof reads it
+// (it reads "abc" as 0 and "0x10" as 16).
+bool isDecimalReal(std::string_view text) {
+    text = trimmed(text);
+    std::size_t at = !text.empty() && (text.front() == '-' || text.front() == '+') ? 1 : 0;
+    std::size_t digits = digitsAt(text, at);
+    at += digits;
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t fraction = digitsAt(text, at + 1);
+        digits += fraction;
+        at += 1 + fraction;
+    }
+    if (digits == 0) {
+        return false;
+    }
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        at += at < text.size() && (text[at] == '-' || text[at] == '+') ? 1 : 0;
+        const std::size_t exponent = digitsAt(text, at);
+        if (exponent == 0) {
+            return false;
+        }
+        at += exponent;
+    }
+    return at == text.size();
+}
+
 // The walk mirrors libplist's parser step by step, so that where it sees a tag this walk sees the
 // same one. Wherever libplist would give up on the list, so does the walk: the list is damaged
 // either way, and stopping early there could only ever count too little nesting.
@@ -28,8 +105,9 @@ public:
         if (!walkElements()) {
             return std::nullopt;
         }
-        for (const std::size_t at : refused_) {
-            text_[at] = refusedReferenceMark;
+        // Backwards, so that each edit leaves the places of those before it as they were.
+        for (auto edit = edits_.rbegin(); edit != edits_.rend(); ++edit) {
+            text_.replace(edit->at, edit->length, edit->replacement);
         }
         return std::move(text_);
     }
@@ -38,8 +116,7 @@ private:
     static constexpr std::size_t none = std::string::npos;
 
     std::size_t skipSpace(std::size_t at) const {
-        while (at < text_.size() &&
-               (text_[at] == ' ' || text_[at] == '\t' || text_[at] == '\r' || text_[at] == '\n')) {
+        while (at < text_.size() && isXmlSpace(text_[at])) {
             ++at;
         }
         return at;
@@ -179,11 +256,11 @@ private:
             if (empty) {
                 return std::nullopt;
             }
-            path_.push_back("plist");
+            path_.push_back({.name = "plist"});
             return at;
         }
         if (tag == "/plist") {
-            if (!hasContent_ || path_.empty() || path_.back() != "plist") {
+            if (!hasContent_ || path_.empty() || path_.back().name != "plist") {
                 return std::nullopt;
             }
             path_.pop_back();
@@ -191,13 +268,17 @@ private:
         }
         hasContent_ = true;
         if (tag.starts_with('/')) {
-            if (path_.empty() || path_.back() != tag.substr(1)) {
+            if (path_.empty() || path_.back().name != tag.substr(1)) {
                 return std::nullopt;
             }
             path_.pop_back();
             return --depth_ == 0 ? none : at; // the top element is closed
         }
-        if (!spend(propertyListNodeCost)) {
+        if (!spend({.bytes = propertyListNodeCost, .values = 1, .textBytes = 0})) {
+            return std::nullopt;
+        }
+        if (tag == "key" && !path_.empty() && path_.back().name == "dict" &&
+            ++path_.back().entries > maxPropertyListDictionaryEntries) {
             return std::nullopt;
         }
         if (tag == "dict" || tag == "array") {
@@ -208,7 +289,7 @@ private:
                 return std::nullopt;
             }
             if (!empty) {
-                path_.push_back(tag);
+                path_.push_back({.name = tag});
             }
             return at;
         }
@@ -217,12 +298,18 @@ private:
             tag != "data" && tag != "date") {
             return std::nullopt;
         }
+        const bool number = tag == "integer" || tag == "real";
+        std::string content;
         if (!empty) {
             const std::size_t textStart = at;
-            at = walkText(at, tag, unescaped);
-            if (at == none || !spend(at - textStart)) {
+            at = walkText(at, tag, unescaped, number ? &content : nullptr);
+            const std::uint64_t length = at - textStart;
+            if (at == none || !spend({.bytes = length, .values = 0, .textBytes = unescaped ? length : 0})) {
                 return std::nullopt;
             }
+        }
+        if (number) {
+            checkNumber(tag == "integer", start - 1, at, empty ? std::nullopt : std::optional(content));
         }
         if (!hasRoot_) {
             return none; // a single value is the whole list
@@ -232,7 +319,9 @@ private:
 
     // A value's text up to and past its closing tag, with comments and CDATA sections inside it;
     // none where libplist would refuse it.
-    std::size_t walkText(std::size_t at, std::string_view tag, bool unescaped) {
+    // The text libplist reads for a number (its parts without the comments between them) goes to
+    // `content` when there is one.
+    std::size_t walkText(std::size_t at, std::string_view tag, bool unescaped, std::string* content) {
         while (true) {
             const std::size_t partStart = at;
             const std::size_t partEnd = text_.find('<', at);
@@ -240,17 +329,22 @@ private:
                 return none;
             }
             at = partEnd + 1;
+            if (content != nullptr) {
+                content->append(text_, partStart, partEnd - partStart);
+            }
+            if (unescaped && !checkReferences(partStart, partEnd)) {
+                return none;
+            }
             if (text_[at] == '/') {
-                if (unescaped) {
-                    checkReferences(partStart, partEnd);
-                }
                 break;
             }
             if (text_[at] != '!' || ++at + 1 >= text_.size()) {
                 return none;
             }
-            if (unescaped) {
-                checkReferences(partStart, partEnd);
+            // Each comment or CDATA section makes one more part of the text, which libplist keeps
+            // in a list until it joins them.
+            if (!spend({.bytes = propertyListNodeCost, .values = 0, .textBytes = 0})) {
+                return none;
             }
             if (text_[at] == '-' && text_[at + 1] == '-') {
                 const std::size_t end = find(at + 2, "-->", false);
@@ -262,6 +356,9 @@ private:
                 const std::size_t end = find(at + 6, "]]>", false); // CDATA holds no references
                 if (end == none) {
                     return none;
+                }
+                if (content != nullptr) {
+                    content->append(text_, at + 6, end - at - 6);
                 }
                 at = end + 3;
             } else {
@@ -279,15 +376,35 @@ private:
         return at + 1;
     }
 
-    // Counts what libplist will build against the budget; false once past it.
-    bool spend(std::uint64_t bytes) {
-        expanded_ += bytes;
-        return expanded_ <= maxPropertyListExpandedBytes;
+    // Counts what libplist will build against the bounds; false once past one.
+    bool spend(const PropertyListCost& cost) { return cost_.add(cost); }
+
+    // A number element from `begin` to `end`, with the text libplist reads for it (nullopt for an
+    // empty element, which it reads as 0): one libplist would read as another number becomes one
+    // it reads as it is, and one that is no number becomes unreadableNumberMark.
+    void checkNumber(bool integer, std::size_t begin, std::size_t end,
+                     const std::optional<std::string>& content) {
+        std::string element;
+        if (integer) {
+            const auto canonical = content ? canonicalInteger(*content) : std::nullopt;
+            if (canonical && *canonical == *content) {
+                return;
+            }
+            element = canonical ? "<integer>" + *canonical + "</integer>" : std::string(unreadableNumberMark);
+        } else {
+            if (content && isDecimalReal(*content)) {
+                return;
+            }
+            element = unreadableNumberMark;
+        }
+        edits_.push_back({.at = begin, .length = end - begin, .replacement = std::move(element)});
     }
 
     // Notes each "&" in [begin, end) that starts a reference libplist would refuse. Like libplist,
-    // a reference runs to the next ";", and an "&" that ends the text is left alone.
-    void checkReferences(std::size_t begin, std::size_t end) {
+    // a reference runs to the next ";", and an "&" that ends the text is left alone. False once
+    // decoding the references would move more than maxPropertyListReferenceWork bytes: libplist
+    // moves the rest of the text down for each.
+    bool checkReferences(std::size_t begin, std::size_t end) {
         std::size_t semicolon = begin;
         for (std::size_t at = begin; at + 1 < end; ++at) {
             if (text_[at] != '&') {
@@ -297,15 +414,24 @@ private:
                 semicolon = text_.find(';', at);
             }
             if (semicolon >= end) {
-                refused_.push_back(at);
+                refuse(at);
                 continue;
             }
             if (!isReadableReference(std::string_view(text_).substr(at + 1, semicolon - at - 1))) {
-                refused_.push_back(at); // the text after it stays as it is, and libplist reads on
+                refuse(at); // the text after it stays as it is, and libplist reads on
                 continue;
+            }
+            referenceWork_ += end - semicolon;
+            if (referenceWork_ > maxPropertyListReferenceWork) {
+                return false;
             }
             at = semicolon;
         }
+        return true;
+    }
+
+    void refuse(std::size_t at) {
+        edits_.push_back({.at = at, .length = 1, .replacement = std::string(1, refusedReferenceMark)});
     }
 
     // The references libplist reads: the five named ones (by their first letters, as it compares
@@ -329,13 +455,26 @@ private:
         return value != 0 && value <= 0x10FFFF && parsedEnd == digits.c_str() + digits.size();
     }
 
+    struct Edit {
+        std::size_t at;
+        std::size_t length;
+        std::string replacement;
+    };
+    struct OpenElement {
+        std::string_view name;
+        // The keys of a dictionary so far.
+        std::uint64_t entries = 0;
+    };
+
     std::string text_;
-    std::vector<std::size_t> refused_;
+    // Changes to the text before libplist sees it, in the order of the text.
+    std::vector<Edit> edits_;
     // The open elements, as libplist matches closing tags against them.
-    std::vector<std::string_view> path_;
+    std::vector<OpenElement> path_;
     // The nesting of the element that takes in the next value: the top element is 1.
     int depth_ = 0;
-    std::uint64_t expanded_ = 0;
+    PropertyListCost cost_;
+    std::uint64_t referenceWork_ = 0;
     bool hasRoot_ = false;
     bool hasContent_ = false;
 };

@@ -41,6 +41,8 @@ public:
     virtual std::shared_ptr<UserDefaults> suite(const std::string& name) = 0;
     // Another domain's values as stored, or nullopt when there is none.
     virtual std::optional<PropertyDictionary> persistentDomain(const std::string& name) const = 0;
+    // Writes the pending changes of every domain opened so far; false when one could not be.
+    virtual bool synchronize() = 0;
 };
 
 } // namespace korvane

@@ -54,6 +54,14 @@ std::optional<PropertyDictionary> DesktopUserDefaultsSystem::persistentDomain(co
     return values;
 }
 
+bool DesktopUserDefaultsSystem::synchronize() {
+    bool all = true;
+    for (const auto& entry : domains_) {
+        all = entry.second->synchronize() && all;
+    }
+    return all;
+}
+
 std::shared_ptr<PlistUserDefaults> DesktopUserDefaultsSystem::open(const std::string& name) const {
     if (!isPlainFileName(name)) {
         return nullptr;

@@ -21,6 +21,7 @@ public:
     UserDefaults& standard() override;
     std::shared_ptr<UserDefaults> suite(const std::string& name) override;
     std::optional<PropertyDictionary> persistentDomain(const std::string& name) const override;
+    bool synchronize() override;
 
     // Where the Spaces domain's values come from (the X desktops); none by default.
     void setSpacesDomain(std::function<PropertyDictionary()> spaces) { spaces_ = std::move(spaces); }

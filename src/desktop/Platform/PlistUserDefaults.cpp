@@ -108,8 +108,10 @@ void PlistUserDefaults::keepDamagedFileAside() {
     const auto aside = keptAsidePath(file_);
     std::error_code error;
     // A linked file (a dotfiles copy) keeps its link, so the save writes through it: the damaged
-    // content is copied aside instead of the link being moved.
-    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file_, error))) {
+    // content is copied aside instead of the link being moved. A link to what is no file (a
+    // device, a FIFO) has no content to copy and could never be written through: it moves aside.
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(file_, error)) &&
+        std::filesystem::is_regular_file(std::filesystem::status(file_, error))) {
         std::filesystem::copy_file(file_, aside, error);
     } else {
         std::filesystem::rename(file_, aside, error);

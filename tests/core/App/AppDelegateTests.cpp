@@ -194,6 +194,19 @@ TEST_F(AppDelegateTest, quitWritesARecordWhoseSaveFailed) {
     EXPECT_NE(readFile(file).find("Renamed"), std::string::npos);
 }
 
+TEST_F(AppDelegateTest, quitSynchronizesEveryOpenPreferenceDomain) {
+    // A preference whose save failed was never tried again: the next start read only the disk.
+    defaults().set("onboardingCompleted", true);
+    launch();
+    auto& standard = dynamic_cast<SimUserDefaults&>(defaults());
+    auto& suite = mac.userDefaults().domain("com.example.other");
+    const int standardBefore = standard.synchronizeCount();
+    const int suiteBefore = suite.synchronizeCount();
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(standard.synchronizeCount(), standardBefore + 1);
+    EXPECT_EQ(suite.synchronizeCount(), suiteBefore + 1);
+}
+
 // Log lines and shell events in the one order they happened, each log line checked by `watch` as
 // it is written.
 class Timeline : public LogSink {

@@ -1,6 +1,7 @@
 #include "Foundation/Json.hpp"
 #include "Foundation/PropertyList.hpp"
 #include "Foundation/PropertyListReading.hpp"
+#include "Foundation/PropertyListScreen.hpp"
 #include "SimUserDefaults.hpp"
 
 #include <cstring>
@@ -62,6 +63,78 @@ std::string dateObject(double seconds) {
 
 std::string xmlList(const std::string& body) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\">" + body + "</plist>";
+}
+
+// Binary lists with four-byte offsets and references, wide enough for the large crafted ones.
+std::string counted(std::uint8_t marker, std::uint64_t count) {
+    if (count < 15) {
+        return std::string(1, static_cast<char>(marker | count));
+    }
+    std::string out{static_cast<char>(marker | 0x0F), '\x13'};
+    for (int shift = 56; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>(count >> shift));
+    }
+    return out;
+}
+
+std::string reference(std::uint64_t index) {
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>(index >> shift));
+    }
+    return out;
+}
+
+std::string textObject(const std::string& text) {
+    return counted(0x50, text.size()) + text;
+}
+
+// An array (0xA), set (0xC) or dictionary (0xD, keys then values) of these objects.
+std::string containerObject(std::uint8_t marker, const std::vector<std::uint64_t>& references) {
+    std::string out = counted(marker, marker == 0xD0 ? references.size() / 2 : references.size());
+    for (const auto each : references) {
+        out += reference(each);
+    }
+    return out;
+}
+
+Bytes wideBinaryList(const std::vector<std::string>& objects) {
+    std::string body = "bplist00";
+    std::string table;
+    for (const auto& object : objects) {
+        table += reference(body.size());
+        body += object;
+    }
+    std::string trailer(32, '\0');
+    trailer[6] = 4;
+    trailer[7] = 4;
+    for (int i = 0; i < 8; ++i) {
+        trailer[8 + i] = static_cast<char>(objects.size() >> (56 - 8 * i));
+        trailer[24 + i] = static_cast<char>(body.size() >> (56 - 8 * i));
+    }
+    return bytesOf(body + table + trailer);
+}
+
+std::string repeated(const std::string& piece, std::size_t count) {
+    std::string out;
+    out.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+// `count` keys that share one hash in libplist's dictionaries: "aB" and "b!" hash alike.
+std::vector<std::string> collidingKeys(std::size_t count) {
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string key;
+        for (int bit = 0; bit < 12; ++bit) {
+            key += (i >> bit & 1) != 0 ? "b!" : "aB";
+        }
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 } // namespace
@@ -341,6 +414,161 @@ TEST(PropertyList, AnUnreadableEntryOfTheTopDictionaryIsLeftOutAndTheOthersKept)
     EXPECT_EQ(
         readPropertyListKeepingReadableValues(bytesOf(xmlList("<array><string>&#0;</string></array>"))).value,
         std::nullopt);
+}
+
+TEST(PropertyList, CraftedListsAreBoundedAndLoseOnlyTheirUnreadableEntries) {
+    // Each list is read as a preference file: nullopt where the whole list must read as damaged,
+    // otherwise the entries kept and those left out, in the file's order. Each got past the screen
+    // before: sets went unwalked (200,000 nested sets overflowed the stack, a few thousand shared
+    // ones took gigabytes), references and colliding keys cost quadratic time, one bad binary value
+    // cost every setting, and XML numbers read as other numbers.
+    struct Expected {
+        PropertyDictionary kept;
+        std::vector<std::string> leftOut;
+    };
+    const auto xml = [](const std::string& entries) {
+        return bytesOf(xmlList("<dict>" + entries + "</dict>"));
+    };
+    const auto keys = [](const std::vector<std::string>& names, const std::string& value) {
+        std::string entries;
+        for (const auto& name : names) {
+            entries += "<key>" + name + "</key>" + value;
+        }
+        return entries;
+    };
+    const auto strings = [](const std::vector<std::string>& texts) {
+        std::string values;
+        for (const auto& text : texts) {
+            values += "<string>" + text + "</string>";
+        }
+        return values;
+    };
+    // {"ok": true, "a": the sets}: set i holds set i + 1, the last one nothing.
+    const auto nestedSets = [](std::size_t levels) {
+        std::vector<std::string> objects{containerObject(0xD0, {1, 2, 3, 4}), textObject("ok"),
+                                         textObject("a"), "\x09"};
+        for (std::size_t i = 0; i < levels; ++i) {
+            objects.push_back(containerObject(0xC0, i + 1 < levels ? std::vector<std::uint64_t>{4 + i + 1}
+                                                                   : std::vector<std::uint64_t>{}));
+        }
+        return wideBinaryList(objects);
+    };
+    // {"a": S_k}, S_i = set[S_i-1, S_i-1], S_0 a text of `bytes` bytes, copied 2^k times.
+    const auto fannedSets = [](int k, std::size_t bytes) {
+        std::vector<std::string> objects{containerObject(0xD0, {1, 3}), textObject("a"),
+                                         textObject(std::string(bytes, 'x'))};
+        for (int i = 0; i < k; ++i) {
+            objects.push_back(containerObject(0xC0, {objects.size() - 1, objects.size() - 1}));
+        }
+        objects[0] = containerObject(0xD0, {1, objects.size() - 1});
+        return wideBinaryList(objects);
+    };
+    // {"onboardingCompleted": true, "probeKeep": "other", `key`: `value`}.
+    const auto withBinaryValue = [](const std::string& key, const std::string& value) {
+        return wideBinaryList({containerObject(0xD0, {1, 3, 5, 2, 4, 6}), textObject("onboardingCompleted"),
+                               "\x09", textObject("probeKeep"), textObject("other"), textObject(key), value});
+    };
+    const auto binaryDictionaryOf = [](std::size_t entries) {
+        std::vector<std::uint64_t> references;
+        std::vector<std::string> objects{"", "\x09"};
+        for (std::size_t i = 0; i < entries; ++i) {
+            references.push_back(objects.size());
+            objects.push_back(textObject("k" + std::to_string(i)));
+        }
+        references.insert(references.end(), entries, 1);
+        objects[0] = containerObject(0xD0, references);
+        return wideBinaryList(objects);
+    };
+    const PropertyDictionary probe{{"onboardingCompleted", true}, {"probeKeep", "other"}};
+    PropertyDictionary atTheBound;
+    for (const auto& key : collidingKeys(maxPropertyListDictionaryEntries)) {
+        atTheBound[key] = true;
+    }
+    const std::string nul(1, '\0');
+
+    const std::vector<std::tuple<const char*, Bytes, std::optional<Expected>>> files{
+        {"sets nested 200,000 deep", nestedSets(200000), std::nullopt},
+        {"sets nested as deep as arrays may", nestedSets(maxPropertyListDepth - 2),
+         Expected{{{"ok", true}}, {"\"a\""}}},
+        {"sets sharing one 4 KB text 4,096 times", fannedSets(12, 4096), std::nullopt},
+        {"a set, which would come back an array",
+         wideBinaryList({containerObject(0xD0, {1, 2, 3, 4}), textObject("a"), textObject("ok"),
+                         containerObject(0xC0, {5}), "\x09", textObject("x")}),
+         Expected{{{"ok", true}}, {"\"a\""}}},
+        {"references that would move over a gigabyte",
+         xml("<key>x</key><string>" + repeated("&lt;", 25000) + "</string>"), std::nullopt},
+        {"references within the bound",
+         xml("<key>x</key><string>" + repeated("&lt;", 2000) + "</string><key>ok</key><true/>"),
+         Expected{{{"x", std::string(2000, '<')}, {"ok", true}}, {}}},
+        {"a dictionary of colliding keys at the bound",
+         xml(keys(collidingKeys(maxPropertyListDictionaryEntries), "<true/>")), Expected{atTheBound, {}}},
+        {"one colliding key past it",
+         xml(keys(collidingKeys(maxPropertyListDictionaryEntries + 1), "<true/>")), std::nullopt},
+        {"a nested dictionary past it",
+         xml("<key>a</key><dict>" + keys(collidingKeys(maxPropertyListDictionaryEntries + 1), "<true/>") +
+             "</dict>"),
+         std::nullopt},
+        {"a binary dictionary past it", binaryDictionaryOf(maxPropertyListDictionaryEntries + 1),
+         std::nullopt},
+        {"colliding texts past the values of a list",
+         xml("<key>a</key><array>" + strings(collidingKeys(maxPropertyListValues)) + "</array>"),
+         std::nullopt},
+        {"texts past their bytes",
+         xml("<key>a</key><string>" + std::string(maxPropertyListTextBytes / 2, 'a') +
+             "</string><key>b</key><string>" + std::string(maxPropertyListTextBytes / 2, 'b') + "</string>"),
+         std::nullopt},
+        {"binary NUL in a text",
+         withBinaryValue("bad", "\x53"
+                                "a" +
+                                    nul + "b"),
+         Expected{probe, {"\"bad\""}}},
+        {"binary lone UTF-16 surrogate",
+         withBinaryValue("bad", std::string("\x63\xD8\x00\x00\x61\x00\x62", 7)),
+         Expected{probe, {"\"bad\""}}},
+        {"binary NUL in a nested key",
+         wideBinaryList({containerObject(0xD0, {1, 3, 5, 2, 4, 6}), textObject("onboardingCompleted"), "\x09",
+                         textObject("probeKeep"), textObject("other"), textObject("nest"),
+                         containerObject(0xD0, {7, 2}), "\x53k" + nul + "k"}),
+         Expected{probe, {"\"nest\""}}},
+        {"binary NUL in a top key", withBinaryValue("b" + nul + "d", "\x09"),
+         Expected{probe, {"a key that cannot be kept as text"}}},
+        {"XML integers",
+         xml("<key>max</key><integer>9223372036854775807</integer>"
+             "<key>min</key><integer>-9223372036854775808</integer>"
+             "<key>plus</key><integer> +12 </integer><key>zeros</key><integer>0777</integer>"
+             "<key>split</key><integer>1<!-- x -->2</integer><key>minusZero</key><integer>-0</integer>"
+             "<key>above</key><integer>9223372036854775808</integer>"
+             "<key>below</key><integer>-9223372036854775809</integer>"
+             "<key>wrapped</key><integer>-18446744073709551615</integer>"
+             "<key>hex</key><integer>0x10</integer><key>trailing</key><integer>12abc</integer>"
+             "<key>word</key><integer>abc</integer><key>fraction</key><integer>1.5</integer>"
+             "<key>empty</key><integer></integer><key>none</key><integer/><key>sign</key><integer>-</"
+             "integer>"),
+         Expected{{{"max", std::numeric_limits<std::int64_t>::max()},
+                   {"min", std::numeric_limits<std::int64_t>::min()},
+                   {"plus", std::int64_t{12}},
+                   {"zeros", std::int64_t{777}},
+                   {"split", std::int64_t{12}},
+                   {"minusZero", std::int64_t{0}}},
+                  {"\"above\"", "\"below\"", "\"wrapped\"", "\"hex\"", "\"trailing\"", "\"word\"",
+                   "\"fraction\"", "\"empty\"", "\"none\"", "\"sign\""}}},
+        {"XML reals",
+         xml("<key>fraction</key><real>-2.9</real><key>exponent</key><real>1e300</real>"
+             "<key>point</key><real>.5</real><key>whole</key><real>5.</real><key>plain</key><real>7</real>"
+             "<key>word</key><real>abc</real><key>nan</key><real>nan</real><key>hex</key><real>0x10</real>"
+             "<key>bareExponent</key><real>1e</real><key>dot</key><real>.</real><key>none</key><real/>"),
+         Expected{{{"fraction", -2.9}, {"exponent", 1e300}, {"point", 0.5}, {"whole", 5.0}, {"plain", 7.0}},
+                  {"\"word\"", "\"nan\"", "\"hex\"", "\"bareExponent\"", "\"dot\"", "\"none\""}}},
+    };
+    for (const auto& [name, file, expected] : files) {
+        const auto reading = readPropertyListKeepingReadableValues(file);
+        if (!expected) {
+            EXPECT_EQ(reading.value, std::nullopt) << name;
+            continue;
+        }
+        EXPECT_EQ(reading.value, PropertyValue(expected->kept)) << name;
+        EXPECT_EQ(reading.leftOut, expected->leftOut) << name;
+    }
 }
 
 TEST(PropertyList, DatesKeepTheirFullRangeAndFractions) {

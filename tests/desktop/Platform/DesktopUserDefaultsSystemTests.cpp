@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace korvane {
 namespace {
@@ -166,8 +167,6 @@ TEST_F(DesktopUserDefaultsSystemTest, aDamagedFileReadsAsEmptyIsLoggedOnceAndSta
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key>",
         // A property list, but not a dictionary of values.
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>",
-        // A text holding NUL characters, which would come back cut at the first one.
-        binaryDictionary("name", "\x5F\x10\x12" + std::string("abcdefgh\0ijklmnopq", 18)),
         // Nine-byte references, which no list is written with.
         binaryDictionary("name", std::string("\x63\0a\0\0\0b", 7), 9),
     };
@@ -200,14 +199,13 @@ TEST_F(DesktopUserDefaultsSystemTest, aValueItCannotWriteBackIsLeftOutTheOthersK
     // bad bytes); then it made the whole file damaged, and onboarding showed again.
     const std::string bad = "\xC0\xC0\xC0\xC0";
     const std::vector<std::string> files{
-        xmlDictionary("name", bad),
-        xmlDictionary(bad, "Dock"),
-        xmlDictionary("name", "caf\xE9"),
-        xmlDictionary("name", "&#0;"),
-        xmlDictionary("name", "&#99999999999;"),
-        binaryDictionary("name", "\x54" + bad),
-        binaryDictionary(bad, "\x54" + std::string("Dock")),
+        xmlDictionary("name", bad), xmlDictionary(bad, "Dock"), xmlDictionary("name", "caf\xE9"),
+        xmlDictionary("name", "&#0;"), xmlDictionary("name", "&#99999999999;"),
+        binaryDictionary("name", "\x54" + bad), binaryDictionary(bad, "\x54" + std::string("Dock")),
         binaryDictionary("name", "\x80\x01"), // a UID
+        // A text holding NUL characters, which would come back cut at the first one.
+        binaryDictionary("name", "\x5F\x10\x12" + std::string("abcdefgh\0ijklmnopq", 18)),
+        binaryDictionary("name", std::string("\x61\xD8\x00", 3)), // a UTF-16 surrogate out of its pair
     };
     for (const auto& content : files) {
         SCOPED_TRACE(::testing::PrintToString(content));
@@ -270,6 +268,26 @@ TEST_F(DesktopUserDefaultsSystemTest, aFailedWriteIsLoggedAndRetriedBySynchroniz
     EXPECT_EQ(reopened.standard().object("value"), PropertyValue(true));
 }
 
+TEST_F(DesktopUserDefaultsSystemTest, synchronizingWritesTheChangesOfEveryDomainWhoseSaveFailed) {
+    DesktopUserDefaultsSystem defaults(folder(), domain);
+    const auto suite = defaults.suite("com.example.other");
+    {
+        // The folder refusing every write while the first start sets its keys.
+        const FileFaultInjection readOnly(FileFaultInjection::Call::write, EROFS);
+        defaults.standard().set("onboardingCompleted", true);
+        suite->set("answer", std::int64_t{42});
+        EXPECT_FALSE(defaults.synchronize());
+    }
+    EXPECT_EQ(log.records.size(), 4u); // each failed save
+    EXPECT_FALSE(std::filesystem::exists(domainFile()));
+    EXPECT_TRUE(defaults.synchronize());
+    DesktopUserDefaultsSystem reopened(folder(), domain);
+    EXPECT_EQ(reopened.standard().dictionaryRepresentation(),
+              (PropertyDictionary{{"onboardingCompleted", true}}));
+    EXPECT_EQ(reopened.persistentDomain("com.example.other"),
+              (PropertyDictionary{{"answer", std::int64_t{42}}}));
+}
+
 TEST_F(DesktopUserDefaultsSystemTest, nothingLeftBesideTheFileBlocksASaveNorDoesAFolderRefusingAFlush) {
     std::filesystem::create_directories(folder() / ("." + domainFile().filename().string() + ".tmp") / "in");
     const FileFaultInjection fault(FileFaultInjection::Call::flushFolder, EINVAL);
@@ -327,6 +345,30 @@ TEST_F(DesktopUserDefaultsSystemTest, aDamagedLinkedFileIsCopiedAsideAndTheLinkS
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(aside[0])));
     EXPECT_EQ(readFile(aside[0]), damaged);
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, aLinkToWhatIsNoFileIsItselfSetAside) {
+    // Its content could not be copied aside, so every save failed for good.
+    const auto fifo = folder() / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    for (const std::filesystem::path& target : {std::filesystem::path("/dev/zero"), fifo}) {
+        SCOPED_TRACE(target.string());
+        std::filesystem::create_symlink(target, domainFile());
+        {
+            DesktopUserDefaultsSystem defaults(folder(), domain);
+            EXPECT_TRUE(defaults.standard().dictionaryRepresentation().empty());
+            defaults.standard().set("name", "new");
+            EXPECT_TRUE(defaults.standard().synchronize());
+        }
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(domainFile())));
+        DesktopUserDefaultsSystem reopened(folder(), domain);
+        EXPECT_EQ(reopened.standard().object("name"), PropertyValue("new"));
+        const auto aside = keptAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(std::filesystem::read_symlink(aside[0]), target);
+        std::filesystem::remove(aside[0]);
+        std::filesystem::remove(domainFile());
+    }
 }
 
 } // namespace
