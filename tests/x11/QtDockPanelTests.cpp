@@ -72,6 +72,21 @@ ClientWindow furthest(const std::vector<ClientWindow>& docks,
                              [&](const ClientWindow& a, const ClientWindow& b) { return key(a) < key(b); });
 }
 
+// Holds the X server for this connection alone while it lives.
+class ServerGrab {
+public:
+    explicit ServerGrab(xcb_connection_t* c) : c_(c) { xcb_grab_server(c_); }
+    ~ServerGrab() {
+        xcb_ungrab_server(c_);
+        xcb_flush(c_);
+    }
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+private:
+    xcb_connection_t* c_;
+};
+
 // Reads the X server as another client does.
 class XReader {
 public:
@@ -98,6 +113,10 @@ public:
     std::vector<ClientWindow> docks() {
         std::vector<ClientWindow> found;
         const xcb_atom_t dockType = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        // Read as one picture of the server: a window manager frames a window in steps (the frame
+        // made at the origin, the window moved in, the frame placed, then mapped), and reads
+        // between them would find the window at the origin and, a moment later, viewable.
+        const ServerGrab grab(c_);
         for (const std::uint32_t id : cardinals(root_, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
             ClientWindow window;
             window.id = id;
