@@ -1442,10 +1442,11 @@ TEST_F(DockInputTest, aDockOfMoreItemsThanItsWindowHoldsTakesClicks) {
 
 // A dock set to stay visible over full-screen windows shows over a focused full-screen window,
 // which the window manager stacks above every window it manages, with and without a compositor;
-// a dock set to hide goes away. Out of full screen, both are managed windows on screen again.
+// a dock set to hide goes away. Out of full screen, both are managed windows on screen again, the
+// first on its own desktop.
 TEST_F(DockInputTest, aDockKeptOverFullScreenWindowsShowsOverOneWhileAHidingDockGoesAway) {
     const std::string keepID = "6B29FC40-CA47-1067-B31D-00DD010662DA";
-    writeDock(keepID, dockRecord(keepID, "Keep", "bottom", true,
+    writeDock(keepID, dockRecord(keepID, "Keep", "bottom", false,
                                  {item("11111111-1111-4111-8111-111111111111", "file:///usr/bin/true")}));
     const std::string hideID = "0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F";
     std::string hiding = dockRecord(hideID, "Hide", "left", true,
@@ -1489,14 +1490,18 @@ TEST_F(DockInputTest, aDockKeptOverFullScreenWindowsShowsOverOneWhileAHidingDock
         QProcess::execute("wmctrl", {"-i", "-a", QString::fromStdString(window)});
         QProcess::execute("wmctrl", {"-i", "-r", QString::fromStdString(window), "-b", "add,fullscreen"});
         ASSERT_TRUE(test::waitUntil(activeAndFullScreen)) << "the red xterm is full screen and active";
+        // The room above the bar shows what lies beneath: the dock is clipped to what it draws, or
+        // blended by the compositor.
+        const QPoint keepRoom(keepBar.x(), keep.y + 2);
         const auto shows = [&](const QImage& shot) {
-            return !isRed(shot.pixel(keepBar)) && isRed(shot.pixel(hideBar));
+            return !isRed(shot.pixel(keepBar)) && isRed(shot.pixel(keepRoom)) && isRed(shot.pixel(hideBar));
         };
         const QImage shot = test::screenshotOfScreenShowing(
             home_.path(), QString::fromStdString("docks-over-full-screen-" + kind + ".png"), shows);
         ASSERT_FALSE(shot.isNull());
         EXPECT_FALSE(isRed(shot.pixel(keepBar))) << "the dock kept over full-screen windows shows";
         EXPECT_GT(qGreen(shot.pixel(keepBar)), 120) << "its bar is drawn there";
+        EXPECT_TRUE(isRed(shot.pixel(keepRoom))) << "the full-screen window shows above the bar";
         EXPECT_TRUE(isRed(shot.pixel(hideBar))) << "the hiding dock is gone";
 
         QProcess::execute("wmctrl", {"-i", "-r", QString::fromStdString(window), "-b", "remove,fullscreen"});
@@ -1511,6 +1516,7 @@ TEST_F(DockInputTest, aDockKeptOverFullScreenWindowsShowsOverOneWhileAHidingDock
         for (const ClientWindow& dock : back) {
             EXPECT_TRUE((dock.x == keep.x && dock.y == keep.y) || (dock.x == hide.x && dock.y == hide.y))
                 << "a dock at " << dock.x << "," << dock.y;
+            EXPECT_EQ(dock.desktop, dock.x == keep.x ? x_.currentDesktop() : 0xFFFFFFFFU);
         }
     }
     red.kill();
