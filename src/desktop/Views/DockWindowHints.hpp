@@ -10,8 +10,9 @@ namespace korvane {
 class X11Connection;
 
 // The X11 side of a dock window: the window manager's hints that make it a dock (type, desktop,
-// skip taskbar and pager, above the others) and the input region that lets clicks outside the bar
-// through to the windows beneath. Qt 6.4 knows none of these for a top-level widget.
+// skip taskbar and pager, above the others), leaving the window manager's hands, and the input
+// region that lets clicks outside the dock's content through to the windows beneath. Qt 6.4 knows
+// none of these for a top-level widget.
 class DockWindowHints {
 public:
     // `_NET_WM_DESKTOP` of a window on every desktop (openbox advertises no sticky state).
