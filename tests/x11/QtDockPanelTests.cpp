@@ -1454,6 +1454,9 @@ TEST_F(DockInputTest, aDockKeptOverFullScreenWindowsShowsOverOneWhileAHidingDock
     const std::string always = R"("fullScreenVisibility": "alwaysVisible")";
     hiding.replace(hiding.find(always), always.size(), R"("fullScreenVisibility": "hide")");
     writeDock(hideID, hiding);
+    // Away from the docks: a pointer resting on an item opens its window preview, a window of the
+    // dock type too.
+    xdotool({"mousemove", "960", "300"});
     const auto docks = startKorvane(2);
     ASSERT_EQ(docks.size(), 2U);
     const ClientWindow keep = furthest(docks, [](const ClientWindow& w) { return w.width - w.height; });
@@ -1515,7 +1518,7 @@ TEST_F(DockInputTest, aDockKeptOverFullScreenWindowsShowsOverOneWhileAHidingDock
         const auto back = x_.docks();
         for (const ClientWindow& dock : back) {
             EXPECT_TRUE((dock.x == keep.x && dock.y == keep.y) || (dock.x == hide.x && dock.y == hide.y))
-                << "a dock at " << dock.x << "," << dock.y;
+                << "a dock at " << dock.x << "," << dock.y << " " << dock.width << "×" << dock.height;
             EXPECT_EQ(dock.desktop, dock.x == keep.x ? x_.currentDesktop() : 0xFFFFFFFFU);
         }
     }
