@@ -55,8 +55,6 @@ public:
     DockBarWidget& bar() { return *bar_; }
     // Whether the panel draws itself opaque and clipped (no compositor runs).
     bool isOpaque() const { return opaque_; }
-    // Whether the window is kept over a full-screen window, out of the window manager's hands.
-    bool isOverFullScreen() const { return overFullScreen_; }
 
 protected:
     bool event(QEvent* event) override;
