@@ -72,6 +72,21 @@ ClientWindow furthest(const std::vector<ClientWindow>& docks,
                              [&](const ClientWindow& a, const ClientWindow& b) { return key(a) < key(b); });
 }
 
+// Holds the X server for this connection alone while it lives.
+class ServerGrab {
+public:
+    explicit ServerGrab(xcb_connection_t* c) : c_(c) { xcb_grab_server(c_); }
+    ~ServerGrab() {
+        xcb_ungrab_server(c_);
+        xcb_flush(c_);
+    }
+    ServerGrab(const ServerGrab&) = delete;
+    ServerGrab& operator=(const ServerGrab&) = delete;
+
+private:
+    xcb_connection_t* c_;
+};
+
 // Reads the X server as another client does.
 class XReader {
 public:
@@ -98,6 +113,10 @@ public:
     std::vector<ClientWindow> docks() {
         std::vector<ClientWindow> found;
         const xcb_atom_t dockType = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        // Read as one picture of the server: a window manager frames a window in steps (the frame
+        // made at the origin, the window moved in, the frame placed, then mapped), and reads
+        // between them would find the window at the origin and, a moment later, viewable.
+        const ServerGrab grab(c_);
         for (const std::uint32_t id : cardinals(root_, "_NET_CLIENT_LIST", XCB_ATOM_WINDOW)) {
             ClientWindow window;
             window.id = id;
@@ -459,7 +478,7 @@ protected:
     XReader x_;
 };
 
-TEST_F(QtDockPanelTest, docksAreDockWindowsOnTheirDesktopAtTheirEdgeTakingInputOnlyOnTheBar) {
+TEST_F(QtDockPanelTest, docksAreDockWindowsOnTheirDesktopAtTheirEdgeTakingInputOverTheirContent) {
     const std::string bottomID = "6B29FC40-CA47-1067-B31D-00DD010662DA";
     const std::string leftID = "0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F";
     writeDock(bottomID,
@@ -495,17 +514,16 @@ TEST_F(QtDockPanelTest, docksAreDockWindowsOnTheirDesktopAtTheirEdgeTakingInputO
     EXPECT_NEAR(left->x, edgeMargin, 1);
     EXPECT_NEAR(left->y + left->height / 2, 1080 / 2, 1);
 
-    // Input only where the bar is: the bottom strip of the bottom dock, the left strip of the left one.
-    ASSERT_EQ(bottom->inputShape.size(), 1U);
-    EXPECT_EQ(bottom->inputShape[0].x, 0);
-    EXPECT_EQ(bottom->inputShape[0].y, bottom->height - barThickness);
-    EXPECT_EQ(bottom->inputShape[0].width, bottom->width);
-    EXPECT_EQ(bottom->inputShape[0].height, barThickness);
-    ASSERT_EQ(left->inputShape.size(), 1U);
-    EXPECT_EQ(left->inputShape[0].x, 0);
-    EXPECT_EQ(left->inputShape[0].width, barThickness);
-    EXPECT_EQ(left->inputShape[0].height, left->height);
+    // Input over the whole content: the bar and the room beside it where magnified icons grow,
+    // which together fill a window of the default style.
     EXPECT_LT(barThickness, left->width);
+    for (const ClientWindow* dock : {&*bottom, &*left}) {
+        ASSERT_EQ(dock->inputShape.size(), 1U);
+        EXPECT_EQ(dock->inputShape[0].x, 0);
+        EXPECT_EQ(dock->inputShape[0].y, 0);
+        EXPECT_EQ(dock->inputShape[0].width, dock->width);
+        EXPECT_EQ(dock->inputShape[0].height, dock->height);
+    }
 }
 
 // Whether two colours differ by more than `tolerance` in some channel.
@@ -1276,6 +1294,236 @@ TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopupBeside
         EXPECT_GT(widths[1], widths[0] + 60) << "each popup as long as its dock's name: \"Go\" is "
                                              << widths[0] << " wide, \"Tools and Utilities\" " << widths[1];
     }
+}
+
+} // namespace
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+std::string newItemID() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+}
+
+// The process that shows `window`, from its `_NET_WM_PID`; 0 when it names none.
+qint64 windowProcess(xcb_window_t window) {
+    const std::string text = runCommand({"xprop", "-id", std::to_string(window), "_NET_WM_PID"});
+    const auto at = text.find(" = ");
+    return at == std::string::npos ? 0 : std::atoll(text.c_str() + at + 3);
+}
+
+bool isRed(QRgb pixel) {
+    return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
+}
+
+// Drives the pointer and reads what korvane shows, with real input from another client.
+class DockInputTest : public QtDockPanelTest {
+protected:
+    void TearDown() override {
+        // A test that failed amid a drag leaves no button held for the next.
+        QProcess::execute("xdotool", {"mouseup", "1"});
+        if (source_.state() != QProcess::NotRunning) {
+            source_.kill();
+            source_.waitForFinished();
+        }
+        QtDockPanelTest::TearDown();
+    }
+
+    // Whether one of korvane's menus shows: a popup of its own taller than a tooltip.
+    bool menuShows() {
+        const auto popups = x_.popupWindows();
+        return std::any_of(popups.begin(), popups.end(), [&](const XReader::Popup& popup) {
+            return popup.frame.height() > 60 && windowProcess(popup.id) == korvane_.processId();
+        });
+    }
+
+    // Right-clicks at `at`, expects korvane's menu to open (kept as the screenshot `name`) and
+    // closes it again.
+    void expectMenuAt(QPoint at, const char* name) {
+        xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "3"});
+        EXPECT_TRUE(test::waitUntil([&] { return menuShows(); })) << name << ": korvane's menu opens";
+        screenshot(name);
+        xdotool({"key", "Escape"});
+        EXPECT_TRUE(test::waitUntil([&] { return !menuShows(); })) << name << ": the menu closes";
+    }
+
+    // Drags `file` from a window of another client to `target` and drops it there once the target
+    // accepts it; returns what the drag source said.
+    std::string dropFile(const QString& file, QPoint target) {
+        source_.setProcessEnvironment(environment());
+        source_.start(KORVANE_DRAG_SOURCE, {file});
+        EXPECT_TRUE(source_.waitForStarted());
+        QString id;
+        EXPECT_TRUE(test::waitUntil([&] {
+            id = QString::fromStdString(
+                     runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Drag source$"}))
+                     .trimmed();
+            return !id.isEmpty();
+        }));
+        // The helper's window lies at (40, 40), 200 × 150, inside its frame.
+        const QPoint start(140, 115);
+        QString said;
+        const auto hear = [&] {
+            said += QString::fromUtf8(source_.readAllStandardOutput());
+            return said;
+        };
+        xdotool({"mousemove", QString::number(start.x()), QString::number(start.y()), "mousedown", "1"});
+        xdotool({"mousemove", QString::number(start.x() + 40), QString::number(start.y())});
+        // The source starts its drag after a move and tells the target at the moves after it.
+        int step = 0;
+        const bool accepted = test::waitUntil([&] {
+            xdotool({"mousemove", QString::number(target.x() + step++ % 2), QString::number(target.y())});
+            return hear().contains("drag accepted");
+        });
+        EXPECT_TRUE(accepted) << "the dock accepts the drag: " << said.toStdString();
+        xdotool({"mouseup", "1"});
+        EXPECT_TRUE(test::waitUntil([&] { return hear().contains("drag ended"); }));
+        return said.toStdString();
+    }
+
+    QString record(const std::string& id) const {
+        QFile file(docksFolder() + "/" + QString::fromStdString(id) + ".json");
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QProcess source_;
+};
+
+// The room above a bottom dock's bar, where magnified icons grow, is the dock's as much as the bar
+// is: a right-click there opens korvane's menu, not the window manager's, and a file dropped there
+// joins the dock. A compositor shows the room transparent; without one the window is clipped to
+// what it draws, and X11 gives a window no input outside its shape.
+TEST_F(DockInputTest, theRoomWhereMagnifiedIconsGrowTakesRightClicksAndDrops) {
+    std::string whyNot;
+    const auto compositor = test::startCompositor(whyNot);
+    ASSERT_TRUE(compositor) << whyNot;
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id, dockRecord(id, "Work", "bottom", true,
+                             {item("11111111-1111-4111-8111-111111111111", "file:///usr/bin/true")}));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    ASSERT_GE(dock.height, barThickness + 4) << "the default style keeps room above the bar";
+    const QPoint room(dock.x + dock.width / 2, dock.y + 3);
+    expectMenuAt(room, "menu-from-the-room-above-the-bar.png");
+
+    const QString file = home_.filePath("report.txt");
+    QFile report(file);
+    ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+    report.write("report");
+    report.close();
+    EXPECT_NE(dropFile(file, room).find("drag ended: copied"), std::string::npos);
+    EXPECT_TRUE(test::waitUntil([&] { return record(id).contains("report.txt"); }))
+        << "the file joins the dock's record";
+}
+
+// A dock of more items than its window holds lays its bar out far past the window, beyond what
+// X11's 16-bit coordinates hold: the input shape is the window's part of it, and the dock takes
+// clicks.
+TEST_F(DockInputTest, aDockOfMoreItemsThanItsWindowHoldsTakesClicks) {
+    std::vector<std::string> items;
+    for (int i = 0; i < 1500; ++i) {
+        items.push_back(item(newItemID(), "file:///usr/bin/true"));
+    }
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id, dockRecord(id, "Everything", "bottom", true, items));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    for (const xcb_rectangle_t& r : dock.inputShape) {
+        EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.width <= dock.width && r.y + r.height <= dock.height)
+            << "input at " << r.x << "," << r.y << " " << r.width << "×" << r.height << " in a window of "
+            << dock.width << "×" << dock.height;
+    }
+    expectMenuAt(QPoint(dock.x + dock.width / 2, dock.y + dock.height - barThickness / 2),
+                 "huge-dock-menu.png");
+}
+
+// A dock set to stay visible over full-screen windows shows over a focused full-screen window,
+// which the window manager stacks above every window it manages, with and without a compositor;
+// a dock set to hide goes away. Out of full screen, both are managed windows on screen again, the
+// first on its own desktop.
+TEST_F(DockInputTest, aDockKeptOverFullScreenWindowsShowsOverOneWhileAHidingDockGoesAway) {
+    const std::string keepID = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(keepID, dockRecord(keepID, "Keep", "bottom", false,
+                                 {item("11111111-1111-4111-8111-111111111111", "file:///usr/bin/true")}));
+    const std::string hideID = "0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F";
+    std::string hiding = dockRecord(hideID, "Hide", "left", true,
+                                    {item("22222222-2222-4222-8222-222222222222", "file:///usr/bin/true")});
+    const std::string always = R"("fullScreenVisibility": "alwaysVisible")";
+    hiding.replace(hiding.find(always), always.size(), R"("fullScreenVisibility": "hide")");
+    writeDock(hideID, hiding);
+    // Away from the docks: a pointer resting on an item opens its window preview, a window of the
+    // dock type too.
+    xdotool({"mousemove", "960", "300"});
+    const auto docks = startKorvane(2);
+    ASSERT_EQ(docks.size(), 2U);
+    const ClientWindow keep = furthest(docks, [](const ClientWindow& w) { return w.width - w.height; });
+    const ClientWindow hide = furthest(docks, [](const ClientWindow& w) { return w.height - w.width; });
+    const QPoint keepBar(keep.x + keep.width / 2, keep.y + keep.height - crossPadding / 2);
+    const QPoint hideBar(hide.x + barThickness / 2, hide.y + hide.height / 2);
+
+    QProcess red;
+    red.start("xterm", {"-T", "Full screen", "-bg", "red", "-geometry", "40x10+700+300"});
+    ASSERT_TRUE(red.waitForStarted());
+    std::string window;
+    ASSERT_TRUE(test::waitUntil([&] {
+        window = QString::fromStdString(
+                     runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Full screen$"}))
+                     .trimmed()
+                     .toStdString();
+        return !window.empty();
+    }));
+    const auto activeAndFullScreen = [&] {
+        const std::string active = runCommand({"xdotool", "getactivewindow"});
+        const std::string state = runCommand({"xprop", "-id", window, "_NET_WM_STATE"});
+        return std::stoul(window) == std::strtoul(active.c_str(), nullptr, 10) &&
+               state.find("_NET_WM_STATE_FULLSCREEN") != std::string::npos;
+    };
+    std::optional<test::ChildProcess> compositor;
+    for (const bool composited : {false, true}) {
+        const std::string kind = composited ? "composited" : "plain";
+        SCOPED_TRACE(kind);
+        if (composited) {
+            std::string whyNot;
+            compositor = test::startCompositor(whyNot);
+            ASSERT_TRUE(compositor) << whyNot;
+        }
+        QProcess::execute("wmctrl", {"-i", "-a", QString::fromStdString(window)});
+        QProcess::execute("wmctrl", {"-i", "-r", QString::fromStdString(window), "-b", "add,fullscreen"});
+        ASSERT_TRUE(test::waitUntil(activeAndFullScreen)) << "the red xterm is full screen and active";
+        // The room above the bar shows what lies beneath: the dock is clipped to what it draws, or
+        // blended by the compositor.
+        const QPoint keepRoom(keepBar.x(), keep.y + 2);
+        const auto shows = [&](const QImage& shot) {
+            return !isRed(shot.pixel(keepBar)) && isRed(shot.pixel(keepRoom)) && isRed(shot.pixel(hideBar));
+        };
+        const QImage shot = test::screenshotOfScreenShowing(
+            home_.path(), QString::fromStdString("docks-over-full-screen-" + kind + ".png"), shows);
+        ASSERT_FALSE(shot.isNull());
+        EXPECT_FALSE(isRed(shot.pixel(keepBar))) << "the dock kept over full-screen windows shows";
+        EXPECT_GT(qGreen(shot.pixel(keepBar)), 120) << "its bar is drawn there";
+        EXPECT_TRUE(isRed(shot.pixel(keepRoom))) << "the full-screen window shows above the bar";
+        EXPECT_TRUE(isRed(shot.pixel(hideBar))) << "the hiding dock is gone";
+
+        QProcess::execute("wmctrl", {"-i", "-r", QString::fromStdString(window), "-b", "remove,fullscreen"});
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto now = x_.docks();
+            return now.size() == 2 && std::all_of(now.begin(), now.end(), [](const ClientWindow& w) {
+                       return w.viewable && !w.inputShape.empty();
+                   });
+        })) << "both docks are the window manager's and on screen again";
+        screenshot(QString::fromStdString("docks-after-full-screen-" + kind + ".png"));
+        const auto back = x_.docks();
+        for (const ClientWindow& dock : back) {
+            EXPECT_TRUE((dock.x == keep.x && dock.y == keep.y) || (dock.x == hide.x && dock.y == hide.y))
+                << "a dock at " << dock.x << "," << dock.y << " " << dock.width << "×" << dock.height;
+            EXPECT_EQ(dock.desktop, dock.x == keep.x ? x_.currentDesktop() : 0xFFFFFFFFU);
+        }
+    }
+    red.kill();
+    red.waitForFinished();
 }
 
 } // namespace

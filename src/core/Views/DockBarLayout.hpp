@@ -138,6 +138,9 @@ struct DockBarLayout {
     Shadow shadow;
     // The room kept for magnified icons on the bar's inner side.
     Rect spacerFrame;
+    // Where the dock takes the pointer: the whole content (the bar and the room beside it, or the
+    // collapse button), within the view. The shadow outside it lets the pointer through.
+    Rect hitFrame;
     // Opacity of the bar's ring in the system accent colour; 0 while no drag is over the dock.
     double dropRingOpacity = 0;
     std::optional<EmptyState> emptyState;

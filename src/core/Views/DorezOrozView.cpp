@@ -263,6 +263,10 @@ BarGeometry barGeometry(Size view, double mainLength, double thickness, double o
     return {{left, y, thickness, mainLength}, {left + thickness, 0, overflow, view.height}};
 }
 
+Rect visiblePart(const Rect& rect, Size view) {
+    return rect.intersection({0, 0, view.width, view.height});
+}
+
 Rect centred(Point centre, Size size) {
     return {centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height};
 }
@@ -295,6 +299,7 @@ DockBarLayout DorezOrozView::restingLayout(Size viewSize, Date now) const {
             " to expand.";
         button.ringOpacity = state_->isDropTargeted ? dropRingOpacity : 0;
         out.collapseButton = button;
+        out.hitFrame = visiblePart(out.barFrame, viewSize);
         return out;
     }
 
@@ -309,6 +314,8 @@ DockBarLayout DorezOrozView::restingLayout(Size viewSize, Date now) const {
         barGeometry(viewSize, mainLength, thickness, style.magnificationOverflow(), horizontal, spacerSide());
     out.barFrame = g.bar;
     out.spacerFrame = g.spacer;
+    // A bar longer than the view (more items than fit) is cut at the view's ends.
+    out.hitFrame = visiblePart(g.bar.unionWith(g.spacer), viewSize);
     out.dropRingOpacity = state_->isDropTargeted ? dropRingOpacity : 0;
 
     if (showsEmptyState()) {

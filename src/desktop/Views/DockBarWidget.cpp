@@ -278,7 +278,7 @@ void DockBarWidget::updateRegions() {
     QRegion drawn;
     if (view_) {
         const QRectF bar = qRect(layout_.barFrame);
-        input = QRegion(bar.toAlignedRect());
+        input = QRegion(qRect(layout_.hitFrame).toAlignedRect());
         if (opaque_) {
             drawn = DockBackgroundPainter::chromeRegion(bar, layout_.chrome);
         }
@@ -287,10 +287,6 @@ void DockBarWidget::updateRegions() {
                 continue;
             }
             const QRectF icon = qRect(row.cell->iconFrame).translated(row.offset.width, row.offset.height);
-            // The hovered icon keeps the pointer where it has grown past the bar.
-            if (row.isHovered) {
-                input += icon.toAlignedRect();
-            }
             if (opaque_ && !bar.contains(icon)) {
                 drawn += rows_.at(row.id)->iconRegion(*row.cell).translated(
                     static_cast<int>(row.offset.width), static_cast<int>(row.offset.height));

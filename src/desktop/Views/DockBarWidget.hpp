@@ -37,9 +37,10 @@ public:
     // No compositor: draw the chrome opaque, and say what is drawn so the window can be clipped.
     void setOpaque(bool opaque);
 
-    // Where the bar takes the pointer (the chrome, and the hovered icon where it grows past it).
+    // Where the bar takes the pointer: its whole content, the room magnified icons grow into
+    // included.
     QRegion inputRegion() const { return inputRegion_; }
-    // What the bar paints; outside it the window shows nothing.
+    // What the bar paints; outside it the window shows nothing. It may reach past the widget.
     QRegion drawnRegion() const { return drawnRegion_; }
     const DockBarLayout& currentLayout() const { return layout_; }
     bool isFrameTimerRunning() const { return frameTimer_.isActive(); }

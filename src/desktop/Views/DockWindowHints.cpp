@@ -14,40 +14,67 @@ struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
 
-// `_NET_WM_DESKTOP` of a window on every desktop (openbox advertises no sticky state).
-constexpr std::uint32_t allDesktopsValue = 0xFFFFFFFF;
+} // namespace
 
-std::uint32_t currentDesktop(X11Connection& x) {
+std::uint32_t DockWindowHints::currentDesktop() const {
     std::uint32_t desktop = 0;
-    if (xcb_ewmh_get_current_desktop_reply(
-            &x.ewmh(), xcb_ewmh_get_current_desktop(&x.ewmh(), x.screenNumber()), &desktop, nullptr) == 0) {
+    if (xcb_ewmh_get_current_desktop_reply(&x_.ewmh(),
+                                           xcb_ewmh_get_current_desktop(&x_.ewmh(), x_.screenNumber()),
+                                           &desktop, nullptr) == 0) {
         return 0;
     }
     return desktop;
 }
 
-} // namespace
-
 void DockWindowHints::apply(bool allDesktops, bool mapped) {
+    setHints(allDesktops ? DockWindowHints::allDesktops : currentDesktop(), mapped);
+}
+
+void DockWindowHints::setHints(std::uint32_t desktop, bool mapped) {
     auto& ewmh = x_.ewmh();
     xcb_atom_t dockType = ewmh._NET_WM_WINDOW_TYPE_DOCK;
     // The window type is read at map time only; window managers ignore a change afterwards, and
     // Qt rewrites it at every flag change, so it is set again at every show.
     xcb_ewmh_set_wm_window_type(&ewmh, window_, 1, &dockType);
-    setDesktop(allDesktops, mapped);
+    setDesktop(desktop, mapped);
     setStates(mapped);
     xcb_flush(x_.connection());
 }
 
-void DockWindowHints::mapAgain(bool allDesktops) {
-    apply(allDesktops, false);
+void DockWindowHints::mapAgain(std::uint32_t desktop, bool overrideRedirect) {
+    setHints(desktop, false);
+    setOverrideRedirect(overrideRedirect);
+    if (overrideRedirect) {
+        // No window manager restacks it: it goes above what shows now, and stays there.
+        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+        xcb_configure_window(x_.connection(), window_, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    }
     xcb_map_window(x_.connection(), window_);
     xcb_flush(x_.connection());
 }
 
-void DockWindowHints::setDesktop(bool allDesktops, bool mapped) {
+void DockWindowHints::withdraw() {
+    xcb_connection_t* c = x_.connection();
+    xcb_unmap_window(c, window_);
+    // The window manager hears of an unmapping inside its frame; the event sent to the root also
+    // reaches one that never framed the window.
+    xcb_unmap_notify_event_t event{};
+    event.response_type = XCB_UNMAP_NOTIFY;
+    event.event = x_.root();
+    event.window = window_;
+    xcb_send_event(c, 0, x_.root(), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(c);
+}
+
+void DockWindowHints::setOverrideRedirect(bool overrideRedirect) {
+    const std::uint32_t value = overrideRedirect ? 1 : 0;
+    xcb_change_window_attributes(x_.connection(), window_, XCB_CW_OVERRIDE_REDIRECT, &value);
+    xcb_flush(x_.connection());
+}
+
+void DockWindowHints::setDesktop(std::uint32_t desktop, bool mapped) {
     auto& ewmh = x_.ewmh();
-    const std::uint32_t desktop = allDesktops ? allDesktopsValue : currentDesktop(x_);
     if (mapped) {
         xcb_ewmh_request_change_wm_desktop(&ewmh, x_.screenNumber(), window_, desktop,
                                            XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER);

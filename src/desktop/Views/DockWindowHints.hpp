@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <cstdint>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -9,10 +10,14 @@ namespace korvane {
 class X11Connection;
 
 // The X11 side of a dock window: the window manager's hints that make it a dock (type, desktop,
-// skip taskbar and pager, above the others) and the input region that lets clicks outside the bar
-// through to the windows beneath. Qt 6.4 knows none of these for a top-level widget.
+// skip taskbar and pager, above the others), leaving the window manager's hands, and the input
+// region that lets clicks outside the dock's content through to the windows beneath. Qt 6.4 knows
+// none of these for a top-level widget.
 class DockWindowHints {
 public:
+    // `_NET_WM_DESKTOP` of a window on every desktop (openbox advertises no sticky state).
+    static constexpr std::uint32_t allDesktops = 0xFFFFFFFF;
+
     DockWindowHints(X11Connection& x, xcb_window_t window) : x_(x), window_(window) {}
 
     // Sets every hint. Before the window is mapped the window manager reads them at the map; once
@@ -20,9 +25,16 @@ public:
     // `allDesktops` false puts the dock on the current desktop.
     void apply(bool allDesktops, bool mapped);
 
-    // Maps the window again after another client unmapped it and the window manager let it go,
-    // with the hints the window manager reads at the map (it dropped the desktop and states).
-    void mapAgain(bool allDesktops);
+    // Maps the window again once it is unmapped and no window manager holds it. Managed, it goes
+    // on `desktop` with the hints the window manager reads at the map (a window manager that let
+    // it go dropped the desktop and states). Override-redirect, it is out of every window
+    // manager's hands and goes above all the windows one stacks, full-screen ones included.
+    void mapAgain(std::uint32_t desktop, bool overrideRedirect);
+    // Unmaps the window and tells the window manager to let go of it, as the ICCCM asks.
+    void withdraw();
+    // Whether the window bypasses the window manager at its next map.
+    void setOverrideRedirect(bool overrideRedirect);
+    std::uint32_t currentDesktop() const;
 
     // Only these rectangles (window coordinates, device pixels) take the pointer; an empty list
     // takes none, so a hidden dock never swallows a click.
@@ -33,7 +45,8 @@ public:
     static bool compositorRunning(X11Connection& x);
 
 private:
-    void setDesktop(bool allDesktops, bool mapped);
+    void setHints(std::uint32_t desktop, bool mapped);
+    void setDesktop(std::uint32_t desktop, bool mapped);
     void setStates(bool mapped);
 
     X11Connection& x_;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QVariantAnimation>
 #include <QWindow>
 #include <algorithm>
@@ -92,7 +93,7 @@ private:
 } // namespace
 
 QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, Scheduler& loop,
-                         X11Connection* x, const X11WindowTracker* windows, CompositorWatcher* compositor)
+                         X11Connection* x, X11WindowTracker* windows, CompositorWatcher* compositor)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
     , frame_(contentRect)
@@ -121,6 +122,9 @@ QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, S
     }
     bar_->setOpaque(opaque_);
     applyGeometry(toQtRect(frame_));
+    if (windows_ != nullptr) {
+        windowChanges_ = windows_->observe([this](const X11WindowTracker::Event&) { syncOverFullScreen(); });
+    }
 }
 
 QtDockPanel::~QtDockPanel() = default;
@@ -164,6 +168,7 @@ void QtDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
     if (display && changed) {
         bar_->update();
     }
+    syncOverFullScreen(); // the dock may have moved to another screen
 }
 
 void QtDockPanel::orderFrontRegardless() {
@@ -175,7 +180,10 @@ void QtDockPanel::orderFrontRegardless() {
     // which each X client watching windows then reads.
     const bool wasShown = QWidget::isVisible();
     show();
-    if (!wasShown || windows_ == nullptr || windows_->isCovered(static_cast<std::uint32_t>(winId()))) {
+    // Over a full-screen window the dock is above every managed window already; raised, it would
+    // also go over korvane's own menus and popovers.
+    if (!wasShown || (!overFullScreen_ &&
+                      (windows_ == nullptr || windows_->isCovered(static_cast<std::uint32_t>(winId()))))) {
         raise();
     }
 }
@@ -196,6 +204,7 @@ std::optional<Screen> QtDockPanel::screen() const {
 void QtDockPanel::orderOut() {
     animation_->stop();
     hide();
+    syncOverFullScreen();
 }
 
 void QtDockPanel::close() {
@@ -203,6 +212,7 @@ void QtDockPanel::close() {
     animation_->stop();
     bar_->setView(nullptr);
     hide();
+    syncOverFullScreen();
 }
 
 void QtDockPanel::setCollectionBehavior(CollectionBehavior behavior) {
@@ -216,6 +226,7 @@ void QtDockPanel::setCollectionBehavior(CollectionBehavior behavior) {
     if (QWidget::isVisible()) {
         applyHints();
     }
+    syncOverFullScreen();
 }
 
 void QtDockPanel::setRootView(std::shared_ptr<DorezOrozView> view) {
@@ -279,6 +290,10 @@ void QtDockPanel::adoptWindow(xcb_window_t window) {
     hints_.reset();
     lossWatch_.reset();
     inputRegion_.reset();
+    // A new window starts in the window manager's hands.
+    overFullScreen_ = false;
+    remapping_ = false;
+    desktopBeforeFullScreen_.reset();
     if (x_ == nullptr || window == XCB_WINDOW_NONE) {
         return; // off X11, or Qt dropped the window and has no new one yet
     }
@@ -288,6 +303,7 @@ void QtDockPanel::adoptWindow(xcb_window_t window) {
 }
 
 void QtDockPanel::recover(X11WindowLossWatch::Loss loss) {
+    const bool ownWithdrawal = std::exchange(remapping_, false) && loss == X11WindowLossWatch::Loss::unmapped;
     // A dock hidden or closed on purpose shows again when it is asked to.
     if (closed_ || !QWidget::isVisible()) {
         return;
@@ -295,10 +311,80 @@ void QtDockPanel::recover(X11WindowLossWatch::Loss loss) {
     if (loss == X11WindowLossWatch::Loss::destroyed) {
         Logger::dock().notice("Another program destroyed a dock window; making it again.");
         recreateWindow();
-    } else {
-        Logger::dock().notice("Another program unmapped a dock window; showing it again.");
-        hints_->mapAgain(behavior_.contains(CollectionBehavior::canJoinAllSpaces));
+        return;
     }
+    if (!ownWithdrawal) {
+        Logger::dock().notice("Another program unmapped a dock window; showing it again.");
+    }
+    hints_->mapAgain(desktop(), overFullScreen_);
+    if (!overFullScreen_) {
+        desktopBeforeFullScreen_.reset();
+    }
+}
+
+void QtDockPanel::syncOverFullScreen() {
+    const bool wanted = belongsOverFullScreen();
+    if (wanted == overFullScreen_) {
+        return;
+    }
+    if (wanted && !behavior_.contains(CollectionBehavior::canJoinAllSpaces)) {
+        desktopBeforeFullScreen_ = windows_->window(static_cast<std::uint32_t>(winId()))->desktop;
+    }
+    overFullScreen_ = wanted;
+    if (!hints_) {
+        return;
+    }
+    if (!QWidget::isVisible()) {
+        // Hidden: it shows again in the window manager's hands, as any dock shown anew.
+        hints_->setOverrideRedirect(false);
+        desktopBeforeFullScreen_.reset();
+        return;
+    }
+    Logger::dock().info(wanted ? "A full-screen window shows on a dock's screen; keeping the dock over it."
+                               : "No full-screen window shows on a dock's screen any more.");
+    // The window manager's letting go of the window, which the loss watch tells, maps it again.
+    if (!std::exchange(remapping_, true)) {
+        hints_->withdraw();
+    }
+}
+
+bool QtDockPanel::belongsOverFullScreen() const {
+    if (closed_ || !QWidget::isVisible() || windows_ == nullptr || !hints_ ||
+        !behavior_.contains(CollectionBehavior::fullScreenAuxiliary)) {
+        return false;
+    }
+    // Taken over only once the window manager holds it, and shown over full-screen windows only on
+    // the desktop it shows on.
+    if (!overFullScreen_) {
+        const WindowFacts* own = windows_->window(static_cast<std::uint32_t>(winId()));
+        if (own == nullptr || !own->isOnDesktop(windows_->currentDesktop())) {
+            return false;
+        }
+    } else if (desktopBeforeFullScreen_ && *desktopBeforeFullScreen_ != DockWindowHints::allDesktops &&
+               *desktopBeforeFullScreen_ != windows_->currentDesktop()) {
+        return false;
+    }
+    const QScreen* shownOn = QWidget::screen();
+    if (shownOn == nullptr) {
+        return false;
+    }
+    // The screen in the server's pixels, as the window manager reports frames: Qt keeps a screen's
+    // top-left corner where the server has it and scales its size.
+    const QRect geometry = shownOn->geometry();
+    const QSizeF size = QSizeF(geometry.size()) * shownOn->devicePixelRatio();
+    const Rect area(geometry.x(), geometry.y(), size.width(), size.height());
+    const auto windows = windows_->frontToBack();
+    return std::any_of(windows.begin(), windows.end(), [&](const WindowFacts* window) {
+        return window->fullScreen && !window->hidden && window->isOnDesktop(windows_->currentDesktop()) &&
+               window->frame.intersects(area);
+    });
+}
+
+std::uint32_t QtDockPanel::desktop() const {
+    if (behavior_.contains(CollectionBehavior::canJoinAllSpaces)) {
+        return DockWindowHints::allDesktops;
+    }
+    return desktopBeforeFullScreen_.value_or(hints_->currentDesktop());
 }
 
 void QtDockPanel::recreateWindow() {
@@ -319,7 +405,9 @@ void QtDockPanel::applyHints() {
 }
 
 void QtDockPanel::applyRegions() {
-    const QRegion input = bar_->inputRegion();
+    // X11 takes a shape's rectangles in 16-bit coordinates: what a dock lays out past its window (a
+    // bar of more items than fit) would wrap around and leave the window with no input at all.
+    const QRegion input = bar_->inputRegion() & rect();
     if (hints_ && input != inputRegion_) {
         inputRegion_ = input;
         const double ratio = devicePixelRatioF();
@@ -330,7 +418,7 @@ void QtDockPanel::applyRegions() {
         }
         hints_->setInputRegion(rectangles);
     }
-    const QRegion drawn = opaque_ ? bar_->drawnRegion() : QRegion();
+    const QRegion drawn = opaque_ ? bar_->drawnRegion() & rect() : QRegion();
     if (drawn != drawnRegion_) {
         drawnRegion_ = drawn;
         if (drawn.isEmpty()) {
@@ -347,7 +435,7 @@ void QtDockPanel::setOpaque(bool opaque) {
     applyRegions();
 }
 
-QtDockPanelFactory::QtDockPanelFactory(Scheduler& loop, X11Connection* x, const X11WindowTracker* windows)
+QtDockPanelFactory::QtDockPanelFactory(Scheduler& loop, X11Connection* x, X11WindowTracker* windows)
     : loop_(loop), x_(x), windows_(windows) {
     if (x_ != nullptr) {
         compositor_ = std::make_unique<CompositorWatcher>(*x_);

@@ -20,16 +20,18 @@ class DockWindowHints;
 class X11WindowTracker;
 
 // A dock's window on this desktop: a frameless top-level that never takes the focus, stays above
-// normal windows and is of the X11 dock type, on every desktop or the current one. Its input is
-// shaped to the bar, so the transparent room around it lets clicks through; where no compositor
-// blends it with what lies behind, it is also clipped to what it draws and painted opaque. No other
-// client closes, moves or resizes it.
+// normal windows and is of the X11 dock type, on every desktop or the current one. A dock that
+// stays over full-screen windows leaves the window manager, which stacks a focused full-screen
+// window above every window it manages, while such a window shows on the dock's screen. Its input
+// is shaped to the dock's content, so the shadow and the bands around it let clicks through; where
+// no compositor blends it with what lies behind, it is also clipped to what it draws and painted
+// opaque. No other client closes, moves or resizes it.
 class QtDockPanel final : public QWidget, public DockPanel {
 public:
     // `x`, `windows` and `compositor` are absent off X11 (offscreen), where only Qt's own window
     // exists.
     QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, Scheduler& loop, X11Connection* x,
-                const X11WindowTracker* windows, CompositorWatcher* compositor);
+                X11WindowTracker* windows, CompositorWatcher* compositor);
     ~QtDockPanel() override;
 
     // DockPanelWindow
@@ -69,8 +71,16 @@ private:
     // and the watch that tells when another client takes it away. Qt makes a new window after the
     // old one was destroyed, and on some changes of the window's flags.
     void adoptWindow(xcb_window_t window);
-    // Shows the window again when another client took it away while the dock is to be seen.
+    // Shows the window again once another client, or korvane to change how it is stacked, took it
+    // away while the dock is to be seen.
     void recover(X11WindowLossWatch::Loss loss);
+    // Takes the window out of the window manager's hands while a full-screen window shows on its
+    // screen and the dock is to stay over it, and gives it back afterwards: the window is withdrawn
+    // and mapped again in the other way once the window manager has let it go.
+    void syncOverFullScreen();
+    bool belongsOverFullScreen() const;
+    // The desktop the managed window shows on.
+    std::uint32_t desktop() const;
     void recreateWindow();
     void applyHints();
     void applyRegions();
@@ -84,7 +94,7 @@ private:
     bool opaque_ = false;
     Scheduler& loop_;
     X11Connection* x_;
-    const X11WindowTracker* windows_;
+    X11WindowTracker* windows_;
     std::unique_ptr<DockWindowHints> hints_;
     std::unique_ptr<X11WindowLossWatch> lossWatch_;
     DockBarWidget* bar_;
@@ -97,12 +107,19 @@ private:
     // it: a move and a resize come as two reports of one change.
     std::optional<QRect> reportedGeometry_;
     Cancellable compositorChanges_;
+    Cancellable windowChanges_;
+    // The window is (or is being made) override-redirect over a full-screen window.
+    bool overFullScreen_ = false;
+    // Korvane withdrew the window to map it again in another way.
+    bool remapping_ = false;
+    // The desktop a dock of one desktop was on when it left the window manager's hands.
+    std::optional<std::uint32_t> desktopBeforeFullScreen_;
 };
 
 // Makes the panels of this desktop.
 class QtDockPanelFactory final : public DockPanelFactory {
 public:
-    QtDockPanelFactory(Scheduler& loop, X11Connection* x, const X11WindowTracker* windows);
+    QtDockPanelFactory(Scheduler& loop, X11Connection* x, X11WindowTracker* windows);
     ~QtDockPanelFactory() override;
 
     std::shared_ptr<DockPanel> makePanel(const Rect& contentRect,
@@ -111,7 +128,7 @@ public:
 private:
     Scheduler& loop_;
     X11Connection* x_;
-    const X11WindowTracker* windows_;
+    X11WindowTracker* windows_;
     std::unique_ptr<CompositorWatcher> compositor_;
 };
 

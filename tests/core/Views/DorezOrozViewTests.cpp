@@ -122,6 +122,57 @@ TEST_F(DorezOrozViewTest, SpacerForMagnifiedIconsLiesOnTheInnerSide) {
     }
 }
 
+// The dock takes the pointer over its whole content, the room magnified icons grow into included,
+// and never outside the view: the bar of a dock with more items than fit reaches far past it, and
+// the band that labels reserve around the content is no part of it.
+TEST_F(DorezOrozViewTest, PointerIsTakenOverTheWholeContentWithinTheView) {
+    DockStyle magnified;
+    magnified.iconSize = 48;
+    magnified.magnification = 2;
+    DockStyle labelled = magnified;
+    labelled.showLabels = DockStyle::LabelMode::always;
+    std::vector<DockItem> many;
+    for (int i = 0; i < 40; ++i) {
+        many.push_back(appItem("App " + std::to_string(i)));
+    }
+    struct Case {
+        const char* name;
+        DockConfiguration dock;
+        // Along the dock; 0 keeps the panel's own length.
+        double viewLength;
+    };
+    const Case cases[] = {
+        {"bottom", addDock({.style = magnified}), 0},
+        {"top", addDock({.dockEdge = DockEdge::top, .style = magnified}), 0},
+        {"left", addDock({.dockEdge = DockEdge::left, .style = magnified}), 0},
+        {"labelled", addDock({.style = labelled}), 0},
+        {"longer than its view", addDock({.style = magnified, .items = many}), 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = makeView(c.dock);
+        Size size = panelSize(*view);
+        const bool horizontal = view->orientation().isHorizontal();
+        if (c.viewLength > 0) {
+            (horizontal ? size.width : size.height) = c.viewLength;
+        }
+        const DockBarLayout layout = view->layout(size, now());
+        const Rect content = layout.barFrame.unionWith(layout.spacerFrame);
+        EXPECT_EQ(layout.hitFrame, content.intersection({0, 0, size.width, size.height}));
+        // Across the dock: exactly the bar and the room beside it; along it: the whole view.
+        EXPECT_DOUBLE_EQ(horizontal ? layout.hitFrame.height() : layout.hitFrame.width(), 70 + 41);
+        EXPECT_DOUBLE_EQ(horizontal ? layout.hitFrame.width() : layout.hitFrame.height(),
+                         horizontal ? size.width : size.height);
+    }
+    // A collapsed dock takes it on its button alone.
+    DockBehavior collapsed;
+    collapsed.collapseMode = DockBehavior::CollapseMode::collapsed;
+    presentation.isExpanded = false;
+    const DockBarLayout button = makeView(addDock({.behavior = collapsed}))->layout({80, 80}, now());
+    ASSERT_TRUE(button.collapseButton.has_value());
+    EXPECT_EQ(button.hitFrame, button.collapseButton->frame);
+}
+
 TEST_F(DorezOrozViewTest, ShadowSeparatorAndEmptyStateFollowTheStyleAndContent) {
     DockStyle neon;
     neon.colorThemeID = "neon-pink";

@@ -154,7 +154,8 @@ TEST_F(DockBarWidgetTest, withoutACompositorTheChromeIsOpaqueAndOnlyWhatIsDrawnI
 
     EXPECT_TRUE(bar_.drawnRegion().contains(bar.center().toPoint()));
     EXPECT_FALSE(bar_.drawnRegion().contains(QPoint(1, 1))) << "the room above the bar shows the desktop";
-    EXPECT_EQ(bar_.inputRegion(), QRegion(bar.toAlignedRect())) << "only the bar takes the pointer";
+    EXPECT_EQ(bar_.inputRegion(), QRegion(bar_.rect()))
+        << "the bar and the room above it for magnified icons take the pointer, though only the bar is drawn";
 }
 
 TEST_F(DockBarWidgetTest, underADarkSystemALightThemesBarIsDrawnInTheLightScheme) {

@@ -1,6 +1,7 @@
 // A window in the screen's top-left corner that drags the file named on its command line: a press and a move
-// past the drag distance start a drag offering the file's URL, as a file manager would. When the drag ends it
-// prints "drag ended: copied" or "drag ended: refused", so a test sees the outcome from outside.
+// past the drag distance start a drag offering the file's URL, as a file manager would. It prints "drag
+// accepted" each time a target under the pointer comes to accept the drop, and when the drag ends "drag
+// ended: copied" or "drag ended: refused", so a test sees the drag from outside.
 #include <QApplication>
 #include <QDrag>
 #include <QMimeData>
@@ -27,6 +28,12 @@ protected:
         auto* mime = new QMimeData;
         mime->setUrls({file_});
         drag->setMimeData(mime);
+        QObject::connect(drag, &QDrag::actionChanged, [](Qt::DropAction action) {
+            if (action == Qt::CopyAction) {
+                std::printf("drag accepted\n");
+                std::fflush(stdout);
+            }
+        });
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("drag ended: %s\n", action == Qt::CopyAction ? "copied" : "refused");
         std::fflush(stdout);
