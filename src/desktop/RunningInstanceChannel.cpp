@@ -1,5 +1,6 @@
 #include "RunningInstanceChannel.hpp"
 
+#include "Foundation/FileDescriptor.hpp"
 #include "Foundation/Logger.hpp"
 
 #include <QSocketNotifier>
@@ -14,23 +15,6 @@ namespace korvane {
 namespace {
 
 constexpr char shownReply = 'S';
-
-// A descriptor that closes itself.
-class Socket {
-public:
-    explicit Socket(int fd) : fd_(fd) {}
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    ~Socket() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // Nothing when the path does not fit an address.
 std::optional<sockaddr_un> addressOf(const std::filesystem::path& path) {
@@ -99,7 +83,7 @@ void RunningInstanceChannel::close() {
 
 void RunningInstanceChannel::answerWaitingConnections() {
     while (listener_ >= 0) {
-        const Socket connection(::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        const FileDescriptor connection(::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (connection.get() < 0) {
             return; // none left waiting
         }
@@ -124,7 +108,7 @@ RunningInstanceChannel::askToShowSettings(const std::filesystem::path& runtimeFo
                                           std::chrono::milliseconds timeout, uid_t listenerUser) {
     const std::filesystem::path path = runtimeFolder / socketName;
     const auto address = addressOf(path);
-    const Socket connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!address || connection.get() < 0 ||
         ::connect(connection.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
         return {Answer::unanswered, {}};

@@ -11,23 +11,6 @@ namespace {
 
 constexpr const char* lockFileName = "com.korvane.app.lock";
 
-// A descriptor that closes itself.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The application refuses a folder it does not own or that others can write to, so a lock there is
 // never its own.
 std::string folderProblem(int folder, const std::filesystem::path& path, uid_t user) {
@@ -52,30 +35,39 @@ bool isLocked(int fd) {
     return ::fcntl(fd, F_OFD_GETLK, &query) == 0 && query.l_type != F_UNLCK;
 }
 
+// The lock file in the open folder, asked about without ever waiting.
+InstanceLockState probeLockIn(int folder, const std::filesystem::path& path) {
+    // Non-blocking: opening a FIFO planted under the lock's name must not wait for a writer.
+    const int lock = ::openat(folder, lockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (lock < 0) {
+        return {};
+    }
+    struct stat status {};
+    InstanceLockState state;
+    if (::fstat(lock, &status) != 0 || !S_ISREG(status.st_mode)) {
+        state.problem = (path / lockFileName).string() + " is not a regular file";
+    } else {
+        state.held = isLocked(lock);
+    }
+    ::close(lock);
+    return state;
+}
+
 } // namespace
 
 InstanceLockState probeInstanceLock(const std::filesystem::path& runtimeFolder, uid_t user) {
-    const Descriptor folder(::open(runtimeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (folder.get() < 0) {
+    const int folder = ::open(runtimeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0) {
         // No folder yet: the application has never run in this session.
         return {false, errno == ENOENT ? std::string()
                                        : runtimeFolder.string() +
                                              " cannot be opened as a folder: " + std::strerror(errno)};
     }
-    if (std::string problem = folderProblem(folder.get(), runtimeFolder, user); !problem.empty()) {
-        return {false, std::move(problem)};
-    }
-    // Non-blocking: opening a FIFO planted under the lock's name must not wait for a writer.
-    const Descriptor lock(
-        ::openat(folder.get(), lockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (lock.get() < 0) {
-        return {};
-    }
-    struct stat status {};
-    if (::fstat(lock.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return {false, (runtimeFolder / lockFileName).string() + " is not a regular file"};
-    }
-    return {isLocked(lock.get()), {}};
+    std::string problem = folderProblem(folder, runtimeFolder, user);
+    const InstanceLockState state =
+        problem.empty() ? probeLockIn(folder, runtimeFolder) : InstanceLockState{false, std::move(problem)};
+    ::close(folder);
+    return state;
 }
 
 } // namespace korvane::watchdog
