@@ -117,6 +117,27 @@ TEST(KorvaneInstance, ASecondStartHasTheRunningInstanceShowItsSettings) {
     stop(first);
 }
 
+// A runtime folder that others can write to could fake or block the lock: korvane refuses it and
+// says why, rather than claiming another instance runs.
+TEST(KorvaneInstance, ARuntimeFolderOthersCanWriteToIsRefusedWithTheReason) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::filesystem::path runtime = home.filePath("runtime").toStdString();
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::all);
+    QProcess korvane;
+    startKorvane(korvane, home);
+    const bool finished = korvane.waitForFinished(60'000);
+    const std::string output = korvane.readAll().toStdString();
+    stop(korvane);
+    ASSERT_TRUE(finished) << output;
+    EXPECT_EQ(korvane.exitCode(), 1) << output;
+    EXPECT_NE(output.find("korvane: cannot take the single-instance lock: " + runtime.string() +
+                          " can be written by other users (mode 0777)."),
+              std::string::npos)
+        << output;
+}
+
 // Without a display korvane says why and exits with status 1, instead of Qt aborting.
 TEST(KorvaneInstance, WithoutAnXDisplayExitsWithAClearMessage) {
     QTemporaryDir home;
