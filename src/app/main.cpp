@@ -40,6 +40,8 @@ enum class Start { run, done, failed };
 Start takeInstanceLockOrAskTheHolder(const std::filesystem::path& folder,
                                      std::optional<korvane::SingleInstanceLock>& lock) {
     using Channel = korvane::RunningInstanceChannel;
+    // Long enough for an instance to finish starting on a busy machine, short enough that one that
+    // hangs is reported while the user still waits.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (true) {
         auto attempt = korvane::SingleInstanceLock::acquire(folder);
@@ -67,6 +69,7 @@ Start takeInstanceLockOrAskTheHolder(const std::filesystem::path& folder,
             std::cerr << "korvane: another instance is running but does not answer.\n";
             return Start::failed;
         }
+        // Often enough that the start does not lag behind the lock's release by much.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
