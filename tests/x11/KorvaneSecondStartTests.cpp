@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,10 +16,10 @@ namespace korvane {
 namespace {
 
 // The viewable windows of `process` whose title matches `title` (a regular expression; "" matches
-// any), as xdotool finds them.
+// any), as xdotool finds them: windows meeting every condition.
 std::vector<std::string> viewableWindows(qint64 process, const std::string& title) {
     std::istringstream found(test::runCommand(
-        {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(process), "--name", title}));
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(process), "--name", title}));
     std::vector<std::string> windows;
     for (std::string window; found >> window;) {
         windows.push_back(window);
@@ -78,7 +77,10 @@ TEST_F(KorvaneSecondStartTest, aSecondStartWithTheTrayItemHiddenShowsTheRunningI
     EXPECT_TRUE(viewableWindows(first_.processId(), "Settings").empty());
 
     start(second_);
-    ASSERT_TRUE(second_.waitForFinished(60'000));
+    ASSERT_TRUE(second_.waitForFinished(60'000))
+        << "first " << (first_.state() == QProcess::Running ? "runs" : "ended") << ":\n"
+        << first_.readAll().toStdString() << "second:\n"
+        << second_.readAll().toStdString();
     const std::string said = second_.readAll().toStdString();
     EXPECT_EQ(second_.exitStatus(), QProcess::NormalExit) << said;
     EXPECT_EQ(second_.exitCode(), 0) << said;
@@ -89,8 +91,7 @@ TEST_F(KorvaneSecondStartTest, aSecondStartWithTheTrayItemHiddenShowsTheRunningI
         [&] {
             settings = viewableWindows(first_.processId(), "^Zarvel Settings$");
             const std::string active = test::runCommand({"xdotool", "getactivewindow"});
-            return std::find(settings.begin(), settings.end(), active.substr(0, active.find('\n'))) !=
-                   settings.end();
+            return settings.size() == 1 && settings[0] == active.substr(0, active.find('\n'));
         },
         std::chrono::seconds(60)))
         << "Settings shown: " << ::testing::PrintToString(settings)
