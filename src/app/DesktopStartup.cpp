@@ -10,14 +10,25 @@
 
 namespace korvane {
 
-DesktopStartup::DesktopStartup(DesktopPlatform& platform)
+DesktopStartup::DesktopStartup(DesktopPlatform& platform, const std::filesystem::path& runtimeFolder)
     : panels_(platform.scheduler(), platform.x11(), platform.windowTracker())
     , switcherPanels_(platform.x11())
-    , delegate_(platform, panels_, FloatingDockPreviewPresenter::shared(), switcherPanels_) {
+    , delegate_(platform, panels_, FloatingDockPreviewPresenter::shared(), switcherPanels_)
+    , laterStarts_(runtimeFolder, [this] {
+        if (delegate_.phase() != AppDelegate::Phase::running) {
+            return false;
+        }
+        delegate_.openSettings();
+        return true;
+    }) {
     boundImageDecoding();
     chooseIconTheme();
     // SIGTERM, the session's end and the popover's Quit all end the loop: each runs the sequence.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] { delegate_.applicationWillTerminate(); });
+    // A start that asks from then on waits for the lock instead of being shown a closing window.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] {
+        laterStarts_.close();
+        delegate_.applicationWillTerminate();
+    });
     delegate_.applicationDidFinishLaunching();
 }
 

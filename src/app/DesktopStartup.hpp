@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppDelegate.hpp"
+#include "RunningInstanceChannel.hpp"
 #include "Views/QtAltTabOverlayPanel.hpp"
 #include "Views/QtDockPanel.hpp"
 
@@ -10,10 +11,11 @@ class DesktopPlatform;
 
 // The application on the desktop host: the Qt image and icon settings the docks draw with, the
 // dock windows' factory, and the application delegate that builds and owns every service. Start-up
-// runs on the loop's first turn; quitting the loop runs the delegate's quit sequence.
+// runs on the loop's first turn; quitting the loop runs the delegate's quit sequence. A later start
+// of korvane reaches it through the channel in `runtimeFolder` and has it show its Settings window.
 class DesktopStartup {
 public:
-    explicit DesktopStartup(DesktopPlatform& platform);
+    DesktopStartup(DesktopPlatform& platform, const std::filesystem::path& runtimeFolder);
     DesktopStartup(const DesktopStartup&) = delete;
     DesktopStartup& operator=(const DesktopStartup&) = delete;
 
@@ -24,6 +26,7 @@ private:
     QtDockPanelFactory panels_;
     QtAltTabOverlayPanelFactory switcherPanels_;
     AppDelegate delegate_;
+    RunningInstanceChannel laterStarts_;
 };
 
 } // namespace korvane

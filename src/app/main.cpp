@@ -1,10 +1,12 @@
 #include "DesktopStartup.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "QuitSignalWatcher.hpp"
+#include "RunningInstanceChannel.hpp"
 #include "SingleInstanceLock.hpp"
 #include "X11/X11Display.hpp"
 
 #include <QApplication>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <iostream>
@@ -14,30 +16,60 @@ namespace {
 
 extern "C" void doNothingOnSignal(int) {}
 
-// Standard error may be a pipe whose reader went away (a closed terminal, a stopped log
-// collector): the write then fails and the line is dropped, instead of SIGPIPE ending korvane.
+// A write that cannot be done fails with an error instead of ending korvane: standard error may be
+// a pipe whose reader went away (a closed terminal, a stopped log collector; SIGPIPE), and a save
+// may pass the file size limit (SIGXFSZ), when it fails with EFBIG and is logged and tried again.
 // Caught rather than ignored, since an ignored signal would stay ignored in every application
 // korvane launches, and a caught one is reset for them.
-void surviveBrokenPipes() {
+void surviveFailedWrites() {
     struct sigaction action {};
     action.sa_handler = doNothingOnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGPIPE, &action, nullptr);
+    ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
-// A relaunch starts the new instance just before the old one quits, so the lock may still be
-// held for a moment; a second instance started by hand gives up after the same wait.
-std::optional<korvane::SingleInstanceLock> acquireInstanceLock() {
-    const auto folder = korvane::SingleInstanceLock::defaultRuntimeFolder();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+// What a start does when the single-instance lock is not its to take.
+enum class Start { run, done, failed };
+
+// A relaunch starts the new instance just before the old one quits, so the lock may still be held
+// for a moment, and an instance still starting cannot answer yet: both are waited for, briefly.
+// Where an instance runs, a second start asks it to show its Settings window, the one way back to
+// Settings and Quit when the tray item is hidden, and ends.
+Start takeInstanceLockOrAskTheHolder(const std::filesystem::path& folder,
+                                     std::optional<korvane::SingleInstanceLock>& lock) {
+    using Channel = korvane::RunningInstanceChannel;
+    // Long enough for an instance to finish starting on a busy machine, short enough that one that
+    // hangs is reported while the user still waits.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (true) {
-        if (auto lock = korvane::SingleInstanceLock::acquire(folder)) {
-            return lock;
+        auto attempt = korvane::SingleInstanceLock::acquire(folder);
+        if (attempt.lock) {
+            lock = std::move(attempt.lock);
+            return Start::run;
+        }
+        if (!attempt.problem.empty()) {
+            std::cerr << "korvane: cannot take the single-instance lock: " << attempt.problem << ".\n";
+            return Start::failed;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const Channel::Reply reply =
+            Channel::askToShowSettings(folder, std::max(left, std::chrono::milliseconds(0)));
+        if (reply.answer == Channel::Answer::shown) {
+            std::cerr << "korvane: already running; it shows its Settings window.\n";
+            return Start::done;
+        }
+        if (reply.answer == Channel::Answer::refused) {
+            std::cerr << "korvane: cannot reach the running instance: " << reply.problem << ".\n";
+            return Start::failed;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            return std::nullopt;
+            std::cerr << "korvane: another instance is running but does not answer.\n";
+            return Start::failed;
         }
+        // Often enough that the start does not lag behind the lock's release by much.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 }
@@ -45,15 +77,16 @@ std::optional<korvane::SingleInstanceLock> acquireInstanceLock() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    surviveBrokenPipes();
+    surviveFailedWrites();
     if (const auto noDisplay = korvane::X11Display::choosePlatform()) {
         std::cerr << "korvane: " << *noDisplay << "\n";
         return 1;
     }
-    const auto instanceLock = acquireInstanceLock();
-    if (!instanceLock) {
-        std::cerr << "korvane: another instance is already running.\n";
-        return 1;
+    const std::filesystem::path runtimeFolder = korvane::SingleInstanceLock::defaultRuntimeFolder();
+    std::optional<korvane::SingleInstanceLock> instanceLock;
+    if (const Start start = takeInstanceLockOrAskTheHolder(runtimeFolder, instanceLock);
+        start != Start::run) {
+        return start == Start::done ? 0 : 1;
     }
     QApplication app(argc, argv);
     // Korvane lives in its docks and tray item: closing a window never quits it.
@@ -62,6 +95,6 @@ int main(int argc, char* argv[]) {
     korvane::DesktopPlatform platform;
     korvane::X11Display::logWaylandLimits();
     korvane::QuitSignalWatcher quitSignals([&platform] { platform.application().terminate(); });
-    korvane::DesktopStartup startup(platform);
+    korvane::DesktopStartup startup(platform, runtimeFolder);
     return QApplication::exec();
 }

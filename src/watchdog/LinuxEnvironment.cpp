@@ -16,7 +16,11 @@ double LinuxEnvironment::now() const {
 }
 
 bool LinuxEnvironment::isAppRunning() const {
-    return isInstanceLockHeld(xdgRuntimeFolder());
+    const InstanceLockState state = probeInstanceLock(xdgRuntimeFolder());
+    if (!state.problem.empty()) {
+        logger_.log(LogLevel::error, "Cannot tell whether Korvane.app is running: " + state.problem + ".");
+    }
+    return state.held;
 }
 
 std::optional<std::filesystem::path> LinuxEnvironment::dataFolder() const {

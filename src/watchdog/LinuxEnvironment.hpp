@@ -18,7 +18,8 @@ public:
     Logger& logger() override;
 
 private:
-    Logger logger_;
+    // Written to while answering questions, which change nothing else.
+    mutable Logger logger_;
 };
 
 } // namespace korvane::watchdog

@@ -16,11 +16,14 @@ QProcessEnvironment korvaneEnvironment(const QTemporaryDir& home, const QString&
     return environment;
 }
 
-bool completeOnboarding(const QTemporaryDir& home) {
+bool completeOnboarding(const QTemporaryDir& home, const char* moreEntries) {
     QFile file(home.filePath("config/Korvane/com.korvane.app.plist"));
+    const QByteArray list =
+        QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                   "<key>onboardingCompleted</key><true/>") +
+        moreEntries + "</dict></plist>\n";
     return QDir().mkpath(home.filePath("config/Korvane")) && file.open(QIODevice::WriteOnly) &&
-           file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                      "<key>onboardingCompleted</key><true/></dict></plist>\n") > 0;
+           file.write(list) == list.size();
 }
 
 } // namespace korvane::test

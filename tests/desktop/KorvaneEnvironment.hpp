@@ -12,7 +12,8 @@ namespace korvane::test {
 QProcessEnvironment korvaneEnvironment(const QTemporaryDir& home, const QString& platform);
 
 // Makes the korvane of that home a returning user: onboarding was finished, so no window opens
-// over the docks. False when the preferences could not be written.
-bool completeOnboarding(const QTemporaryDir& home);
+// over the docks. `moreEntries`: further keys and values of the preference list, in its XML form.
+// False when the preferences could not be written.
+bool completeOnboarding(const QTemporaryDir& home, const char* moreEntries = "");
 
 } // namespace korvane::test

@@ -1,11 +1,13 @@
 #include "LinuxEnvironment.hpp"
 
 #include "../shared/DataFolderCases.hpp"
+#include "InstanceLockProbe.hpp"
 #include "SingleInstanceLock.hpp"
 #include "TestSupport.hpp"
 #include "XdgFolders.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace korvane::watchdog::test {
 namespace {
@@ -37,14 +39,47 @@ TEST(LinuxEnvironment, appCountsAsRunningExactlyWhileItHoldsItsLock) {
     EXPECT_FALSE(environment.isAppRunning()) << "no lock file yet";
 
     std::optional<SingleInstanceLock> lock =
-        SingleInstanceLock::acquire(SingleInstanceLock::defaultRuntimeFolder());
+        SingleInstanceLock::acquire(SingleInstanceLock::defaultRuntimeFolder()).lock;
     ASSERT_TRUE(lock);
     EXPECT_TRUE(environment.isAppRunning());
     EXPECT_TRUE(environment.isAppRunning()) << "asking does not take the lock away";
 
     lock.reset();
     EXPECT_FALSE(environment.isAppRunning()) << "lock file left behind, but released";
-    EXPECT_TRUE(SingleInstanceLock::acquire(runtime.path())) << "asking left no lock behind";
+    EXPECT_TRUE(SingleInstanceLock::acquire(runtime.path()).lock) << "asking left no lock behind";
+}
+
+// Neither a FIFO under the lock's name nor a folder the application would refuse makes the probe
+// wait or count the application as running; each is named in the answer.
+TEST(LinuxEnvironment, aLockNameOrFolderTheApplicationWouldRefuseSaysSoAtOnce) {
+    TempFolder root;
+    const std::filesystem::path fifo = root.path() / "fifo";
+    std::filesystem::create_directory(fifo);
+    ASSERT_EQ(::mkfifo((fifo / "com.korvane.app.lock").c_str(), S_IRUSR | S_IWUSR), 0);
+    const std::filesystem::path shared = root.path() / "shared";
+    std::filesystem::create_directory(shared);
+    std::filesystem::permissions(shared, std::filesystem::perms::all);
+    const std::filesystem::path linked = root.path() / "linked";
+    std::filesystem::create_directory_symlink(fifo, linked);
+
+    struct Case {
+        std::filesystem::path folder;
+        uid_t user;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {fifo, ::getuid(), "com.korvane.app.lock is not a regular file"},
+        {shared, ::getuid(), "can be written by other users"},
+        {linked, ::getuid(), "cannot be opened as a folder"},
+        {fifo, ::getuid() + 1, "belongs to user " + std::to_string(::getuid())},
+        {root.path() / "missing", ::getuid(), ""},
+    };
+    for (const Case& c : cases) {
+        const InstanceLockState state = probeInstanceLock(c.folder, c.user);
+        EXPECT_FALSE(state.held) << c.folder;
+        EXPECT_EQ(state.problem.empty(), c.problem.empty()) << state.problem;
+        EXPECT_NE(state.problem.find(c.problem), std::string::npos) << state.problem;
+    }
 }
 
 TEST(LinuxEnvironment, childProcessIsWaitedFor) {

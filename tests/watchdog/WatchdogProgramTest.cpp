@@ -42,7 +42,7 @@ Outcome runProgram(const std::filesystem::path& root, std::vector<std::string> e
 TEST(WatchdogProgram, recordsTheRunningApplicationInItsDataFolder) {
     TempFolder root;
     const std::filesystem::path runtime = root.path() / "run";
-    std::optional<SingleInstanceLock> appLock = SingleInstanceLock::acquire(runtime);
+    std::optional<SingleInstanceLock> appLock = SingleInstanceLock::acquire(runtime).lock;
     ASSERT_TRUE(appLock);
 
     const Outcome outcome =

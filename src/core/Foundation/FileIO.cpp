@@ -1,5 +1,6 @@
 #include "Foundation/FileIO.hpp"
 
+#include "Foundation/FileDescriptor.hpp"
 #include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/Logger.hpp"
 
@@ -19,24 +20,6 @@ namespace {
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error) {
     throw FileError(what + " \"" + path.filename().string() + "\": " + std::strerror(error));
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.release()) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // Where a save of `path` lands: `path` itself, or the file at the end of its chain of links, so
 // that a link (to a copy kept with the user's other settings, say) still leads to what was saved.

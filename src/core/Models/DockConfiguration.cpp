@@ -4,6 +4,7 @@
 #include "Platform/Platform.hpp"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace korvane {
 namespace {
@@ -39,6 +40,23 @@ bool DockConfiguration::showsSystemDockApps() const {
         const DockWidget* widget = item.kind.widget();
         return widget != nullptr && widget->tag() == DockWidget::Tag::liveDock;
     });
+}
+
+std::size_t DockConfiguration::renewRepeatedItemIds() {
+    std::unordered_set<Uuid> seen;
+    std::size_t renewed = 0;
+    const auto renew = [&](auto& self, std::vector<DockItem>& list) -> void {
+        for (DockItem& item : list) {
+            if (!seen.insert(item.id()).second) {
+                item.renewId();
+                seen.insert(item.id());
+                ++renewed;
+            }
+            self(self, item.children);
+        }
+    };
+    renew(renew, items);
+    return renewed;
 }
 
 DockConfiguration JsonCoding<DockConfiguration>::decode(const Json& j, const std::string& path) {

@@ -72,6 +72,9 @@ public:
     Orientation effectiveOrientation() const { return isFloating ? orientation : dockEdge.orientation(); }
     // Whether a top-level item mirrors the system Dock (items inside stacks do not count).
     bool showsSystemDockApps() const;
+    // Gives every item whose id an earlier item (children included) already has a new one, so
+    // that each item's menu and removal reach that item alone. The number of items renewed.
+    std::size_t renewRepeatedItemIds();
     bool autoHide() const { return behavior.autoHide; }
     void setAutoHide(bool autoHide) { behavior.autoHide = autoHide; }
 

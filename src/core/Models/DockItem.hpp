@@ -56,6 +56,8 @@ public:
              std::int64_t badgeCount = 0, std::vector<DockItem> children = {});
 
     const Uuid& id() const { return id_; }
+    // Gives the item an id of its own, for a record read with several items under one id.
+    void renewId() { id_ = Uuid::random(); }
     Kind kind;
     // The user's label; absent means the label derived from the kind.
     std::optional<std::string> displayName;

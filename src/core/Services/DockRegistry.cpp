@@ -67,6 +67,7 @@ void DockRegistry::loadFromDisk() {
             list = files_.loadCollection<Record>(folder);
         } catch (const std::exception& e) {
             Logger::persistence().error("Failed to load %s: %s.", folder, e.what());
+            unreadFolders_.insert(folder);
             if (!firstError) {
                 firstError = std::current_exception();
             }
@@ -75,6 +76,7 @@ void DockRegistry::loadFromDisk() {
     load(docks, docksFolder);
     load(presets, presetsFolder);
     load(windowLayouts, layoutsFolder);
+    renewRepeatedItemIds();
     Logger::persistence().info("Loaded %ld docks, %ld presets, %ld layouts.",
                                static_cast<long>(docks->size()), static_cast<long>(presets->size()),
                                static_cast<long>(windowLayouts->size()));
@@ -110,7 +112,7 @@ void DockRegistry::updateDock(const DockConfiguration& dock) {
 void DockRegistry::removeDock(const Uuid& id) {
     docks = without(*docks, id);
     unsaved_.erase({docksFolder, id});
-    files_.deleteRecord<DockConfiguration>(id, docksFolder);
+    deleteFile<DockConfiguration>(id, docksFolder);
     Analytics::trackSoon(Analytics::Event::dockDeleted);
     Logger::dock().info("Dock removed: %s.", id.uuidString());
 }
@@ -142,7 +144,7 @@ void DockRegistry::updatePreset(const DockPreset& preset) {
 void DockRegistry::removePreset(const Uuid& id) {
     presets = without(*presets, id);
     unsaved_.erase({presetsFolder, id});
-    files_.deleteRecord<DockPreset>(id, presetsFolder);
+    deleteFile<DockPreset>(id, presetsFolder);
 }
 
 void DockRegistry::activatePreset(const Uuid& id) {
@@ -160,7 +162,7 @@ void DockRegistry::addWindowLayout(const WindowLayout& layout) {
 void DockRegistry::removeWindowLayout(const Uuid& id) {
     windowLayouts = without(*windowLayouts, id);
     unsaved_.erase({layoutsFolder, id});
-    files_.deleteRecord<WindowLayout>(id, layoutsFolder);
+    deleteFile<WindowLayout>(id, layoutsFolder);
 }
 
 void DockRegistry::save(const Uuid& id, const char* folder) {
@@ -182,7 +184,41 @@ template <class R>
 bool DockRegistry::writeCurrent(const std::vector<R>& records, const Uuid& id,
                                 const std::string& folder) const {
     const auto it = std::find_if(records.begin(), records.end(), [&](const R& r) { return r.id() == id; });
-    return it == records.end() || files_.writeJSON(*it, id.uuidString() + ".json", folder);
+    if (it == records.end()) {
+        return true;
+    }
+    if (unreadFolders_.contains(folder)) {
+        Logger::persistence().error("Failed to save %s: the folder %s could not be read at start.",
+                                    id.uuidString() + ".json", folder);
+        return false;
+    }
+    return files_.writeJSON(*it, id.uuidString() + ".json", folder);
+}
+
+template <class R> void DockRegistry::deleteFile(const Uuid& id, const char* folder) {
+    if (!unreadFolders_.contains(folder)) {
+        files_.deleteRecord<R>(id, folder);
+    }
+}
+
+void DockRegistry::renewRepeatedItemIds() {
+    auto list = *docks;
+    std::vector<Uuid> mended;
+    for (DockConfiguration& dock : list) {
+        if (const std::size_t renewed = dock.renewRepeatedItemIds(); renewed > 0) {
+            Logger::persistence().error(
+                "Dock %s held %ld items under an id already taken; each has a new one.",
+                dock.id().uuidString(), static_cast<long>(renewed));
+            mended.push_back(dock.id());
+        }
+    }
+    if (mended.empty()) {
+        return;
+    }
+    docks = std::move(list);
+    for (const Uuid& id : mended) {
+        save(id, docksFolder);
+    }
 }
 
 } // namespace korvane

@@ -8,19 +8,24 @@
 namespace korvane {
 namespace {
 
-// The folder's entries in name order; an unlistable or missing folder has none.
+// The folder's entries in name order. Throws when the folder cannot be listed: a folder whose
+// names cannot be read is not an empty one.
 std::vector<std::filesystem::path> sortedEntries(const std::filesystem::path& directory) {
     std::vector<std::filesystem::path> entries;
-    std::error_code listingError;
-    for (std::filesystem::directory_iterator it(directory, listingError), end; !listingError && it != end;
-         it.increment(listingError)) {
-        entries.push_back(it->path());
-    }
-    if (listingError) {
-        entries.clear();
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        entries.push_back(entry.path());
     }
     std::sort(entries.begin(), entries.end());
     return entries;
+}
+
+// The same, with none for a folder that cannot be listed.
+std::vector<std::filesystem::path> sortedEntriesOrNone(const std::filesystem::path& directory) {
+    try {
+        return sortedEntries(directory);
+    } catch (const std::filesystem::filesystem_error&) {
+        return {};
+    }
 }
 
 bool isRecordFileName(const std::filesystem::path& entry) {
@@ -66,7 +71,7 @@ void RecordFileStore::deleteRecordFiles(const Uuid& id, const std::string& folde
     const std::string ownName = id.uuidString() + ".json";
     // Every copy is found before any file goes, so a link to the record's own file is still read.
     std::vector<std::filesystem::path> copies;
-    for (const auto& entry : sortedEntries(directory)) {
+    for (const auto& entry : sortedEntriesOrNone(directory)) {
         const std::string fileName = entry.filename().string();
         if (fileName == ownName || !isRecordFileName(entry)) {
             continue;

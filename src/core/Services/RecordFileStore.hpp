@@ -46,7 +46,7 @@ public:
                           [](const std::string& text) { return decodeJson<R>(parseJson(text)).id(); });
     }
 
-    // Throws only when the folder cannot be created. Files are read in name order. Records are
+    // Throws only when the folder cannot be created or listed. Files are read in name order. Records are
     // keyed by their id: when several files hold one id (a backup or a sync tool's copy), the
     // file named after the id wins, else the first; the others are logged and left on disk.
     // Temporary files that a killed save left behind are removed.

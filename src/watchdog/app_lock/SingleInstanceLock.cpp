@@ -1,6 +1,9 @@
 #include "SingleInstanceLock.hpp"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -12,10 +15,10 @@ namespace {
 
 constexpr const char* lockFileName = "com.korvane.app.lock";
 
-bool isPrivateFolder(const std::filesystem::path& folder) {
-    struct stat status {};
-    return ::lstat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::getuid() &&
-           (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+std::string octalMode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
 }
 
 // An open-file-description lock rather than flock(): its holder can be queried without taking it,
@@ -29,21 +32,46 @@ bool lockExclusively(int fd) {
 
 } // namespace
 
-std::optional<SingleInstanceLock> SingleInstanceLock::acquire(const std::filesystem::path& runtimeFolder) {
+InstanceLockAttempt SingleInstanceLock::acquire(const std::filesystem::path& runtimeFolder) {
     ::mkdir(runtimeFolder.c_str(), S_IRWXU);
-    if (!isPrivateFolder(runtimeFolder)) {
-        return std::nullopt;
+    if (std::string problem = folderProblem(runtimeFolder); !problem.empty()) {
+        return {std::nullopt, std::move(problem)};
     }
-    const int fd = ::open((runtimeFolder / lockFileName).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
-                          S_IRUSR | S_IWUSR);
+    const std::filesystem::path path = runtimeFolder / lockFileName;
+    // Non-blocking, so that a FIFO under the lock's name cannot hold the start.
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
-        return std::nullopt;
+        return {std::nullopt, path.string() + " cannot be opened: " + std::strerror(errno)};
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return {std::nullopt, path.string() + " is not a regular file"};
     }
     if (!lockExclusively(fd)) {
         ::close(fd);
-        return std::nullopt;
+        return {};
     }
-    return SingleInstanceLock(fd);
+    return {SingleInstanceLock(fd), {}};
+}
+
+std::string SingleInstanceLock::folderProblem(const std::filesystem::path& folder, uid_t owner) {
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0) {
+        return folder.string() + " cannot be used: " + std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return folder.string() + " is not a folder";
+    }
+    if (status.st_uid != owner) {
+        return folder.string() + " belongs to user " + std::to_string(status.st_uid) + ", not to user " +
+               std::to_string(owner);
+    }
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return folder.string() + " can be written by other users (mode " + octalMode(status.st_mode) + ")";
+    }
+    return {};
 }
 
 std::filesystem::path SingleInstanceLock::defaultRuntimeFolder() {

@@ -7,7 +7,11 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace korvane;
 
@@ -256,4 +260,115 @@ TEST_F(DockRegistryTest, ARecordWhoseSaveFailedIsWrittenAtTheNextSaveOrAtQuit) {
     EXPECT_FALSE(fileExists("docks", play.id()));
     registry->saveUnsaved(); // nothing left to write
     EXPECT_EQ(failedSaves(), 7u);
+}
+
+TEST_F(DockRegistryTest, ItemsSharingAnIdAreGivenIdsOfTheirOwnAtLoadAndSaved) {
+    const Uuid shared = Uuid::random();
+    const auto item = [&](const std::string& name, std::vector<DockItem> children = {}) {
+        return DockItem(shared, DockItem::Kind::stack(name), std::nullopt, std::nullopt, 0,
+                        std::move(children));
+    };
+    DockConfiguration work = dock("Work");
+    work.items = {item("a"), item("b", {item("b1"), item("b2")}), item("c")};
+    DockConfiguration play = dock("Play");
+    play.items = {item("own")}; // one id in each dock is no repeat
+    registry->addDock(work);
+    registry->addDock(play);
+
+    const auto loaded = restart();
+    const auto ids = [](const DockConfiguration& d) {
+        std::vector<Uuid> found;
+        const auto walk = [&](auto& self, const std::vector<DockItem>& items) -> void {
+            for (const DockItem& i : items) {
+                found.push_back(i.id());
+                self(self, i.children);
+            }
+        };
+        walk(walk, d.items);
+        return found;
+    };
+    const std::vector<Uuid> mended =
+        ids(loaded->docks->at(0).name == "Work" ? loaded->docks->at(0) : loaded->docks->at(1));
+    ASSERT_EQ(mended.size(), 5u);
+    EXPECT_EQ(mended[0], shared) << "the first keeps its id";
+    EXPECT_EQ(std::set<Uuid>(mended.begin(), mended.end()).size(), 5u);
+    EXPECT_TRUE(mac.log().contains("Dock " + work.id().uuidString() +
+                                   " held 4 items under an id already taken; each has a new one."));
+    EXPECT_EQ(mac.log().countFormat("Dock %s held %ld items under an id already taken; each has a new one."),
+              1u);
+
+    // Saved: the next start reads the same ids and mends nothing.
+    const auto again = restart();
+    EXPECT_EQ(*again->docks, *loaded->docks);
+    EXPECT_EQ(mac.log().countFormat("Dock %s held %ld items under an id already taken; each has a new one."),
+              1u);
+}
+
+namespace {
+
+// Runs `check` in a child process that, like any user but root, cannot list a folder without read
+// permission: as root it becomes "nobody" after handing `tree` to that user. The child's exit
+// status: 0 when `check` held.
+int runAsPlainUser(const std::filesystem::path& tree, const std::function<bool()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (::geteuid() == 0) {
+            ::lchown(tree.c_str(), nobody, nobody);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(tree)) {
+                ::lchown(entry.path().c_str(), nobody, nobody);
+            }
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) {
+                ::_exit(2);
+            }
+        }
+        bool held = false;
+        try {
+            held = check();
+        } catch (...) {
+        }
+        // At once: the child must not go on to run the test program's other tests.
+        ::_exit(held ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+// A docks folder that cannot be listed is no empty one: its failure is logged as any other, and
+// nothing is written over or removed from the records it may hold, such as one whose id comes back.
+TEST_F(DockRegistryTest, ADocksFolderThatCannotBeListedIsReportedAndNeverWrittenOver) {
+    const DockConfiguration work = dock("Work");
+    registry->addDock(work);
+    const std::filesystem::path docks = data / "docks";
+    for (const auto mode : {std::filesystem::perms::none,
+                            std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec |
+                                std::filesystem::perms::group_write | std::filesystem::perms::group_exec |
+                                std::filesystem::perms::others_write | std::filesystem::perms::others_exec}) {
+        const int status = runAsPlainUser(data, [&] {
+            std::filesystem::permissions(docks, mode);
+            auto next = makeRegistry();
+            bool threw = false;
+            try {
+                next->loadFromDisk();
+            } catch (const std::filesystem::filesystem_error&) {
+                threw = true;
+            }
+            DockConfiguration returning = work;
+            returning.name = "Overwritten";
+            next->addDock(returning);
+            next->removeDock(work.id());
+            next->addDock(returning);
+            next->saveUnsaved();
+            return threw && mac.log().countFormat("Failed to load %s: %s.") == 1 &&
+                   mac.log().contains("Loaded 0 docks, 0 presets, 0 layouts.", "persistence") &&
+                   mac.log().contains("Failed to save " + work.id().uuidString() +
+                                      ".json: the folder docks could not be read at start.");
+        });
+        std::filesystem::permissions(docks, std::filesystem::perms::owner_all);
+        EXPECT_EQ(status, 0) << static_cast<int>(mode);
+        EXPECT_EQ(restart()->docks->at(0).name, "Work") << static_cast<int>(mode);
+    }
 }

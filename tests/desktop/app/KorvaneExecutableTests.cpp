@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -63,22 +64,78 @@ void stop(QProcess& korvane) {
     }
 }
 
-TEST(KorvaneInstance, ASecondInstanceGivesWayToTheRunningOne) {
+// The quit path logs last; its line reaches standard error wherever no journal takes the log.
+bool logsToStandardError() {
+    std::error_code error;
+    return !std::filesystem::is_socket("/run/systemd/journal/socket", error);
+}
+
+// Waits until korvane has finished starting, where its log says so (standard error), else until it
+// catches the quit signals; the output read meanwhile is added to `output`.
+bool waitUntilStarted(QProcess& korvane, std::string& output) {
+    if (!waitUntilCatchesQuitSignals(korvane)) {
+        return false;
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (logsToStandardError() && output.find("Korvane boot complete.") == std::string::npos) {
+        if (elapsed.hasExpired(60'000) || korvane.state() != QProcess::Running) {
+            return false;
+        }
+        korvane.waitForReadyRead(1000);
+        output += korvane.readAll().toStdString();
+    }
+    return true;
+}
+
+// The output of a second start of korvane in that home, once it ended; nullopt when it did not.
+std::optional<std::string> startAgain(const QTemporaryDir& home, QProcess& second) {
+    startKorvane(second, home);
+    const bool finished = second.waitForFinished(60'000);
+    std::string output = second.readAll().toStdString();
+    stop(second);
+    return finished ? std::optional(output) : std::nullopt;
+}
+
+// Starting korvane again is how the user gets back to Settings (and Quit) with the tray item
+// hidden: the running instance shows its Settings window, and the second start ends at once.
+TEST(KorvaneInstance, ASecondStartHasTheRunningInstanceShowItsSettings) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QProcess first;
     startKorvane(first, home);
     ASSERT_TRUE(first.waitForStarted(60'000));
-    ASSERT_TRUE(waitUntilCatchesQuitSignals(first)) << first.readAll().toStdString();
+    std::string started;
+    ASSERT_TRUE(waitUntilStarted(first, started)) << started;
     QProcess second;
-    startKorvane(second, home);
-    const bool finished = second.waitForFinished(60'000);
-    const std::string output = second.readAll().toStdString();
-    stop(second);
+    const auto output = startAgain(home, second);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit) << *output;
+    EXPECT_EQ(second.exitCode(), 0) << *output;
+    EXPECT_NE(output->find("already running; it shows its Settings window"), std::string::npos) << *output;
+    EXPECT_EQ(first.state(), QProcess::Running);
     stop(first);
-    ASSERT_TRUE(finished);
-    EXPECT_EQ(second.exitCode(), 1);
-    EXPECT_NE(output.find("another instance is already running"), std::string::npos) << output;
+}
+
+// A runtime folder that others can write to could fake or block the lock: korvane refuses it and
+// says why, rather than claiming another instance runs.
+TEST(KorvaneInstance, ARuntimeFolderOthersCanWriteToIsRefusedWithTheReason) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::filesystem::path runtime = home.filePath("runtime").toStdString();
+    std::filesystem::create_directory(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::all);
+    QProcess korvane;
+    startKorvane(korvane, home);
+    const bool finished = korvane.waitForFinished(60'000);
+    const std::string output = korvane.readAll().toStdString();
+    stop(korvane);
+    ASSERT_TRUE(finished) << output;
+    EXPECT_EQ(korvane.exitCode(), 1) << output;
+    EXPECT_NE(output.find("korvane: cannot take the single-instance lock: " + runtime.string() +
+                          " can be written by other users (mode 0777)."),
+              std::string::npos)
+        << output;
 }
 
 // Without a display korvane says why and exits with status 1, instead of Qt aborting.
@@ -125,12 +182,6 @@ std::optional<std::string> quitBySignal(QProcess& korvane, int signal) {
         return std::nullopt;
     }
     return output;
-}
-
-// The quit path logs last; its line reaches standard error wherever no journal takes the log.
-bool logsToStandardError() {
-    std::error_code error;
-    return !std::filesystem::is_socket("/run/systemd/journal/socket", error);
 }
 
 class KorvaneExecutable : public ::testing::TestWithParam<int> {};
@@ -181,6 +232,51 @@ TEST(KorvaneInstance, OutlivesTheReaderOfItsStandardError) {
     ASSERT_TRUE(output) << "korvane did not end";
     EXPECT_EQ(korvane.exitStatus(), QProcess::NormalExit) << "ended by signal " << korvane.exitCode();
     EXPECT_EQ(korvane.exitCode(), 0);
+}
+
+// Under a file size limit smaller than a record, saving it fails with "File too large" and is
+// logged, instead of SIGXFSZ ending korvane. The record is saved at start, since its items share one
+// id; a second start answered shows that start-up, and so the save, is done.
+TEST(KorvaneInstance, OutlivesASaveLargerThanTheFileSizeLimit) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::filesystem::path docks = home.filePath("data/Korvane/docks").toStdString();
+    std::filesystem::create_directories(docks);
+    std::string items;
+    for (int i = 0; i < 6; ++i) {
+        items += std::string(i == 0 ? "" : ",") +
+                 R"({"id": "11111111-1111-4111-8111-111111111111", "kind": {"stack": {"name": "Stack"}},)"
+                 R"( "badgeCount": 0, "children": []})";
+    }
+    std::ofstream(docks / "6B29FC40-CA47-1067-B31D-00DD010662DA.json")
+        << R"({"id": "6B29FC40-CA47-1067-B31D-00DD010662DA", "name": "Work",
+               "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "items": [)"
+        << items << "]}";
+    QProcess korvane;
+    korvane.setProcessEnvironment(korvane::test::korvaneEnvironment(home, "offscreen"));
+    korvane.setProcessChannelMode(QProcess::MergedChannels);
+    korvane.setChildProcessModifier([] {
+        const rlimit limit{512, 512};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    korvane.start(KORVANE_EXECUTABLE, {});
+    ASSERT_TRUE(korvane.waitForStarted(60'000)) << korvane.errorString().toStdString();
+    std::string started;
+    ASSERT_TRUE(waitUntilStarted(korvane, started)) << started;
+
+    QProcess second;
+    const auto answer = startAgain(home, second);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(second.exitCode(), 0) << *answer;
+    ASSERT_EQ(korvane.state(), QProcess::Running) << "ended by signal " << korvane.exitCode();
+    const auto output = quitBySignal(korvane, SIGTERM);
+    ASSERT_TRUE(output) << "korvane did not end";
+    EXPECT_EQ(korvane.exitStatus(), QProcess::NormalExit) << *output;
+    if (logsToStandardError()) {
+        // The file's name and the reason are private in the log.
+        EXPECT_NE((started + *output).find("Failed to save <private>: <private>."), std::string::npos)
+            << started << *output;
+    }
 }
 
 } // namespace

@@ -1,0 +1,110 @@
+#include "EventLoopWait.hpp"
+#include "Foundation/Logger.hpp"
+#include "RunningInstanceChannel.hpp"
+
+#include <QTemporaryDir>
+#include <algorithm>
+#include <fstream>
+#include <future>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace korvane;
+
+namespace {
+
+class RecordingLogSink : public LogSink {
+public:
+    void write(const LogRecord& record) override { records.push_back(record); }
+    bool contains(const std::string& message) const {
+        return std::any_of(records.begin(), records.end(),
+                           [&](const LogRecord& record) { return record.message == message; });
+    }
+    std::vector<LogRecord> records;
+};
+
+class RunningInstanceChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        Logger::setSink(&log);
+    }
+    void TearDown() override { Logger::setSink(nullptr); }
+
+    std::filesystem::path folder() const { return folder_.path().toStdString(); }
+
+    // Asks from another thread, as a second start would from its own process, while this thread's
+    // loop serves the channel.
+    RunningInstanceChannel::Reply ask(uid_t listenerUser = ::getuid()) {
+        auto reply = std::async(std::launch::async, [this, listenerUser] {
+            return RunningInstanceChannel::askToShowSettings(folder(), std::chrono::seconds(30),
+                                                             listenerUser);
+        });
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return reply.get();
+    }
+
+    RecordingLogSink log;
+
+private:
+    QTemporaryDir folder_;
+};
+
+TEST_F(RunningInstanceChannelTest, aLaterStartHasTheSettingsShownOnceStartUpIsDone) {
+    EXPECT_EQ(ask().answer, RunningInstanceChannel::Answer::unanswered) << "nobody listens yet";
+
+    bool ready = false;
+    int shown = 0;
+    RunningInstanceChannel channel(folder(), [&] {
+        shown += ready ? 1 : 0;
+        return ready;
+    });
+    ASSERT_TRUE(channel.isListening());
+    struct stat status {};
+    ASSERT_EQ(::stat((folder() / RunningInstanceChannel::socketName).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u) << "for the user only";
+
+    EXPECT_EQ(ask().answer, RunningInstanceChannel::Answer::unanswered) << "still starting";
+    ready = true;
+    EXPECT_EQ(ask().answer, RunningInstanceChannel::Answer::shown);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(log.contains("Korvane was started again: showing the Settings window."));
+
+    channel.close();
+    EXPECT_EQ(ask().answer, RunningInstanceChannel::Answer::unanswered) << "quitting";
+    EXPECT_FALSE(std::filesystem::exists(folder() / RunningInstanceChannel::socketName));
+    EXPECT_EQ(shown, 1);
+}
+
+// A socket left by an instance that ended is replaced by the next one.
+TEST_F(RunningInstanceChannelTest, aSocketLeftByAnEndedInstanceIsReplaced) {
+    std::ofstream(folder() / RunningInstanceChannel::socketName) << "left behind";
+    RunningInstanceChannel channel(folder(), [] { return true; });
+    ASSERT_TRUE(channel.isListening());
+    EXPECT_EQ(ask().answer, RunningInstanceChannel::Answer::shown);
+}
+
+// Each end believes only the user's own processes: the instance hears no other user's request, and
+// a start does not take another user's listener for its instance.
+TEST_F(RunningInstanceChannelTest, eachEndRefusesAnotherUsersPeer) {
+    bool shown = false;
+    const uid_t other = ::getuid() + 1;
+    {
+        RunningInstanceChannel channel(
+            folder(), [&] { return shown = true; }, other);
+        EXPECT_EQ(ask().answer, RunningInstanceChannel::Answer::unanswered);
+        EXPECT_FALSE(shown);
+        EXPECT_TRUE(log.contains("Refused a request to show Settings from user " +
+                                 std::to_string(::getuid()) + ", not this user."));
+    }
+    RunningInstanceChannel channel(folder(), [&] { return shown = true; });
+    const RunningInstanceChannel::Reply reply = ask(other);
+    EXPECT_EQ(reply.answer, RunningInstanceChannel::Answer::refused);
+    EXPECT_NE(reply.problem.find("is held by user " + std::to_string(::getuid()) + ", not by user " +
+                                 std::to_string(other)),
+              std::string::npos)
+        << reply.problem;
+}
+
+} // namespace
