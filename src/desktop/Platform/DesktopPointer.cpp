@@ -6,6 +6,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <cstdlib>
+#include <xcb/xcbext.h>
 
 namespace korvane {
 namespace {
@@ -22,16 +24,12 @@ Point DesktopPointer::mouseLocation() const {
 
 Pointer::State DesktopPointer::state() const {
     if (x11_ != nullptr) {
-        // One request answers both: where the pointer is and which buttons are held. Asked on the
-        // poll connection, as auto-hide asks twenty times a second.
-        xcb_connection_t* connection = x11_->pollConnection();
-        const auto reply =
-            takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_->root()));
-        if (!reply) {
+        if (!readFromX()) {
             return {};
         }
-        return {ScreenSpace::fromQt(ScreenSpace::qtFromPixels(QPoint(reply->root_x, reply->root_y))),
-                buttonsFromXMask(reply->mask)};
+        // Converted at every read: the screens may have changed while the pointer stayed.
+        return {ScreenSpace::fromQt(ScreenSpace::qtFromPixels(QPoint(lastRead_->rootX, lastRead_->rootY))),
+                buttonsFromXMask(lastRead_->mask)};
     }
     if (!hasGuiApplication()) {
         return {}; // no GUI application: there is no pointer to read
@@ -39,6 +37,47 @@ Pointer::State DesktopPointer::state() const {
     // Qt numbers the buttons as the core does: primary 1, secondary 2, middle 4, then the rest.
     return {ScreenSpace::fromQt(QPointF(QCursor::pos())),
             static_cast<std::uint32_t>(QGuiApplication::mouseButtons().toInt())};
+}
+
+bool DesktopPointer::readFromX() const {
+    xcb_connection_t* connection = x11_->pollConnection();
+    // Raw pointer events that came since the last read, drained first: motion after this point
+    // leaves one for the next read.
+    if (x11_->pointerMayHaveChanged() || !lastRead_) {
+        if (pending_) {
+            xcb_discard_reply(connection, *pending_);
+            pending_.reset();
+        }
+        // One request answers both: where the pointer is and which buttons are held.
+        const auto reply =
+            takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_->root()));
+        if (!reply) {
+            lastRead_.reset();
+            return false;
+        }
+        lastRead_ = XRead{reply->root_x, reply->root_y, reply->mask};
+        return true;
+    }
+    // Still, as far as the devices tell; but a program may have moved the pointer (a warp makes no
+    // raw event). The answer to the question asked at the last read is taken if it has come (the
+    // drain above read it in), and the next one asked; neither is waited for.
+    if (pending_) {
+        void* answer = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection, *pending_, &answer, &error) != 0) {
+            pending_.reset();
+            const XcbReply<xcb_query_pointer_reply_t> reply(static_cast<xcb_query_pointer_reply_t*>(answer));
+            std::free(error);
+            if (reply) {
+                lastRead_ = XRead{reply->root_x, reply->root_y, reply->mask};
+            }
+        }
+    }
+    if (!pending_) {
+        pending_ = xcb_query_pointer(connection, x11_->root()).sequence;
+        xcb_flush(connection);
+    }
+    return true;
 }
 
 std::uint32_t DesktopPointer::buttonsFromXMask(std::uint16_t mask) {

@@ -2,15 +2,20 @@
 
 #include "Platform/Pointer.hpp"
 
+#include <optional>
+
 namespace korvane {
 
 class X11Connection;
 
 // The pointer on the whole desktop, read from the X server (`x11`) whichever window it is over,
-// its position converted to the bottom-left space. Each read is one request to the server, on the
-// X11 layer's poll connection (Qt's reader thread never sees the reply). Without
-// an X server the position comes through Qt, and only the buttons Qt saw over korvane's own
-// windows are known.
+// its position converted to the bottom-left space. Reads go to the X11 layer's poll connection
+// (Qt's reader thread never sees the replies). After the mouse moved or a button changed, a read
+// asks the server and waits for the answer: one round trip. While the devices are still, a read
+// waits for nothing: it gives the answer to the question the previous read left, and leaves one
+// for the next, so a pointer a program moved is seen one read late, and auto-hide's polls of a
+// resting pointer wake korvane only for their timer. Without an X server the position comes
+// through Qt, and only the buttons Qt saw over korvane's own windows are known.
 class DesktopPointer : public Pointer {
 public:
     explicit DesktopPointer(X11Connection* x11) : x11_(x11) {}
@@ -22,7 +27,20 @@ public:
     static std::uint32_t buttonsFromXMask(std::uint16_t mask);
 
 private:
+    // Brings `lastRead_` up to date as above; false when the server gave no answer.
+    bool readFromX() const;
+
+    // What the server last answered, in its pixels and key-button mask.
+    struct XRead {
+        std::int16_t rootX = 0;
+        std::int16_t rootY = 0;
+        std::uint16_t mask = 0;
+    };
+
     X11Connection* x11_;
+    mutable std::optional<XRead> lastRead_;
+    // The question a still read left for the next one (its sequence number).
+    mutable std::optional<unsigned int> pending_;
 };
 
 } // namespace korvane
