@@ -62,7 +62,8 @@ TEST_F(X11Test, aReadAfterTheMouseMovedIsOneRoundTripAndAStillReadWaitsForNoAnsw
     ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
     auto x11 = X11Connection::fromQt();
     ASSERT_NE(x11, nullptr);
-    const DesktopPointer pointer(x11.get());
+    // Questions are trusted for an hour: however slowly this test runs, the reads count as quick.
+    const DesktopPointer pointer(x11.get(), std::chrono::hours(1));
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "500"}), 0);
     ASSERT_EQ(QProcess::execute("xdotool", {"mousedown", "1"}), 0);
 
@@ -95,6 +96,13 @@ TEST_F(X11Test, aReadAfterTheMouseMovedIsOneRoundTripAndAStillReadWaitsForNoAnsw
     EXPECT_EQ(pointer.mouseLocation(), Point(740, placed.y - 30));
     roundTrip(x11->pollConnection());
     EXPECT_EQ(pointer.mouseLocation(), Point(100, ScreenSpace::primaryHeight() - 100));
+
+    // A read that comes after its question's time asks afresh: the warp is seen at once.
+    const DesktopPointer seldom(x11.get(), std::chrono::milliseconds(0));
+    EXPECT_EQ(seldom.mouseLocation(), Point(100, ScreenSpace::primaryHeight() - 100));
+    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "200", "150"}), 0);
+    roundTrip(x11->pollConnection());
+    EXPECT_EQ(seldom.mouseLocation(), Point(200, ScreenSpace::primaryHeight() - 150));
 }
 
 // A panel that takes every frame at once.

@@ -6,6 +6,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <chrono>
 #include <cstdlib>
 #include <xcb/xcbext.h>
 
@@ -41,11 +42,13 @@ Pointer::State DesktopPointer::state() const {
 
 bool DesktopPointer::readFromX() const {
     xcb_connection_t* connection = x11_->pollConnection();
-    // Raw pointer events that came since the last read, drained first: motion after this point
-    // leaves one for the next read.
-    if (x11_->pointerMayHaveChanged() || !lastRead_) {
+    const auto now = std::chrono::steady_clock::now();
+    // Raw pointer events that came since the last read are drained first (motion after this point
+    // leaves one for the next read); the drain also reads in the answer to the question left.
+    const bool moved = x11_->pointerMayHaveChanged();
+    if (moved || !lastRead_ || !pending_ || now - pending_->askedAt > trustedQuestionAge_) {
         if (pending_) {
-            xcb_discard_reply(connection, *pending_);
+            xcb_discard_reply(connection, pending_->sequence);
             pending_.reset();
         }
         // One request answers both: where the pointer is and which buttons are held.
@@ -56,15 +59,12 @@ bool DesktopPointer::readFromX() const {
             return false;
         }
         lastRead_ = XRead{reply->root_x, reply->root_y, reply->mask};
-        return true;
-    }
-    // Still, as far as the devices tell; but a program may have moved the pointer (a warp makes no
-    // raw event). The answer to the question asked at the last read is taken if it has come (the
-    // drain above read it in), and the next one asked; neither is waited for.
-    if (pending_) {
+    } else {
+        // Still, as far as the devices tell; but a program may have moved the pointer (a warp
+        // makes no raw event): the answer to the question left, once it has come, says so.
         void* answer = nullptr;
         xcb_generic_error_t* error = nullptr;
-        if (xcb_poll_for_reply(connection, *pending_, &answer, &error) != 0) {
+        if (xcb_poll_for_reply(connection, pending_->sequence, &answer, &error) != 0) {
             pending_.reset();
             const XcbReply<xcb_query_pointer_reply_t> reply(static_cast<xcb_query_pointer_reply_t*>(answer));
             std::free(error);
@@ -73,8 +73,9 @@ bool DesktopPointer::readFromX() const {
             }
         }
     }
-    if (!pending_) {
-        pending_ = xcb_query_pointer(connection, x11_->root()).sequence;
+    // The question for the next read, which takes its answer without waiting.
+    if (!pending_ && !moved) {
+        pending_ = Question{xcb_query_pointer(connection, x11_->root()).sequence, now};
         xcb_flush(connection);
     }
     return true;

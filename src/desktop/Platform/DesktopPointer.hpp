@@ -2,6 +2,7 @@
 
 #include "Platform/Pointer.hpp"
 
+#include <chrono>
 #include <optional>
 
 namespace korvane {
@@ -11,14 +12,17 @@ class X11Connection;
 // The pointer on the whole desktop, read from the X server (`x11`) whichever window it is over,
 // its position converted to the bottom-left space. Reads go to the X11 layer's poll connection
 // (Qt's reader thread never sees the replies). After the mouse moved or a button changed, a read
-// asks the server and waits for the answer: one round trip. While the devices are still, a read
-// waits for nothing: it gives the answer to the question the previous read left, and leaves one
-// for the next, so a pointer a program moved is seen one read late, and auto-hide's polls of a
-// resting pointer wake korvane only for their timer. Without an X server the position comes
-// through Qt, and only the buttons Qt saw over korvane's own windows are known.
+// asks the server and waits for the answer: one round trip. While the devices are still, reads
+// in quick succession (auto-hide's polls) wait for nothing: each takes the answer to the question
+// the read before it left, and leaves one, so a pointer a program moved is seen one read late,
+// and the polls of a resting pointer wake korvane only for their timer. Without an X server the
+// position comes through Qt, and only the buttons Qt saw over korvane's own windows are known.
 class DesktopPointer : public Pointer {
 public:
-    explicit DesktopPointer(X11Connection* x11) : x11_(x11) {}
+    // A still read takes the answer to a question asked at most `trustedQuestionAge` before.
+    explicit DesktopPointer(X11Connection* x11,
+                            std::chrono::milliseconds trustedQuestionAge = std::chrono::milliseconds(100))
+        : x11_(x11), trustedQuestionAge_(trustedQuestionAge) {}
 
     Point mouseLocation() const override;
     State state() const override;
@@ -38,9 +42,16 @@ private:
     };
 
     X11Connection* x11_;
+    // The answer to an older question is not taken: a program may have moved the pointer since,
+    // and a read that comes seldom (not auto-hide's) asks afresh.
+    std::chrono::milliseconds trustedQuestionAge_;
     mutable std::optional<XRead> lastRead_;
-    // The question a still read left for the next one (its sequence number).
-    mutable std::optional<unsigned int> pending_;
+    // A question one read left for the next, and when it was asked.
+    struct Question {
+        unsigned int sequence = 0;
+        std::chrono::steady_clock::time_point askedAt;
+    };
+    mutable std::optional<Question> pending_;
 };
 
 } // namespace korvane
