@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QTimer>
 #include <memory>
 #include <string>
 #include <xcb/xcb.h>
@@ -14,7 +15,9 @@ namespace korvane {
 // Its only events are the X Input extension's raw pointer events on the root (motion, button
 // presses and releases), which reach it whichever window the pointer is over. Nobody waits for
 // them: they pile up in the socket until the next question, and none there means the pointer is
-// where it was last read, so that read still holds and no request need be sent.
+// where it was last read, so that read still holds and no request need be sent. They are selected
+// only while questions keep coming: half a second after the last one the selection is dropped, so
+// the server never keeps a growing backlog for a connection nobody reads.
 class X11PollConnection {
 public:
     // Connected to `display` (as in DISPLAY); nullptr when the server refuses another client.
@@ -28,17 +31,26 @@ public:
 
     // Whether the pointer may have moved, or a button been pressed or released, since the last
     // call: raw pointer events came in between. Always true without the X Input extension (2.1 or
-    // later), which alone tells of motion over other clients' windows.
+    // later), which alone tells of motion over other clients' windows, and on the first call after
+    // a pause, which starts watching again.
     bool pointerMayHaveChanged();
 
 private:
-    explicit X11PollConnection(xcb_connection_t* connection) : connection_(connection) {}
+    X11PollConnection(xcb_connection_t* connection, xcb_window_t root);
 
-    // Selects the raw pointer events on the root of `screen`; false when the server lacks them.
-    bool watchPointer(const xcb_screen_t& screen);
+    // Whether the server has raw events for every client (X Input 2.1 or later).
+    bool hasRawEvents();
+    // Selects the raw pointer events on the root, or drops them and what came of them.
+    void watchPointer(bool watch);
+    // Frees every event queued; whether there was one.
+    bool drainEvents();
 
     xcb_connection_t* connection_;
+    xcb_window_t root_;
+    bool hasRawEvents_ = false;
     bool watchingPointer_ = false;
+    // Restarted by every question; drops the selection when questions stop.
+    std::unique_ptr<QTimer> pause_;
 };
 
 } // namespace korvane
