@@ -27,7 +27,7 @@ TEST_F(DesktopVisibilityHostTest, theChecksFollowAWindowGoingFullScreenMovingBet
     auto terminal = ChildProcess::start({"xterm", "-geometry", "80x24+100+100"});
     ASSERT_TRUE(waitUntil([&] { return windowOf(host, terminal->pid()) != 0; }));
     const std::string window = std::to_string(windowOf(host, terminal->pid()));
-    const Screen screen = *host.screens().mainScreen();
+    const Screen screen = host.screens().screens().front();
     ASSERT_TRUE(waitUntil([&] { return DesktopVisibility::hasObscuringAppWindows(screen); }));
     ASSERT_TRUE(waitUntil([&] { return host.workspace().frontmostApplication().has_value(); }));
     EXPECT_FALSE(DesktopVisibility::hasFullScreenWindow(screen));

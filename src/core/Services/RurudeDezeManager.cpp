@@ -190,8 +190,12 @@ std::string RurudeDezeManager::screenUUID(const Rect& topLeftFrame) const {
     const auto screens = platform_.screens.screens();
     const auto containing = std::find_if(screens.begin(), screens.end(),
                                          [&](const Screen& screen) { return screen.frame.contains(middle); });
-    const std::optional<Screen> screen =
+    std::optional<Screen> screen =
         containing != screens.end() ? std::optional<Screen>(*containing) : platform_.screens.mainScreen();
+    // While no window is active there is no main screen; the first one still names a screen.
+    if (!screen && !screens.empty()) {
+        screen = screens.front();
+    }
     if (!screen) {
         return "unknown";
     }

@@ -21,8 +21,10 @@ double WindowFrameCoordinates::primaryDisplayHeight() {
             return screen.frame.height();
         }
     }
-    const auto main = screens.mainScreen();
-    return main ? main->frame.height() : 0;
+    // Else the first display, the one holding the menu bar. Not the main display: that is where
+    // the key window is, which moves between displays and is none while no window is active.
+    const auto all = screens.screens();
+    return all.empty() ? 0 : all.front().frame.height();
 }
 
 Rect WindowFrameCoordinates::appKitFrame(const Rect& cgWindowBounds) {

@@ -11,7 +11,7 @@ class WindowFrameCoordinates {
 public:
     WindowFrameCoordinates() = delete;
 
-    // The height of the display at the origin (else the main display), read anew on every call;
+    // The height of the display at the origin (else the first display), read anew on every call;
     // 0 without any screen.
     static double primaryDisplayHeight();
     // The same rectangle in the bottom-left space; the two spaces share the x axis.

@@ -111,7 +111,7 @@ private:
     std::unique_ptr<X11Spaces> spaces_ =
         windowTracker_ ? std::make_unique<X11Spaces>(*windowTracker_, distributedNotifications_, scheduler_)
                        : nullptr;
-    DesktopScreens screens_{notifications_, x11_.get()};
+    DesktopScreens screens_{notifications_, x11_.get(), windowTracker_.get()};
     DesktopHotKeys hotKeys_{keyGrabs_.get()};
     DesktopAccessibility accessibility_{applications_.get()};
     DesktopChildProcesses childProcesses_;

@@ -6,6 +6,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <chrono>
+#include <cstdlib>
+#include <xcb/xcbext.h>
 
 namespace korvane {
 namespace {
@@ -22,16 +25,12 @@ Point DesktopPointer::mouseLocation() const {
 
 Pointer::State DesktopPointer::state() const {
     if (x11_ != nullptr) {
-        // One request answers both: where the pointer is and which buttons are held. Asked on the
-        // poll connection, as auto-hide asks twenty times a second.
-        xcb_connection_t* connection = x11_->pollConnection();
-        const auto reply =
-            takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_->root()));
-        if (!reply) {
+        if (!readFromX()) {
             return {};
         }
-        return {ScreenSpace::fromQt(ScreenSpace::qtFromPixels(QPoint(reply->root_x, reply->root_y))),
-                buttonsFromXMask(reply->mask)};
+        // Converted at every read: the screens may have changed while the pointer stayed.
+        return {ScreenSpace::fromQt(ScreenSpace::qtFromPixels(QPoint(lastRead_->rootX, lastRead_->rootY))),
+                buttonsFromXMask(lastRead_->mask)};
     }
     if (!hasGuiApplication()) {
         return {}; // no GUI application: there is no pointer to read
@@ -39,6 +38,47 @@ Pointer::State DesktopPointer::state() const {
     // Qt numbers the buttons as the core does: primary 1, secondary 2, middle 4, then the rest.
     return {ScreenSpace::fromQt(QPointF(QCursor::pos())),
             static_cast<std::uint32_t>(QGuiApplication::mouseButtons().toInt())};
+}
+
+bool DesktopPointer::readFromX() const {
+    xcb_connection_t* connection = x11_->pollConnection();
+    const auto now = std::chrono::steady_clock::now();
+    // Raw pointer events that came since the last read are drained first (motion after this point
+    // leaves one for the next read); the drain also reads in the answer to the question left.
+    const bool moved = x11_->pointerMayHaveChanged();
+    if (moved || !lastRead_ || !pending_ || now - pending_->askedAt > trustedQuestionAge_) {
+        if (pending_) {
+            xcb_discard_reply(connection, pending_->sequence);
+            pending_.reset();
+        }
+        // One request answers both: where the pointer is and which buttons are held.
+        const auto reply =
+            takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_->root()));
+        if (!reply) {
+            lastRead_.reset();
+            return false;
+        }
+        lastRead_ = XRead{reply->root_x, reply->root_y, reply->mask};
+    } else {
+        // Still, as far as the devices tell; but a program may have moved the pointer (a warp
+        // makes no raw event): the answer to the question left, once it has come, says so.
+        void* answer = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection, pending_->sequence, &answer, &error) != 0) {
+            pending_.reset();
+            const XcbReply<xcb_query_pointer_reply_t> reply(static_cast<xcb_query_pointer_reply_t*>(answer));
+            std::free(error);
+            if (reply) {
+                lastRead_ = XRead{reply->root_x, reply->root_y, reply->mask};
+            }
+        }
+    }
+    // The question for the next read, which takes its answer without waiting.
+    if (!pending_ && !moved) {
+        pending_ = Question{xcb_query_pointer(connection, x11_->root()).sequence, now};
+        xcb_flush(connection);
+    }
+    return true;
 }
 
 std::uint32_t DesktopPointer::buttonsFromXMask(std::uint16_t mask) {

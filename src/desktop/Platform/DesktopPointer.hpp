@@ -2,18 +2,27 @@
 
 #include "Platform/Pointer.hpp"
 
+#include <chrono>
+#include <optional>
+
 namespace korvane {
 
 class X11Connection;
 
 // The pointer on the whole desktop, read from the X server (`x11`) whichever window it is over,
-// its position converted to the bottom-left space. Each read is one request to the server, on the
-// X11 layer's poll connection (Qt's reader thread never sees the reply). Without
-// an X server the position comes through Qt, and only the buttons Qt saw over korvane's own
-// windows are known.
+// its position converted to the bottom-left space. Reads go to the X11 layer's poll connection
+// (Qt's reader thread never sees the replies). After the mouse moved or a button changed, a read
+// asks the server and waits for the answer: one round trip. While the devices are still, reads
+// in quick succession (auto-hide's polls) wait for nothing: each takes the answer to the question
+// the read before it left, and leaves one, so a pointer a program moved is seen one read late,
+// and the polls of a resting pointer wake korvane only for their timer. Without an X server the
+// position comes through Qt, and only the buttons Qt saw over korvane's own windows are known.
 class DesktopPointer : public Pointer {
 public:
-    explicit DesktopPointer(X11Connection* x11) : x11_(x11) {}
+    // A still read takes the answer to a question asked at most `trustedQuestionAge` before.
+    explicit DesktopPointer(X11Connection* x11,
+                            std::chrono::milliseconds trustedQuestionAge = std::chrono::milliseconds(100))
+        : x11_(x11), trustedQuestionAge_(trustedQuestionAge) {}
 
     Point mouseLocation() const override;
     State state() const override;
@@ -22,7 +31,27 @@ public:
     static std::uint32_t buttonsFromXMask(std::uint16_t mask);
 
 private:
+    // Brings `lastRead_` up to date as above; false when the server gave no answer.
+    bool readFromX() const;
+
+    // What the server last answered, in its pixels and key-button mask.
+    struct XRead {
+        std::int16_t rootX = 0;
+        std::int16_t rootY = 0;
+        std::uint16_t mask = 0;
+    };
+
     X11Connection* x11_;
+    // The answer to an older question is not taken: a program may have moved the pointer since,
+    // and a read that comes seldom (not auto-hide's) asks afresh.
+    std::chrono::milliseconds trustedQuestionAge_;
+    mutable std::optional<XRead> lastRead_;
+    // A question one read left for the next, and when it was asked.
+    struct Question {
+        unsigned int sequence = 0;
+        std::chrono::steady_clock::time_point askedAt;
+    };
+    mutable std::optional<Question> pending_;
 };
 
 } // namespace korvane

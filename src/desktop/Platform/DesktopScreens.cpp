@@ -1,6 +1,7 @@
 #include "Platform/DesktopScreens.hpp"
 
 #include "Platform/ScreenSpace.hpp"
+#include "Utilities/KeyWindowScreen.hpp"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -41,8 +42,9 @@ Screen DesktopScreens::describe(const QScreen& screen, double primaryHeight) con
     return out;
 }
 
-DesktopScreens::DesktopScreens(NotificationCenter& notifications, X11Connection* x11)
-    : notifications_(notifications), context_(std::make_unique<QObject>()) {
+DesktopScreens::DesktopScreens(NotificationCenter& notifications, X11Connection* x11,
+                               const X11WindowTracker* windows)
+    : notifications_(notifications), windows_(windows), context_(std::make_unique<QObject>()) {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr) {
         return; // no GUI application: no screens to follow
@@ -123,10 +125,24 @@ std::vector<Screen> DesktopScreens::describeAll() const {
 
 std::optional<Screen> DesktopScreens::mainScreen() const {
     const auto all = screens();
-    if (all.empty()) {
+    if (windows_ == nullptr) {
+        return all.empty() ? std::nullopt : std::optional(all.front());
+    }
+    return KeyWindowScreen::holding(all, keyWindowFrame());
+}
+
+std::optional<Rect> DesktopScreens::keyWindowFrame() const {
+    const WindowFacts* active = windows_ != nullptr ? windows_->window(windows_->activeWindow()) : nullptr;
+    if (active == nullptr) {
         return std::nullopt;
     }
-    return all.front();
+    // The frame is in the server's pixels; the screens share one scale factor.
+    const Rect& frame = active->frame;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const double ratio = primary != nullptr ? primary->devicePixelRatio() : 1;
+    const QPointF topLeft =
+        ScreenSpace::qtFromPixels(QPoint(static_cast<int>(frame.minX()), static_cast<int>(frame.minY())));
+    return ScreenSpace::fromQt(QRectF(topLeft, QSizeF(frame.width() / ratio, frame.height() / ratio)));
 }
 
 std::uint32_t DesktopScreens::mainDisplayId() const {

@@ -2,6 +2,7 @@
 
 #include "Foundation/NotificationCenter.hpp"
 #include "Platform/Screens.hpp"
+#include "X11/X11WindowTracker.hpp"
 #include "X11/X11WorkArea.hpp"
 
 #include <QObject>
@@ -15,16 +16,21 @@ namespace korvane {
 // monitor tells its product name. On X11 (`x11` not null) the visible frame is what the window
 // manager's work area and the panels' struts leave of the display. Attaching, detaching,
 // resizing or moving a screen, and a change of the work area, post the screen-parameters
-// notification on the default centre.
+// notification on the default centre. The main screen is the one holding the window manager's
+// active window (`windows` not null); without a window tracker it is the primary screen.
 class DesktopScreens : public Screens {
 public:
-    DesktopScreens(NotificationCenter& notifications, X11Connection* x11);
+    DesktopScreens(NotificationCenter& notifications, X11Connection* x11,
+                   const X11WindowTracker* windows = nullptr);
     DesktopScreens(const DesktopScreens&) = delete;
     DesktopScreens& operator=(const DesktopScreens&) = delete;
     ~DesktopScreens() override;
 
     std::vector<Screen> screens() const override;
+    // None while no window is active.
     std::optional<Screen> mainScreen() const override;
+    // The active window's frame in the bottom-left space; none while no window is active.
+    std::optional<Rect> keyWindowFrame() const;
     std::uint32_t mainDisplayId() const override;
     // Linux desktops keep no system menu bar: a work area reaching the top is the usual case.
     bool hasMenuBar() const override { return false; }
@@ -45,6 +51,7 @@ private:
     void changed();
 
     NotificationCenter& notifications_;
+    const X11WindowTracker* windows_;
     std::unique_ptr<QObject> context_;
     std::unique_ptr<X11WorkArea> workArea_;
     Cancellable workAreaSubscription_;

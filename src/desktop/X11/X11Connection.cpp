@@ -69,6 +69,11 @@ xcb_connection_t* X11Connection::pollConnection() {
     return poll_ ? poll_->connection() : connection_;
 }
 
+bool X11Connection::pointerMayHaveChanged() {
+    pollConnection();
+    return !poll_ || poll_->pointerMayHaveChanged();
+}
+
 xcb_atom_t X11Connection::atom(std::string_view name) {
     if (const auto found = atoms_.find(name); found != atoms_.end()) {
         return found->second;

@@ -38,6 +38,9 @@ public:
     // The connection for polls, opened on first use: same server, same screens and root, no
     // events. Qt's connection when the server refuses a second one.
     xcb_connection_t* pollConnection();
+    // Whether the pointer may have moved or its buttons changed since the last call, as the poll
+    // connection hears of it; always true when polling on Qt's connection.
+    bool pointerMayHaveChanged();
     xcb_screen_t* screen() const { return screen_; }
     xcb_window_t root() const { return screen_->root; }
     int screenNumber() const { return screenNumber_; }

@@ -41,11 +41,12 @@ TEST(WindowFrameCoordinates, ConvertsAgainstTheDisplayAtTheOrigin) {
     EXPECT_EQ(WindowFrameCoordinates::appKitFrame(Rect(100, 0, 400, 300)), Rect(100, 600, 400, 300));
     EXPECT_EQ(WindowFrameCoordinates::appKitFrame(Rect(500, 300, -400, -300)), Rect(100, 600, 400, 300));
 
-    // Without a display at the origin the main display's height is taken.
+    // Without a display at the origin the first display's height is taken, wherever the key
+    // window is.
     mac.screens().setScreens({SimScreens::makeScreen(2, Rect(10, 0, 1920, 1200)),
                               SimScreens::makeScreen(1, Rect(0, 5, 1440, 900))});
     mac.screens().setMainScreenIndex(1);
-    EXPECT_EQ(WindowFrameCoordinates::primaryDisplayHeight(), 900);
+    EXPECT_EQ(WindowFrameCoordinates::primaryDisplayHeight(), 1200);
 
     mac.screens().setScreens({});
     EXPECT_EQ(WindowFrameCoordinates::primaryDisplayHeight(), 0);
