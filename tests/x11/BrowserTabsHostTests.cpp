@@ -86,10 +86,14 @@ TEST_F(BrowserTabsHostTest, aWindowsPageTabsAreListedAndSelectedAndNeverClosedTh
     const SystemWindow docs = listedWindow("Tabs: Docs");
     EXPECT_EQ(docs.windowID, window.windowID) << "pressing the tab selected it";
 
-    // The tab exposes no close button: closing it fails quietly, and nothing else closes.
+    // The tab exposes no close button: closing it fails quietly, and nothing else closes. Each
+    // step waits until the bus answers again: on a loaded machine a read can miss its deadline,
+    // and the bus then rests.
+    const auto threeTabs = [&] { return BrowserTabEnumerator::tabs(docs).size() == 3; };
+    ASSERT_TRUE(waitUntil(threeTabs, tabsBound));
     WindowPreviewActions::close(PreviewItem::tab(docs, 1, "Mail"));
     EXPECT_TRUE(clients.back().isRunning());
-    EXPECT_EQ(BrowserTabEnumerator::tabs(docs).size(), 3U);
+    EXPECT_TRUE(waitUntil(threeTabs, tabsBound));
     WindowPreviewActions::close(PreviewItem::tab(docs, 7, "Gone"));
     EXPECT_TRUE(clients.back().isRunning()) << "a tab that cannot be found never closes its window";
 }

@@ -834,17 +834,28 @@ TEST_F(QtDockPanelTest, aHugeDesktopCountFromAnotherClientIsTakenAtItsBound) {
     const ClientWindow& dock = docks.front();
 
     // What the dock shows once it stopped changing: the same picture for a quarter of a second,
-    // longer than a frame of any animation takes.
+    // longer than a frame of any animation takes. A window korvane has not painted yet is one
+    // colour, and stays so for long on a loaded machine: that is no picture of the dock.
+    const auto painted = [](const QImage& image) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != image.pixel(0, 0)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
     const auto settled = [&](const QImage& unlike) {
         QImage shown;
         QElapsedTimer unchanged;
         test::waitUntil([&] {
             const QImage image = x_.grab(dock);
-            if (image != shown || image == unlike) {
+            if (image != shown || image == unlike || !painted(image)) {
                 shown = image;
                 unchanged.start();
             }
-            return image != unlike && unchanged.elapsed() >= 250;
+            return image != unlike && painted(image) && unchanged.elapsed() >= 250;
         });
         return shown;
     };

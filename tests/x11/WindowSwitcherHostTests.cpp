@@ -1,5 +1,6 @@
 #include "Compositor.hpp"
 #include "EventLoopWait.hpp"
+#include "GrabProbe.hpp"
 #include "HostFixture.hpp"
 #include "KnownColours.hpp"
 #include "Screenshots.hpp"
@@ -265,6 +266,11 @@ TEST_F(WindowSwitcherHostTest, theChordsTheWindowManagerHoldsAreLoggedAndTheOthe
     // Alt+Tab stays the window manager's and never reaches the switcher; Super+Alt+Tab opens it,
     // once, on the first window.
     keys({"key", "alt+Tab"});
+    // The window manager's cycle holds the keyboard until it has seen Alt go up, and a chord
+    // pressed before it lets go is the window manager's too.
+    ASSERT_TRUE(
+        test::waitUntilWindowManagerCaughtUp(test::currentXSession()->display(), std::chrono::seconds(30)));
+    ASSERT_TRUE(waitUntil([] { return test::keyboardIsFree(); }));
     keys({"key", "super+alt+Tab"});
     ASSERT_TRUE(waitUntil([&] { return controller->isVisible(); }));
     const auto view = controller->panel()->rootView();

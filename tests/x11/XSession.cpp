@@ -136,23 +136,29 @@ public:
     // Waits until the root's `property` changes; false when the deadline passes first or the
     // connection breaks.
     bool waitForChange(xcb_atom_t property, Clock::time_point deadline) {
-        while (isConnected()) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-                const bool changed =
-                    (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
-                    reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == property;
-                std::free(event);
-                if (changed) {
-                    return true;
-                }
-            }
-            if (Clock::now() >= deadline) {
-                return false;
-            }
-            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
-            poll(&p, 1, millisecondsUntil(deadline));
-        }
-        return false;
+        return waitForChange(root_->root, property, deadline);
+    }
+
+    // Asks the window manager for the frame extents of a window it does not manage, and waits for
+    // its answer; false when none comes by `deadline`.
+    bool askFrameExtents(Clock::time_point deadline) {
+        const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+        const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+        const xcb_window_t asker = xcb_generate_id(c_);
+        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, asker, root_->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, root_->root_visual, XCB_CW_EVENT_MASK, &mask);
+        probes_.push_back(asker); // destroyed with the watch, never mapped
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = asker;
+        message.type = request;
+        xcb_send_event(c_, 0, root_->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(c_);
+        return waitForChange(asker, extents, deadline);
     }
 
     void mapProbe() {
@@ -172,6 +178,27 @@ public:
     }
 
 private:
+    // Waits until `window`'s `property` changes (the window selects property changes).
+    bool waitForChange(xcb_window_t window, xcb_atom_t property, Clock::time_point deadline) {
+        while (isConnected()) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                const bool changed = (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                                     notify->window == window && notify->atom == property;
+                std::free(event);
+                if (changed) {
+                    return true;
+                }
+            }
+            if (Clock::now() >= deadline) {
+                return false;
+            }
+            pollfd p{xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&p, 1, millisecondsUntil(deadline));
+        }
+        return false;
+    }
+
     xcb_connection_t* c_;
     xcb_screen_t* root_ = nullptr;
     std::vector<xcb_window_t> probes_;
@@ -216,6 +243,11 @@ bool waitUntilManaging(const std::string& display, std::chrono::milliseconds tim
         watch.waitForChange(clientList, std::min(deadline, nextProbe));
     }
     return false;
+}
+
+bool waitUntilWindowManagerCaughtUp(const std::string& display, std::chrono::milliseconds timeout) {
+    RootWatch watch(display);
+    return watch.isConnected() && watch.askFrameExtents(Clock::now() + timeout);
 }
 
 std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv) {

@@ -77,6 +77,11 @@ private:
 // Waits until a window manager manages new windows on `display`; false when none does in time.
 bool waitUntilManaging(const std::string& display, std::chrono::milliseconds timeout);
 
+// Waits until the window manager on `display` has handled every event the server sent it before
+// the call (a key press it grabs, say, and the keyboard grab that press makes it take): it answers
+// a request for frame extents only after those. False when it does not answer in time.
+bool waitUntilWindowManagerCaughtUp(const std::string& display, std::chrono::milliseconds timeout);
+
 // Whether `program` is on PATH.
 bool hasProgram(const std::string& program);
 
