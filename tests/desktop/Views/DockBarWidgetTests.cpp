@@ -10,6 +10,7 @@
 #include "Views/MochlingWidget.hpp"
 #include "Views/ShelfPopover.hpp"
 #include "Views/ShelfWidget.hpp"
+#include "Views/ShellViewsHarness.hpp"
 
 #include <QAccessible>
 #include <QApplication>
@@ -182,6 +183,33 @@ TEST_F(DockBarWidgetTest, underADarkSystemALightThemesBarIsDrawnInTheLightScheme
         }
     }
     QGuiApplication::setPalette(system);
+}
+
+TEST_F(DockBarWidgetTest, anOpenBarsSystemColoursFollowTheDesktopTurningLightOrDark) {
+    // The classic theme leaves its separators to the system's text colour.
+    DockConfiguration config = dock();
+    config.items.insert(config.items.begin() + 1,
+                        DockItem(DockItem::Kind::separator(), std::nullopt, std::nullopt));
+    const auto separatorPixel = [&] {
+        const QImage image = render();
+        for (const auto& row : bar_.currentLayout().rows) {
+            if (row.separator) {
+                return image.pixelColor(qRect(row.frame).center().toPoint());
+            }
+        }
+        ADD_FAILURE() << "no separator";
+        return QColor();
+    };
+    test::ScopedPalette light{false};
+    show(config);
+    bar_.setOpaque(true);
+    const QColor before = separatorPixel();
+    test::ScopedPalette dark{true};
+    ASSERT_TRUE(waitUntil([&] { return separatorPixel() != before; })) << "the open bar keeps its colours";
+    const QColor switched = separatorPixel();
+    // As a bar made under the dark palette draws it.
+    show(config);
+    EXPECT_EQ(separatorPixel(), switched);
 }
 
 TEST_F(DockBarWidgetTest, aHoveredIconGrowsUntilItSettlesThenTheFrameTimerStops) {

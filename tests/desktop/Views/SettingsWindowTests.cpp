@@ -257,5 +257,54 @@ TEST_F(SettingsWindowTest, theDockEditorFitsTheDefaultWindowWithoutScrollingSide
     }
 }
 
+TEST_F(SettingsWindowTest, thePresetEditorFitsItsWindowWithoutScrollingSidewaysAtDesktopFontsUpTo12pt) {
+    const std::string longName = "Project Alpha Development Tools and Utilities Dock For Everything";
+    harness.registry.addDock(DockConfiguration({.name = longName}));
+    harness.registry.addDock(DockConfiguration({.name = "Work"}));
+    harness.registry.addPreset(DockPreset({.name = "Coding"}));
+    const QFont desktop = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+    for (const int points : {10, 11, 12}) {
+        SCOPED_TRACE(points);
+        QFont font = desktop;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        window = harness.open(SettingsView::Section::presets);
+        window->show();
+        find<QListWidget>(QStringLiteral("PresetList"))->setCurrentRow(0);
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        test::keepScreenshot(window->grab().toImage(),
+                             QStringLiteral("settings-preset-editor-%1pt.png").arg(points));
+        QWidget* editor = find<QWidget>(QStringLiteral("PresetEditor"));
+        ASSERT_NE(editor, nullptr);
+        auto* form = editor->findChild<QScrollArea*>();
+        ASSERT_NE(form, nullptr);
+        EXPECT_LE(form->widget()->minimumSizeHint().width(), form->viewport()->width());
+        EXPECT_FALSE(form->horizontalScrollBar()->isVisible());
+        // "Record" shows whole, from side to side of the form.
+        const auto acrossTheForm = [&](QWidget& widget) {
+            const int left = widget.mapTo(form->viewport(), QPoint(0, 0)).x();
+            return left >= 0 && left + widget.width() <= form->viewport()->width();
+        };
+        auto* record = find<QPushButton>(QStringLiteral("HotkeyRecord"));
+        ASSERT_NE(record, nullptr);
+        EXPECT_GE(record->width(), record->sizeHint().width());
+        EXPECT_TRUE(acrossTheForm(*record));
+        // The long name is cut with an ellipsis; assistive technologies hear all of it.
+        QCheckBox* toggle = nullptr;
+        for (auto* box : editor->findChildren<QCheckBox*>()) {
+            if (box->accessibleName().toStdString() == longName) {
+                toggle = box;
+            }
+        }
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(toggle->text().endsWith(QStringLiteral("…"))) << toggle->text().toStdString();
+        EXPECT_TRUE(acrossTheForm(*toggle));
+    }
+}
+
 } // namespace
 } // namespace korvane
