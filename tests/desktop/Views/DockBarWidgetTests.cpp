@@ -63,8 +63,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             const auto& rows = bar_.currentLayout().rows;
             return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const DockBarLayout::Row& row) {
-                // Widget rows have no cell: their widgets draw themselves.
-                return row.widgetTile || (row.cell && !row.cell->icon.isEmpty());
+                // Widget rows have no cell: their widgets draw themselves; separators have no icon.
+                return row.separator || row.widgetTile || (row.cell && !row.cell->icon.isEmpty());
             });
         }));
     }
@@ -205,8 +205,11 @@ TEST_F(DockBarWidgetTest, anOpenBarsSystemColoursFollowTheDesktopTurningLightOrD
     bar_.setOpaque(true);
     const QColor before = separatorPixel();
     test::ScopedPalette dark{true};
-    ASSERT_TRUE(waitUntil([&] { return separatorPixel() != before; })) << "the open bar keeps its colours";
+    // The desktop's widgets all hear of the new palette on this turn.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     const QColor switched = separatorPixel();
+    EXPECT_NE(switched, before);
     // As a bar made under the dark palette draws it.
     show(config);
     EXPECT_EQ(separatorPixel(), switched);
