@@ -1,5 +1,8 @@
 #include "Views/ElidedComboBox.hpp"
 
+#include "Views/AccessibleRole.hpp"
+
+#include <QAccessibleActionInterface>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -14,8 +17,22 @@ constexpr int iconGap = 4;
 } // namespace
 
 ElidedComboBox::ElidedComboBox(QWidget* parent) : QComboBox(parent) {
+    // Before anything names it: the role decides how it is described from its first question on.
+    setAccessibleRole(*this, QAccessible::ComboBox);
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(minimumCharacters);
+    connect(this, &QComboBox::currentTextChanged, this,
+            [this](const QString& entry) { setAccessibleDescription(entry); });
+}
+
+QStringList ElidedComboBox::accessibleActionNames() const {
+    return {QAccessibleActionInterface::pressAction()};
+}
+
+void ElidedComboBox::doAccessibleAction(const QString& name) {
+    if (name == QAccessibleActionInterface::pressAction()) {
+        showPopup();
+    }
 }
 
 void ElidedComboBox::paintEvent(QPaintEvent*) {

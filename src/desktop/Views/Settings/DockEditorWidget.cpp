@@ -526,9 +526,10 @@ QWidget* DockEditorWidget::pickerRow(QVBoxLayout* rows, std::string_view title,
     }
     auto* segments = new QWidget;
     segments->setObjectName(text(title));
-    segments->setAccessibleName(text(title));
-    // One choice of several, read as the group of its segments.
+    // One choice of several, read as the group of its segments (the role before the name, which
+    // makes assistive technologies ask).
     setAccessibleRole(*segments, QAccessible::Grouping);
+    segments->setAccessibleName(text(title));
     auto* layout = new QHBoxLayout(segments);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
