@@ -271,9 +271,12 @@ TEST_P(ViewsDrawingTest, popoverDividersArePaddedAndALongDockNameIsCutBesideItsQ
     // The long name keeps one line, cut with an ellipsis, and its remove button stays inside the
     // popover.
     ElidedLabel* name = nullptr;
-    for (auto* label : popover->findChildren<ElidedLabel*>()) {
-        if (label->fullText() == QStringLiteral("Design tools for the spring catalogue project")) {
-            name = label;
+    for (auto* label : popover->findChildren<QLabel*>()) {
+        // The class has no meta-object of its own: findChildren cannot tell it from a label.
+        auto* elided = dynamic_cast<ElidedLabel*>(label);
+        if (elided != nullptr &&
+            elided->fullText() == QStringLiteral("Design tools for the spring catalogue project")) {
+            name = elided;
         }
     }
     ASSERT_NE(name, nullptr);
@@ -568,19 +571,22 @@ TEST_P(ViewsDrawingTest, secondaryColoursFollowTheDesktopTurningLightOrDarkInEve
             help = button;
         }
     }
-    const Part parts[] = {
-        {"help symbol", window.get(), help, QPalette::Base, secondaryLabelColor},
-        {"slider readout", window.get(), readout, QPalette::Base, secondaryLabelColor},
-        {"popover caption", popover.get(), withText<QLabel>(*popover, QStringLiteral("DOCKS")),
-         QPalette::Window, secondaryLabelColor},
-        {"popover orientation symbol", popover.get(), symbolNamed(*popover, "rectangle.split.3x1"),
-         QPalette::Window, secondaryLabelColor},
-        {"onboarding note", onboarding.get(),
-         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeNote)), QPalette::Window,
-         tertiaryLabelColor},
+    // Found again at each measure: onboarding draws its page anew in a new palette.
+    const auto parts = [&] {
+        return std::vector<Part>{
+            {"help symbol", window.get(), help, QPalette::Base, secondaryLabelColor},
+            {"slider readout", window.get(), readout, QPalette::Base, secondaryLabelColor},
+            {"popover caption", popover.get(), withText<QLabel>(*popover, QStringLiteral("DOCKS")),
+             QPalette::Window, secondaryLabelColor},
+            {"popover orientation symbol", popover.get(), symbolNamed(*popover, "rectangle.split.3x1"),
+             QPalette::Window, secondaryLabelColor},
+            {"onboarding note", onboarding.get(),
+             withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeNote)), QPalette::Window,
+             tertiaryLabelColor},
+        };
     };
     const auto measure = [&](const char* when) {
-        for (const Part& part : parts) {
+        for (const Part& part : parts()) {
             SCOPED_TRACE(std::string(part.name) + " " + when);
             ASSERT_NE(part.widget, nullptr);
             const QImage image = part.root->grab().toImage();
@@ -648,9 +654,10 @@ TEST_P(ViewsDrawingTest, theTrayPopoverScrollsItsDocksAndPresetsAndKeepsItsFixed
         }
         // The long name is cut with an ellipsis, not mid-letter.
         ElidedLabel* name = nullptr;
-        for (auto* label : popover->findChildren<ElidedLabel*>()) {
-            if (label->fullText().startsWith(QStringLiteral("Project Alpha"))) {
-                name = label;
+        for (auto* label : popover->findChildren<QLabel*>()) {
+            auto* elided = dynamic_cast<ElidedLabel*>(label);
+            if (elided != nullptr && elided->fullText().startsWith(QStringLiteral("Project Alpha"))) {
+                name = elided;
             }
         }
         ASSERT_NE(name, nullptr);
