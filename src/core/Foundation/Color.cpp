@@ -61,6 +61,16 @@ Color Color::composited(const Color& background) const {
     return {mix(red, background.red), mix(green, background.green), mix(blue, background.blue), 1};
 }
 
+Color Color::raisedToContrast(const Color& background, double minimumContrast, double mostOpacity) const {
+    const double step = mostOpacity / 100;
+    Color raised = *this;
+    while (raised.alpha < mostOpacity &&
+           lightnessContrast(raised.composited(background), background) < minimumContrast) {
+        raised.alpha = std::min(mostOpacity, raised.alpha + step);
+    }
+    return raised;
+}
+
 double Color::lightnessContrast(const Color& foreground, const Color& background) {
     const double text = screenLuminance(foreground);
     const double ground = screenLuminance(background);

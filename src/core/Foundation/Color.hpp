@@ -31,6 +31,13 @@ struct Color {
     // they cannot be told apart, about 106 for black on white and 108 for white on black. Unlike a
     // plain luminance ratio it weighs dark pairs as the eye does, fainter than light ones.
     static double lightnessContrast(const Color& foreground, const Color& background);
+    // The least lightness contrast at which a shape (an outline, a circle) and a text read.
+    static constexpr double minimumShapeContrast = 15;
+    static constexpr double minimumTextContrast = 45;
+    // This colour, its opacity raised in hundredths of `mostOpacity` until, drawn over an opaque
+    // `background`, it stands out from it by `minimumContrast`, or it reaches `mostOpacity`: as
+    // faint as it can be while it shows.
+    Color raisedToContrast(const Color& background, double minimumContrast, double mostOpacity = 1) const;
 
     bool operator==(const Color&) const = default;
 };

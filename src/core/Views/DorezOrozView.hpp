@@ -97,6 +97,9 @@ public:
     double separatorLength() const;
     SeparatorView separatorView() const;
     ThemeColorScheme colorScheme() const { return ThemeColorScheme(palette_.prefersDarkContent); }
+    // Works the dock's palette out again: the system colours a theme leaves open (background,
+    // accent, separators) change when the system turns light or dark.
+    void refreshPalette() { palette_ = config_.style.palette(); }
     // Only a dock without items and without running extras shows its empty state.
     bool showsEmptyState() const;
     // The room on the bar's inner side, where magnified icons grow: the edge the spacer lies on.

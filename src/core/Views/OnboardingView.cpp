@@ -92,16 +92,8 @@ std::optional<OnboardingView::Footnote> OnboardingView::footnote(Step step) {
 }
 
 Color OnboardingView::indicatorUnfilledColor(const Color& secondary, const Color& background) {
-    // Raised a step at a time, so the circle stays as faint as it can while it shows.
-    constexpr double step = 0.01;
-    double opacity = indicatorUnfilledOpacity;
-    Color circle = secondary.withAlphaComponent(secondary.alpha * opacity);
-    while (opacity < 1 &&
-           Color::lightnessContrast(circle.composited(background), background) < indicatorMinimumContrast) {
-        opacity = std::min(1.0, opacity + step);
-        circle = secondary.withAlphaComponent(secondary.alpha * opacity);
-    }
-    return circle;
+    return secondary.withAlphaComponent(secondary.alpha * indicatorUnfilledOpacity)
+        .raisedToContrast(background, indicatorMinimumContrast, secondary.alpha);
 }
 
 OnboardingView::OnboardingView(DockRegistry& registry, AccessibilityPermissionMonitor& accessibilityMonitor,

@@ -44,7 +44,7 @@ public:
     static constexpr double indicatorUnfilledOpacity = 0.3;
     // The least lightness contrast (Color::lightnessContrast) at which a shape can be seen at all:
     // below it the eye loses it against the background.
-    static constexpr double indicatorMinimumContrast = 15;
+    static constexpr double indicatorMinimumContrast = Color::minimumShapeContrast;
     static constexpr double buttonRowSideInset = 32;
     static constexpr double buttonRowBottomInset = 24;
     static constexpr double pageSideInset = 40;

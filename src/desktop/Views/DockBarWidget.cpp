@@ -11,6 +11,7 @@
 #include "Views/DockTooltipPopup.hpp"
 #include "Views/DorezOrozView.hpp"
 #include "Views/FolderPopover.hpp"
+#include "Views/PaletteFollower.hpp"
 #include "Views/QtDockMenu.hpp"
 
 #include <QContextMenuEvent>
@@ -79,6 +80,13 @@ DockBarWidget::DockBarWidget(QWidget* parent, Scheduler& loop, X11Connection* x)
     setAcceptDrops(true);
     frameTimer_.setInterval(frameInterval);
     connect(&frameTimer_, &QTimer::timeout, this, [this] { refresh(Redraw::whenChanged); });
+    // The colours a theme leaves to the system change with the desktop's palette.
+    PaletteFollower::follow(*this, [this] {
+        if (view_) {
+            view_->refreshPalette();
+            refresh(Redraw::always);
+        }
+    });
 }
 
 DockBarWidget::~DockBarWidget() {

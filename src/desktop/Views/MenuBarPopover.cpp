@@ -1,7 +1,9 @@
 #include "Views/MenuBarPopover.hpp"
 
+#include "Views/ElidedLabel.hpp"
 #include "Views/FreshBody.hpp"
 #include "Views/LiteralText.hpp"
+#include "Views/PaletteFollower.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/SymbolLabel.hpp"
 #include "Views/TextStyleFont.hpp"
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -61,6 +64,36 @@ QVBoxLayout* section() {
     return column;
 }
 
+// Rows of a list that may be longer than the popover: each keeps its height, and the list
+// scrolls within the room the popover's fixed parts leave it. Rows go into the returned column.
+QVBoxLayout* scrollingRows(QVBoxLayout* column, QScrollArea*& scroll) {
+    scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("MenuBarRows"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // As tall as its rows while they fit; it gives way, not the fixed parts, when they don't.
+    scroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* list = new QWidget;
+    list->setAutoFillBackground(false);
+    auto* rows = section();
+    rows->setContentsMargins(0, 0, 0, 0);
+    list->setLayout(rows);
+    scroll->setWidget(list);
+    column->addWidget(scroll);
+    return rows;
+}
+
+// Makes the list as tall as its rows, or shorter when the popover has less room, yet always
+// tall enough for the first row; an empty list takes no room.
+void fitRows(QScrollArea* scroll) {
+    QLayout* rows = scroll->widget()->layout();
+    QLayoutItem* first = rows->itemAt(0);
+    scroll->setMinimumHeight(first != nullptr ? first->sizeHint().height() : 0);
+    scroll->setMaximumHeight(rows->sizeHint().height());
+}
+
 // A symbol as tall as a line of the row's text, at the row's leading edge.
 SymbolLabel* rowSymbol(std::string_view symbol, const QFont& font) {
     const double side = QFontMetricsF(font).height();
@@ -69,10 +102,17 @@ SymbolLabel* rowSymbol(std::string_view symbol, const QFont& font) {
     return label;
 }
 
+// A name that the row cuts with an ellipsis where it has no room for all of it.
+ElidedLabel* elidedName(const std::string& text) {
+    auto* name = new ElidedLabel(QString::fromStdString(text), Qt::ElideRight);
+    setTextStyle(*name, MenuBarView::rowStyle);
+    return name;
+}
+
 QPushButton* rowButton(const std::string& symbol, const QString& title) {
     auto* button = new QPushButton(literalText(title));
     setTextStyle(*button, MenuBarView::rowStyle);
-    button->setIcon(symbolIcon(symbol, button->palette().color(QPalette::ButtonText)));
+    setFollowingSymbolIcon(*button, symbol, buttonTextColor);
     button->setFlat(true);
     button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
     button->setCursor(Qt::PointingHandCursor);
@@ -91,13 +131,11 @@ QPushButton* presetButton(const MenuBarView::PresetRow& row) {
     auto* line = new QHBoxLayout(button);
     line->setContentsMargins(8, 4, 8, 4);
     line->addWidget(rowSymbol(row.icon, font));
-    QLabel* name = styledLabel(QString::fromStdString(row.name), MenuBarView::rowStyle);
-    line->addWidget(name);
-    line->addStretch(1);
+    line->addWidget(elidedName(row.name), 1);
     using Mark = MenuBarView::PresetRow::Mark;
     if (row.mark == Mark::checkmark) {
         auto* check = new SymbolLabel(MenuBarView::activePresetSymbol, QFontMetricsF(font).height());
-        check->setColor(accentColor(button->palette()));
+        setFollowingTextColor(*check, accentColor);
         line->addWidget(check);
     } else if (row.mark == Mark::hotkey) {
         QLabel* hotkey = styledLabel(QString::fromStdString(row.hotkeyText), MenuBarView::hotkeyStyle);
@@ -141,7 +179,7 @@ void MenuBarPopover::rebuild() {
     const double symbolSide = QFontMetricsF(brand->font()).height();
     auto* symbol = new SymbolLabel(MenuBarView::headerSymbol, symbolSide);
     symbol->setFixedSize(static_cast<int>(std::ceil(symbolSide)), static_cast<int>(std::ceil(symbolSide)));
-    symbol->setColor(accentColor(palette()));
+    setFollowingTextColor(*symbol, accentColor);
     header->addWidget(symbol);
     header->addWidget(brand);
     header->addStretch(1);
@@ -151,9 +189,12 @@ void MenuBarPopover::rebuild() {
     QVBoxLayout* docks = section();
     body->addLayout(docks);
     docks->addWidget(caption(MenuBarView::docksCaption));
+    QScrollArea* dockList = nullptr;
+    QVBoxLayout* dockRows = scrollingRows(docks, dockList);
     for (const auto& row : view_->dockRows()) {
-        docks->addLayout(dockRow(row, spacing));
+        dockRows->addLayout(dockRow(row, spacing));
     }
+    fitRows(dockList);
     auto* newDock = rowButton(MenuBarView::newDockSymbol, QString::fromUtf8(MenuBarView::newDockTitle));
     connect(newDock, &QPushButton::clicked, this, [this] { view_->newDock(); });
     docks->addWidget(newDock);
@@ -163,11 +204,14 @@ void MenuBarPopover::rebuild() {
         QVBoxLayout* presets = section();
         body->addLayout(presets);
         presets->addWidget(caption(MenuBarView::presetsCaption));
+        QScrollArea* presetList = nullptr;
+        QVBoxLayout* presetRows = scrollingRows(presets, presetList);
         for (const auto& row : view_->presetRows()) {
             QPushButton* button = presetButton(row);
             connect(button, &QPushButton::clicked, this, [this, id = row.id] { view_->activatePreset(id); });
-            presets->addWidget(button);
+            presetRows->addWidget(button);
         }
+        fitRows(presetList);
     }
 
     body->addWidget(divider());
@@ -188,22 +232,19 @@ QHBoxLayout* MenuBarPopover::dockRow(const MenuBarView::DockRow& row, int spacin
     auto* line = new QHBoxLayout;
     line->setContentsMargins(8, 4, 8, 4);
     line->setSpacing(spacing);
-    // A long name wraps onto more lines, as any text of the row would, and leaves the remove
-    // button its room.
-    QLabel* name = styledLabel(QString::fromStdString(row.name), MenuBarView::rowStyle);
-    name->setWordWrap(true);
-    QSizePolicy takesWhatIsLeft = name->sizePolicy(); // keeps the wrapped text's height for width
-    takesWhatIsLeft.setHorizontalPolicy(QSizePolicy::Ignored);
-    name->setSizePolicy(takesWhatIsLeft);
+    // A long name leaves the remove button its room.
+    ElidedLabel* name = elidedName(row.name);
     SymbolLabel* orientation = rowSymbol(row.orientationSymbol, name->font());
     setSecondaryStyle(*orientation);
     line->addWidget(orientation);
     line->addWidget(name, 1);
     auto* remove = new QPushButton;
     remove->setObjectName(QStringLiteral("MenuBarRemoveDock"));
-    QColor removeColor = secondaryLabelColor(remove->palette());
-    removeColor.setAlphaF(removeColor.alphaF() * static_cast<float>(MenuBarView::removeDockOpacity));
-    remove->setIcon(symbolIcon(MenuBarView::removeDockSymbol, removeColor));
+    setFollowingSymbolIcon(*remove, MenuBarView::removeDockSymbol, [](const QPalette& palette) {
+        QColor color = secondaryLabelColor(palette);
+        color.setAlphaF(color.alphaF() * static_cast<float>(MenuBarView::removeDockOpacity));
+        return color;
+    });
     remove->setFlat(true);
     remove->setAccessibleName(QStringLiteral("Remove ") + QString::fromStdString(row.name));
     remove->setStyleSheet(QStringLiteral("padding: 0 4px;"));

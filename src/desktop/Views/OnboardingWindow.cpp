@@ -3,6 +3,7 @@
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/FreshBody.hpp"
 #include "Views/LiteralText.hpp"
+#include "Views/PaletteFollower.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/SymbolLabel.hpp"
 #include "Views/TextStyleFont.hpp"
@@ -174,7 +175,7 @@ void styleButton(QPushButton& button, ButtonStyle style, ControlSize size) {
 }
 
 QLabel* tertiary(QLabel* label) {
-    label->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 180);"));
+    setFollowingTextColor(*label, tertiaryLabelColor);
     return label;
 }
 

@@ -1,5 +1,7 @@
 #include "Views/TextStyleFont.hpp"
 
+#include "Views/PaletteFollower.hpp"
+
 #include <QApplication>
 #include <QWidget>
 #include <algorithm>
@@ -10,6 +12,8 @@ namespace {
 
 // How much of the window's text colour a secondary label keeps: readable, and plainly quieter.
 constexpr float secondaryLabelOpacity = 0.55f;
+// A tertiary label (a note under the main text) is fainter still, yet stays readable.
+constexpr float tertiaryLabelOpacity = 0.4f;
 
 } // namespace
 
@@ -33,6 +37,10 @@ QColor accentColor(const QPalette& palette) {
     return palette.color(QPalette::Highlight);
 }
 
+QColor buttonTextColor(const QPalette& palette) {
+    return palette.color(QPalette::ButtonText);
+}
+
 QColor secondaryLabelColor(const QPalette& palette) {
     QColor color = palette.color(QPalette::WindowText);
     color.setAlphaF(secondaryLabelOpacity);
@@ -40,13 +48,13 @@ QColor secondaryLabelColor(const QPalette& palette) {
 }
 
 void setSecondaryStyle(QWidget& widget) {
-    QPalette palette = widget.palette();
-    const QColor secondary = secondaryLabelColor(palette);
-    palette.setColor(QPalette::WindowText, secondary);
-    palette.setColor(QPalette::Text, secondary);
-    widget.setPalette(palette);
-    // Inside a button the role would follow the button's and draw in its text colour instead.
-    widget.setForegroundRole(QPalette::WindowText);
+    setFollowingTextColor(widget, secondaryLabelColor);
+}
+
+QColor tertiaryLabelColor(const QPalette& palette) {
+    QColor color = palette.color(QPalette::WindowText);
+    color.setAlphaF(tertiaryLabelOpacity);
+    return color;
 }
 
 } // namespace korvane

@@ -20,9 +20,13 @@ void setTextStyle(QWidget& widget, TextStyle style);
 
 // The accent colour: the desktop's highlight.
 QColor accentColor(const QPalette& palette);
+// The colour of a button's title and symbol.
+QColor buttonTextColor(const QPalette& palette);
 // The secondary label colour: the window's text, faded.
 QColor secondaryLabelColor(const QPalette& palette);
-// Draws `widget`'s text in the secondary label colour.
+// Draws `widget`'s text in the secondary label colour, also after its palette changes.
 void setSecondaryStyle(QWidget& widget);
+// The tertiary label colour: the window's text, fainter than the secondary.
+QColor tertiaryLabelColor(const QPalette& palette);
 
 } // namespace korvane

@@ -10,6 +10,7 @@
 #include "Views/MochlingWidget.hpp"
 #include "Views/ShelfPopover.hpp"
 #include "Views/ShelfWidget.hpp"
+#include "Views/ShellViewsHarness.hpp"
 
 #include <QAccessible>
 #include <QApplication>
@@ -62,8 +63,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] {
             const auto& rows = bar_.currentLayout().rows;
             return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const DockBarLayout::Row& row) {
-                // Widget rows have no cell: their widgets draw themselves.
-                return row.widgetTile || (row.cell && !row.cell->icon.isEmpty());
+                // Widget rows have no cell: their widgets draw themselves; separators have no icon.
+                return row.separator || row.widgetTile || (row.cell && !row.cell->icon.isEmpty());
             });
         }));
     }
@@ -183,6 +184,36 @@ TEST_F(DockBarWidgetTest, underADarkSystemALightThemesBarIsDrawnInTheLightScheme
         }
     }
     QGuiApplication::setPalette(system);
+}
+
+TEST_F(DockBarWidgetTest, anOpenBarsSystemColoursFollowTheDesktopTurningLightOrDark) {
+    // The classic theme leaves its separators to the system's text colour.
+    DockConfiguration config = dock();
+    config.items.insert(config.items.begin() + 1,
+                        DockItem(DockItem::Kind::separator(), std::nullopt, std::nullopt));
+    const auto separatorPixel = [&] {
+        const QImage image = render();
+        for (const auto& row : bar_.currentLayout().rows) {
+            if (row.separator) {
+                return image.pixelColor(qRect(row.frame).center().toPoint());
+            }
+        }
+        ADD_FAILURE() << "no separator";
+        return QColor();
+    };
+    test::ScopedPalette light{false};
+    show(config);
+    bar_.setOpaque(true);
+    const QColor before = separatorPixel();
+    test::ScopedPalette dark{true};
+    // The desktop's widgets all hear of the new palette on this turn.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QColor switched = separatorPixel();
+    EXPECT_NE(switched, before);
+    // As a bar made under the dark palette draws it.
+    show(config);
+    EXPECT_EQ(separatorPixel(), switched);
 }
 
 TEST_F(DockBarWidgetTest, aHoveredIconGrowsUntilItSettlesThenTheFrameTimerStops) {

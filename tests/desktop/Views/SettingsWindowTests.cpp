@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -19,6 +18,7 @@
 #include <QToolButton>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace korvane {
 namespace {
@@ -43,11 +43,36 @@ protected:
         });
     }
     const DockConfiguration& dock() const { return harness.registry.docks->front(); }
+    // Opens the window on `section` with the desktop's font at `points`; the test's end puts the
+    // font back.
+    void openAtFontSize(int points, SettingsView::Section section) {
+        if (!desktopFont) {
+            desktopFont = QApplication::font();
+        }
+        QFont font = *desktopFont;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        window = harness.open(section);
+        window->show();
+    }
+    // Widgets added to a shown window are laid out over the next turns.
+    static void settle() {
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    }
+    ~SettingsWindowTest() override {
+        if (desktopFont) {
+            QApplication::setFont(*desktopFont);
+        }
+    }
 
     QTemporaryDir data;
     DesktopPlatform platform;
     SettingsWindowHarness harness{platform, data.path().toStdString()};
     std::unique_ptr<SettingsWindow> window = harness.open(SettingsView::Section::general);
+    std::optional<QFont> desktopFont;
 };
 
 TEST_F(SettingsWindowTest, theSidebarSwitchesPagesAndTheDocksPageAddsADockWithItsFile) {
@@ -228,21 +253,11 @@ TEST_F(SettingsWindowTest, theDockEditorFitsTheDefaultWindowWithoutScrollingSide
     everything.style.shape = DockChromeShape::custom;
     everything.style.tintColorHex = "#3366CC";
     harness.registry.addDock(everything);
-    const QFont desktop = QApplication::font();
-    const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
     for (const int points : {10, 11, 12}) {
         SCOPED_TRACE(points);
-        QFont font = desktop;
-        font.setPointSize(points);
-        QApplication::setFont(font);
-        window = harness.open(SettingsView::Section::docks);
-        window->show();
+        openAtFontSize(points, SettingsView::Section::docks);
         find<QComboBox>(QStringLiteral("DockPicker"))->activated(0);
-        // Widgets added to a shown window are laid out over the next turns.
-        for (int turn = 0; turn < 5; ++turn) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            QCoreApplication::processEvents();
-        }
+        settle();
         ASSERT_EQ(window->size(), QSize(720, 500));
         auto* cards = find<QScrollArea>(QStringLiteral("DockEditorCards"));
         ASSERT_NE(cards, nullptr);
@@ -254,6 +269,46 @@ TEST_F(SettingsWindowTest, theDockEditorFitsTheDefaultWindowWithoutScrollingSide
         cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
         test::keepScreenshot(window->grab().toImage(),
                              QStringLiteral("settings-dock-editor-%1pt-bottom.png").arg(points));
+    }
+}
+
+TEST_F(SettingsWindowTest, thePresetEditorFitsItsWindowWithoutScrollingSidewaysAtDesktopFontsUpTo12pt) {
+    const std::string longName = "Project Alpha Development Tools and Utilities Dock For Everything";
+    harness.registry.addDock(DockConfiguration({.name = longName}));
+    harness.registry.addDock(DockConfiguration({.name = "Work"}));
+    harness.registry.addPreset(DockPreset({.name = "Coding"}));
+    for (const int points : {10, 11, 12}) {
+        SCOPED_TRACE(points);
+        openAtFontSize(points, SettingsView::Section::presets);
+        find<QListWidget>(QStringLiteral("PresetList"))->setCurrentRow(0);
+        settle();
+        test::keepScreenshot(window->grab().toImage(),
+                             QStringLiteral("settings-preset-editor-%1pt.png").arg(points));
+        QWidget* editor = find<QWidget>(QStringLiteral("PresetEditor"));
+        ASSERT_NE(editor, nullptr);
+        auto* form = editor->findChild<QScrollArea*>();
+        ASSERT_NE(form, nullptr);
+        EXPECT_LE(form->widget()->minimumSizeHint().width(), form->viewport()->width());
+        EXPECT_FALSE(form->horizontalScrollBar()->isVisible());
+        // "Record" shows whole, from side to side of the form.
+        const auto acrossTheForm = [&](QWidget& widget) {
+            const int left = widget.mapTo(form->viewport(), QPoint(0, 0)).x();
+            return left >= 0 && left + widget.width() <= form->viewport()->width();
+        };
+        auto* record = find<QPushButton>(QStringLiteral("HotkeyRecord"));
+        ASSERT_NE(record, nullptr);
+        EXPECT_GE(record->width(), record->sizeHint().width());
+        EXPECT_TRUE(acrossTheForm(*record));
+        // The long name is cut with an ellipsis; assistive technologies hear all of it.
+        QCheckBox* toggle = nullptr;
+        for (auto* box : editor->findChildren<QCheckBox*>()) {
+            if (box->accessibleName().toStdString() == longName) {
+                toggle = box;
+            }
+        }
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(toggle->text().endsWith(QStringLiteral("…"))) << toggle->text().toStdString();
+        EXPECT_TRUE(acrossTheForm(*toggle));
     }
 }
 

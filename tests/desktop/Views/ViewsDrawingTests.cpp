@@ -1,6 +1,7 @@
 #include "EventLoopWait.hpp"
 #include "Screenshots.hpp"
 #include "Views/DockBackgroundPainter.hpp"
+#include "Views/ElidedLabel.hpp"
 #include "Views/Settings/DockAppearanceCard.hpp"
 #include "Views/Settings/SegmentedPicker.hpp"
 #include "Views/SettingsWindowHarness.hpp"
@@ -8,14 +9,24 @@
 #include "Views/SymbolLabel.hpp"
 #include "Views/TextStyleFont.hpp"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace korvane {
 namespace {
@@ -110,6 +121,41 @@ Color color(const QColor& colour) {
     return {colour.redF(), colour.greenF(), colour.blueF(), colour.alphaF()};
 }
 
+// The pixel of `region` that stands out most from `background`: the full colour of a thin stroke.
+QColor strongestInk(const QImage& image, const QRect& frame, const QColor& background) {
+    const QRect region = frame & image.rect();
+    QColor strongest = background;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            if (distance(image.pixelColor(x, y), background) > distance(strongest, background)) {
+                strongest = image.pixelColor(x, y);
+            }
+        }
+    }
+    return strongest;
+}
+
+// The colour most pixels of `region` have: a control's fill under its title.
+QColor commonestColour(const QImage& image, const QRect& region) {
+    std::map<QRgb, int> counts;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    return QColor(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                      return a.second < b.second;
+                  })->first);
+}
+
+// Lays out what was added to a shown window, over the next turns.
+void settle() {
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
 class ViewsDrawingTest : public ::testing::TestWithParam<bool> {
 protected:
     // Symbols from the complete theme korvane chooses where the desktop names none, as a person
@@ -192,7 +238,7 @@ TEST_P(ViewsDrawingTest, presetRowsEndInTheAccentCheckOrTheirHotKeyInTheSmallerS
     EXPECT_EQ(withText<QLabel>(*popover, QString::fromStdString(music.hotkeyDisplayString())), nullptr);
 }
 
-TEST_P(ViewsDrawingTest, popoverDividersArePaddedAndALongDockNameWrapsBesideItsQuieterRemoveButton) {
+TEST_P(ViewsDrawingTest, popoverDividersArePaddedAndALongDockNameIsCutBesideItsQuieterRemoveButton) {
     shell.registry.addDock(DockConfiguration({.name = "Design tools for the spring catalogue project"}));
     shell.registry.addDock(DockConfiguration({.name = "Work"}));
     shell.registry.addPreset(DockPreset({.name = "Coding"}));
@@ -222,13 +268,21 @@ TEST_P(ViewsDrawingTest, popoverDividersArePaddedAndALongDockNameWrapsBesideItsQ
     EXPECT_EQ(frameIn(*settings, *popover).top() - frameIn(*dividers[2], *popover).bottom() - 1, padding);
     EXPECT_EQ(frameIn(*quit, *popover).top() - frameIn(*settings, *popover).bottom() - 1, spacing);
 
-    // The long name takes two lines, whole, and its remove button stays inside the popover.
-    QLabel* name =
-        withText<QLabel>(*popover, QStringLiteral("Design tools for the spring catalogue project"));
+    // The long name keeps one line, cut with an ellipsis, and its remove button stays inside the
+    // popover.
+    ElidedLabel* name = nullptr;
+    for (auto* label : popover->findChildren<QLabel*>()) {
+        // The class has no meta-object of its own: findChildren cannot tell it from a label.
+        auto* elided = dynamic_cast<ElidedLabel*>(label);
+        if (elided != nullptr &&
+            elided->fullText() == QStringLiteral("Design tools for the spring catalogue project")) {
+            name = elided;
+        }
+    }
     ASSERT_NE(name, nullptr);
     const QRect nameFrame = frameIn(*name, *popover);
-    EXPECT_GE(nameFrame.height(), 2 * name->fontMetrics().height());
-    EXPECT_GE(nameFrame.height(), name->heightForWidth(nameFrame.width()));
+    EXPECT_TRUE(name->text().endsWith(QStringLiteral("…"))) << name->text().toStdString();
+    EXPECT_GE(nameFrame.height(), name->fontMetrics().height());
     // Its row starts a section's spacing after the caption, inside the row's own 4-point inset.
     EXPECT_EQ(nameFrame.top() - frameIn(*docks, *popover).bottom() - 1, spacing + 4);
     const auto removes = popover->findChildren<QPushButton*>(QStringLiteral("MenuBarRemoveDock"));
@@ -479,6 +533,249 @@ TEST_P(ViewsDrawingTest, segmentLabelsKeepTheirPaddingFromTheSegmentsBorders) {
         EXPECT_GE(segment->width(), label + 2 * static_cast<int>(SegmentedPicker::labelPadding));
         EXPECT_TRUE(background->rect().contains(QRect(segment->pos(), segment->size())));
     }
+}
+
+TEST_P(ViewsDrawingTest, secondaryColoursFollowTheDesktopTurningLightOrDarkInEveryOpenWindow) {
+    QTemporaryDir data;
+    test::SettingsWindowHarness settings{shell.platform, data.path().toStdString()};
+    settings.registry.addDock(DockConfiguration({.name = "Work"}));
+    shell.registry.addDock(DockConfiguration({.name = "Work"}));
+    const auto window = settings.open(SettingsView::Section::docks);
+    window->show();
+    window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
+    const auto popover = shell.popover();
+    popover->show();
+    const auto onboarding = shell.onboarding();
+    onboarding->show();
+    settle();
+    QLabel* readout = withText<QLabel>(*window, QStringLiteral("78%"));
+    ASSERT_NE(readout, nullptr);
+    window->findChild<QScrollArea*>(QStringLiteral("DockEditorCards"))->ensureWidgetVisible(readout);
+
+    // What draws in a secondary (or, for the note, tertiary) colour, and the colour behind it.
+    struct Part {
+        const char* name;
+        QWidget* root;
+        QWidget* widget;
+        QPalette::ColorRole background;
+        QColor (*colour)(const QPalette&);
+    };
+    // The help button nearest the readout, in view with it.
+    QWidget* help = nullptr;
+    const auto away = [&](QWidget* widget) {
+        return std::abs(frameIn(*widget, *window).center().y() - frameIn(*readout, *window).center().y());
+    };
+    for (auto* button : window->findChildren<QToolButton*>()) {
+        if (button->accessibleName() == QStringLiteral("More info") &&
+            (help == nullptr || away(button) < away(help))) {
+            help = button;
+        }
+    }
+    // Found again at each measure: onboarding draws its page anew in a new palette.
+    const auto parts = [&] {
+        return std::vector<Part>{
+            {"help symbol", window.get(), help, QPalette::Base, secondaryLabelColor},
+            {"slider readout", window.get(), readout, QPalette::Base, secondaryLabelColor},
+            {"popover caption", popover.get(), withText<QLabel>(*popover, QStringLiteral("DOCKS")),
+             QPalette::Window, secondaryLabelColor},
+            {"popover orientation symbol", popover.get(), symbolNamed(*popover, "rectangle.split.3x1"),
+             QPalette::Window, secondaryLabelColor},
+            {"onboarding note", onboarding.get(),
+             withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeNote)), QPalette::Window,
+             tertiaryLabelColor},
+        };
+    };
+    const auto measure = [&](const char* when) {
+        for (const Part& part : parts()) {
+            SCOPED_TRACE(std::string(part.name) + " " + when);
+            ASSERT_NE(part.widget, nullptr);
+            const QImage image = part.root->grab().toImage();
+            const QColor background = part.root->palette().color(part.background);
+            const QColor expected = over(part.colour(part.root->palette()), background);
+            const QColor ink = strongestInk(image, frameIn(*part.widget, *part.root), background);
+            EXPECT_LT(distance(ink, expected), 30)
+                << ink.name().toStdString() << " against " << expected.name().toStdString();
+        }
+    };
+    measure("before");
+    test::keepScreenshot(window->grab().toImage(), shot("settings-docks-before-switch"));
+    ScopedPalette other{!dark()};
+    settle();
+    measure("after");
+    test::keepScreenshot(window->grab().toImage(), shot("settings-docks-after-switch"));
+    test::keepScreenshot(popover->grab().toImage(), shot("tray-popover-after-switch"));
+}
+
+TEST_P(ViewsDrawingTest, theTrayPopoverScrollsItsDocksAndPresetsAndKeepsItsFixedPartsWhole) {
+    shell.registry.addDock(DockConfiguration({.name = "Project Alpha Development Tools and Utilities Dock"}));
+    for (int dock = 2; dock <= 20; ++dock) {
+        shell.registry.addDock(DockConfiguration({.name = "Dock " + std::to_string(dock)}));
+    }
+    for (const char* name : {"Coding", "Music", "Writing", "Design", "Travel", "Games"}) {
+        shell.registry.addPreset(DockPreset({.name = name}));
+    }
+    const QFont desktop = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+    for (const int points : {10, 12}) {
+        SCOPED_TRACE(points);
+        QFont font = desktop;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+        const auto popover = shell.popover();
+        popover->show();
+        settle();
+        test::keepScreenshot(
+            popover->grab().toImage(),
+            shot(QStringLiteral("tray-popover-20-docks-%1pt").arg(points).toUtf8().constData()));
+        EXPECT_EQ(popover->size(), QSize(260, 400));
+        const QRect inside = popover->rect();
+        // The fixed parts show whole, each at its natural height.
+        for (const QString& title :
+             {QStringLiteral("New Dock…"), QStringLiteral("Settings…"), QStringLiteral("Quit Korvane")}) {
+            SCOPED_TRACE(title.toStdString());
+            QPushButton* button = withText<QPushButton>(*popover, title);
+            ASSERT_NE(button, nullptr);
+            EXPECT_TRUE(inside.contains(frameIn(*button, *popover)));
+            EXPECT_GE(button->height(), button->sizeHint().height());
+            EXPECT_EQ(button->visibleRegion().boundingRect(), button->rect());
+        }
+        QLabel* brand = withText<QLabel>(*popover, QStringLiteral("Zarvel"));
+        ASSERT_NE(brand, nullptr);
+        EXPECT_GE(brand->height(), brand->sizeHint().height());
+        // The docks and the presets scroll; their rows keep their height.
+        const auto lists = popover->findChildren<QScrollArea*>(QStringLiteral("MenuBarRows"));
+        ASSERT_EQ(lists.size(), 2);
+        EXPECT_GT(lists[0]->verticalScrollBar()->maximum(), 0) << "the docks scroll";
+        for (auto* remove : popover->findChildren<QPushButton*>(QStringLiteral("MenuBarRemoveDock"))) {
+            EXPECT_GE(remove->height(), remove->sizeHint().height());
+        }
+        for (auto* preset : popover->findChildren<QPushButton*>(QStringLiteral("MenuBarPresetRow"))) {
+            EXPECT_GE(preset->height(), preset->minimumSizeHint().height());
+        }
+        // The long name is cut with an ellipsis, not mid-letter.
+        ElidedLabel* name = nullptr;
+        for (auto* label : popover->findChildren<QLabel*>()) {
+            auto* elided = dynamic_cast<ElidedLabel*>(label);
+            if (elided != nullptr && elided->fullText().startsWith(QStringLiteral("Project Alpha"))) {
+                name = elided;
+            }
+        }
+        ASSERT_NE(name, nullptr);
+        EXPECT_TRUE(name->text().endsWith(QStringLiteral("…"))) << name->text().toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(name->text()), name->width());
+    }
+}
+
+TEST_P(ViewsDrawingTest, pickersTooNarrowForTheirEntryEndItInAnEllipsisNotMidLetter) {
+    QTemporaryDir data;
+    test::SettingsWindowHarness settings{shell.platform, data.path().toStdString()};
+    settings.registry.addDock(
+        DockConfiguration({.name = "Project Alpha Development Tools and Utilities Dock"}));
+    const QFont desktop = QApplication::font();
+    const auto restore = qScopeGuard([&] { QApplication::setFont(desktop); });
+    QFont font = desktop;
+    font.setPointSize(12);
+    QApplication::setFont(font);
+    const auto window = settings.open(SettingsView::Section::docks);
+    window->show();
+    window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
+    settle();
+    for (const QString& name : {QStringLiteral("DockPicker"), QStringLiteral("Shape")}) {
+        SCOPED_TRACE(name.toStdString());
+        auto* picker = window->findChild<QComboBox*>(name);
+        ASSERT_NE(picker, nullptr);
+        const QImage image = picker->grab().toImage();
+        test::keepScreenshot(image, shot(("picker-" + name.toStdString() + "-12pt").c_str()));
+        QStyleOptionComboBox option;
+        option.initFrom(picker);
+        const QRect field = picker->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                            QStyle::SC_ComboBoxEditField, picker);
+        ASSERT_GT(picker->fontMetrics().horizontalAdvance(picker->currentText()), field.width())
+            << "the entry is wider than the picker";
+        // Text cut by the field runs into its edge; an ellipsis ends before it.
+        const QColor face = commonestColour(image, field);
+        const QRect ink = inkBounds(image, field, face);
+        ASSERT_TRUE(ink.isValid());
+        EXPECT_GT(ink.width(), field.width() / 2);
+        EXPECT_LT(ink.right(), field.right() - 1);
+    }
+}
+
+TEST_P(ViewsDrawingTest, settingsControlsStandOutInBothSchemes) {
+    QTemporaryDir data;
+    test::SettingsWindowHarness settings{shell.platform, data.path().toStdString()};
+    DockConfiguration dock({.name = "Work"});
+    dock.style.bounceOnLaunch = false;
+    settings.registry.addDock(dock);
+    const auto window = settings.open(SettingsView::Section::docks);
+    window->show();
+    window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
+    settle();
+    const QColor card = window->palette().color(QPalette::Base);
+    const auto contrast = [](const QColor& a, const QColor& b) {
+        return Color::lightnessContrast(color(a), color(b));
+    };
+
+    // The chosen segment is filled apart from the others, its title readable on it.
+    for (const char* picker : {"Screen Edge", "Background"}) {
+        SCOPED_TRACE(picker);
+        QWidget* segments = window->findChild<QWidget*>(QString::fromUtf8(picker));
+        ASSERT_NE(segments, nullptr);
+        const QImage image = segments->grab().toImage();
+        test::keepScreenshot(image, shot(picker));
+        QColor chosen;
+        QColor other;
+        QPushButton* chosenSegment = nullptr;
+        for (auto* segment : segments->findChildren<QPushButton*>()) {
+            const QRect frame = frameIn(*segment, *segments).adjusted(3, 3, -3, -3);
+            (segment->isChecked() ? chosen : other) = commonestColour(image, frame);
+            if (segment->isChecked()) {
+                chosenSegment = segment;
+            }
+        }
+        ASSERT_NE(chosenSegment, nullptr);
+        EXPECT_GE(contrast(chosen, other), Color::minimumShapeContrast)
+            << chosen.name().toStdString() << " against " << other.name().toStdString();
+        const QColor title =
+            strongestInk(image, frameIn(*chosenSegment, *segments).adjusted(3, 3, -3, -3), chosen);
+        EXPECT_GE(contrast(title, chosen), Color::minimumTextContrast);
+    }
+
+    // An unchecked box shows its outline on the card.
+    auto* box = window->findChild<QCheckBox*>(QStringLiteral("Bounce on Launch"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_FALSE(box->isChecked());
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    const QImage boxImage = box->grab().toImage();
+    test::keepScreenshot(boxImage, shot("unchecked-box"));
+    EXPECT_GE(contrast(strongestInk(boxImage, indicator, card), card), Color::minimumShapeContrast - 0.5);
+
+    // A field's placeholder reads as text: the dock's name, and a Window Snap layout's.
+    const auto expectReadablePlaceholder = [&](QLineEdit* edit) {
+        ASSERT_NE(edit, nullptr);
+        SCOPED_TRACE(edit->placeholderText().toStdString());
+        ASSERT_TRUE(edit->text().isEmpty());
+        const QColor field = edit->palette().color(QPalette::Base);
+        const QImage image = edit->grab().toImage();
+        test::keepScreenshot(image, shot(("placeholder-" + edit->placeholderText().toStdString()).c_str()));
+        EXPECT_GE(contrast(strongestInk(image, image.rect().adjusted(4, 4, -4, -4), field), field),
+                  Color::minimumTextContrast - 0.5);
+    };
+    auto* name = window->findChild<QLineEdit*>(QStringLiteral("DockName"));
+    ASSERT_NE(name, nullptr);
+    name->clear();
+    expectReadablePlaceholder(name);
+    test::SettingsWindowHarness::selectSection(*window, QStringLiteral("Window Snap"));
+    settle();
+    QLineEdit* layoutName = nullptr;
+    for (auto* edit : window->findChildren<QLineEdit*>()) {
+        if (edit->placeholderText() == QStringLiteral("Layout name")) {
+            layoutName = edit;
+        }
+    }
+    expectReadablePlaceholder(layoutName);
 }
 
 } // namespace

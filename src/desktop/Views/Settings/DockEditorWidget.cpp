@@ -2,8 +2,12 @@
 
 #include "Platform/DesktopImages.hpp"
 #include "Platform/SymbolName.hpp"
+#include "Views/AccessibleRole.hpp"
+#include "Views/ElidedComboBox.hpp"
 #include "Views/FreshBody.hpp"
 #include "Views/LiteralText.hpp"
+#include "Views/PaletteFollower.hpp"
+#include "Views/Settings/ContrastingControlStyle.hpp"
 #include "Views/Settings/DockAppearanceCard.hpp"
 #include "Views/Settings/DockBehaviorCard.hpp"
 #include "Views/Settings/DockContentsCard.hpp"
@@ -11,6 +15,7 @@
 #include "Views/Settings/SegmentedPicker.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
+#include "Views/TextStyleFont.hpp"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -91,6 +96,7 @@ DockEditorWidget::DockEditorWidget(DockEditorView& editor, const ScreenMonitor& 
     name_ = new QLineEdit;
     name_->setObjectName(QStringLiteral("DockName"));
     name_->setPlaceholderText(text(DockEditorView::namePlaceholder));
+    ContrastingControlStyle::apply(*name_);
     connect(name_, &QLineEdit::textEdited, this, [this](const QString& value) {
         editor_.edit([name = value.toStdString()](Draft& draft) { draft.name = name; });
     });
@@ -276,8 +282,7 @@ void DockEditorWidget::buildContents(QVBoxLayout* rows) {
         }
         auto* remove = new QToolButton;
         remove->setObjectName(QStringLiteral("DockItemRemove"));
-        remove->setIcon(
-            symbolIcon(namedSymbol("minus.circle.fill"), remove->palette().color(QPalette::ButtonText)));
+        setFollowingSymbolIcon(*remove, namedSymbol("minus.circle.fill"), buttonTextColor);
         remove->setAutoRaise(true);
         remove->setToolTip(text(DockContentsCard::removeTooltip));
         connect(remove, &QToolButton::clicked, this, [this, id = entry.id] { editor_.removeItem(id); });
@@ -329,8 +334,9 @@ void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
     for (const auto row : DockAppearanceCard::rows(editor_.draft())) {
         if (row == DockAppearanceCard::themeTitle) {
             QHBoxLayout* line = settings::labeledRow(rows, text(row), std::nullopt);
-            auto* themes = new QComboBox;
+            auto* themes = new ElidedComboBox;
             themes->setFixedWidth(180);
+            themes->setAccessibleName(text(row));
             auto* model = qobject_cast<QStandardItemModel*>(themes->model());
             for (const auto& section : DockAppearanceCard::themeSections()) {
                 themes->addItem(QString::fromStdString(section.title));
@@ -364,12 +370,13 @@ void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
                 });
         } else if (row == DockAppearanceCard::blurTitle) {
             using Material = DockStyle::BackgroundMaterial;
-            pickerRow(
+            QWidget* picker = pickerRow(
                 rows, row, std::nullopt, 140, false, namesOf<Material>(),
                 [](const Draft& d) { return indexOf(d.style.backgroundMaterial); },
                 [this](int i) {
                     editor_.edit([i](Draft& d) { d.style.backgroundMaterial = caseAt<Material>(i); });
                 });
+            picker->setAccessibleName(text(DockAppearanceCard::blurPickerTitle));
         } else if (row == DockAppearanceCard::opacityTitle) {
             sliderRow(
                 rows, row, std::nullopt, DockAppearanceCard::opacityRange,
@@ -460,6 +467,7 @@ void DockEditorWidget::toggleRow(QVBoxLayout* rows, std::string_view title,
                                  std::function<void(bool)> set) {
     QHBoxLayout* line = settings::labeledRow(rows, text(title), help);
     auto* toggle = new QCheckBox;
+    ContrastingControlStyle::apply(*toggle);
     toggle->setObjectName(text(title));
     toggle->setAccessibleName(text(title));
     connect(toggle, &QCheckBox::toggled, this, [set = std::move(set)](bool on) { set(on); });
@@ -497,14 +505,15 @@ void DockEditorWidget::sliderRow(QVBoxLayout* rows, std::string_view title,
         });
 }
 
-void DockEditorWidget::pickerRow(QVBoxLayout* rows, std::string_view title,
-                                 std::optional<std::string_view> help, int width, bool segmented,
-                                 const QStringList& entries, std::function<int(const Draft&)> get,
-                                 std::function<void(int)> set) {
+QWidget* DockEditorWidget::pickerRow(QVBoxLayout* rows, std::string_view title,
+                                     std::optional<std::string_view> help, int width, bool segmented,
+                                     const QStringList& entries, std::function<int(const Draft&)> get,
+                                     std::function<void(int)> set) {
     QHBoxLayout* line = settings::labeledRow(rows, text(title), help);
     if (!segmented) {
-        auto* picker = new QComboBox;
+        auto* picker = new ElidedComboBox;
         picker->setObjectName(text(title));
+        picker->setAccessibleName(text(title));
         picker->setFixedWidth(width);
         picker->addItems(entries);
         connect(picker, &QComboBox::activated, this, [set = std::move(set)](int i) { set(i); });
@@ -513,10 +522,14 @@ void DockEditorWidget::pickerRow(QVBoxLayout* rows, std::string_view title,
             const QSignalBlocker blocker(picker);
             picker->setCurrentIndex(get(d));
         });
-        return;
+        return picker;
     }
     auto* segments = new QWidget;
     segments->setObjectName(text(title));
+    // One choice of several, read as the group of its segments (the role before the name, which
+    // makes assistive technologies ask).
+    setAccessibleRole(*segments, QAccessible::Grouping);
+    segments->setAccessibleName(text(title));
     auto* layout = new QHBoxLayout(segments);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -525,6 +538,7 @@ void DockEditorWidget::pickerRow(QVBoxLayout* rows, std::string_view title,
     for (int i = 0; i < entries.size(); ++i) {
         auto* segment = new QPushButton(literalText(entries[i]));
         segment->setCheckable(true);
+        ContrastingControlStyle::apply(*segment);
         group->addButton(segment, i);
         layout->addWidget(segment);
         labelWidths.push_back(segment->fontMetrics().horizontalAdvance(entries[i]));
@@ -549,6 +563,7 @@ void DockEditorWidget::pickerRow(QVBoxLayout* rows, std::string_view title,
         }
         group->setExclusive(true);
     });
+    return segments;
 }
 
 } // namespace korvane

@@ -46,9 +46,10 @@ private:
                    std::function<void(double)> set, std::function<std::string(const Draft&)> readout,
                    int readoutWidth = 44);
     // A picker: segments in a row, or a pop-up menu. `get` gives the marked entry, -1 for none.
-    void pickerRow(QVBoxLayout* rows, std::string_view title, std::optional<std::string_view> help, int width,
-                   bool segmented, const QStringList& entries, std::function<int(const Draft&)> get,
-                   std::function<void(int)> set);
+    // The picker, which assistive technologies know by the row's title.
+    QWidget* pickerRow(QVBoxLayout* rows, std::string_view title, std::optional<std::string_view> help,
+                       int width, bool segmented, const QStringList& entries,
+                       std::function<int(const Draft&)> get, std::function<void(int)> set);
 
     DockEditorView& editor_;
     const ScreenMonitor& screens_;

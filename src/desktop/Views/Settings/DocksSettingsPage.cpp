@@ -1,10 +1,13 @@
 #include "Views/Settings/DocksSettingsPage.hpp"
 
 #include "Platform/SymbolName.hpp"
+#include "Views/ElidedComboBox.hpp"
 #include "Views/FreshBody.hpp"
+#include "Views/PaletteFollower.hpp"
 #include "Views/Settings/DockEditorWidget.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
+#include "Views/TextStyleFont.hpp"
 
 #include <QComboBox>
 #include <QFrame>
@@ -22,7 +25,7 @@ constexpr int pickerWidth = 200;
 
 QToolButton* barButton(const char* symbol, std::string_view tooltip) {
     auto* button = new QToolButton;
-    button->setIcon(symbolIcon(symbol, button->palette().color(QPalette::ButtonText)));
+    setFollowingSymbolIcon(*button, symbol, buttonTextColor);
     button->setToolTip(settings::text(tooltip));
     return button;
 }
@@ -45,8 +48,9 @@ DocksSettingsPage::DocksSettingsPage(DocksSettingsView& model, const ScreenMonit
     auto* labelledRow = new QHBoxLayout(labelled);
     labelledRow->setContentsMargins(0, 0, 0, 0);
     labelledRow->addWidget(new QLabel(settings::text(DocksSettingsView::pickerTitle)));
-    picker_ = new QComboBox;
+    picker_ = new ElidedComboBox;
     picker_->setObjectName(QStringLiteral("DockPicker"));
+    picker_->setAccessibleName(settings::text(DocksSettingsView::pickerTitle));
     connect(picker_, &QComboBox::activated, this, [this](int index) {
         const auto choices = model_.dockChoices();
         if (index >= 0 && static_cast<std::size_t>(index) < choices.size()) {

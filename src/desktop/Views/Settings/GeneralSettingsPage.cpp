@@ -1,6 +1,7 @@
 #include "Views/Settings/GeneralSettingsPage.hpp"
 
 #include "Views/LiteralText.hpp"
+#include "Views/Settings/ContrastingControlStyle.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 
 #include <QCheckBox>
@@ -15,6 +16,7 @@ namespace {
 
 QCheckBox* toggle(const char* title, bool on) {
     auto* box = new QCheckBox(literalText(title));
+    ContrastingControlStyle::apply(*box);
     box->setChecked(on);
     return box;
 }

@@ -1,7 +1,11 @@
 #include "Views/Settings/PresetEditorWidget.hpp"
 
+#include "Views/ElidedCheckBox.hpp"
+#include "Views/ElidedComboBox.hpp"
 #include "Views/FreshBody.hpp"
 #include "Views/LiteralText.hpp"
+#include "Views/PaletteFollower.hpp"
+#include "Views/Settings/ContrastingControlStyle.hpp"
 #include "Views/Settings/HotkeyRecorderWidget.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
@@ -60,11 +64,17 @@ PresetEditorWidget::PresetEditorWidget(PresetEditorView& editor, DockRegistry& r
             [this](const QString& text) { editor_.setName(text.toStdString()); });
     auto* iconRow = new QHBoxLayout;
     iconRow->addWidget(new QLabel(settings::text(PresetEditorView::iconLabel)));
-    icon_ = new QComboBox;
+    icon_ = new ElidedComboBox;
+    icon_->setAccessibleName(settings::text(PresetEditorView::iconLabel));
     for (const auto choice : PresetEditorView::iconChoices) {
-        icon_->addItem(symbolIcon(choice, icon_->palette().color(QPalette::Text)), settings::text(choice),
-                       settings::text(choice));
+        icon_->addItem(settings::text(choice), settings::text(choice));
     }
+    PaletteFollower::follow(*icon_, [this] {
+        for (int i = 0; i < icon_->count(); ++i) {
+            icon_->setItemIcon(i, symbolIcon(icon_->itemData(i).toString().toStdString(),
+                                             icon_->palette().color(QPalette::Text)));
+        }
+    });
     connect(icon_, &QComboBox::activated, this,
             [this](int index) { editor_.setIcon(icon_->itemData(index).toString().toStdString()); });
     iconRow->addWidget(icon_, 1);
@@ -78,13 +88,17 @@ PresetEditorWidget::PresetEditorWidget(PresetEditorView& editor, DockRegistry& r
     column->addWidget(settings::formSection(settings::text(PresetEditorView::hotkeySection), hotkey));
     recorder_ = new HotkeyRecorderWidget(editor_.recorder());
     hotkey->addWidget(recorder_);
-    hotkey->addWidget(
-        settings::secondaryLabel(settings::text(PresetEditorView::hotkeyHint), TextStyle::caption));
+    QLabel* hotkeyHint =
+        settings::secondaryLabel(settings::text(PresetEditorView::hotkeyHint), TextStyle::caption);
+    hotkeyHint->setWordWrap(true);
+    hotkey->addWidget(hotkeyHint);
 
     QVBoxLayout* focus = nullptr;
     column->addWidget(settings::formSection(settings::text(PresetEditorView::focusSection), focus));
     focus->setSpacing(4);
-    focus->addWidget(new QLabel(settings::text(PresetEditorView::focusLabel)));
+    QLabel* focusLabel = settings::plainLabel(settings::text(PresetEditorView::focusLabel));
+    focusLabel->setWordWrap(true);
+    focus->addWidget(focusLabel);
     focus_ = new QLineEdit;
     focus->addWidget(focus_);
     connect(focus_, &QLineEdit::textEdited, this,
@@ -132,7 +146,9 @@ void PresetEditorWidget::refresh() {
 void PresetEditorWidget::rebuildDockToggles() {
     QVBoxLayout* body = freshBody(docks_, docksBody_);
     for (const auto& entry : editor_.dockToggles()) {
-        auto* toggle = new QCheckBox(literalText(entry.name));
+        // A long name is cut, so that the editor never needs to scroll sideways.
+        auto* toggle = new ElidedCheckBox(QString::fromStdString(entry.name));
+        ContrastingControlStyle::apply(*toggle);
         toggle->setChecked(entry.isOn);
         toggle->setProperty("dockID", QString::fromStdString(entry.id.uuidString()));
         const Uuid id = entry.id;

@@ -2,9 +2,11 @@
 
 #include "Platform/SymbolName.hpp"
 #include "Views/FreshBody.hpp"
+#include "Views/PaletteFollower.hpp"
 #include "Views/Settings/PresetEditorWidget.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
+#include "Views/TextStyleFont.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -18,7 +20,7 @@ namespace {
 
 QToolButton* barButton(const char* symbol) {
     auto* button = new QToolButton;
-    button->setIcon(symbolIcon(symbol, button->palette().color(QPalette::ButtonText)));
+    setFollowingSymbolIcon(*button, symbol, buttonTextColor);
     button->setAutoRaise(true);
     return button;
 }

@@ -1,6 +1,7 @@
 #include "Views/Settings/RurudeDezeSettingsPage.hpp"
 
 #include "Views/LiteralText.hpp"
+#include "Views/Settings/ContrastingControlStyle.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/SymbolLabel.hpp"
@@ -82,6 +83,7 @@ void RurudeDezeSettingsPage::build() {
     auto* captureLayout = new QVBoxLayout(capture);
     nameField_ = new QLineEdit;
     nameField_->setPlaceholderText(text(RurudeDezeSettingsView::namePlaceholder));
+    ContrastingControlStyle::apply(*nameField_);
     captureButton_ = new QPushButton(literalText(RurudeDezeSettingsView::captureButtonTitle));
     captureButton_->setDefault(true);
     captureNotice_ = settings::secondaryLabel({}, RurudeDezeSettingsView::captureNoticeStyle);

@@ -1,6 +1,7 @@
 #include "Views/Settings/SettingsControls.hpp"
 
 #include "Views/LiteralText.hpp"
+#include "Views/PaletteFollower.hpp"
 #include "Views/Settings/InfoTip.hpp"
 #include "Views/Settings/InfoTipPopover.hpp"
 #include "Views/SymbolGlyph.hpp"
@@ -163,7 +164,7 @@ void SettingsCard::paintEvent(QPaintEvent*) {
 }
 
 InfoTipButton::InfoTipButton(const std::string& help) : tip_{help} {
-    setIcon(symbolIcon(InfoTip::symbol, palette().color(QPalette::ButtonText)));
+    setFollowingSymbolIcon(*this, InfoTip::symbol, secondaryLabelColor);
     setToolTip(QString::fromStdString(help));
     setAccessibleName(settings::text(InfoTip::accessibilityLabel));
     setAutoRaise(true);

@@ -1,0 +1,84 @@
+#include "Views/PaletteFollower.hpp"
+
+#include "Views/SymbolGlyph.hpp"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+void PaletteFollower::follow(QWidget& widget, std::function<void()> apply) {
+    auto* follower = new PaletteFollower(widget, std::move(apply));
+    follower->run();
+}
+
+PaletteFollower::PaletteFollower(QWidget& widget, std::function<void()> apply)
+    : QObject(&widget), apply_(std::move(apply)) {
+    widget.installEventFilter(this);
+}
+
+bool PaletteFollower::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::PaletteChange:
+    case QEvent::ParentChange:
+        if (!applying_) {
+            schedule();
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PaletteFollower::schedule() {
+    // The application tells its widgets of a new palette in no particular order: a parent may
+    // take it after its child. Working the colours out on the next turn sees every palette new.
+    if (scheduled_) {
+        return;
+    }
+    scheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        scheduled_ = false;
+        run();
+    });
+}
+
+void PaletteFollower::run() {
+    applying_ = true;
+    apply_();
+    applying_ = false;
+}
+
+void setFollowingColor(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles,
+                       PaletteColor color) {
+    PaletteFollower::follow(widget, [&widget, roles = std::vector(roles), color = std::move(color)] {
+        // Back to the inherited palette first, so that the colour is never worked out from itself.
+        widget.setPalette(QPalette());
+        QPalette palette = widget.palette();
+        const QColor shown = color(palette);
+        for (const QPalette::ColorRole role : roles) {
+            palette.setColor(role, shown);
+        }
+        widget.setPalette(palette);
+    });
+}
+
+void setFollowingTextColor(QWidget& widget, PaletteColor color) {
+    setFollowingColor(widget, {QPalette::WindowText, QPalette::Text}, std::move(color));
+    // Inside a button the role would follow the button's and draw in its text colour instead.
+    widget.setForegroundRole(QPalette::WindowText);
+}
+
+void setFollowingSymbolIcon(QAbstractButton& button, std::string_view symbol, PaletteColor color) {
+    PaletteFollower::follow(button, [&button, name = std::string(symbol), color = std::move(color)] {
+        button.setIcon(symbolIcon(name, color(button.palette())));
+    });
+}
+
+} // namespace korvane

@@ -1,0 +1,18 @@
+// The settings window on its Docks page with the editor of a floating dock open (so every picker
+// of the editor shows), for the tests that read the editor from the accessibility bus.
+#include "Views/SettingsWindowHarness.hpp"
+
+#include <QComboBox>
+#include <QTemporaryDir>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QTemporaryDir data;
+    korvane::DesktopPlatform platform;
+    korvane::test::SettingsWindowHarness harness(platform, data.path().toStdString());
+    harness.registry.addDock(korvane::DockConfiguration({.name = "Work", .isFloating = true}));
+    const auto window = harness.open(korvane::SettingsView::Section::docks);
+    window->show();
+    window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
+    return QApplication::exec();
+}
