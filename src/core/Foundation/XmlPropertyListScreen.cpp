@@ -2,6 +2,7 @@
 
 #include "Foundation/PropertyListScreen.hpp"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -45,23 +46,17 @@ std::size_t digitsAt(std::string_view text, std::size_t at) {
 // past 64 bits).
 std::optional<std::string> canonicalInteger(std::string_view text) {
     text = trimmed(text);
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    // A plus sign is the one thing from_chars does not take; a sign after it is not a number.
+    if (text.starts_with('+') && !text.substr(1).starts_with('-')) {
         text.remove_prefix(1);
     }
-    if (text.empty() || digitsAt(text, 0) != text.size()) {
+    std::int64_t value = 0;
+    const char* end = text.data() + text.size();
+    if (const auto [at, error] = std::from_chars(text.data(), end, value);
+        error != std::errc() || at != end) {
         return std::nullopt;
     }
-    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
-    std::uint64_t value = 0;
-    for (const char digit : text) {
-        const auto d = static_cast<std::uint64_t>(digit - '0');
-        if (value > (limit - d) / 10) {
-            return std::nullopt;
-        }
-        value = value * 10 + d;
-    }
-    return negative && value != 0 ? "-" + std::to_string(value) : std::to_string(value);
+    return std::to_string(value);
 }
 
 // A decimal number: digits with an optional fraction and exponent, as libplist's atof reads it
