@@ -372,12 +372,7 @@ bool QtDockPanel::belongsOverFullScreen() const {
     // top-left corner where the server has it and scales its size.
     const QRect geometry = shownOn->geometry();
     const QSizeF size = QSizeF(geometry.size()) * shownOn->devicePixelRatio();
-    const Rect area(geometry.x(), geometry.y(), size.width(), size.height());
-    const auto windows = windows_->frontToBack();
-    return std::any_of(windows.begin(), windows.end(), [&](const WindowFacts* window) {
-        return window->fullScreen && !window->hidden && window->isOnDesktop(windows_->currentDesktop()) &&
-               window->frame.intersects(area);
-    });
+    return windows_->hasFullScreenWindowOver(Rect(geometry.x(), geometry.y(), size.width(), size.height()));
 }
 
 std::uint32_t QtDockPanel::desktop() const {

@@ -85,9 +85,19 @@ bool X11WindowTracker::isCovered(std::uint32_t id) const {
     }
     return std::any_of(std::next(it), stacking_.end(), [&](std::uint32_t above) {
         const WindowFacts* facts = window(above);
-        return facts != nullptr && !facts->hidden && facts->isOnDesktop(currentDesktop_) &&
-               facts->frame.intersects(below->frame);
+        return facts != nullptr && showsOver(*facts, below->frame);
     });
+}
+
+bool X11WindowTracker::hasFullScreenWindowOver(const Rect& area) const {
+    return std::any_of(stacking_.begin(), stacking_.end(), [&](std::uint32_t id) {
+        const WindowFacts* facts = window(id);
+        return facts != nullptr && facts->fullScreen && showsOver(*facts, area);
+    });
+}
+
+bool X11WindowTracker::showsOver(const WindowFacts& facts, const Rect& area) const {
+    return !facts.hidden && facts.isOnDesktop(currentDesktop_) && facts.frame.intersects(area);
 }
 
 void X11WindowTracker::rescan() {

@@ -50,6 +50,8 @@ public:
     // Whether a window shown on the current desktop and stacked above `id` overlaps its frame;
     // true for a window not managed yet, whose place is unknown.
     bool isCovered(std::uint32_t id) const;
+    // Whether a full-screen window shown on the current desktop overlaps `area` (server pixels).
+    bool hasFullScreenWindowOver(const Rect& area) const;
     // Moves with every change the observers hear of: equal counts mean equal facts.
     std::uint64_t changeCount() const { return changeCount_; }
 
@@ -63,6 +65,8 @@ public:
     void rescan();
 
 private:
+    // Whether `facts` is a window shown on the current desktop that overlaps `area`.
+    bool showsOver(const WindowFacts& facts, const Rect& area) const;
     // Reads every root property and the windows the stacking list names.
     void readRoot();
     // The number of desktops `_NET_NUMBER_OF_DESKTOPS` holds, within the bound.
