@@ -1270,21 +1270,25 @@ TEST_F(QtDockPanelTest, aCollapsedDocksButtonNamesItsDockInTheTooltipPopupBeside
             const auto dark = [&](const QImage& image) {
                 return qGray(image.pixel(capsule.left() + 6, capsule.center().y())) < 80;
             };
+            const auto lightPixels = [&](const QImage& image) {
+                int light = 0;
+                for (int y = capsule.top(); y <= capsule.bottom(); ++y) {
+                    for (int x = capsule.left(); x <= capsule.right(); ++x) {
+                        light += qGray(image.pixel(x, y)) > 160 ? 1 : 0;
+                    }
+                }
+                return light;
+            };
+            // The capsule may show before its text is drawn on it, on a busy machine for a while.
             const QImage shot = test::screenshotOfScreenShowing(
                 home_.path(),
                 QStringLiteral("collapsed-tooltip-%1%2.png")
                     .arg(QString::fromUtf8(name))
                     .arg(composited ? QStringLiteral("-composited") : QString()),
-                dark);
+                [&](const QImage& image) { return dark(image) && lightPixels(image) > 10; });
             ASSERT_FALSE(shot.isNull());
             EXPECT_TRUE(dark(shot)) << "the dark capsule";
-            int light = 0;
-            for (int y = capsule.top(); y <= capsule.bottom(); ++y) {
-                for (int x = capsule.left(); x <= capsule.right(); ++x) {
-                    light += qGray(shot.pixel(x, y)) > 160 ? 1 : 0;
-                }
-            }
-            EXPECT_GT(light, 10) << "the name in light text on it";
+            EXPECT_GT(lightPixels(shot), 10) << "the name in light text on it";
             EXPECT_FALSE(capsule.intersects(button)) << "the capsule lies over the button";
             if (dock == &top || dock == &bottom) {
                 EXPECT_NEAR(popup.center().x(), middle.x(), 2) << "centred on the button";

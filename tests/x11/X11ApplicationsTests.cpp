@@ -117,7 +117,11 @@ TEST_F(X11ApplicationsTest, openingARunningApplicationActivatesItInsteadOfStarti
                               [&](std::optional<std::string> error) { outcome = error; });
     ASSERT_TRUE(waitUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(*outcome, std::nullopt);
-    EXPECT_EQ(workspace.frontmostApplication()->processIdentifier, terminal->pid());
+    // The window manager carries the activation out after the request, on a busy machine later.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto frontmost = workspace.frontmostApplication();
+        return frontmost && frontmost->processIdentifier == terminal->pid();
+    }));
     std::size_t terminals = 0;
     for (const auto& application : workspace.runningApplications()) {
         terminals += application.bundleIdentifier == "xterm" ? 1 : 0;
