@@ -40,7 +40,11 @@ InstanceLockState probeLockIn(int folder, const std::filesystem::path& path) {
     // Non-blocking: opening a FIFO planted under the lock's name must not wait for a writer.
     const int lock = ::openat(folder, lockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (lock < 0) {
-        return {};
+        // No lock file: the application is not running. Anything else (a link under the lock's
+        // name, a file the user cannot open) the application names too, in these words.
+        return {false, errno == ENOENT
+                           ? std::string()
+                           : (path / lockFileName).string() + " cannot be opened: " + std::strerror(errno)};
     }
     struct stat status {};
     InstanceLockState state;

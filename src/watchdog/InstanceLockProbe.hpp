@@ -10,8 +10,8 @@ namespace korvane::watchdog {
 struct InstanceLockState {
     bool held = false;
     // Why the folder or the lock file says nothing of this user's application (a folder another
-    // user owns or can write to, something other than a regular file under the lock's name);
-    // empty when the probe could ask.
+    // user owns or can write to, a link or something other than a regular file under the lock's
+    // name), in the application's own words; empty when the probe could ask.
     std::string problem;
 };
 

@@ -61,6 +61,9 @@ TEST(LinuxEnvironment, aLockNameOrFolderTheApplicationWouldRefuseSaysSoAtOnce) {
     std::filesystem::permissions(shared, std::filesystem::perms::all);
     const std::filesystem::path linked = root.path() / "linked";
     std::filesystem::create_directory_symlink(fifo, linked);
+    const std::filesystem::path linkedLock = root.path() / "linked-lock";
+    std::filesystem::create_directory(linkedLock);
+    std::filesystem::create_symlink(root.path() / "elsewhere", linkedLock / "com.korvane.app.lock");
 
     struct Case {
         std::filesystem::path folder;
@@ -69,6 +72,7 @@ TEST(LinuxEnvironment, aLockNameOrFolderTheApplicationWouldRefuseSaysSoAtOnce) {
     };
     const Case cases[] = {
         {fifo, ::getuid(), "com.korvane.app.lock is not a regular file"},
+        {linkedLock, ::getuid(), "com.korvane.app.lock cannot be opened"},
         {shared, ::getuid(), "can be written by other users"},
         {linked, ::getuid(), "cannot be opened as a folder"},
         {fifo, ::getuid() + 1, "belongs to user " + std::to_string(::getuid())},
@@ -79,6 +83,10 @@ TEST(LinuxEnvironment, aLockNameOrFolderTheApplicationWouldRefuseSaysSoAtOnce) {
         EXPECT_FALSE(state.held) << c.folder;
         EXPECT_EQ(state.problem.empty(), c.problem.empty()) << state.problem;
         EXPECT_NE(state.problem.find(c.problem), std::string::npos) << state.problem;
+    }
+    // In the words the application uses when it refuses to start there.
+    for (const auto& folder : {fifo, linkedLock}) {
+        EXPECT_EQ(probeInstanceLock(folder).problem, SingleInstanceLock::acquire(folder).problem) << folder;
     }
 }
 
