@@ -1,9 +1,19 @@
 #include "SimHotKeys.hpp"
 
 namespace korvane {
+namespace {
+
+// The modifier keys a shortcut is held with: command, shift, option, control. A mask with none of
+// them (Caps Lock alone, or bits of no key) would take the bare key from every application.
+constexpr std::uint32_t shortcutModifierKeys = 0x100 | 0x200 | 0x800 | 0x1000;
+
+} // namespace
 
 std::int32_t SimHotKeys::registerEventHotKey(std::uint32_t keyCode, std::uint32_t modifiers, EventHotKeyId id,
                                              HotKeyRef& ref) {
+    if ((modifiers & shortcutModifierKeys) == 0) {
+        return HotKeyStatus::paramErr;
+    }
     if (registerStatus != HotKeyStatus::noErr) {
         return registerStatus;
     }

@@ -12,7 +12,7 @@ inline constexpr std::int32_t noErr = 0;
 inline constexpr std::int32_t eventNotHandledErr = -9874;
 // Another registration, of this or another application, already holds the shortcut.
 inline constexpr std::int32_t eventHotKeyExistsErr = -9878;
-// A key code this keyboard has no key for, or an unknown registration.
+// A key code with no key here, a mask of no shortcut modifier (⌘⇧⌥⌃), or an unknown registration.
 inline constexpr std::int32_t paramErr = -50;
 // The host has no global hot-key service (no such facility on this desktop).
 inline constexpr std::int32_t unimpErr = -4;

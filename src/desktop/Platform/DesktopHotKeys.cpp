@@ -16,11 +16,13 @@ std::int32_t DesktopHotKeys::registerEventHotKey(std::uint32_t keyCode, std::uin
         return HotKeyStatus::unimpErr;
     }
     const auto keysym = MacKeyTable::keysym(keyCode);
-    if (!keysym) {
+    // Without a modifier the grab would be of the bare key, taken from every application.
+    const std::uint16_t xModifiers = MacKeyTable::xModifiers(modifiers);
+    if (!keysym || xModifiers == 0) {
         return HotKeyStatus::paramErr;
     }
-    const auto result = grabs_->grab(*keysym, MacKeyTable::xModifiers(modifiers), true,
-                                     [this, id](const xcb_key_press_event_t&) { pressed(id); });
+    const auto result =
+        grabs_->grab(*keysym, xModifiers, true, [this, id](const xcb_key_press_event_t&) { pressed(id); });
     switch (result.outcome) {
     case X11KeyGrabs::Outcome::grabbed:
         ref = nextRef_++;

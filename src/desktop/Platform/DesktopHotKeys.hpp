@@ -8,8 +8,9 @@
 namespace korvane {
 
 // Global hot keys as passive key grabs on the X root window. A shortcut another client holds is
-// refused with eventHotKeyExistsErr. Without an X server (`grabs` null) every registration is
-// refused with unimpErr, so no shortcut pretends to be bound.
+// refused with eventHotKeyExistsErr, one whose mask gives no X modifier with paramErr. Without an
+// X server (`grabs` null) every registration is refused with unimpErr, so no shortcut pretends to
+// be bound.
 class DesktopHotKeys : public HotKeys {
 public:
     explicit DesktopHotKeys(X11KeyGrabs* grabs) : grabs_(grabs) {}

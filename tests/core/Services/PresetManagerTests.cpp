@@ -110,6 +110,35 @@ TEST_F(PresetManagerTest, HotKeysFollowThePresetList) {
     EXPECT_TRUE(mac.hotKeys().registrations().empty());
 }
 
+// A mask with none of command, shift, option and control would take the bare letter from every
+// application: the hot key is refused and logged, and the preset keeps everything else.
+TEST_F(PresetManagerTest, AHotKeyWithoutAModifierKeyIsRefusedAndThePresetStillWorks) {
+    constexpr std::uint32_t keyS = 1;
+    constexpr std::uint32_t keyE = 14;
+    constexpr std::uint32_t capsLock = 0x400;
+    const DockPreset caps = add({.name = "Caps",
+                                 .hotkeyModifiers = capsLock,
+                                 .hotkeyKeyCode = keyS,
+                                 .focusModeAppBundleID = "com.example.Editor"});
+    const DockPreset unknown =
+        add({.name = "Unknown bit", .hotkeyModifiers = 0x20000, .hotkeyKeyCode = keyE});
+    const DockPreset held =
+        add({.name = "Held", .hotkeyModifiers = capsLock | DockPreset::shiftKey, .hotkeyKeyCode = keyF});
+
+    EXPECT_FALSE(engine.isRegistered(caps.id()));
+    EXPECT_FALSE(engine.isRegistered(unknown.id()));
+    EXPECT_TRUE(mac.log().contains("Failed to register hotkey (keyCode: 1, modifiers: 1024): OSStatus -50.",
+                                   "preset"));
+    EXPECT_TRUE(mac.log().contains(
+        "Failed to register hotkey (keyCode: 14, modifiers: 131072): OSStatus -50.", "preset"));
+    EXPECT_TRUE(engine.isRegistered(held.id())) << "Caps Lock beside a modifier key is no harm";
+    EXPECT_EQ(mac.hotKeys().registrations().size(), 1u);
+
+    mac.workspace().launch(app(7, "/Applications/Editor.app", "com.example.Editor"));
+    mac.workspace().activate(7);
+    EXPECT_EQ(*registry.activePresetID, caps.id());
+}
+
 TEST_F(PresetManagerTest, TheFocusApplicationTriggersTheFirstMatchingPresetOnce) {
     const DockPreset writing = add({.name = "Writing", .focusModeAppBundleID = "com.example.Editor"});
     add({.name = "Later twin", .focusModeAppBundleID = "com.example.Editor"});
