@@ -4,6 +4,7 @@
 #include "Foundation/Logger.hpp"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -53,7 +54,7 @@ RunningInstanceChannel::RunningInstanceChannel(const std::filesystem::path& runt
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     // For the user only, whatever the folder allows; set before listening, so nobody connects first.
     if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
-        ::chmod(socketPath_.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, 4) != 0) {
+        ::chmod(socketPath_.c_str(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
         Logger::dock().error("Cannot listen for later starts of Korvane at %s: %s.", socketPath_.string(),
                              std::strerror(errno));
         if (fd >= 0) {
@@ -63,8 +64,11 @@ RunningInstanceChannel::RunningInstanceChannel(const std::filesystem::path& runt
     }
     listener_ = fd;
     notifier_ = std::make_unique<QSocketNotifier>(listener_, QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
-                     [this] { answerWaitingConnections(); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
+        // Answered on a later turn, so that the starts arriving until then share one showing.
+        notifier_->setEnabled(false);
+        QTimer::singleShot(0, notifier_.get(), [this] { answerWaitingConnections(); });
+    });
 }
 
 RunningInstanceChannel::~RunningInstanceChannel() {
@@ -82,10 +86,14 @@ void RunningInstanceChannel::close() {
 }
 
 void RunningInstanceChannel::answerWaitingConnections() {
+    // Every start waiting now, and every one arriving while they are answered, gets the same one
+    // showing: thousands of starts in a row must not have the window manager raise the window
+    // thousands of times.
+    std::optional<bool> shown;
     while (listener_ >= 0) {
         const FileDescriptor connection(::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (connection.get() < 0) {
-            return; // none left waiting
+            break; // none left waiting
         }
         const std::optional<uid_t> user = peerUserOf(connection.get());
         if (user != peerUser_) {
@@ -93,13 +101,21 @@ void RunningInstanceChannel::answerWaitingConnections() {
                                  user ? static_cast<long>(*user) : -1L);
             continue;
         }
-        if (!showSettings_()) {
-            Logger::dock().info("A later start of Korvane asked for Settings before start-up finished.");
-            continue;
+        if (!shown) {
+            shown = showSettings_();
+            if (*shown) {
+                Logger::dock().notice("Korvane was started again: showing the Settings window.");
+            } else {
+                Logger::dock().info("A later start of Korvane asked for Settings before start-up finished.");
+            }
         }
-        Logger::dock().notice("Korvane was started again: showing the Settings window.");
-        // The asker may have given up meanwhile: its answer is then lost, and nothing else.
-        (void)::send(connection.get(), &shownReply, 1, MSG_NOSIGNAL);
+        if (*shown) {
+            // The asker may have given up meanwhile: its answer is then lost, and nothing else.
+            (void)::send(connection.get(), &shownReply, 1, MSG_NOSIGNAL);
+        }
+    }
+    if (notifier_) {
+        notifier_->setEnabled(true);
     }
 }
 

@@ -14,9 +14,10 @@ namespace korvane {
 
 // How a second start of korvane reaches the instance already running: a local socket beside the
 // single-instance lock, in the user's private runtime folder. A connection asks the running
-// instance to show its Settings window, and the instance answers once it has. Both ends check who
-// is at the other one (SO_PEERCRED): the instance hears only the user's own processes, and a
-// second start believes only a listener of the user's own.
+// instance to show its Settings window, and the instance answers once it has; the connections
+// waiting on one turn of the loop, and those arriving while they are answered, share one showing.
+// Both ends check who is at the other one (SO_PEERCRED): the instance hears only the user's own
+// processes, and a second start believes only a listener of the user's own.
 class RunningInstanceChannel {
 public:
     static constexpr const char* socketName = "com.korvane.app.socket";

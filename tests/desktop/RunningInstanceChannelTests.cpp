@@ -1,13 +1,17 @@
 #include "EventLoopWait.hpp"
+#include "Foundation/FileDescriptor.hpp"
 #include "Foundation/Logger.hpp"
 #include "RunningInstanceChannel.hpp"
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 using namespace korvane;
 
@@ -74,6 +78,40 @@ TEST_F(RunningInstanceChannelTest, aLaterStartHasTheSettingsShownOnceStartUpIsDo
     channel.close();
     EXPECT_EQ(ask().answer, RunningInstanceChannel::Answer::unanswered) << "quitting";
     EXPECT_FALSE(std::filesystem::exists(folder() / RunningInstanceChannel::socketName));
+    EXPECT_EQ(shown, 1);
+}
+
+// Many starts at once, and one arriving while they are answered, have Settings shown once and each
+// hears that it was.
+TEST_F(RunningInstanceChannelTest, startsArrivingTogetherShareOneShowing) {
+    const auto connectToChannel = [this] {
+        FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = (folder() / RunningInstanceChannel::socketName).string();
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        EXPECT_EQ(::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+            << std::strerror(errno);
+        return connection;
+    };
+    std::vector<FileDescriptor> askers;
+    int shown = 0;
+    RunningInstanceChannel channel(folder(), [&] {
+        ++shown;
+        askers.push_back(connectToChannel());
+        return true;
+    });
+    for (int i = 0; i < 20; ++i) {
+        askers.push_back(connectToChannel());
+    }
+    std::size_t answered = 0;
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (const FileDescriptor& asker : askers) {
+            char reply = 0;
+            answered += ::recv(asker.get(), &reply, 1, 0) == 1 && reply == 'S' ? 1 : 0;
+        }
+        return answered == 21;
+    }));
     EXPECT_EQ(shown, 1);
 }
 
