@@ -77,8 +77,8 @@ private:
     struct Reached {
         // Still being measured: met again, it closes a cycle.
         bool pending = true;
-        // The longest chain of references from it, itself included.
-        int depth = 1;
+        // The levels below it, itself included: the longest chain of containers that hold something.
+        int depth = 0;
         // What it costs with every object it references, one referenced twice counted twice.
         PropertyListCost cost;
         // Whether it is, or references however deeply, an object that cannot be read back as it was.
@@ -256,9 +256,11 @@ private:
                 return false;
             }
             own.values = 1;
-            reached_[index] = {.pending = true, .depth = 1, .cost = own, .reachesUnreadable = !*readable};
+            // Only a container that holds something is a level, as in an XML list.
+            const int level = container->references > 0 ? 1 : 0;
+            reached_[index] = {.pending = true, .depth = level, .cost = own, .reachesUnreadable = !*readable};
             stack.push_back({.index = index, .container = *container});
-            return static_cast<int>(stack.size()) <= maxPropertyListDepth;
+            return static_cast<int>(stack.size()) - 1 + level <= maxPropertyListDepth;
         };
         if (!enter(top)) {
             return false;

@@ -280,13 +280,21 @@ TEST_F(DesktopUserDefaultsSystemTest, aFileReadWholeAtABoundStillReadsWholeAfter
     while (2 * (references + 1) * (references + 1) - (references + 1) <= maxPropertyListReferenceWork) {
         ++references;
     }
+    // The longest text of these characters that a file reads whole with: its tags count too.
+    const auto longestText = [&](const std::string& key, const std::string& character) {
+        for (std::size_t count = maxPropertyListTextBytes / character.size();; --count) {
+            const std::string file =
+                xml("<key>" + key + "</key><string>" + repeated(character, count) + "</string>");
+            if (readPropertyList(Bytes(file.begin(), file.end()))) {
+                return file;
+            }
+        }
+    };
     const std::vector<std::pair<const char*, std::string>> files{
         {"entries of a dictionary", xml(entries)},
         {"values", xml("<key>a</key><array>" + repeated("<true/>", maxPropertyListValues - 3) + "</array>")},
-        {"bytes of text",
-         xml("<key>a</key><string>" + std::string(maxPropertyListTextBytes - 1, 'x') + "</string>")},
-        {"bytes of text, not ASCII",
-         xml("<key>ab</key><string>" + repeated("é", (maxPropertyListTextBytes - 2) / 2) + "</string>")},
+        {"bytes of text", longestText("a", "x")},
+        {"bytes of text, not ASCII", longestText("ab", "é")},
         {"bytes once built", data},
         {"levels", xml("<key>a</key>" + repeated("<array>", maxPropertyListDepth - 1) + "<true/>" +
                        repeated("</array>", maxPropertyListDepth - 1))},
