@@ -1,6 +1,8 @@
 // Reading and writing preference files at the bounds the reader sets, every text built to collide
 // in libplist's hash tables ("aB" and "b!" hash alike) along a common prefix: what a hostile file
-// costs at each start and each save.
+// costs at each start and each save; and screening a binary file whose trailer claims an object for
+// every byte of its offset table.
+#include "Foundation/Json.hpp"
 #include "Foundation/PropertyList.hpp"
 #include "Foundation/PropertyListReading.hpp"
 #include "Foundation/PropertyListScreen.hpp"
@@ -65,5 +67,54 @@ void BM_WriteHostilePreferences(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteHostilePreferences)->ArgName("dictionary")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Two starts over a file at the bounds: the first reads it, is refused its own key (the file would
+// be past a bound) and saves a value set again as it was; the second reads what was saved.
+void BM_TwoStartsAtTheBounds(benchmark::State& state) {
+    const Bytes file = hostileFile(state.range(0) != 0);
+    for (auto _ : state) {
+        auto first = readPropertyListKeepingReadableValues(file).value;
+        if (!first) {
+            state.SkipWithError("the file at the bounds did not read");
+            break;
+        }
+        PropertyDictionary values = *first->get<PropertyDictionary>();
+        values["onboardingCompleted"] = true;
+        try {
+            writePropertyList(values);
+            state.SkipWithError("a list past a bound was written");
+            break;
+        } catch (const EncodingError&) {
+        }
+        const std::string saved = writePropertyList(*first);
+        const auto second = readPropertyListKeepingReadableValues(Bytes(saved.begin(), saved.end()));
+        if (second.value != first) {
+            state.SkipWithError("the saved file did not read back whole");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_TwoStartsAtTheBounds)->ArgName("dictionary")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// An empty dictionary and an offset table of one-byte offsets that claims it once for every byte.
+void BM_ScreenClaimedObjects(benchmark::State& state) {
+    const auto size = static_cast<std::size_t>(state.range(0)) << 20;
+    const std::string head = "bplist00\xD0";
+    Bytes file(head.begin(), head.end());
+    file.resize(size - 32, 8);
+    Bytes trailer(32, 0);
+    trailer[6] = 1;
+    trailer[7] = 1;
+    const std::uint64_t count = size - 32 - head.size();
+    for (int i = 0; i < 8; ++i) {
+        trailer[8 + i] = static_cast<std::uint8_t>(count >> (56 - 8 * i));
+    }
+    trailer[31] = static_cast<std::uint8_t>(head.size());
+    file.insert(file.end(), trailer.begin(), trailer.end());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(screenPropertyList(file.data(), file.size()));
+    }
+}
+BENCHMARK(BM_ScreenClaimedObjects)->ArgName("MiB")->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
 
 } // namespace

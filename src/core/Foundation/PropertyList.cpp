@@ -1,5 +1,6 @@
 #include "Foundation/PropertyList.hpp"
 
+#include "Foundation/ClassicLocaleScope.hpp"
 #include "Foundation/Json.hpp"
 #include "Foundation/PropertyListReading.hpp"
 #include "Foundation/PropertyListScreen.hpp"
@@ -356,6 +357,9 @@ PropertyListReading readPropertyListKeepingReadableValues(const Bytes& data) {
     if (list->binary) {
         plist_from_bin(list->bytes.data(), length, &root);
     } else {
+        // libplist reads an XML <real> with strtod, which would read "1.5" as 1 where the decimal
+        // separator is a comma.
+        const ClassicLocaleScope classic;
         plist_from_xml(list->bytes.data(), length, &root);
     }
     PlistPtr owner(root);
@@ -387,6 +391,11 @@ std::string writePropertyList(const PropertyValue& value) {
     plist_to_bin(root.get(), &bin, &length);
     std::string out(bin != nullptr ? bin : "", length);
     std::free(bin);
+    // A list is only ever written to be read again: one the reader would turn away as past a bound
+    // would open empty at the next start, every value in it lost.
+    if (!screenPropertyList(reinterpret_cast<const std::uint8_t*>(out.data()), out.size())) {
+        throw EncodingError("The list would be past what a property list may cost, and would not read back.");
+    }
     return out;
 }
 

@@ -49,7 +49,9 @@ std::optional<bool> truthValue(const PropertyValue& value);
 std::optional<PropertyValue> readPropertyList(const Bytes& data);
 // Writes a binary property list, which keeps every value that was read exactly (an XML list
 // keeps dates only to the second). Throws EncodingError for a date before year 1 or after year
-// 9999 and for a text or key holding a NUL character, which no list read can hold either.
+// 9999, for a text or key holding a NUL character, which no list read can hold either, and for a
+// list past a bound of what a property list may cost (see PropertyListScreen), which would not
+// read back.
 std::string writePropertyList(const PropertyValue& value);
 
 } // namespace korvane

@@ -6,12 +6,17 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace korvane {
 namespace {
 
 // The binary format: objects addressed through an offset table described by a 32-byte trailer.
+// Only the objects reached from the top are measured and kept track of, and they are bounded by the
+// values a list may hold, so the screen's time follows the file and its memory stays small whatever
+// count of objects the trailer claims.
 class BinaryList {
 public:
     BinaryList(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
@@ -33,7 +38,8 @@ public:
             return false;
         }
         count_ = count;
-        return objectsAreSound() && walkIsBounded(top) && (topIsDictionary(top) || !reachesUnreadable_[top]);
+        return objectsLieInTheFile() && walkIsBounded(top) &&
+               (topIsDictionary(top) || !reached_.at(top).reachesUnreadable);
     }
 
     // The entries of the top object when it is a dictionary, which libplist never reads as a whole
@@ -43,16 +49,16 @@ public:
         if (!topIsDictionary(top)) {
             return std::nullopt;
         }
-        const auto references = children(top);
-        const std::size_t half = references->size() / 2;
+        const Container dictionary = *containerAt(top);
+        const std::uint64_t half = dictionary.references / 2;
         std::vector<BinaryTopEntry> entries;
-        for (std::size_t i = 0; i < half; ++i) {
-            const std::uint64_t key = (*references)[i];
-            const std::uint64_t value = (*references)[half + i];
+        for (std::uint64_t i = 0; i < half; ++i) {
+            const std::uint64_t key = reference(dictionary, i);
+            const std::uint64_t value = reference(dictionary, half + i);
             entries.push_back({.key = key,
                                .value = value,
-                               .unreadableKey = reachesUnreadable_[key],
-                               .unreadableValue = reachesUnreadable_[value]});
+                               .unreadableKey = reached_.at(key).reachesUnreadable,
+                               .unreadableValue = reached_.at(value).reachesUnreadable});
         }
         return entries;
     }
@@ -60,14 +66,32 @@ public:
     std::uint64_t top() const { return bigEndian(data_ + size_ - 32 + 16, 8); }
 
 private:
+    // The references an array, set or dictionary object holds (a dictionary's keys, then its
+    // values), from where they start; none for any other object.
+    struct Container {
+        std::uint64_t references = 0;
+        std::size_t start = 0;
+    };
+
+    // What is known of an object reached from the top.
+    struct Reached {
+        // Still being measured: met again, it closes a cycle.
+        bool pending = true;
+        // The levels below it, itself included: the longest chain of containers that hold something.
+        int depth = 0;
+        // What it costs with every object it references, one referenced twice counted twice.
+        PropertyListCost cost;
+        // Whether it is, or references however deeply, an object that cannot be read back as it was.
+        bool reachesUnreadable = false;
+    };
+
     bool topIsDictionary(std::uint64_t top) const {
         const auto offset = objectOffset(top);
         if (!offset || *offset >= tableOffset_ || data_[*offset] >> 4 != 0xD) {
             return false;
         }
-        const auto length = lengthAt(*offset);
-        const auto references = children(top);
-        return length && references && length->second + references->size() * refSize_ <= tableOffset_;
+        const auto dictionary = containerAt(top);
+        return dictionary && dictionary->start + dictionary->references * refSize_ <= tableOffset_;
     }
 
     static std::uint64_t bigEndian(const std::uint8_t* at, std::size_t width) {
@@ -102,20 +126,15 @@ private:
         return std::pair{bigEndian(data_ + offset + 2, width), offset + 2 + width};
     }
 
-    // Whether every object lies within the file; notes the objects that cannot be read back as
-    // they were: a text holding a NUL character or a surrogate out of its pair, and a set.
-    bool objectsAreSound() {
-        unreadable_.assign(count_, false);
+    // Whether every object the offset table lists lies within the file, each text whole: one pass
+    // over the table, keeping nothing.
+    bool objectsLieInTheFile() const {
         for (std::uint64_t i = 0; i < count_; ++i) {
             const auto offset = objectOffset(i);
             if (!offset) {
                 return false;
             }
             const std::uint8_t type = data_[*offset] >> 4;
-            if (type == 0xC) {
-                unreadable_[i] = true; // libplist makes an array of it, which would be written back so
-                continue;
-            }
             if (type != 0x5 && type != 0x6) {
                 continue;
             }
@@ -124,47 +143,78 @@ private:
             if (!length || length->first > (size_ - length->second) / unit) {
                 return false;
             }
-            const std::uint8_t* text = data_ + length->second;
-            for (std::uint64_t c = 0; c < length->first && !unreadable_[i]; ++c) {
-                unreadable_[i] = text[c * unit] == 0 && (unit == 1 || text[c * unit + 1] == 0);
-            }
-            if (unit == 2 && !surrogatesArePaired(text, length->first)) {
-                unreadable_[i] = true;
-            }
         }
         return true;
     }
 
-    // libplist drops a UTF-16 surrogate that is not one of a pair without a word, so such a text
-    // would not come back as it was.
-    static bool surrogatesArePaired(const std::uint8_t* text, std::uint64_t units) {
+    // The bytes a UTF-16 text takes as the UTF-8 that libplist keeps of it, and whether it comes
+    // back as it was: libplist keeps a text only up to a NUL character, and drops a surrogate that
+    // is not one of a pair without a word.
+    static std::pair<std::uint64_t, bool> utf16AsUtf8(const std::uint8_t* text, std::uint64_t units) {
+        std::uint64_t bytes = 0;
+        bool readable = true;
+        const auto unitAt = [text](std::uint64_t c) {
+            return static_cast<std::uint16_t>(text[c * 2] << 8 | text[c * 2 + 1]);
+        };
         for (std::uint64_t c = 0; c < units; ++c) {
-            const auto unit = static_cast<std::uint16_t>(text[c * 2] << 8 | text[c * 2 + 1]);
-            if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                return false;
-            }
-            if (unit >= 0xD800 && unit <= 0xDBFF) {
-                const auto next =
-                    c + 1 < units ? static_cast<std::uint16_t>(text[c * 2 + 2] << 8 | text[c * 2 + 3]) : 0;
-                if (next < 0xDC00 || next > 0xDFFF) {
-                    return false;
-                }
+            const std::uint16_t unit = unitAt(c);
+            const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+            if (high && c + 1 < units && unitAt(c + 1) >= 0xDC00 && unitAt(c + 1) <= 0xDFFF) {
+                bytes += 4;
                 ++c;
+                continue;
             }
+            readable = readable && unit != 0 && (unit < 0xD800 || unit > 0xDFFF);
+            bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
         }
-        return true;
+        return {bytes, readable};
     }
 
-    // The references an array, set or dictionary object holds; empty for any other object.
-    // Nullopt for a dictionary of more entries than maxPropertyListDictionaryEntries.
-    std::optional<std::vector<std::uint64_t>> children(std::uint64_t index) const {
+    // What one object costs once built, without the objects it references (a node, and the bytes
+    // of a text or of data), added to `spent`, and whether it can be read back as it was: not a text
+    // holding a NUL character or a surrogate out of its pair, nor a set, which libplist reads as an
+    // array. Nullopt once `spent` is past a bound, and then before a text is read through.
+    std::optional<bool> measure(std::uint64_t index, PropertyListCost& spent, PropertyListCost& own) const {
+        const std::size_t offset = *objectOffset(index);
+        const std::uint8_t type = data_[offset] >> 4;
+        own = {.bytes = propertyListNodeCost, .values = 0, .textBytes = 0};
+        if (type != 0x4 && type != 0x5 && type != 0x6) {
+            return spent.add(own) ? std::optional(type != 0xC) : std::nullopt;
+        }
+        const auto length = lengthAt(offset);
+        const std::uint64_t units = length ? std::min<std::uint64_t>(length->first, size_) : 0;
+        // libplist converts UTF-16 through a buffer of three bytes a unit.
+        own.bytes += units * (type == 0x6 ? 3 : 1);
+        if (type == 0x4) {
+            return spent.add(own) ? std::optional(true) : std::nullopt;
+        }
+        // Each unit is at least a byte of text: a text past what is left is not read through.
+        if (PropertyListCost atLeast = spent;
+            !atLeast.add({.bytes = own.bytes, .values = 0, .textBytes = units})) {
+            return std::nullopt;
+        }
+        const std::uint8_t* text = data_ + length->second;
+        bool readable = true;
+        if (type == 0x5) {
+            own.textBytes = units;
+            readable = std::find(text, text + units, 0) == text + units;
+        } else {
+            std::tie(own.textBytes, readable) = utf16AsUtf8(text, units);
+        }
+        return spent.add(own) ? std::optional(readable) : std::nullopt;
+    }
+
+    // The references of an array, set or dictionary object; none for any other object. Nullopt
+    // where they would not fit in the file, and for a dictionary of more entries than
+    // maxPropertyListDictionaryEntries.
+    std::optional<Container> containerAt(std::uint64_t index) const {
         const auto offset = objectOffset(index);
         if (!offset) {
             return std::nullopt;
         }
         const std::uint8_t type = data_[*offset] >> 4;
         if (type != 0xA && type != 0xC && type != 0xD) {
-            return std::vector<std::uint64_t>{};
+            return Container{};
         }
         const auto length = lengthAt(*offset);
         const std::uint64_t refs = type == 0xD ? 2 : 1;
@@ -172,79 +222,68 @@ private:
             (type == 0xD && length->first > maxPropertyListDictionaryEntries)) {
             return std::nullopt;
         }
-        std::vector<std::uint64_t> out;
-        for (std::uint64_t r = 0; r < length->first * refs; ++r) {
-            out.push_back(bigEndian(data_ + length->second + r * refSize_, refSize_));
-        }
-        return out;
+        return Container{.references = length->first * refs, .start = length->second};
     }
 
-    // What one object costs once built, without the objects it references: a node, and the bytes
-    // of a text (UTF-16 becomes up to three bytes of UTF-8 a unit) or of data.
-    PropertyListCost ownCost(std::uint64_t index) const {
-        const auto offset = objectOffset(index);
-        const std::uint8_t type = offset ? data_[*offset] >> 4 : 0;
-        if (type != 0x4 && type != 0x5 && type != 0x6) {
-            return {.bytes = propertyListNodeCost, .values = 1, .textBytes = 0};
-        }
-        const auto length = lengthAt(*offset);
-        const std::uint64_t units = length ? std::min<std::uint64_t>(length->first, size_) : 0;
-        const std::uint64_t bytes = units * (type == 0x6 ? 3 : 1);
-        return {.bytes = propertyListNodeCost + bytes, .values = 1, .textBytes = type == 0x4 ? 0 : bytes};
+    std::uint64_t reference(const Container& container, std::uint64_t r) const {
+        return bigEndian(data_ + container.start + r * refSize_, refSize_);
     }
 
     // Longest chain of references from the top object, what the list costs once an object
     // referenced twice is counted twice (libplist copies it each time), and which objects reach an
     // unreadable one, without recursion: each object is measured once, and an object met again
-    // while it is still being measured closes a cycle.
+    // while it is still being measured closes a cycle. What the objects met cost on their own, each
+    // once, never exceeds what the list costs, and every reference is at least a value: past a bound,
+    // the walk stops there, having kept track of at most maxPropertyListValues objects.
     bool walkIsBounded(std::uint64_t top) {
-        enum class State : std::uint8_t { unvisited, pending, done };
-        std::vector<State> state(count_, State::unvisited);
-        std::vector<int> depth(count_, 1);
-        std::vector<PropertyListCost> cost(count_);
-        reachesUnreadable_ = unreadable_;
-        const auto absorb = [&](std::uint64_t parent, std::uint64_t child) {
-            depth[parent] = std::max(depth[parent], depth[child] + 1);
-            reachesUnreadable_[parent] = reachesUnreadable_[parent] || reachesUnreadable_[child];
-            return cost[parent].add(cost[child]);
+        const auto absorb = [](Reached& parent, const Reached& child) {
+            parent.depth = std::max(parent.depth, child.depth + 1);
+            parent.reachesUnreadable = parent.reachesUnreadable || child.reachesUnreadable;
+            return parent.cost.add(child.cost);
         };
         struct Frame {
             std::uint64_t index;
-            std::vector<std::uint64_t> children;
-            std::size_t next = 0;
+            Container container;
+            std::uint64_t next = 0;
         };
         std::vector<Frame> stack;
+        PropertyListCost spent{.bytes = 0, .values = 1, .textBytes = 0}; // the top object
         const auto enter = [&](std::uint64_t index) {
-            auto kids = children(index);
-            if (!kids) {
+            const auto container = containerAt(index);
+            PropertyListCost own;
+            const auto readable = container ? measure(index, spent, own) : std::nullopt;
+            if (!readable || !spent.add({.bytes = 0, .values = container->references, .textBytes = 0})) {
                 return false;
             }
-            state[index] = State::pending;
-            cost[index] = ownCost(index);
-            stack.push_back({index, std::move(*kids)});
-            return static_cast<int>(stack.size()) <= maxPropertyListDepth;
+            own.values = 1;
+            // Only a container that holds something is a level, as in an XML list.
+            const int level = container->references > 0 ? 1 : 0;
+            reached_[index] = {.pending = true, .depth = level, .cost = own, .reachesUnreadable = !*readable};
+            stack.push_back({.index = index, .container = *container});
+            return static_cast<int>(stack.size()) - 1 + level <= maxPropertyListDepth;
         };
-        if (!enter(top) || !PropertyListCost().add(cost[top])) {
+        if (!enter(top)) {
             return false;
         }
         while (!stack.empty()) {
             Frame& frame = stack.back();
-            if (frame.next == frame.children.size()) {
-                state[frame.index] = State::done;
-                const std::uint64_t finished = frame.index;
+            if (frame.next == frame.container.references) {
+                Reached& finished = reached_.at(frame.index);
+                finished.pending = false;
                 stack.pop_back();
-                if (!stack.empty() && !absorb(stack.back().index, finished)) {
+                if (!stack.empty() && !absorb(reached_.at(stack.back().index), finished)) {
                     return false;
                 }
                 continue;
             }
-            const std::uint64_t child = frame.children[frame.next++];
-            if (child >= count_ || state[child] == State::pending) {
+            const std::uint64_t child = reference(frame.container, frame.next++);
+            if (child >= count_) {
                 return false;
             }
-            if (state[child] == State::done) {
-                if (depth[child] + static_cast<int>(stack.size()) > maxPropertyListDepth ||
-                    !absorb(frame.index, child)) {
+            if (const auto met = reached_.find(child); met != reached_.end()) {
+                if (met->second.pending ||
+                    met->second.depth + static_cast<int>(stack.size()) > maxPropertyListDepth ||
+                    !absorb(reached_.at(frame.index), met->second)) {
                     return false;
                 }
                 continue;
@@ -262,9 +301,8 @@ private:
     std::size_t refSize_ = 0;
     std::uint64_t tableOffset_ = 0;
     std::uint64_t count_ = 0;
-    std::vector<bool> unreadable_;
-    // Whether an object is, or references however deeply, an unreadable one.
-    std::vector<bool> reachesUnreadable_;
+    // The objects reached from the top, by number.
+    std::unordered_map<std::uint64_t, Reached> reached_;
 };
 
 } // namespace

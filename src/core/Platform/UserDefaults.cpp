@@ -1,5 +1,6 @@
 #include "Platform/UserDefaults.hpp"
 
+#include "Foundation/ClassicLocaleScope.hpp"
 #include "Foundation/Text.hpp"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ std::optional<double> parseNumber(const std::string& text) {
         return std::nullopt;
     }
     char* end = nullptr;
+    const ClassicLocaleScope classic; // "1.5" is one and a half in every locale
     const double value = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || *end != '\0') {
         return std::nullopt;
@@ -103,6 +105,7 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string& key) co
     }
     if (const auto* d = value->get<double>()) {
         char buffer[64];
+        const ClassicLocaleScope classic;
         std::snprintf(buffer, sizeof buffer, "%.17g", *d);
         return std::string(buffer);
     }

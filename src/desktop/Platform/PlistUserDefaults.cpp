@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -76,17 +77,26 @@ std::optional<PropertyValue> PlistUserDefaults::object(const std::string& key) c
 }
 
 void PlistUserDefaults::set(const std::string& key, PropertyValue value) {
-    // A value the file cannot hold exactly would make every later save fail, so it never enters.
+    // A value the file cannot hold exactly would make every later save fail, and one that takes the
+    // file past what a preference file may cost would have the next start open it empty: neither
+    // enters, and the file stays as it was.
+    const auto [entry, added] = values_.try_emplace(key);
+    PropertyValue previous = std::exchange(entry->second, std::move(value));
+    std::string list;
     try {
-        writePropertyList(PropertyDictionary{{key, value}});
+        list = writePropertyList(PropertyValue(values_));
     } catch (const EncodingError& e) {
+        if (added) {
+            values_.erase(entry);
+        } else {
+            entry->second = std::move(previous);
+        }
         Logger::persistence().error("Refusing a preference value in %s: %s", file_.filename().string(),
                                     e.what());
         return;
     }
-    values_[key] = std::move(value);
     unsaved_ = true;
-    save();
+    store(list);
 }
 
 void PlistUserDefaults::remove(const std::string& key) {
@@ -128,19 +138,24 @@ void PlistUserDefaults::keepDamagedFileAside() {
 
 bool PlistUserDefaults::save() {
     try {
+        return store(writePropertyList(PropertyValue(values_)));
+    } catch (const EncodingError& e) {
+        Logger::persistence().error("Failed to save %s: %s.", file_.filename().string(), e.what());
+        return false;
+    }
+}
+
+bool PlistUserDefaults::store(const std::string& list) {
+    try {
         std::error_code error;
         std::filesystem::create_directories(file_.parent_path(), error);
         if (error) {
             throw FileError("Couldn't create the folder \"" + file_.parent_path().string() +
                             "\": " + error.message());
         }
-        const std::string list = writePropertyList(PropertyValue(values_));
         keepDamagedFileAside();
         writeFileAtomically(file_, list);
     } catch (const FileError& e) {
-        Logger::persistence().error("Failed to save %s: %s.", file_.filename().string(), e.what());
-        return false;
-    } catch (const EncodingError& e) {
         Logger::persistence().error("Failed to save %s: %s.", file_.filename().string(), e.what());
         return false;
     }

@@ -13,7 +13,8 @@ namespace korvane {
 // (logged); one that holds a value it could not write back exactly opens without that value (each
 // logged) and with every other. Either stays as it is until a change is saved, which first moves it
 // aside as "<file>.damaged-<time>", so no setting is lost without a copy. A value that the file
-// could not hold exactly is refused by `set` (logged).
+// could not hold exactly, or that would take it past what a preference file may cost, is refused
+// by `set` (logged): what is written always reads back whole.
 class PlistUserDefaults : public UserDefaults {
 public:
     explicit PlistUserDefaults(std::filesystem::path file);
@@ -28,7 +29,10 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
+    // Writes the values; false, logged, where the file could not be written.
     bool save();
+    // Writes `list`, the values as a property list, keeping a damaged file aside first.
+    bool store(const std::string& list);
     void keepDamagedFileAside();
 
     std::filesystem::path file_;

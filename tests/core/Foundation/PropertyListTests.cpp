@@ -1,13 +1,18 @@
+#include "AllocationMeter.hpp"
 #include "Foundation/Json.hpp"
 #include "Foundation/PropertyList.hpp"
 #include "Foundation/PropertyListReading.hpp"
 #include "Foundation/PropertyListScreen.hpp"
 #include "SimUserDefaults.hpp"
 
+#include <clocale>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <limits>
 #include <tuple>
+#include <unistd.h>
 
 using namespace korvane;
 
@@ -614,6 +619,115 @@ TEST(PropertyList, AValueReadIsWrittenBackUnchanged) {
     EXPECT_EQ(readPropertyList(binaryList({"\xA1\x01", "\x5F\x10\x12" + withNul})), std::nullopt);
     EXPECT_THROW(writePropertyList(PropertyArray{withNul}), EncodingError);
     EXPECT_THROW(writePropertyList(PropertyDictionary{{withNul, true}}), EncodingError);
+}
+
+TEST(PropertyList, TheBinaryScreenSpendsOnWhatIsReachedNotOnWhatTheTrailerClaims) {
+    // A trailer may list an object for every byte of its offset table, and the screen kept about
+    // 30 bytes for each: an 8 MiB file holding only an empty dictionary took 280 MB. An array's
+    // references were all copied out before any was counted.
+    constexpr std::size_t claimed = 1 << 18;
+    const auto withTrailer = [](Bytes objects, std::uint64_t count, std::uint8_t top, std::size_t table) {
+        Bytes trailer(32, 0);
+        trailer[6] = 1; // offset size
+        trailer[7] = 1; // reference size
+        for (int i = 0; i < 8; ++i) {
+            trailer[8 + i] = static_cast<std::uint8_t>(count >> (56 - 8 * i));
+            trailer[24 + i] = static_cast<std::uint8_t>(table >> (56 - 8 * i));
+        }
+        trailer[23] = top;
+        objects.insert(objects.end(), trailer.begin(), trailer.end());
+        return objects;
+    };
+    // An empty dictionary, and an offset table claiming it `claimed` times over.
+    Bytes emptyDictionary = bytesOf("bplist00\xD0");
+    emptyDictionary.insert(emptyDictionary.end(), claimed, 8);
+    emptyDictionary = withTrailer(emptyDictionary, claimed, 0, 9);
+    // `true`, then an array holding it `claimed` times.
+    Bytes manyReferences = bytesOf("bplist00\x09\xAF\x12");
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        manyReferences.push_back(static_cast<std::uint8_t>(claimed >> shift));
+    }
+    manyReferences.insert(manyReferences.end(), claimed, 1);
+    const std::size_t table = manyReferences.size();
+    manyReferences.push_back(9);
+    manyReferences.push_back(8);
+    manyReferences = withTrailer(manyReferences, 2, 0, table);
+
+    for (const auto& [name, file, reads] : std::vector<std::tuple<const char*, Bytes, bool>>{
+             {"an empty dictionary", emptyDictionary, true},
+             {"an array past the values", manyReferences, false}}) {
+        std::optional<ScreenedPropertyList> screened;
+        {
+            const AllocationMeter meter;
+            screened = screenPropertyList(file.data(), file.size());
+            // The list it hands on is a copy of the file; beyond that, next to nothing.
+            EXPECT_LT(meter.peakBytes(), file.size() + 64 * 1024) << name;
+        }
+        EXPECT_EQ(screened.has_value(), reads) << name;
+    }
+    EXPECT_EQ(readPropertyList(emptyDictionary), PropertyValue(PropertyDictionary{}));
+}
+
+namespace {
+
+// A locale whose decimal separator is a comma, built by localedef into a folder of the test's own
+// and made the process's locale, as Qt does from LC_ALL or LC_NUMERIC; the C locale again at the end.
+class CommaDecimalLocale {
+public:
+    CommaDecimalLocale() {
+        char pattern[] = "/tmp/korvane-locale-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) {
+            return;
+        }
+        folder_ = pattern;
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder_ / "de_DE.UTF-8").string() +
+                                    "' > '" + (folder_ / "localedef.log").string() + "' 2>&1";
+        if (std::system(command.c_str()) != 0) {
+            return;
+        }
+        ::setenv("LOCPATH", folder_.c_str(), 1);
+        active_ = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+    ~CommaDecimalLocale() {
+        std::setlocale(LC_ALL, "C");
+        ::unsetenv("LOCPATH");
+        std::error_code error;
+        std::filesystem::remove_all(folder_, error);
+    }
+    CommaDecimalLocale(const CommaDecimalLocale&) = delete;
+    CommaDecimalLocale& operator=(const CommaDecimalLocale&) = delete;
+
+    // Whether the locale is in force, with a comma for its decimal separator.
+    bool active() const { return active_ && std::string(std::localeconv()->decimal_point) == ","; }
+    std::filesystem::path log() const { return folder_ / "localedef.log"; }
+
+private:
+    std::filesystem::path folder_;
+    bool active_ = false;
+};
+
+} // namespace
+
+TEST(PropertyList, NumbersReadAndWriteTheSameWhereTheDecimalSeparatorIsAComma) {
+    // libplist reads <real> with strtod, which follows the locale: 1.5 read as 1.0, silently, and
+    // was written back so.
+    const CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.active()) << "localedef could not make de_DE.UTF-8; see " << locale.log();
+    const PropertyValue expected = PropertyDictionary{
+        {"half", 1.5}, {"negative", -2.75}, {"small", 0.001}, {"exponent", 6.02e23}, {"whole", 7.0}};
+    const auto read = readPropertyList(
+        bytesOf(xmlList("<dict><key>half</key><real>1.5</real><key>negative</key><real>-2.75</real>"
+                        "<key>small</key><real>0.001</real><key>exponent</key><real>6.02e23</real>"
+                        "<key>whole</key><real>7</real></dict>")));
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(readPropertyList(bytesOf(writePropertyList(expected))), expected);
+
+    // A number kept as text reads as the same number, and a real gives the same text.
+    SimUserDefaults defaults;
+    defaults.set("text", "2.5");
+    defaults.set("real", 0.25);
+    EXPECT_EQ(defaults.doubleForKey("text"), 2.5);
+    EXPECT_EQ(defaults.stringForKey("real"), "0.25");
 }
 
 TEST(UserDefaults, TypedReadsFollowThePlatformConversions) {

@@ -1,6 +1,8 @@
 #include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Foundation/Logger.hpp"
+#include "Foundation/PropertyList.hpp"
+#include "Foundation/PropertyListScreen.hpp"
 #include "Platform/DesktopUserDefaultsSystem.hpp"
 
 #include <QTemporaryDir>
@@ -250,6 +252,86 @@ TEST_F(DesktopUserDefaultsSystemTest, aValueThatCannotBeWrittenBackIsRefusedAndL
     }
     DesktopUserDefaultsSystem reopened(folder(), domain);
     EXPECT_EQ(reopened.standard().dictionaryRepresentation(), (PropertyDictionary{{"name", "café"}}));
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, aFileReadWholeAtABoundStillReadsWholeAfterKorvaneSavesInIt) {
+    // Each file is just inside one bound and read whole. Korvane's first start rewrote it with its
+    // own key added (or wrote its UTF-16 text as three bytes a character), the file was past the
+    // bound, and the next start opened it empty and set it aside: every setting lost.
+    const auto xml = [](const std::string& entries) {
+        return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + entries + "</dict></plist>";
+    };
+    const auto repeated = [](const std::string& piece, std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count; ++i) {
+            out += piece;
+        }
+        return out;
+    };
+    std::string entries;
+    for (std::uint64_t i = 0; i < maxPropertyListDictionaryEntries; ++i) {
+        entries += "<key>k" + std::to_string(1000 + i) + "</key><true/>";
+    }
+    // The top dictionary, its key and the data value are a node each, and then the data's bytes.
+    const std::string data = writePropertyList(
+        PropertyDictionary{{"a", Bytes(maxPropertyListExpandedBytes - 3 * propertyListNodeCost - 1, 7)}});
+    // Decoding the n-th of n references "&lt;" moves 4(n - i) - 3 bytes: 2n² - n in all.
+    std::size_t references = 1;
+    while (2 * (references + 1) * (references + 1) - (references + 1) <= maxPropertyListReferenceWork) {
+        ++references;
+    }
+    // The longest text of these characters that a file reads whole with: its tags count too.
+    const auto longestText = [&](const std::string& key, const std::string& character) {
+        for (std::size_t count = maxPropertyListTextBytes / character.size();; --count) {
+            const std::string file =
+                xml("<key>" + key + "</key><string>" + repeated(character, count) + "</string>");
+            if (readPropertyList(Bytes(file.begin(), file.end()))) {
+                return file;
+            }
+        }
+    };
+    const std::vector<std::pair<const char*, std::string>> files{
+        {"entries of a dictionary", xml(entries)},
+        {"values", xml("<key>a</key><array>" + repeated("<true/>", maxPropertyListValues - 3) + "</array>")},
+        {"bytes of text", longestText("a", "x")},
+        {"bytes of text, not ASCII", longestText("ab", "é")},
+        {"bytes once built", data},
+        {"levels", xml("<key>a</key>" + repeated("<array>", maxPropertyListDepth - 1) + "<true/>" +
+                       repeated("</array>", maxPropertyListDepth - 1))},
+        {"work of references", xml("<key>a</key><string>" + repeated("&lt;", references) + "</string>")},
+    };
+    for (const auto& [bound, content] : files) {
+        SCOPED_TRACE(bound);
+        writeFileAtomically(domainFile(), content);
+        log.records.clear();
+        PropertyDictionary saved;
+        {
+            DesktopUserDefaultsSystem first(folder(), domain);
+            UserDefaults& defaults = first.standard();
+            const PropertyDictionary read = defaults.dictionaryRepresentation();
+            ASSERT_FALSE(read.empty());
+            ASSERT_TRUE(log.records.empty());
+            // A value set again as it was is saved; korvane's own key is saved, or refused (logged)
+            // where it would take the file past the bound.
+            defaults.set(read.begin()->first, read.begin()->second);
+            EXPECT_TRUE(log.records.empty());
+            defaults.set("onboardingCompleted", true);
+            const bool refused = !defaults.object("onboardingCompleted");
+            EXPECT_EQ(log.records.size(), refused ? 1u : 0u);
+            EXPECT_TRUE(defaults.synchronize());
+            saved = defaults.dictionaryRepresentation();
+            PropertyDictionary expected = read;
+            if (!refused) {
+                expected["onboardingCompleted"] = true;
+            }
+            EXPECT_EQ(saved, expected);
+        }
+        log.records.clear();
+        DesktopUserDefaultsSystem second(folder(), domain);
+        EXPECT_EQ(second.standard().dictionaryRepresentation(), saved);
+        EXPECT_TRUE(log.records.empty());
+        EXPECT_TRUE(keptAside().empty());
+    }
 }
 
 TEST_F(DesktopUserDefaultsSystemTest, aFailedWriteIsLoggedAndRetriedBySynchronize) {
