@@ -388,7 +388,8 @@ TEST_F(DockRegistryTest, ADocksFolderThatCannotBeListedIsReportedAndRecordsAreSa
     std::filesystem::permissions(docks, std::filesystem::perms::owner_all);
     EXPECT_EQ(status, 0);
     std::set<std::string> names;
-    for (const DockConfiguration& d : *restart()->docks) {
+    const auto next = restart();
+    for (const DockConfiguration& d : *next->docks) {
         names.insert(d.name);
     }
     EXPECT_EQ(names, (std::set<std::string>{"Kept", "Made in that run"}));
