@@ -33,7 +33,7 @@ public:
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
     // Past any record the system writes: a dock of 10,000 items (the most one drop adds) with long
-    // file paths is about 4 MiB. A file past it is skipped at load without being read, and a
+    // file paths is about 5 MiB. A file past it is skipped at load without being read, and a
     // record that would encode past it is not saved, since it could not be read back.
     static constexpr std::size_t maxRecordFileSize = 16 * 1024 * 1024;
 
