@@ -58,6 +58,15 @@ void writeForeignFile(std::size_t size) {
     std::ofstream(DockRegistry::appSupportURL() / "docks" / "export.json") << text;
 }
 
+void writeDocksBesideForeignFile(SimulatedMac& mac, ScreenMonitor& screens, std::size_t foreignSize) {
+    DockRegistry writer(screens, DockRegistry::appSupportURL(), mac.scheduler(),
+                        mac.userDefaults().standard());
+    for (int i = 0; i < 10; ++i) {
+        writer.addDock(benchDock(i));
+    }
+    writeForeignFile(foreignSize);
+}
+
 long peakResidentKiB() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -71,14 +80,7 @@ long peakResidentKiB() {
 static void BM_RegistryLoadBesideForeignFile(benchmark::State& state) {
     SimulatedMac mac;
     ScreenMonitor screens(mac.screens(), mac.notificationCenter());
-    {
-        DockRegistry writer(screens, DockRegistry::appSupportURL(), mac.scheduler(),
-                            mac.userDefaults().standard());
-        for (int i = 0; i < 10; ++i) {
-            writer.addDock(benchDock(i));
-        }
-    }
-    writeForeignFile(static_cast<std::size_t>(state.range(0)) << 20);
+    writeDocksBesideForeignFile(mac, screens, static_cast<std::size_t>(state.range(0)) << 20);
     const long before = peakResidentKiB();
     for (auto _ : state) {
         DockRegistry registry(screens, DockRegistry::appSupportURL(), mac.scheduler(),
@@ -94,12 +96,9 @@ BENCHMARK(BM_RegistryLoadBesideForeignFile)->Arg(64)->Arg(15)->Unit(benchmark::k
 static void BM_RemoveDockBesideForeignFile(benchmark::State& state) {
     SimulatedMac mac;
     ScreenMonitor screens(mac.screens(), mac.notificationCenter());
+    writeDocksBesideForeignFile(mac, screens, std::size_t{64} << 20);
     DockRegistry registry(screens, DockRegistry::appSupportURL(), mac.scheduler(),
                           mac.userDefaults().standard());
-    for (int i = 0; i < 10; ++i) {
-        registry.addDock(benchDock(i));
-    }
-    writeForeignFile(std::size_t{64} << 20);
     registry.loadFromDisk();
     for (auto _ : state) {
         state.PauseTiming();
