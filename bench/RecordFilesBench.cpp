@@ -11,7 +11,7 @@ using namespace korvane;
 
 static void BM_WriteThenLoadRecords(benchmark::State& state) {
     SimulatedMac mac;
-    const RecordFileStore store(*RecordFileStore::dataFolder(mac.folders()));
+    RecordFileStore store(*RecordFileStore::dataFolder(mac.folders()));
     const auto count = static_cast<int>(state.range(0));
     std::vector<DockConfiguration> docks;
     for (int i = 0; i < count; ++i) {

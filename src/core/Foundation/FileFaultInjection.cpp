@@ -6,7 +6,7 @@
 namespace korvane {
 namespace {
 
-std::array<int, 3> injectedErrors{};
+std::array<int, 4> injectedErrors{};
 
 int& injectedError(FileFaultInjection::Call call) {
     return injectedErrors[static_cast<std::size_t>(call)];

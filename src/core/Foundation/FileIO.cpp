@@ -108,6 +108,9 @@ void flushFolder(const std::filesystem::path& folder) {
 std::string readFile(const std::filesystem::path& path, std::size_t maxSize) {
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer; the
     // type is then checked on what was opened, so a link to a device is refused like the device.
+    if (const int error = FileFaultInjection::errorFor(FileFaultInjection::Call::read)) {
+        fail("Couldn't open", path, error);
+    }
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         fail("Couldn't open", path, errno);

@@ -67,7 +67,6 @@ void DockRegistry::loadFromDisk() {
             list = files_.loadCollection<Record>(folder);
         } catch (const std::exception& e) {
             Logger::persistence().error("Failed to load %s: %s.", folder, e.what());
-            unreadFolders_.insert(folder);
             if (!firstError) {
                 firstError = std::current_exception();
             }
@@ -112,7 +111,7 @@ void DockRegistry::updateDock(const DockConfiguration& dock) {
 void DockRegistry::removeDock(const Uuid& id) {
     docks = without(*docks, id);
     unsaved_.erase({docksFolder, id});
-    deleteFile<DockConfiguration>(id, docksFolder);
+    files_.deleteRecord(id, docksFolder);
     Analytics::trackSoon(Analytics::Event::dockDeleted);
     Logger::dock().info("Dock removed: %s.", id.uuidString());
 }
@@ -144,7 +143,7 @@ void DockRegistry::updatePreset(const DockPreset& preset) {
 void DockRegistry::removePreset(const Uuid& id) {
     presets = without(*presets, id);
     unsaved_.erase({presetsFolder, id});
-    deleteFile<DockPreset>(id, presetsFolder);
+    files_.deleteRecord(id, presetsFolder);
 }
 
 void DockRegistry::activatePreset(const Uuid& id) {
@@ -162,7 +161,7 @@ void DockRegistry::addWindowLayout(const WindowLayout& layout) {
 void DockRegistry::removeWindowLayout(const Uuid& id) {
     windowLayouts = without(*windowLayouts, id);
     unsaved_.erase({layoutsFolder, id});
-    deleteFile<WindowLayout>(id, layoutsFolder);
+    files_.deleteRecord(id, layoutsFolder);
 }
 
 void DockRegistry::save(const Uuid& id, const char* folder) {
@@ -181,24 +180,12 @@ void DockRegistry::saveUnsaved() {
 }
 
 template <class R>
-bool DockRegistry::writeCurrent(const std::vector<R>& records, const Uuid& id,
-                                const std::string& folder) const {
+bool DockRegistry::writeCurrent(const std::vector<R>& records, const Uuid& id, const std::string& folder) {
     const auto it = std::find_if(records.begin(), records.end(), [&](const R& r) { return r.id() == id; });
     if (it == records.end()) {
         return true;
     }
-    if (unreadFolders_.contains(folder)) {
-        Logger::persistence().error("Failed to save %s: the folder %s could not be read at start.",
-                                    id.uuidString() + ".json", folder);
-        return false;
-    }
     return files_.writeJSON(*it, id.uuidString() + ".json", folder);
-}
-
-template <class R> void DockRegistry::deleteFile(const Uuid& id, const char* folder) {
-    if (!unreadFolders_.contains(folder)) {
-        files_.deleteRecord<R>(id, folder);
-    }
 }
 
 void DockRegistry::renewRepeatedItemIds() {

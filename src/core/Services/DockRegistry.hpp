@@ -35,9 +35,8 @@ public:
     // Migrates the legacy configuration, then reads the three record folders, each on its own: a
     // failure is logged and hides nothing else. Throws the first failure once every folder has
     // been read; a registry made without a data folder (an empty path) throws at once and saves
-    // nothing. A folder that could not be read is neither written nor pruned for the rest of the
-    // run, since it may hold records under the same ids. A dock whose items share an id is given
-    // distinct ones and saved.
+    // nothing. Records are saved and removed as usual after a folder failed to load. A dock whose
+    // items share an id is given distinct ones and saved.
     void loadFromDisk();
 
     bool addDock(const DockConfiguration& dock);
@@ -65,8 +64,7 @@ private:
     void save(const Uuid& id, const char* folder);
     // False when the record in `records` could not be written; a record gone needs no writing.
     template <class R>
-    bool writeCurrent(const std::vector<R>& records, const Uuid& id, const std::string& folder) const;
-    template <class R> void deleteFile(const Uuid& id, const char* folder);
+    bool writeCurrent(const std::vector<R>& records, const Uuid& id, const std::string& folder);
     void renewRepeatedItemIds();
 
     ScreenMonitor& screenMonitor_;
@@ -74,8 +72,6 @@ private:
     // Folder and id of each record whose file is behind its value in memory: a failed save (a
     // full disk, a file size limit) must not lose the change at the next start.
     std::set<std::pair<std::string, Uuid>> unsaved_;
-    // Record folders that failed to load: what they hold is unknown, so nothing is saved over it.
-    std::set<std::string> unreadFolders_;
     const Scheduler& clock_;
     UserDefaults& defaults_;
 };

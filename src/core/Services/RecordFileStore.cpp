@@ -19,15 +19,6 @@ std::vector<std::filesystem::path> sortedEntries(const std::filesystem::path& di
     return entries;
 }
 
-// The same, with none for a folder that cannot be listed.
-std::vector<std::filesystem::path> sortedEntriesOrNone(const std::filesystem::path& directory) {
-    try {
-        return sortedEntries(directory);
-    } catch (const std::filesystem::filesystem_error&) {
-        return {};
-    }
-}
-
 bool isRecordFileName(const std::filesystem::path& entry) {
     return entry.extension() == ".json" && !isTemporaryFileName(entry.filename().string());
 }
@@ -42,16 +33,23 @@ std::optional<std::filesystem::path> RecordFileStore::dataFolder(const Folders& 
     return *support / "Korvane";
 }
 
-bool RecordFileStore::writeEncoded(const std::function<std::string()>& encode, const std::string& name,
-                                   const std::string& folder) const {
+bool RecordFileStore::writeEncoded(const std::function<std::string()>& encode, const Uuid& id,
+                                   const std::string& name, const std::string& folder) {
     if (dataFolder_.empty()) {
         Logger::persistence().error("Failed to save %s: %s.", name, noDataFolderMessage);
         return false;
     }
     const std::filesystem::path directory = dataFolder_ / folder;
     try {
+        const std::string bytes = encode();
+        if (bytes.size() > maxRecordFileSize) {
+            Logger::persistence().error("Failed to save %s: the record is larger than %ld bytes.", name,
+                                        static_cast<long>(maxRecordFileSize));
+            return false;
+        }
         std::filesystem::create_directories(directory);
-        writeFileAtomically(directory / name, encode());
+        writeFileAtomically(directory / name, bytes);
+        heldIds_[folder].insert_or_assign(name, id);
         Logger::persistence().debug("Saved %s.", name);
         return true;
     } catch (const std::filesystem::filesystem_error& e) {
@@ -62,46 +60,36 @@ bool RecordFileStore::writeEncoded(const std::function<std::string()>& encode, c
     return false;
 }
 
-void RecordFileStore::deleteRecordFiles(const Uuid& id, const std::string& folder,
-                                        const std::function<Uuid(const std::string&)>& idOf) const {
+void RecordFileStore::deleteRecord(const Uuid& id, const std::string& folder) {
     if (dataFolder_.empty()) {
         return;
     }
     const std::filesystem::path directory = dataFolder_ / folder;
     const std::string ownName = id.uuidString() + ".json";
-    // Every copy is found before any file goes, so a link to the record's own file is still read.
-    std::vector<std::filesystem::path> copies;
-    for (const auto& entry : sortedEntriesOrNone(directory)) {
-        const std::string fileName = entry.filename().string();
-        if (fileName == ownName || !isRecordFileName(entry)) {
-            continue;
-        }
-        try {
-            if (idOf(readFile(entry)) == id) {
-                copies.push_back(entry);
-            }
-        } catch (const std::exception&) {
-            // Logged when the folder was read; it holds no record that could come back.
-        }
-    }
     std::error_code ignored;
     std::filesystem::remove(directory / ownName, ignored);
-    for (const auto& copy : copies) {
-        std::error_code error;
-        if (std::filesystem::remove(copy, error)) {
-            Logger::persistence().info("Removed %s: it holds the removed record %s.",
-                                       copy.filename().string(), id.uuidString());
-        } else if (error) {
-            Logger::persistence().error("Failed to remove %s: %s.", copy.filename().string(),
-                                        error.message());
+    auto& held = heldIds_[folder];
+    held.erase(ownName);
+    for (auto it = held.begin(); it != held.end();) {
+        if (it->second != id) {
+            ++it;
+            continue;
         }
+        std::error_code error;
+        if (std::filesystem::remove(directory / it->first, error)) {
+            Logger::persistence().info("Removed %s: it holds the removed record %s.", it->first,
+                                       id.uuidString());
+        } else if (error) {
+            Logger::persistence().error("Failed to remove %s: %s.", it->first, error.message());
+        }
+        it = held.erase(it);
     }
 }
 
 void RecordFileStore::forEachRecordFile(
-    const std::string& folder,
-    const std::function<void(const std::string&, const std::string&)>& decode) const {
+    const std::string& folder, const std::function<void(const std::string&, const std::string&)>& decode) {
     const std::filesystem::path directory = dataFolder_ / folder;
+    heldIds_.erase(folder);
     std::filesystem::create_directories(directory);
 
     for (const auto& entry : sortedEntries(directory)) {
@@ -114,7 +102,7 @@ void RecordFileStore::forEachRecordFile(
             continue;
         }
         try {
-            decode(fileName, readFile(entry));
+            decode(fileName, readFile(entry, maxRecordFileSize));
         } catch (const std::exception& e) {
             Logger::persistence().error("Failed to decode %s: %s.", fileName, e.what());
         }

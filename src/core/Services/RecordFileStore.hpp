@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -31,31 +32,34 @@ public:
 
     const std::filesystem::path& dataFolder() const { return dataFolder_; }
 
+    // Past any record the system writes: a dock of 10,000 items (the most one drop adds) with long
+    // file paths is about 5 MiB. A file past it is skipped at load without being read, and a
+    // record that would encode past it is not saved, since it could not be read back.
+    static constexpr std::size_t maxRecordFileSize = 16 * 1024 * 1024;
+
     // Never throws: a failure is logged, leaves the target as it was and returns false.
-    template <class R>
-    bool writeJSON(const R& record, const std::string& name, const std::string& folder) const {
-        return writeEncoded([&] { return writeJsonPretty(encodeJson(record)); }, name, folder);
+    template <class R> bool writeJSON(const R& record, const std::string& name, const std::string& folder) {
+        return writeEncoded([&] { return writeJsonPretty(encodeJson(record)); }, record.id(), name, folder);
     }
 
-    // Deletes every file in `folder` that holds the record `id`: the one named after it and any
-    // copy (a backup's, a sync tool's), since a copy left behind would bring the record back at the
-    // next start. Each copy deleted is logged. Never throws: a missing file is as good as a deleted
-    // one, and a file that does not decode holds no record.
-    template <class R> void deleteRecord(const Uuid& id, const std::string& folder) const {
-        deleteRecordFiles(id, folder,
-                          [](const std::string& text) { return decodeJson<R>(parseJson(text)).id(); });
-    }
+    // Deletes the file named after `id` and every other file in `folder` that held the record when
+    // the folder was read (a backup's or a sync tool's copy), since a copy left behind would bring
+    // the record back at the next start; each copy deleted is logged. Reads no file: what each
+    // file holds is known from the load and from the saves since. Never throws: a missing file is
+    // as good as a deleted one.
+    void deleteRecord(const Uuid& id, const std::string& folder);
 
     // Throws only when the folder cannot be created or listed. Files are read in name order. Records are
     // keyed by their id: when several files hold one id (a backup or a sync tool's copy), the
     // file named after the id wins, else the first; the others are logged and left on disk.
     // Temporary files that a killed save left behind are removed.
-    template <class R> std::vector<R> loadCollection(const std::string& folder) const {
+    template <class R> std::vector<R> loadCollection(const std::string& folder) {
         std::vector<R> records;
         std::vector<std::string> fileNames;
         std::unordered_map<Uuid, std::size_t> indexById;
         forEachRecordFile(folder, [&](const std::string& fileName, const std::string& text) {
             R record = decodeJson<R>(parseJson(text));
+            heldIds_[folder][fileName] = record.id();
             const auto [known, isNew] = indexById.try_emplace(record.id(), records.size());
             if (isNew) {
                 records.push_back(std::move(record));
@@ -75,16 +79,17 @@ public:
     }
 
 private:
-    void deleteRecordFiles(const Uuid& id, const std::string& folder,
-                           const std::function<Uuid(const std::string&)>& idOf) const;
-    bool writeEncoded(const std::function<std::string()>& encode, const std::string& name,
-                      const std::string& folder) const;
+    bool writeEncoded(const std::function<std::string()>& encode, const Uuid& id, const std::string& name,
+                      const std::string& folder);
+    // Forgets what the folder's files held, then decodes each record file.
     void forEachRecordFile(const std::string& folder,
-                           const std::function<void(const std::string&, const std::string&)>& decode) const;
+                           const std::function<void(const std::string&, const std::string&)>& decode);
     static void removeStaleTemporaryFile(const std::filesystem::path& file);
     static void logDuplicate(const std::string& ignored, const std::string& kept);
 
     std::filesystem::path dataFolder_;
+    // For each folder, the id held by each of its files that decoded at load or was saved since.
+    std::map<std::string, std::map<std::string, Uuid>> heldIds_;
 };
 
 } // namespace korvane

@@ -148,9 +148,13 @@ TEST_F(DockRegistryTest, ARemovedRecordStaysRemovedWhenACopyOfItsFileIsBeside) {
 
     auto next = restart(); // the copies load once each
     EXPECT_EQ(next->docks->size(), 2u);
-    next->removeDock(removedDock.id());
-    next->removePreset(removedPreset.id());
-    next->removeWindowLayout(removedLayout.id());
+    {
+        // The copies are known from the load: removing reads no file again.
+        const FileFaultInjection noReads(FileFaultInjection::Call::read, EIO);
+        next->removeDock(removedDock.id());
+        next->removePreset(removedPreset.id());
+        next->removeWindowLayout(removedLayout.id());
+    }
 
     const auto after = restart();
     ASSERT_EQ(after->docks->size(), 1u);
@@ -160,6 +164,25 @@ TEST_F(DockRegistryTest, ARemovedRecordStaysRemovedWhenACopyOfItsFileIsBeside) {
     for (const auto& [folder, id] : records) {
         EXPECT_FALSE(std::filesystem::exists(data / folder / "copy.json")) << folder;
     }
+}
+
+TEST_F(DockRegistryTest, ADockOfTenThousandItemsWithLongPathsIsSavedAndLoadsWhole) {
+    // The most items one drop adds, each a file deep in a home folder under a long name: the
+    // record stays well inside the bound on what a record file may be.
+    DockConfiguration big = dock("Everything");
+    const std::string folder = "/home/someone/Documents/Projects/Client work/2026/Quarterly reports/";
+    for (int i = 0; i < 10000; ++i) {
+        big.items.emplace_back(DockItem::Kind::file(Url::fileUrl(
+                                   folder + std::string(200, 'n') + std::to_string(i) + ".pdf", false)),
+                               "Report " + std::to_string(i), std::nullopt);
+    }
+    registry->addDock(big);
+    const auto size = std::filesystem::file_size(data / "docks" / (big.id().uuidString() + ".json"));
+    RecordProperty("record_bytes", std::to_string(size));
+    EXPECT_LT(size * 2, RecordFileStore::maxRecordFileSize) << size;
+    const auto next = restart();
+    ASSERT_EQ(next->docks->size(), 1u);
+    EXPECT_EQ(next->docks->at(0).items.size(), 10000u);
 }
 
 TEST_F(DockRegistryTest, TwentyPresetsAtMost) {
@@ -337,38 +360,37 @@ int runAsPlainUser(const std::filesystem::path& tree, const std::function<bool()
 
 } // namespace
 
-// A docks folder that cannot be listed is no empty one: its failure is logged as any other, and
-// nothing is written over or removed from the records it may hold, such as one whose id comes back.
-TEST_F(DockRegistryTest, ADocksFolderThatCannotBeListedIsReportedAndNeverWrittenOver) {
+// A docks folder that cannot be listed is reported, and the registry goes on saving and removing
+// records as usual: a dock made in that run is on disk at quit.
+TEST_F(DockRegistryTest, ADocksFolderThatCannotBeListedIsReportedAndRecordsAreSavedAsUsual) {
     const DockConfiguration work = dock("Work");
+    const DockConfiguration kept = dock("Kept");
     registry->addDock(work);
+    registry->addDock(kept);
+    const DockConfiguration fresh = dock("Made in that run");
     const std::filesystem::path docks = data / "docks";
-    for (const auto mode : {std::filesystem::perms::none,
-                            std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec |
-                                std::filesystem::perms::group_write | std::filesystem::perms::group_exec |
-                                std::filesystem::perms::others_write | std::filesystem::perms::others_exec}) {
-        const int status = runAsPlainUser(data, [&] {
-            std::filesystem::permissions(docks, mode);
-            auto next = makeRegistry();
-            bool threw = false;
-            try {
-                next->loadFromDisk();
-            } catch (const std::filesystem::filesystem_error&) {
-                threw = true;
-            }
-            DockConfiguration returning = work;
-            returning.name = "Overwritten";
-            next->addDock(returning);
-            next->removeDock(work.id());
-            next->addDock(returning);
-            next->saveUnsaved();
-            return threw && mac.log().countFormat("Failed to load %s: %s.") == 1 &&
-                   mac.log().contains("Loaded 0 docks, 0 presets, 0 layouts.", "persistence") &&
-                   mac.log().contains("Failed to save " + work.id().uuidString() +
-                                      ".json: the folder docks could not be read at start.");
-        });
-        std::filesystem::permissions(docks, std::filesystem::perms::owner_all);
-        EXPECT_EQ(status, 0) << static_cast<int>(mode);
-        EXPECT_EQ(restart()->docks->at(0).name, "Work") << static_cast<int>(mode);
+    const int status = runAsPlainUser(data, [&] {
+        using std::filesystem::perms;
+        std::filesystem::permissions(docks, perms::owner_write | perms::owner_exec);
+        auto next = makeRegistry();
+        bool threw = false;
+        try {
+            next->loadFromDisk();
+        } catch (const std::filesystem::filesystem_error&) {
+            threw = true;
+        }
+        next->addDock(fresh);
+        next->removeDock(work.id());
+        return threw && mac.log().countFormat("Failed to load %s: %s.") == 1 &&
+               mac.log().contains("Loaded 0 docks, 0 presets, 0 layouts.", "persistence") &&
+               mac.log().countFormat("Failed to save %s: %s.") == 0;
+    });
+    std::filesystem::permissions(docks, std::filesystem::perms::owner_all);
+    EXPECT_EQ(status, 0);
+    std::set<std::string> names;
+    const auto next = restart();
+    for (const DockConfiguration& d : *next->docks) {
+        names.insert(d.name);
     }
+    EXPECT_EQ(names, (std::set<std::string>{"Kept", "Made in that run"}));
 }

@@ -1,5 +1,6 @@
 #include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/FileIO.hpp"
+#include "Foundation/JsonWriter.hpp"
 #include "Services/RecordFileStore.hpp"
 #include "SimulatedMac.hpp"
 
@@ -144,20 +145,27 @@ TEST_F(RecordFileStoreTest, ACopiedRecordFileLoadsOnceAndIsLeftOnDisk) {
     EXPECT_EQ(titles(), std::vector<std::string>{"backup"});
 }
 
-TEST_F(RecordFileStoreTest, OnlyRegularFilesAreReadAndNonePastTheSizeCap) {
+TEST_F(RecordFileStoreTest, OnlyRegularFilesAreReadAndNonePastTheRecordBound) {
     const Note good = note("good");
     store.writeJSON(good, fileName(good), "docks");
     ASSERT_EQ(::mkfifo((docks / "pipe.json").c_str(), 0600), 0);       // would block a plain open forever
     std::filesystem::create_symlink("/dev/zero", docks / "zero.json"); // would read until memory ran out
-    { std::ofstream huge(docks / "huge.json"); }
-    std::filesystem::resize_file(docks / "huge.json", maxReadFileSize + 1); // sparse: costs no space
-    std::filesystem::create_symlink(fileName(good), docks / "link.json");   // a link to a record is read
+    // Records padded with spaces to the bound and just past it: the one past it is not read.
+    for (const auto& [name, size] :
+         {std::pair<std::string, std::size_t>{"at bound.json", RecordFileStore::maxRecordFileSize},
+          {"past bound.json", RecordFileStore::maxRecordFileSize + 1}}) {
+        std::string text = writeJsonPretty(encodeJson(note(name)));
+        text.resize(size, ' ');
+        put(name, text);
+    }
+    std::filesystem::create_symlink(fileName(good), docks / "link.json"); // a link to a record is read
 
-    EXPECT_EQ(titles(), std::vector<std::string>{"good"});
+    EXPECT_EQ(titles(), (std::vector<std::string>{"at bound.json", "good"}));
     EXPECT_TRUE(mac.log().contains("Failed to decode pipe.json: \"pipe.json\" is not a regular file."));
     EXPECT_TRUE(mac.log().contains("Failed to decode zero.json: \"zero.json\" is not a regular file."));
-    EXPECT_TRUE(mac.log().contains("Failed to decode huge.json: \"huge.json\" is larger than " +
-                                   std::to_string(maxReadFileSize) + " bytes."));
+    EXPECT_TRUE(mac.log().contains("Failed to decode past bound.json: \"past bound.json\" is larger than " +
+                                   std::to_string(RecordFileStore::maxRecordFileSize) + " bytes."));
+    EXPECT_TRUE(std::filesystem::exists(docks / "past bound.json")); // skipped, never deleted
     EXPECT_TRUE(mac.log().contains("Ignored link.json: it holds the same record as " + fileName(good) + "."));
 }
 
@@ -207,6 +215,14 @@ TEST_F(RecordFileStoreTest, FailedWritesLeaveTheTargetAsItWas) {
     EXPECT_EQ(readFile(docks / fileName(n)), before);
     EXPECT_EQ(entries(), std::vector<std::string>{fileName(n)});
     EXPECT_EQ(mac.log().countFormat("Failed to save %s: %s."), 2u);
+
+    // A record past the bound would be skipped at the next start: it is not written.
+    EXPECT_FALSE(
+        store.writeJSON(Note{n.id(), std::string(RecordFileStore::maxRecordFileSize, 'x'), 1, n.modifiedAt},
+                        fileName(n), "docks"));
+    EXPECT_EQ(readFile(docks / fileName(n)), before);
+    EXPECT_TRUE(mac.log().contains("Failed to save " + fileName(n) + ": the record is larger than " +
+                                   std::to_string(RecordFileStore::maxRecordFileSize) + " bytes."));
 }
 
 TEST_F(RecordFileStoreTest, FailedReplaceKeepsTheOldTargetAndLeavesNoTemporaryFile) {
@@ -238,22 +254,30 @@ TEST_F(RecordFileStoreTest, DeletingARecordDeletesEveryCopyOfItAndNothingElse) {
     store.writeJSON(gone, fileName(gone), "presets"); // another folder is another kind of record
     put("broken.json", "{ not json");
     put("notes.txt", "\"id\" : \"" + gone.id().uuidString() + "\"");
+    ASSERT_EQ(titles(), (std::vector<std::string>{"gone", "other"}));
+    // Overwritten by another record since the load: no longer a copy of the removed one.
+    store.writeJSON(Note{other.id(), "moved", 1, other.modifiedAt}, "zz (conflicted copy).json", "docks");
 
-    store.deleteRecord<Note>(gone.id(), "docks");
+    {
+        // What each file holds is known from the load and the saves: no file is read again.
+        const FileFaultInjection noReads(FileFaultInjection::Call::read, EIO);
+        store.deleteRecord(gone.id(), "docks");
+    }
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(docks)) {
         left.push_back(entry.path().filename().string());
     }
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{fileName(other), "broken.json", "notes.txt"}));
+    EXPECT_EQ(left, (std::vector<std::string>{fileName(other), "broken.json", "notes.txt",
+                                              "zz (conflicted copy).json"}));
     EXPECT_TRUE(mac.log().contains("Removed 0 backup.json: it holds the removed record " +
                                    gone.id().uuidString() + "."));
-    EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 3u);
+    EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 2u);
     EXPECT_TRUE(std::filesystem::exists(mac.dataFolder() / "presets" / fileName(gone)));
 
     // Nothing to delete, or no folder at all: nothing happens and nothing is made.
-    store.deleteRecord<Note>(Uuid::random(), "docks");
-    store.deleteRecord<Note>(gone.id(), "no-such-folder");
+    store.deleteRecord(Uuid::random(), "docks");
+    store.deleteRecord(gone.id(), "no-such-folder");
     EXPECT_FALSE(std::filesystem::exists(mac.dataFolder() / "no-such-folder"));
-    EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 3u);
+    EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 2u);
 }
