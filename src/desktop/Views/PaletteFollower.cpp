@@ -76,6 +76,10 @@ PaletteFollower& setFollowingTextColor(QWidget& widget, PaletteColor color) {
     return setFollowingColor(widget, {QPalette::WindowText, QPalette::Text}, std::move(color));
 }
 
+void setFollowingStyleSheet(QWidget& widget, const QString& sheet) {
+    PaletteFollower::follow(widget, [&widget, sheet] { widget.setStyleSheet(sheet); });
+}
+
 void setFollowingSymbolIcon(QAbstractButton& button, std::string_view symbol, PaletteColor color) {
     PaletteFollower::follow(button, [&button, name = std::string(symbol), color = std::move(color)] {
         button.setIcon(symbolIcon(name, color(button.palette())));

@@ -45,6 +45,9 @@ PaletteFollower& setFollowingColor(QWidget& widget, std::initializer_list<QPalet
                                    PaletteColor color);
 // Draws `widget`'s text (and a symbol label's symbol) in `color` of the palette it inherits.
 PaletteFollower& setFollowingTextColor(QWidget& widget, PaletteColor color);
+// Gives `widget` the style sheet `sheet`, set anew after every change of the palette: a widget
+// with a style sheet keeps the palette it was polished with until its sheet is set again.
+void setFollowingStyleSheet(QWidget& widget, const QString& sheet);
 // Shows the symbol `symbol` on `button` in `color` of the button's palette.
 void setFollowingSymbolIcon(QAbstractButton& button, std::string_view symbol, PaletteColor color);
 
