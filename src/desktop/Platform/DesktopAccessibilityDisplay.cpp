@@ -1,15 +1,14 @@
 #include "Platform/DesktopAccessibilityDisplay.hpp"
 
+#include "X11/X11XSettingsWatch.hpp"
+
 namespace korvane {
 
-DesktopAccessibilityDisplay::DesktopAccessibilityDisplay(X11Connection* x)
-    : settings_(x != nullptr ? std::make_unique<X11XSettingsWatch>(*x) : nullptr) {}
-
 bool DesktopAccessibilityDisplay::shouldReduceMotion() const {
-    if (!settings_) {
+    if (settings_ == nullptr) {
         return false;
     }
-    const auto* value = settings_->settings().value("Gtk/EnableAnimations");
+    const auto* value = settings_->current().value("Gtk/EnableAnimations");
     const auto* enabled = value != nullptr ? std::get_if<std::int32_t>(value) : nullptr;
     return enabled != nullptr && *enabled == 0;
 }

@@ -2,11 +2,13 @@
 
 #include "CrashReporting/EnvelopeCrashReportClient.hpp"
 #include "Foundation/NotificationCenter.hpp"
+#include "Platform/ApplicationPaletteScheme.hpp"
 #include "Platform/DesktopAccessibility.hpp"
 #include "Platform/DesktopAccessibilityDisplay.hpp"
 #include "Platform/DesktopApplication.hpp"
 #include "Platform/DesktopBundleInfo.hpp"
 #include "Platform/DesktopChildProcesses.hpp"
+#include "Platform/DesktopColorSchemePreference.hpp"
 #include "Platform/DesktopEventMonitors.hpp"
 #include "Platform/DesktopFolders.hpp"
 #include "Platform/DesktopHotKeys.hpp"
@@ -30,6 +32,7 @@
 #include "X11/X11KeyGrabs.hpp"
 #include "X11/X11Spaces.hpp"
 #include "X11/X11WindowTracker.hpp"
+#include "X11/X11XSettingsWatch.hpp"
 
 #include <memory>
 
@@ -73,6 +76,9 @@ public:
     QtShellHost& shellHost() override { return shellHost_; }
     QtDialogs& dialogs() override { return dialogs_; }
 
+    // Whether the desktop asks for light or dark; the application's palette follows it.
+    DesktopColorSchemePreference& colorSchemePreference() { return colorScheme_; }
+
     // The X server, when Qt runs on one; nullptr elsewhere (offscreen, no display).
     X11Connection* x11() const { return x11_.get(); }
     // The managed windows, when there is an X server.
@@ -90,6 +96,9 @@ private:
         x11_ ? std::make_unique<X11WindowTracker>(*x11_, scheduler_) : nullptr;
     // Shared by the hot keys and the key monitors: X lets a client grab a key only once.
     std::unique_ptr<X11KeyGrabs> keyGrabs_ = x11_ ? std::make_unique<X11KeyGrabs>(*x11_) : nullptr;
+    // Read by reduce motion and the colour scheme alike.
+    std::unique_ptr<X11XSettingsWatch> xsettings_ =
+        x11_ ? std::make_unique<X11XSettingsWatch>(*x11_) : nullptr;
     JournalLogSink log_;
     NotificationCenter notifications_;
     DesktopBundleInfo bundle_;
@@ -107,6 +116,8 @@ private:
     DesktopImages images_;
     DesktopApplication application_{notifications_};
     DesktopSystemAppearance appearance_;
+    DesktopColorSchemePreference colorScheme_{xsettings_.get()};
+    ApplicationPaletteScheme paletteScheme_{colorScheme_};
     NotificationCenter distributedNotifications_;
     std::unique_ptr<X11Spaces> spaces_ =
         windowTracker_ ? std::make_unique<X11Spaces>(*windowTracker_, distributedNotifications_, scheduler_)
@@ -125,7 +136,7 @@ private:
     std::unique_ptr<X11PointerButtonWatch> buttonWatch_ =
         x11_ ? std::make_unique<X11PointerButtonWatch>(*x11_, scheduler_) : nullptr;
     DesktopEventMonitors eventMonitors_{keyGrabs_.get(), buttonWatch_.get()};
-    DesktopAccessibilityDisplay accessibilityDisplay_{x11_.get()};
+    DesktopAccessibilityDisplay accessibilityDisplay_{xsettings_.get()};
     EnvelopeCrashReportClient crashReportClient_{scheduler_, http_,
                                                  EnvelopeCrashReportClient::defaultReportsFolder()};
     QtShellHost shellHost_{x11_.get(), scheduler_};

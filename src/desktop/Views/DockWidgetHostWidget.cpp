@@ -7,6 +7,7 @@
 #include "Views/DockWidgetTilePainter.hpp"
 #include "Views/LiveDockWidget.hpp"
 #include "Views/MochlingWidget.hpp"
+#include "Views/PaletteFollower.hpp"
 #include "Views/ShelfWidget.hpp"
 #include "Views/SpaceIndicatorWidget.hpp"
 #include "Views/TileTooltipSource.hpp"
@@ -33,6 +34,13 @@ public:
             dropRing_ = color;
             update();
         }
+    }
+
+    // The highlight's colour and shape anew (a new palette, a new style), at the opacity it shows.
+    void restyle(const DockWidgetView::HoverHighlight& highlight) {
+        highlight_.color = highlight.color;
+        highlight_.shape = highlight.shape;
+        update();
     }
 
     void show(const DockWidgetView::HoverHighlight& highlight) {
@@ -109,6 +117,7 @@ DockWidgetHostWidget::DockWidgetHostWidget(DockWidgetView view,
     overlay_ = new HoverOverlay(this);
     replaceContent(environment);
     overlay_->show(view_->hoverHighlight());
+    PaletteFollower::follow(*overlay_, [this] { overlay_->restyle(view_->hoverHighlight()); });
 }
 
 DockWidgetHostWidget::~DockWidgetHostWidget() = default;
@@ -205,6 +214,8 @@ void DockWidgetHostWidget::setView(DockWidgetView view, const DockWidgetView::En
     }
     if (hoverChanged) {
         overlay_->show(view_->hoverHighlight());
+    } else {
+        overlay_->restyle(view_->hoverHighlight());
     }
 }
 

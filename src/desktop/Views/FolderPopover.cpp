@@ -6,6 +6,7 @@
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/LiteralText.hpp"
 #include "Views/MonospacedDigits.hpp"
+#include "Views/PaletteFollower.hpp"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -68,6 +69,14 @@ void FolderChildrenModel::setChildren(std::vector<DockItem> children, int iconSi
     pending_.clear();
     ++*generation_;
     endResetModel();
+}
+
+void FolderChildrenModel::refreshIcons() {
+    pending_.clear();
+    ++*generation_;
+    for (int row = 0; row < rowCount(); ++row) {
+        resolveIcon(row);
+    }
 }
 
 int FolderChildrenModel::rowCount(const QModelIndex& parent) const {
@@ -188,6 +197,7 @@ FolderPopover::FolderPopover(Scheduler& loop, QWidget* parent)
     layout->addWidget(empty_);
 
     grid_->setModel(model_);
+    PaletteFollower::follow(*grid_, [this] { model_->refreshIcons(); });
     grid_->setItemDelegate(new PlainCellDelegate(grid_));
     grid_->setViewMode(QListView::IconMode);
     grid_->setMovement(QListView::Static);

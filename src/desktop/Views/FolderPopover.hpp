@@ -26,6 +26,9 @@ public:
 
     void setChildren(std::vector<DockItem> children, int iconSide);
     const std::vector<DockItem>& children() const { return children_; }
+    // Resolves every icon again (symbols are drawn in the palette's colours), each old one shown
+    // until its new one comes.
+    void refreshIcons();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -114,7 +114,7 @@ QPushButton* rowButton(const std::string& symbol, const QString& title) {
     setTextStyle(*button, MenuBarView::rowStyle);
     setFollowingSymbolIcon(*button, symbol, buttonTextColor);
     button->setFlat(true);
-    button->setStyleSheet(QStringLiteral("text-align: left; padding: 4px 8px;"));
+    setFollowingStyleSheet(*button, QStringLiteral("text-align: left; padding: 4px 8px;"));
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -247,7 +247,7 @@ QHBoxLayout* MenuBarPopover::dockRow(const MenuBarView::DockRow& row, int spacin
     });
     remove->setFlat(true);
     remove->setAccessibleName(QStringLiteral("Remove ") + QString::fromStdString(row.name));
-    remove->setStyleSheet(QStringLiteral("padding: 0 4px;"));
+    setFollowingStyleSheet(*remove, QStringLiteral("padding: 0 4px;"));
     connect(remove, &QPushButton::clicked, this, [this, id = row.id] { view_->removeDock(id); });
     line->addWidget(remove);
     return line;

@@ -196,7 +196,9 @@ OnboardingWindow::OnboardingWindow(std::shared_ptr<OnboardingView> view)
         rebuild();
     });
     view_->onChange([this] { rebuild(); });
-    rebuild();
+    // The page's colours are taken from the palette as it is drawn: when the desktop turns light
+    // or dark, it is drawn anew in the new one.
+    PaletteFollower::follow(*this, [this] { rebuild(); });
 }
 
 void OnboardingWindow::rebuild() {
@@ -246,15 +248,6 @@ void OnboardingWindow::rebuild() {
     body->addLayout(buttons);
     // Children added to a shown window appear only on a later turn; this page must be drawable now.
     body_->show();
-}
-
-void OnboardingWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    // The page's colours are taken from the palette as it is drawn: when the desktop turns light
-    // or dark, it is drawn anew in the new one.
-    if (event->type() == QEvent::PaletteChange) {
-        rebuild();
-    }
 }
 
 void OnboardingWindow::fadeIn(QWidget* pageArea) {

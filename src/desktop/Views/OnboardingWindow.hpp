@@ -19,9 +19,6 @@ public:
 
     OnboardingView& view() const { return *view_; }
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
     void rebuild();
     void addPage(QVBoxLayout* page);

@@ -11,9 +11,10 @@
 
 namespace korvane {
 
-void PaletteFollower::follow(QWidget& widget, std::function<void()> apply) {
+PaletteFollower& PaletteFollower::follow(QWidget& widget, std::function<void()> apply) {
     auto* follower = new PaletteFollower(widget, std::move(apply));
     follower->run();
+    return *follower;
 }
 
 PaletteFollower::PaletteFollower(QWidget& widget, std::function<void()> apply)
@@ -55,9 +56,9 @@ void PaletteFollower::run() {
     applying_ = false;
 }
 
-void setFollowingColor(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles,
-                       PaletteColor color) {
-    PaletteFollower::follow(widget, [&widget, roles = std::vector(roles), color = std::move(color)] {
+PaletteFollower& setFollowingColor(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles,
+                                   PaletteColor color) {
+    return PaletteFollower::follow(widget, [&widget, roles = std::vector(roles), color = std::move(color)] {
         // Back to the inherited palette first, so that the colour is never worked out from itself.
         widget.setPalette(QPalette());
         QPalette palette = widget.palette();
@@ -69,10 +70,14 @@ void setFollowingColor(QWidget& widget, std::initializer_list<QPalette::ColorRol
     });
 }
 
-void setFollowingTextColor(QWidget& widget, PaletteColor color) {
-    setFollowingColor(widget, {QPalette::WindowText, QPalette::Text}, std::move(color));
+PaletteFollower& setFollowingTextColor(QWidget& widget, PaletteColor color) {
     // Inside a button the role would follow the button's and draw in its text colour instead.
     widget.setForegroundRole(QPalette::WindowText);
+    return setFollowingColor(widget, {QPalette::WindowText, QPalette::Text}, std::move(color));
+}
+
+void setFollowingStyleSheet(QWidget& widget, const QString& sheet) {
+    PaletteFollower::follow(widget, [&widget, sheet] { widget.setStyleSheet(sheet); });
 }
 
 void setFollowingSymbolIcon(QAbstractButton& button, std::string_view symbol, PaletteColor color) {

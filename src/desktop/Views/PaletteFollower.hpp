@@ -19,7 +19,10 @@ class PaletteFollower : public QObject {
 public:
     // Calls `apply` now and again after every change of `widget`'s palette; the follower lives
     // as `widget`'s child.
-    static void follow(QWidget& widget, std::function<void()> apply);
+    static PaletteFollower& follow(QWidget& widget, std::function<void()> apply);
+
+    // Works the colours out again now, for an owner whose own state goes into them.
+    void refresh() { run(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,9 +41,13 @@ private:
 using PaletteColor = std::function<QColor(const QPalette&)>;
 
 // Gives `widget`'s palette `color`, worked out from the palette it inherits, in each of `roles`.
-void setFollowingColor(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles, PaletteColor color);
+PaletteFollower& setFollowingColor(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles,
+                                   PaletteColor color);
 // Draws `widget`'s text (and a symbol label's symbol) in `color` of the palette it inherits.
-void setFollowingTextColor(QWidget& widget, PaletteColor color);
+PaletteFollower& setFollowingTextColor(QWidget& widget, PaletteColor color);
+// Gives `widget` the style sheet `sheet`, set anew after every change of the palette: a widget
+// with a style sheet keeps the palette it was polished with until its sheet is set again.
+void setFollowingStyleSheet(QWidget& widget, const QString& sheet);
 // Shows the symbol `symbol` on `button` in `color` of the button's palette.
 void setFollowingSymbolIcon(QAbstractButton& button, std::string_view symbol, PaletteColor color);
 

@@ -150,9 +150,18 @@ void PreviewPopoverWidget::paintEvent(QPaintEvent*) {
     stepAnimations(layout, now);
     const QPainterPath panel = continuous(QRectF(0, 0, layout.size.width, layout.size.height),
                                           DockPreviewMetrics::panelCornerRadius);
-    painter.fillPath(panel, colors.color(QPalette::Window));
-    painter.setPen(QPen(label(colors, 0.10), 0.5));
-    painter.drawPath(panel);
+    // The window colour: opaque where no compositor blends the panel with what lies behind it,
+    // else as translucent as the docks draw their material (there is no blur here).
+    QColor surface = colors.color(QPalette::Window);
+    surface.setAlphaF(static_cast<float>(opaque_ ? 1 : PreviewPopoverView::materialOpacity()));
+    painter.fillPath(panel, surface);
+    // The hairline inside the panel's edge: its outline inset by half the line's width.
+    const double hairline = PreviewPopoverView::hairlineWidth;
+    painter.setPen(QPen(label(colors, PreviewPopoverView::hairlineOpacity), hairline, Qt::SolidLine,
+                        Qt::FlatCap, Qt::MiterJoin));
+    painter.drawPath(continuous(QRectF(0, 0, layout.size.width, layout.size.height)
+                                    .adjusted(hairline / 2, hairline / 2, -hairline / 2, -hairline / 2),
+                                DockPreviewMetrics::panelCornerRadius - hairline / 2));
     if (layout.banner) {
         paintBanner(painter, *layout.banner);
     }

@@ -6,7 +6,9 @@
 #include "Views/FileDragSource.hpp"
 #include "Views/LiteralText.hpp"
 #include "Views/MonospacedDigits.hpp"
+#include "Views/PaletteFollower.hpp"
 #include "Views/SymbolGlyph.hpp"
+#include "Views/TextStyleFont.hpp"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -171,7 +173,7 @@ QWidget* ShelfPopover::fileRow(const DockItem& child) {
         tool->setIconSize({buttonSymbolSide, buttonSymbolSide});
         tool->setToolTip(QString::fromUtf8(button.tooltip));
         tool->setAccessibleName(QString::fromUtf8(button.tooltip));
-        tool->setIcon(symbolIcon(button.symbol, tool->palette().color(QPalette::ButtonText)));
+        setFollowingSymbolIcon(*tool, button.symbol, buttonTextColor);
         connect(tool, &QToolButton::clicked, this,
                 [this, action = button.action, child] { view_->perform(action, child); });
         line->addWidget(tool);

@@ -44,12 +44,13 @@ void X11XSettingsWatch::read(xcb_window_t owner) {
     xcb_connection_t* c = x_.connection();
     const auto reply = takeReply(xcb_get_property_reply, c,
                                  xcb_get_property(c, 0, owner, property_, property_, 0, settingsWords));
-    settings_ = X11XSettings();
     if (!reply || reply->type == XCB_ATOM_NONE) {
-        return; // the manager went, or has published nothing yet
+        settings_ = X11XSettings(); // the manager went, or has published nothing yet
+        return;
     }
     if (reply->bytes_after > 0) {
         x_.reportOverBound(property_, std::uint64_t{settingsWords} * 4);
+        settings_ = X11XSettings();
         return;
     }
     const auto* bytes = static_cast<const std::uint8_t*>(xcb_get_property_value(reply.get()));
@@ -57,6 +58,7 @@ void X11XSettingsWatch::read(xcb_window_t owner) {
     auto parsed = reply->format == 8 ? X11XSettings::parse({bytes, length}) : std::nullopt;
     if (!parsed) {
         Logger::dock().error("The desktop's settings manager published settings that cannot be read.");
+        settings_ = X11XSettings();
         return;
     }
     settings_ = std::move(*parsed);

@@ -3,6 +3,7 @@
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/ElidedLabel.hpp"
 #include "Views/Settings/DockAppearanceCard.hpp"
+#include "Views/Settings/RurudeDezeSettingsView.hpp"
 #include "Views/Settings/SegmentedPicker.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 #include "Views/ShellViewsHarness.hpp"
@@ -604,6 +605,106 @@ TEST_P(ViewsDrawingTest, secondaryColoursFollowTheDesktopTurningLightOrDarkInEve
     measure("after");
     test::keepScreenshot(window->grab().toImage(), shot("settings-docks-after-switch"));
     test::keepScreenshot(popover->grab().toImage(), shot("tray-popover-after-switch"));
+}
+
+// Every control that works a colour out from the palette draws, after the desktop switched
+// between light and dark while it was open, as one built afresh in the new palette draws.
+TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesScheme) {
+    QTemporaryDir data;
+    test::SettingsWindowHarness settings{shell.platform, data.path().toStdString()};
+    settings.registry.addDock(DockConfiguration({.name = "Work"}));
+    shell.registry.addDock(DockConfiguration({.name = "Work"}));
+    struct Windows {
+        std::unique_ptr<SettingsWindow> hotkeys;
+        std::unique_ptr<SettingsWindow> snap;
+        std::unique_ptr<SettingsWindow> docks;
+        std::unique_ptr<MenuBarPopover> popover;
+    };
+    const auto open = [&] {
+        Windows windows{settings.open(SettingsView::Section::hotkeys),
+                        settings.open(SettingsView::Section::rurudeDeze),
+                        settings.open(SettingsView::Section::docks), shell.popover()};
+        windows.hotkeys->show();
+        windows.snap->show();
+        windows.docks->show();
+        windows.docks->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
+        windows.popover->show();
+        settle();
+        return windows;
+    };
+    struct Part {
+        const char* name;
+        QWidget* (*find)(const Windows&);
+    };
+    const Part parts[] = {
+        {"shortcut recorder text",
+         [](const Windows& w) -> QWidget* {
+             auto* recorder = w.hotkeys->findChild<QWidget*>(QStringLiteral("HotkeyRecorder"));
+             return recorder != nullptr ? recorder->findChild<QLabel*>() : nullptr;
+         }},
+        {"Window Snap skipped line",
+         [](const Windows& w) -> QWidget* {
+             return symbolNamed(*w.snap, RurudeDezeSettingsView::skippedSymbol);
+         }},
+        {"tray New Dock button",
+         [](const Windows& w) -> QWidget* {
+             return withText<QPushButton>(*w.popover, QString::fromUtf8(MenuBarView::newDockTitle));
+         }},
+        {"tray Settings button",
+         [](const Windows& w) -> QWidget* {
+             return withText<QPushButton>(*w.popover, QString::fromUtf8(MenuBarView::settingsTitle));
+         }},
+        {"tray Quit button",
+         [](const Windows& w) -> QWidget* {
+             return withText<QPushButton>(*w.popover, QString::fromUtf8(MenuBarView::quitTitle));
+         }},
+        {"tint well",
+         [](const Windows& w) -> QWidget* {
+             return w.docks->findChild<QPushButton*>(QStringLiteral("TintWell"));
+         }},
+        {"dock editor header divider",
+         [](const Windows& w) -> QWidget* {
+             auto* editor = w.docks->findChild<QWidget*>(QStringLiteral("DockEditor"));
+             for (auto* line : editor != nullptr
+                                   ? editor->findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly)
+                                   : QList<QFrame*>()) {
+                 if (line->frameShape() == QFrame::HLine) {
+                     return line;
+                 }
+             }
+             return nullptr;
+         }},
+    };
+    // What a part shows: its commonest colour and the one that stands out most from the window.
+    const auto looks = [&](const Windows& windows, const Part& part) {
+        QWidget* widget = part.find(windows);
+        EXPECT_NE(widget, nullptr) << part.name;
+        if (widget == nullptr) {
+            return std::pair<QColor, QColor>();
+        }
+        const QImage image = widget->grab().toImage();
+        return std::pair(commonestColour(image, image.rect()),
+                         strongestInk(image, image.rect(), widget->palette().color(QPalette::Window)));
+    };
+    const Windows before = open();
+    ScopedPalette other{!dark()};
+    settle();
+    const Windows fresh = open();
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.name);
+        const auto [switchedFill, switchedInk] = looks(before, part);
+        const auto [freshFill, freshInk] = looks(fresh, part);
+        EXPECT_LT(distance(switchedFill, freshFill), 30)
+            << switchedFill.name().toStdString() << " where a fresh one shows "
+            << freshFill.name().toStdString();
+        EXPECT_LT(distance(switchedInk, freshInk), 30)
+            << switchedInk.name().toStdString() << " where a fresh one shows "
+            << freshInk.name().toStdString();
+    }
+    test::keepScreenshot(before.hotkeys->grab().toImage(), shot("settings-hotkeys-after-switch"));
+    test::keepScreenshot(before.snap->grab().toImage(), shot("settings-snap-after-switch"));
+    test::keepScreenshot(before.docks->grab().toImage(), shot("settings-docks-editor-after-switch"));
+    test::keepScreenshot(before.popover->grab().toImage(), shot("tray-popover-buttons-after-switch"));
 }
 
 TEST_P(ViewsDrawingTest, theTrayPopoverScrollsItsDocksAndPresetsAndKeepsItsFixedPartsWhole) {

@@ -315,8 +315,9 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowPreviewColourTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "composited" : "notComposited"; });
 
 // Beyond the panel's rounded corners the screen shows the window beneath: without a compositor the
-// panel's window is cut to its shape (as the docks are), with one its corners are transparent,
-// and a compositor that goes while the panel shows leaves it cut at once.
+// panel's window is cut to its shape (as the docks are) and its surface is opaque, with one its
+// corners are transparent and its surface translucent, and a compositor that goes while the panel
+// shows leaves it cut and opaque at once.
 TEST_F(WindowPreviewTest, beyondThePanelsRoundedCornersTheWindowBeneathShowsWithOrWithoutACompositor) {
     const QRgb beneath = qRgb(0xf0, 0xc0, 0x20);
     // Under the whole panel, which opens above the dock at the bottom of the screen.
@@ -350,13 +351,23 @@ TEST_F(WindowPreviewTest, beyondThePanelsRoundedCornersTheWindowBeneathShowsWith
         }
         return text.toStdString();
     };
-    const auto check = [&](const QString& name) {
+    // How far the panel's surface, beside the cards, leans towards the yellow beneath: a grey
+    // window colour has as much blue as red.
+    const auto yellowness = [&](const QImage& shot) {
+        const QRgb surface = shot.pixel(panel->x + panelPadding / 2, panel->y + panel->height / 2);
+        return qRed(surface) - qBlue(surface);
+    };
+    // With a compositor the surface is the translucent material, the window beneath showing
+    // through; without one, the opaque window colour.
+    const auto check = [&](const QString& name, bool translucent) {
         QImage shot;
         const bool shows = test::waitUntil([&] {
             shot = screenshotOfPanel(*panel, name);
-            return showsBeneathAtTheCorners(shot) && drawn(shot);
+            return showsBeneathAtTheCorners(shot) && drawn(shot) && (yellowness(shot) > 20) == translucent;
         });
-        EXPECT_TRUE(shows) << "the panel's corners:" << describe(shot);
+        EXPECT_TRUE(shows) << "the panel's corners:" << describe(shot)
+                           << "; the surface's red exceeds its blue by "
+                           << (shot.isNull() ? 0 : yellowness(shot));
         EXPECT_FALSE(shot.isNull() || !drawn(shot)) << "the panel is drawn";
     };
 
@@ -364,7 +375,7 @@ TEST_F(WindowPreviewTest, beyondThePanelsRoundedCornersTheWindowBeneathShowsWith
     ASSERT_TRUE(panel) << "no preview window";
     {
         SCOPED_TRACE("without a compositor");
-        check("preview-corners.png");
+        check("preview-corners.png", false);
     }
 
     std::string whyNot;
@@ -379,14 +390,14 @@ TEST_F(WindowPreviewTest, beyondThePanelsRoundedCornersTheWindowBeneathShowsWith
     ASSERT_TRUE(panel) << "no preview window";
     {
         SCOPED_TRACE("with a compositor");
-        check("preview-corners-composited.png");
+        check("preview-corners-composited.png", true);
     }
 
     // The pointer stays on the panel, which stays open while the compositor goes.
     compositor->stop();
     {
         SCOPED_TRACE("after the compositor went");
-        check("preview-corners-compositor-gone.png");
+        check("preview-corners-compositor-gone.png", false);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Views/WindowPreview/PreviewPopoverView.hpp"
 
+#include "Models/DockStyle.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/ScreenRecordingPermissionMonitor.hpp"
 #include "Utilities/DockPreviewLayout.hpp"
@@ -115,6 +116,10 @@ PreviewPopoverLayout::Card cardAt(Point origin) {
 }
 
 } // namespace
+
+double PreviewPopoverView::materialOpacity() {
+    return DockStyle::defaultStyle().backgroundAlpha;
+}
 
 PreviewPopoverView::PreviewPopoverView(std::shared_ptr<PreviewPopoverModel> model,
                                        ScreenRecordingPermissionMonitor& screenRecording,

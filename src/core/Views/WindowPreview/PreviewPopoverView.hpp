@@ -38,6 +38,12 @@ public:
     static constexpr double bannerSymbolSize = 18;
     // The banner's row without a measured message: the panel grows by it and the gap below.
     static constexpr double bannerRowHeight = 24;
+    // The line around the panel, in the label colour this faint.
+    static constexpr double hairlineWidth = 0.5;
+    static constexpr double hairlineOpacity = 0.10;
+    // The panel's regular material where a compositor blends it: as opaque as a dock's material
+    // by default, so the popover reads as part of the dock it opens from.
+    static double materialOpacity();
     // Hovering eases the card's ring and close button in and out over this long.
     static constexpr double hoverDuration = 0.12;
 

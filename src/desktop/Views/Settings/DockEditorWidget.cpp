@@ -106,9 +106,7 @@ DockEditorWidget::DockEditorWidget(DockEditorView& editor, const ScreenMonitor& 
     connect(apply, &QPushButton::clicked, this, [this] { editor_.save(); });
     header->addWidget(apply);
     outer->addLayout(header);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    outer->addWidget(divider);
+    outer->addWidget(settings::divider(QFrame::HLine));
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("DockEditorCards"));
@@ -401,8 +399,9 @@ void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
                 connect(clear, &QPushButton::clicked, this, [this] { editor_.clearTint(); });
                 line->addWidget(clear);
             }
-            refreshers_.push_back([this, well](const Draft&) {
-                const QColor accent = palette().color(QPalette::Highlight);
+            // Without a tint the well shows the accent, which follows the desktop's palette.
+            const auto paintWell = [this, well] {
+                const QColor accent = well->palette().color(QPalette::Highlight);
                 const Color tint =
                     editor_.tintColor(Color{accent.redF(), accent.greenF(), accent.blueF(), 1});
                 const QColor shown =
@@ -414,7 +413,9 @@ void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
                 well->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid palette(mid); "
                                                    "border-radius: 4px;")
                                         .arg(shown.name(QColor::HexArgb)));
-            });
+            };
+            refreshers_.push_back([paintWell](const Draft&) { paintWell(); });
+            PaletteFollower::follow(*well, paintWell);
         } else if (row == DockAppearanceCard::shapeTitle) {
             pickerRow(
                 rows, row, DockAppearanceCard::shapeHelp, 160, false, namesOf<DockChromeShape>(),

@@ -69,9 +69,7 @@ DocksSettingsPage::DocksSettingsPage(DocksSettingsView& model, const ScreenMonit
     bar->addWidget(remove_);
     bar->addStretch(1);
     column->addWidget(barWidget);
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    column->addWidget(divider);
+    column->addWidget(settings::divider(QFrame::HLine));
     pane_ = new QVBoxLayout;
     column->addLayout(pane_, 1);
 

@@ -1,6 +1,7 @@
 #include "Views/Settings/HotkeyRecorderWidget.hpp"
 
 #include "Views/LiteralText.hpp"
+#include "Views/PaletteFollower.hpp"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -16,6 +17,12 @@ HotkeyRecorderWidget::HotkeyRecorderWidget(HotkeyRecorderView& recorder) : recor
     display_ = new QLabel;
     display_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     row->addWidget(display_);
+    // The shortcut in the text colour, faded while there is none or one is being recorded.
+    displayColor_ = &setFollowingTextColor(*display_, [this](const QPalette& palette) {
+        QColor color = palette.color(QPalette::WindowText);
+        color.setAlphaF(recorder_.usesPrimaryStyle() ? 1.0f : 0.55f);
+        return color;
+    });
     row->addStretch(1);
     clear_ = new QPushButton(literalText("Clear"));
     clear_->setFlat(true);
@@ -30,11 +37,7 @@ HotkeyRecorderWidget::HotkeyRecorderWidget(HotkeyRecorderView& recorder) : recor
 
 void HotkeyRecorderWidget::refresh() {
     display_->setText(QString::fromStdString(recorder_.displayString()));
-    QPalette palette = display_->palette();
-    QColor color = QWidget::palette().color(QPalette::WindowText);
-    color.setAlphaF(recorder_.usesPrimaryStyle() ? 1.0f : 0.55f);
-    palette.setColor(QPalette::WindowText, color);
-    display_->setPalette(palette);
+    displayColor_->refresh();
     clear_->setVisible(recorder_.showsClearButton());
     record_->setText(literalText(recorder_.recordButtonTitle()));
 }

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace korvane {
 
+class PaletteFollower;
+
 // The shortcut recorder's row: the shortcut text, "Clear" while one is set, and the record
 // button. Redraw it after its bound values change.
 class HotkeyRecorderWidget : public QWidget {
@@ -20,6 +22,7 @@ public:
 private:
     HotkeyRecorderView& recorder_;
     QLabel* display_;
+    PaletteFollower* displayColor_;
     QPushButton* clear_;
     QPushButton* record_;
     Cancellable recording_;

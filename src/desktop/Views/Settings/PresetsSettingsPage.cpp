@@ -60,9 +60,7 @@ PresetsSettingsPage::PresetsSettingsPage(PresetsSettingsView& model, DockRegistr
     listColumn->addLayout(bar);
     row->addLayout(listColumn);
 
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    row->addWidget(divider);
+    row->addWidget(settings::divider(QFrame::VLine));
     detail_ = new QVBoxLayout;
     row->addLayout(detail_, 1);
 

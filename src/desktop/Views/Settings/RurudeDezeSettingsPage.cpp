@@ -1,6 +1,7 @@
 #include "Views/Settings/RurudeDezeSettingsPage.hpp"
 
 #include "Views/LiteralText.hpp"
+#include "Views/PaletteFollower.hpp"
 #include "Views/Settings/ContrastingControlStyle.hpp"
 #include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
@@ -27,13 +28,6 @@ using settings::text;
 // Deleting and a failed restore in red, a restore that worked in green.
 constexpr QRgb destructiveColor = 0xffd93025;
 constexpr QRgb restoredColor = 0xff1e8e3e;
-
-QFrame* divider(QFrame::Shape shape) {
-    auto* line = new QFrame;
-    line->setFrameShape(shape);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
 
 } // namespace
 
@@ -63,7 +57,7 @@ void RurudeDezeSettingsPage::build() {
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->setFrameShape(QFrame::NoFrame);
     listLayout->addWidget(list_, 1);
-    listLayout->addWidget(divider(QFrame::HLine));
+    listLayout->addWidget(settings::divider(QFrame::HLine));
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);
     deleteButton_ = new QToolButton;
@@ -97,7 +91,8 @@ void RurudeDezeSettingsPage::build() {
     restoredLine_ = new SymbolLabel(RurudeDezeSettingsView::restoredSymbol, lineSymbolSide);
     restoredLine_->setColor(restoredColor);
     skippedLine_ = new SymbolLabel(RurudeDezeSettingsView::skippedSymbol, lineSymbolSide);
-    skippedLine_->setColor(palette().color(QPalette::PlaceholderText));
+    setFollowingTextColor(*skippedLine_,
+                          [](const QPalette& palette) { return palette.color(QPalette::PlaceholderText); });
     failedLine_ = new SymbolLabel(RurudeDezeSettingsView::failedSymbol, lineSymbolSide);
     failedLine_->setColor(destructiveColor);
     restoreLayout->addWidget(restoredLine_);
@@ -111,7 +106,7 @@ void RurudeDezeSettingsPage::build() {
     page->setSpacing(0);
     settings::titledEdgeToEdgePage(this, RurudeDezeSettingsView::navigationTitle)->addLayout(page, 1);
     page->addWidget(listColumn);
-    page->addWidget(divider(QFrame::VLine));
+    page->addWidget(settings::divider(QFrame::VLine));
     page->addWidget(form, 1);
 
     QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {

@@ -31,6 +31,14 @@ constexpr int rowSpacing = 8;
 constexpr int rowMinimumGap = 16;
 } // namespace
 
+QFrame* divider(QFrame::Shape shape) {
+    auto* line = new QFrame;
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    return line;
+}
+
 QLabel* plainLabel(const QString& content) {
     auto* label = new QLabel(content);
     label->setTextFormat(Qt::PlainText);

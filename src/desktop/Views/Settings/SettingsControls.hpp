@@ -42,6 +42,9 @@ QLabel* pageTitle(std::string_view title);
 // A page whose content runs to its edges: its title inset as on every other page, then the
 // returned layout for the content, without margins.
 QVBoxLayout* titledEdgeToEdgePage(QWidget* page, std::string_view title);
+// A hairline between two parts of a page, `shape` QFrame::HLine or VLine: a plain line in the
+// palette's mid tone, which stays faint in a light and a dark palette alike.
+QFrame* divider(QFrame::Shape shape);
 // A system symbol as tall as a line of text times `scale`, centred in a frame `width` points wide.
 SymbolLabel* symbolLabel(std::string_view symbol, int width, double scale = 1.0);
 

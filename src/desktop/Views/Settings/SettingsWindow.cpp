@@ -5,6 +5,7 @@
 #include "Views/Settings/HotkeysSettingsPage.hpp"
 #include "Views/Settings/PresetsSettingsPage.hpp"
 #include "Views/Settings/RurudeDezeSettingsPage.hpp"
+#include "Views/Settings/SettingsControls.hpp"
 #include "Views/Settings/SettingsSidebarWidget.hpp"
 #include "Views/Settings/UpdatesSettingsPage.hpp"
 
@@ -31,10 +32,7 @@ SettingsWindow::SettingsWindow(std::shared_ptr<SettingsView> view)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(new SettingsSidebarWidget(view_->sidebar()));
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    row->addWidget(divider);
+    row->addWidget(settings::divider(QFrame::VLine));
     detail_ = new QVBoxLayout;
     detail_->setContentsMargins(0, 0, 0, 0);
     row->addLayout(detail_, 1);

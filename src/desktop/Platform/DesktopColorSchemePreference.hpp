@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Foundation/Cancellable.hpp"
+#include "Platform/ColorSchemePreference.hpp"
+
+#include <QDBusVariant>
+#include <QObject>
+
+namespace korvane {
+
+class X11XSettingsWatch;
+
+// The desktop's light or dark choice, from where desktops publish it: the XDG desktop portal's
+// `org.freedesktop.appearance` `color-scheme` (1 prefers dark, 2 light), read once at start and
+// followed through its SettingChanged signal; where no portal answers one of those, the GTK theme
+// the settings manager publishes (XSETTINGS `Net/ThemeName`, dark when it ends in "-dark"). With
+// neither, no preference. Nothing here waits: the portal answers on a later turn.
+class DesktopColorSchemePreference : public QObject, public ColorSchemePreference {
+    Q_OBJECT
+
+public:
+    // `settings` is nullptr without an X server.
+    explicit DesktopColorSchemePreference(X11XSettingsWatch* settings);
+
+    Published<std::optional<ColorScheme>>& preferredScheme() override { return preferred_; }
+
+private slots:
+    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+
+private:
+    void takePortalValue(const QVariant& value);
+    void update();
+
+    std::optional<ColorScheme> portal_;
+    std::optional<ColorScheme> theme_;
+    Published<std::optional<ColorScheme>> preferred_{std::nullopt};
+    Cancellable settingsSubscription_;
+};
+
+} // namespace korvane

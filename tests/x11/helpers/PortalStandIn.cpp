@@ -1,0 +1,71 @@
+// A stand-in for the desktop portal's settings on the session bus: answers `Read` of
+// org.freedesktop.appearance color-scheme with the number given as its argument (wrapped in a
+// variant twice, as real portals answer), and takes a new number from a test's
+// org.korvane.test.PortalStandIn.SetColorScheme call, announcing it with SettingChanged before it
+// replies.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <cstdio>
+
+namespace {
+
+const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString group = QStringLiteral("org.freedesktop.appearance");
+const QString key = QStringLiteral("color-scheme");
+
+class Settings : public QDBusVirtualObject {
+public:
+    explicit Settings(uint scheme) : scheme_(scheme) {}
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        const QList<QVariant> arguments = message.arguments();
+        if (message.interface() == settingsInterface && message.member() == QLatin1String("Read")) {
+            if (arguments.size() == 2 && arguments[0].toString() == group && arguments[1].toString() == key) {
+                const QVariant inner = QVariant::fromValue(QDBusVariant(scheme_));
+                connection.send(message.createReply(QVariant::fromValue(QDBusVariant(inner))));
+            } else {
+                connection.send(
+                    message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
+                                             QStringLiteral("Requested setting not found")));
+            }
+            return true;
+        }
+        if (message.member() == QLatin1String("SetColorScheme") && arguments.size() == 1) {
+            scheme_ = arguments[0].toUInt();
+            QDBusMessage changed =
+                QDBusMessage::createSignal(path, settingsInterface, QStringLiteral("SettingChanged"));
+            changed << group << key << QVariant::fromValue(QDBusVariant(scheme_));
+            connection.send(changed);
+            connection.send(message.createReply());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    uint scheme_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s COLOR-SCHEME\n", argv[0]);
+        return 2;
+    }
+    Settings settings(QString::fromLocal8Bit(argv[1]).toUInt());
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerVirtualObject(path, &settings) ||
+        !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
+        std::fprintf(stderr, "portal stand-in: cannot take the portal's name on the session bus\n");
+        return 1;
+    }
+    return QCoreApplication::exec();
+}
