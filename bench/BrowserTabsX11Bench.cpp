@@ -113,8 +113,11 @@ int main(int argc, char* argv[]) {
         std::cerr << "BrowserTabsX11Bench cannot run: " << whyNot << "\n";
         return 1;
     }
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
+    // The buses come up while the loop runs.
     auto bus = test::AccessibilityBus::start(home, whyNot);
     if (!bus) {
         std::cerr << "BrowserTabsX11Bench cannot run: " << whyNot << "\n";
@@ -149,8 +152,6 @@ int main(int argc, char* argv[]) {
                          << "\nExec=" << program.toStdString() << "\nStartupWMClass=" << id << "\n";
     entryUrl = Url::fileUrl(entry.string());
 
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
     QProcess tabs;
     tabs.start(program, arguments);
     qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
