@@ -72,6 +72,23 @@ AXError SimAccessibility::performAction(AXUIElement element, const std::string& 
     return failure == actionErrors_.end() ? AXErrorCode::success : failure->second;
 }
 
+void SimAccessibility::copyAttributeValueAsync(AXUIElement element, const std::string& attribute,
+                                               AttributeCompletion completion) {
+    loop_.post([this, element, attribute, completion = std::move(completion)] {
+        ++asyncReads_;
+        AXValue value;
+        const AXError error = copyAttributeValue(element, attribute, value);
+        completion(error, std::move(value));
+    });
+}
+
+void SimAccessibility::performActionAsync(AXUIElement element, const std::string& action,
+                                          std::function<void(AXError)> completion) {
+    loop_.post([this, element, action, completion = std::move(completion)] {
+        completion(performAction(element, action));
+    });
+}
+
 void SimAccessibility::failAction(AXUIElement element, const std::string& action, AXError error) {
     actionErrors_[{element.handle, action}] = error;
 }

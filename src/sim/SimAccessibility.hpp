@@ -23,6 +23,11 @@ public:
     AXError setAttributeValue(AXUIElement element, const std::string& attribute,
                               const AXValue& value) override;
     AXError performAction(AXUIElement element, const std::string& action) override;
+    // Answered on the next turn of the loop, with the tree as it is then.
+    void copyAttributeValueAsync(AXUIElement element, const std::string& attribute,
+                                 AttributeCompletion completion) override;
+    void performActionAsync(AXUIElement element, const std::string& action,
+                            std::function<void(AXError)> completion) override;
     AXError createObserver(std::int32_t processIdentifier, AXObserverCallback callback,
                            AXObserverRef& observer) override;
     AXError addNotification(AXObserverRef observer, AXUIElement element,
@@ -54,6 +59,8 @@ public:
         std::string action;
     };
     const std::vector<PerformedAction>& performedActions() const { return performed_; }
+    // How many reads the asynchronous calls made.
+    std::size_t asyncReadCount() const { return asyncReads_; }
 
     // Setting `attribute` on `element` answers `error` from now on and changes nothing.
     void failSetting(AXUIElement element, const std::string& attribute, AXError error) {
@@ -91,6 +98,7 @@ private:
     std::map<std::pair<std::uint64_t, std::string>, AXError> actionErrors_;
     std::map<std::pair<std::uint64_t, std::string>, AXError> setFailures_;
     std::vector<AttributeSet> sets_;
+    std::size_t asyncReads_ = 0;
     std::uint64_t nextHandle_ = 1;
     AXObserverRef nextObserver_ = 1;
 };

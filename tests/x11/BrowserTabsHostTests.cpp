@@ -19,8 +19,9 @@ using test::waitUntil;
 // alone for a while before tabs are read again: a wait for tabs outlasts two such rests.
 constexpr auto tabsBound = 2 * AtSpiTabs::restAfterTimeout + std::chrono::seconds(30);
 
-// A window with three page tabs, under a private session bus and accessibility bus that the
-// test starts, with a desktop entry that makes it a known browser ("firefox").
+// Windows with page tabs under a private session bus and accessibility bus that the test starts,
+// each a known browser through its desktop entry: Qt's own tab widget (as "firefox"), and the
+// made-up tab strips of the browsers (as "firefox" or "google-chrome").
 class BrowserTabsHostTest : public test::HostTest {
 protected:
     void SetUp() override {
@@ -29,24 +30,34 @@ protected:
         std::string whyNot;
         bus = test::AccessibilityBus::start(home, whyNot);
         ASSERT_TRUE(bus) << whyNot;
-        writeEntry("firefox", std::string("Name=Firefox\nExec=") + KORVANE_TAB_WINDOW + "\n");
     }
     void TearDown() override {
-        if (accessibilityBus > 0) {
-            ::kill(accessibilityBus, SIGCONT);
+        for (const pid_t stopped : stoppedProcesses) {
+            ::kill(stopped, SIGCONT);
         }
         clients.clear();
         bus.reset();
     }
 
-    // Starts the tab window; its listed window once it shows the current tab in its title.
-    SystemWindow startTabWindow() {
+    // Starts a window as the browser with that desktop-file id; its listed window once its title
+    // starts with `title`.
+    SystemWindow startBrowser(const std::string& id, const std::vector<std::string>& argv,
+                              const std::string& title) {
+        std::string exec;
+        for (const auto& word : argv) {
+            exec += (exec.empty() ? "" : " ") + word;
+        }
+        writeEntry(id, "Name=" + id + "\nExec=" + exec + "\n");
+        if (!host) {
+            startHost();
+        }
         qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         qputenv("QT_QPA_PLATFORM", "xcb");
-        clients.push_back(*ChildProcess::start({KORVANE_TAB_WINDOW}));
+        clients.push_back(*ChildProcess::start(argv));
         qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-        return listedWindow("Tabs: News");
+        return listedWindow(title);
     }
+    // The client's window once its title starts with `title`.
     SystemWindow listedWindow(const std::string& title) {
         SystemWindow found;
         waitUntil([&] {
@@ -56,7 +67,7 @@ protected:
                                                [&](std::vector<SystemWindow> list) { answer = list; });
             waitUntil([&] { return answer.has_value(); });
             for (const auto& window : answer.value_or(std::vector<SystemWindow>{})) {
-                if (window.title == title) {
+                if (window.title.starts_with(title)) {
                     found = window;
                     return true;
                 }
@@ -65,60 +76,116 @@ protected:
         });
         return found;
     }
+    static std::vector<BrowserTab> readTabs(const SystemWindow& window) {
+        std::optional<std::vector<BrowserTab>> answer;
+        BrowserTabEnumerator::tabs(window, [&](std::vector<BrowserTab> tabs) { answer = std::move(tabs); });
+        waitUntil([&] { return answer.has_value(); });
+        return answer.value_or(std::vector<BrowserTab>{});
+    }
+    static std::vector<std::string> titles(const std::vector<BrowserTab>& tabs) {
+        std::vector<std::string> list;
+        for (const auto& tab : tabs) {
+            list.push_back(tab.title);
+        }
+        return list;
+    }
+    // Waits until the window's tabs have these titles.
+    static bool tabsAre(const SystemWindow& window, const std::vector<std::string>& expected) {
+        return waitUntil([&] { return titles(readTabs(window)) == expected; }, tabsBound);
+    }
+    void stop(pid_t process) {
+        ASSERT_EQ(::kill(process, SIGSTOP), 0);
+        stoppedProcesses.push_back(process);
+    }
 
     std::unique_ptr<test::AccessibilityBus> bus;
     std::vector<ChildProcess> clients;
-    pid_t accessibilityBus = 0;
+    std::vector<pid_t> stoppedProcesses;
 };
 
 TEST_F(BrowserTabsHostTest, aWindowsPageTabsAreListedAndSelectedAndNeverClosedThroughTheWindow) {
-    startHost();
-    const SystemWindow window = startTabWindow();
+    const SystemWindow window = startBrowser("firefox", {KORVANE_TAB_WINDOW}, "Tabs: News");
     ASSERT_NE(window.windowID, 0U);
     EXPECT_EQ(window.ownerBundleID, "firefox");
-
-    std::vector<BrowserTab> tabs;
-    ASSERT_TRUE(
-        waitUntil([&] { return (tabs = BrowserTabEnumerator::tabs(window)).size() == 3; }, tabsBound));
-    EXPECT_EQ(tabs, (std::vector<BrowserTab>{{0, "News"}, {1, "Mail"}, {2, "Docs"}}));
+    ASSERT_TRUE(tabsAre(window, {"News", "Mail", "Docs"}));
+    EXPECT_EQ(readTabs(window), (std::vector<BrowserTab>{{0, "News"}, {1, "Mail"}, {2, "Docs"}}));
 
     WindowPreviewActions::focus(PreviewItem::tab(window, 2, "Docs"));
     const SystemWindow docs = listedWindow("Tabs: Docs");
     EXPECT_EQ(docs.windowID, window.windowID) << "pressing the tab selected it";
 
-    // The tab exposes no close button: closing it fails quietly, and nothing else closes. Each
-    // step waits until the bus answers again: on a loaded machine a read can miss its deadline,
-    // and the bus then rests.
-    const auto threeTabs = [&] { return BrowserTabEnumerator::tabs(docs).size() == 3; };
-    ASSERT_TRUE(waitUntil(threeTabs, tabsBound));
+    // No tab exposes a close button: closing one fails quietly, and nothing else closes.
+    ASSERT_TRUE(tabsAre(docs, {"News", "Mail", "Docs"}));
     WindowPreviewActions::close(PreviewItem::tab(docs, 1, "Mail"));
-    EXPECT_TRUE(clients.back().isRunning());
-    EXPECT_TRUE(waitUntil(threeTabs, tabsBound));
     WindowPreviewActions::close(PreviewItem::tab(docs, 7, "Gone"));
+    EXPECT_TRUE(tabsAre(docs, {"News", "Mail", "Docs"}));
     EXPECT_TRUE(clients.back().isRunning()) << "a tab that cannot be found never closes its window";
+    EXPECT_EQ(listedWindow("Tabs: Docs").windowID, window.windowID) << "and no other tab was selected";
 }
 
-TEST_F(BrowserTabsHostTest, aBusThatStopsAnsweringGivesNoTabsInsteadOfBlocking) {
-    startHost();
-    const SystemWindow window = startTabWindow();
+TEST_F(BrowserTabsHostTest, aHungBrowserCostsItsTabsAndNeverHoldsTheLoop) {
+    const SystemWindow window = startBrowser("firefox", {KORVANE_TAB_STRIP, "--tabs", "5"}, "T01");
     ASSERT_NE(window.windowID, 0U);
-    ASSERT_TRUE(waitUntil([&] { return BrowserTabEnumerator::tabs(window).size() == 3; }, tabsBound));
+    ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04", "T05"}));
 
-    // The accessibility bus is the launcher's own dbus-daemon: freeze it.
-    const std::string children =
-        test::runCommand({"pgrep", "-P", std::to_string(bus->launcherPid()), "dbus-daemon"});
-    accessibilityBus = static_cast<pid_t>(std::atoi(children.c_str()));
-    ASSERT_GT(accessibilityBus, 0);
-    ASSERT_EQ(::kill(accessibilityBus, SIGSTOP), 0);
+    stop(clients.back().pid());
+    // Work posted after the question runs before its answer: the loop goes on while the worker
+    // waits for the browser.
+    std::vector<std::string> order;
+    std::optional<std::vector<BrowserTab>> answer;
+    BrowserTabEnumerator::tabs(window, [&](std::vector<BrowserTab> tabs) {
+        order.push_back("answer");
+        answer = std::move(tabs);
+    });
+    Platform::current().scheduler().post([&] { order.push_back("loop"); });
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(order, (std::vector<std::string>{"loop", "answer"}));
+    EXPECT_TRUE(answer->empty()) << "a browser that does not answer has no tabs";
 
-    EXPECT_TRUE(BrowserTabEnumerator::tabs(window).empty());
-    EXPECT_TRUE(BrowserTabEnumerator::tabs(window).empty()) << "and the bus is left alone afterwards";
     std::optional<std::vector<PreviewItem>> items;
     WindowEnumerator::shared().previewItems(std::string("firefox"),
                                             [&](std::vector<PreviewItem> list) { items = list; });
     ASSERT_TRUE(waitUntil([&] { return items.has_value(); }));
     ASSERT_EQ(items->size(), 1U) << "the window is one card of its own";
     EXPECT_EQ(items->front().id, "w-" + std::to_string(window.windowID));
+}
+
+TEST_F(BrowserTabsHostTest, theTabStripIsFoundOutsideThePageAndChromiumTabsAreSelectedThroughTheirAction) {
+    // The page comes before the tab strip and holds a tab list of its own.
+    const SystemWindow window =
+        startBrowser("google-chrome",
+                     {KORVANE_TAB_STRIP, "--tabs", "4", "--kind", "chromium", "--page-rows", "400"}, "T01");
+    ASSERT_NE(window.windowID, 0U);
+    ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04"})) << "the page's own tabs are not the browser's";
+
+    WindowPreviewActions::focus(PreviewItem::tab(window, 2, "T03"));
+    EXPECT_EQ(listedWindow("T03 —").windowID, window.windowID) << "selected through \"doDefault\"";
+
+    WindowPreviewActions::close(PreviewItem::tab(window, 0, "T01"));
+    EXPECT_TRUE(tabsAre(window, {"T02", "T03", "T04"}));
+}
+
+TEST_F(BrowserTabsHostTest, aNarrowTabWithoutItsCloseButtonClosesAndTheSelectedTabStays) {
+    // Only the selected tab shows its close button, as Firefox's narrow tabs.
+    const SystemWindow window =
+        startBrowser("firefox", {KORVANE_TAB_STRIP, "--tabs", "5", "--kind", "firefox", "--narrow"}, "T01");
+    ASSERT_NE(window.windowID, 0U);
+    ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04", "T05"}));
+    WindowPreviewActions::focus(PreviewItem::tab(window, 1, "T02"));
+    ASSERT_EQ(listedWindow("T02 —").windowID, window.windowID);
+
+    WindowPreviewActions::close(PreviewItem::tab(window, 3, "T04"));
+    EXPECT_EQ(listedWindow("T02 — Tab strip: T01 T02 T03 T05").windowID, window.windowID)
+        << "T04 closed and T02 is selected again";
+
+    // A card whose place another tab took after T01 closed acts on nothing.
+    WindowPreviewActions::close(PreviewItem::tab(window, 0, "T01"));
+    ASSERT_TRUE(tabsAre(window, {"T02", "T03", "T05"}));
+    WindowPreviewActions::close(PreviewItem::tab(window, 2, "T03"));
+    WindowPreviewActions::focus(PreviewItem::tab(window, 2, "T03"));
+    WindowPreviewActions::close(PreviewItem::tab(window, 1, "T03"));
+    EXPECT_TRUE(tabsAre(window, {"T02", "T05"})) << "only the card's own T03 closed";
+    EXPECT_EQ(listedWindow("T02 —").windowID, window.windowID);
 }
 
 } // namespace

@@ -81,6 +81,15 @@ public:
                                       const AXValue& value) = 0;
     virtual AXError performAction(AXUIElement element, const std::string& action) = 0;
 
+    // The same read and action without holding the caller: the answer comes on the main loop, on
+    // a later turn. Another application's tree is read this way, since that application may be
+    // slow or hung and the loop must keep answering the user meanwhile.
+    using AttributeCompletion = std::function<void(AXError error, AXValue value)>;
+    virtual void copyAttributeValueAsync(AXUIElement element, const std::string& attribute,
+                                         AttributeCompletion completion) = 0;
+    virtual void performActionAsync(AXUIElement element, const std::string& action,
+                                    std::function<void(AXError error)> completion) = 0;
+
     // Creates an observer of one application's notifications. The callback runs on the main loop
     // until the observer is released.
     virtual AXError createObserver(std::int32_t processIdentifier, AXObserverCallback callback,

@@ -45,41 +45,70 @@ const std::vector<std::string>& BrowserTabEnumerator::tabbedBrowserBundleIDs() {
 
 // ---- attribute helpers ----
 
-std::optional<AXValue> BrowserTabEnumerator::copyAttribute(const std::string& attribute,
-                                                           AXUIElement element) {
-    AXValue value;
-    if (accessibility().copyAttributeValue(element, attribute, value) != AXErrorCode::success) {
-        return std::nullopt;
-    }
-    return value;
+void BrowserTabEnumerator::copyAttribute(const std::string& attribute, AXUIElement element,
+                                         Completion<std::optional<AXValue>> completion) {
+    accessibility().copyAttributeValueAsync(
+        element, attribute, [completion = std::move(completion)](AXError error, AXValue value) {
+            completion(error == AXErrorCode::success ? std::optional(std::move(value)) : std::nullopt);
+        });
 }
 
-std::optional<std::vector<AXUIElement>> BrowserTabEnumerator::elements(const std::string& attribute,
-                                                                       AXUIElement element) {
-    const auto value = copyAttribute(attribute, element);
-    const auto* list = value ? value->get<AXValueArray>() : nullptr;
-    if (list == nullptr) {
-        return std::nullopt;
-    }
-    std::vector<AXUIElement> found;
-    for (const AXValue& item : *list) {
-        const auto* child = item.get<AXUIElement>();
-        if (child == nullptr) {
-            return std::nullopt;
+void BrowserTabEnumerator::elements(const std::string& attribute, AXUIElement element,
+                                    Completion<std::optional<Elements>> completion) {
+    copyAttribute(attribute, element, [completion = std::move(completion)](std::optional<AXValue> value) {
+        const auto* list = value ? value->get<AXValueArray>() : nullptr;
+        if (list == nullptr) {
+            completion(std::nullopt);
+            return;
         }
-        found.push_back(*child);
+        Elements found;
+        for (const AXValue& item : *list) {
+            const auto* child = item.get<AXUIElement>();
+            if (child == nullptr) {
+                completion(std::nullopt);
+                return;
+            }
+            found.push_back(*child);
+        }
+        completion(std::move(found));
+    });
+}
+
+void BrowserTabEnumerator::text(const std::string& attribute, AXUIElement element,
+                                Completion<std::string> completion) {
+    copyAttribute(attribute, element, [completion = std::move(completion)](std::optional<AXValue> value) {
+        const auto* string = value ? value->get<std::string>() : nullptr;
+        completion(string != nullptr ? *string : std::string());
+    });
+}
+
+void BrowserTabEnumerator::texts(const std::string& attribute, const Elements& elements,
+                                 Completion<std::vector<std::string>> completion) {
+    if (elements.empty()) {
+        completion({});
+        return;
     }
-    return found;
+    struct Gathering {
+        std::vector<std::string> texts;
+        std::size_t missing;
+        Completion<std::vector<std::string>> completion;
+    };
+    auto gathering = std::make_shared<Gathering>(
+        Gathering{std::vector<std::string>(elements.size()), elements.size(), std::move(completion)});
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        text(attribute, elements[i], [gathering, i](std::string value) {
+            gathering->texts[i] = std::move(value);
+            if (--gathering->missing == 0) {
+                gathering->completion(std::move(gathering->texts));
+            }
+        });
+    }
 }
 
-std::string BrowserTabEnumerator::text(const std::string& attribute, AXUIElement element) {
-    const auto value = copyAttribute(attribute, element);
-    const auto* string = value ? value->get<std::string>() : nullptr;
-    return string != nullptr ? *string : std::string();
-}
-
-std::vector<AXUIElement> BrowserTabEnumerator::axChildren(AXUIElement element) {
-    return elements("AXChildren", element).value_or(std::vector<AXUIElement>{});
+void BrowserTabEnumerator::axChildren(AXUIElement element, Completion<Elements> completion) {
+    elements("AXChildren", element, [completion = std::move(completion)](std::optional<Elements> children) {
+        completion(children.value_or(Elements{}));
+    });
 }
 
 bool BrowserTabEnumerator::isUsableTabTitle(const std::string& title, const std::string& ownerName) {
@@ -87,129 +116,231 @@ bool BrowserTabEnumerator::isUsableTabTitle(const std::string& title, const std:
     return !trimmed.empty() && !equalsIgnoringCase(trimmed, ownerName);
 }
 
-std::optional<AXUIElement>
-BrowserTabEnumerator::findDescendant(AXUIElement element, int maxDepth,
-                                     const std::function<bool(AXUIElement)>& matches) {
-    if (matches(element)) {
-        return element;
-    }
-    if (maxDepth <= 0) {
-        return std::nullopt;
-    }
-    for (const AXUIElement child : axChildren(element)) {
-        if (auto found = findDescendant(child, maxDepth - 1, matches)) {
-            return found;
+void BrowserTabEnumerator::findDescendant(AXUIElement element, int maxDepth, Matcher matches,
+                                          Completion<std::optional<AXUIElement>> completion) {
+    matches(element, [element, maxDepth, matches, completion = std::move(completion)](bool matched) mutable {
+        if (matched) {
+            completion(element);
+            return;
         }
-    }
-    return std::nullopt;
+        if (maxDepth <= 0) {
+            completion(std::nullopt);
+            return;
+        }
+        axChildren(element, [maxDepth, matches = std::move(matches),
+                             completion = std::move(completion)](Elements children) mutable {
+            findInChildren(std::make_shared<const Elements>(std::move(children)), 0, maxDepth - 1,
+                           std::move(matches), std::move(completion));
+        });
+    });
 }
 
-std::vector<AXUIElement> BrowserTabEnumerator::collectDescendants(AXUIElement element, int maxDepth) {
+void BrowserTabEnumerator::findInChildren(std::shared_ptr<const Elements> children, std::size_t next,
+                                          int maxDepth, Matcher matches,
+                                          Completion<std::optional<AXUIElement>> completion) {
+    if (next == children->size()) {
+        completion(std::nullopt);
+        return;
+    }
+    const AXUIElement child = (*children)[next];
+    findDescendant(child, maxDepth, matches,
+                   [children = std::move(children), next, maxDepth, matches,
+                    completion = std::move(completion)](std::optional<AXUIElement> found) mutable {
+                       if (found) {
+                           completion(found);
+                           return;
+                       }
+                       findInChildren(std::move(children), next + 1, maxDepth, std::move(matches),
+                                      std::move(completion));
+                   });
+}
+
+void BrowserTabEnumerator::collectDescendants(AXUIElement element, int maxDepth,
+                                              Completion<Elements> completion) {
     if (maxDepth < 0) {
-        return {};
+        completion({});
+        return;
     }
-    std::vector<AXUIElement> listed{element};
-    if (maxDepth > 0) {
-        for (const AXUIElement child : axChildren(element)) {
-            auto below = collectDescendants(child, maxDepth - 1);
-            listed.insert(listed.end(), below.begin(), below.end());
+    if (maxDepth == 0) {
+        completion({element});
+        return;
+    }
+    // Each child's subtree is listed at once; the lists are joined in tree order.
+    axChildren(element, [element, maxDepth, completion = std::move(completion)](Elements children) mutable {
+        if (children.empty()) {
+            completion({element});
+            return;
         }
-    }
-    return listed;
+        struct Gathering {
+            std::vector<Elements> below;
+            std::size_t missing;
+            AXUIElement element;
+            Completion<Elements> completion;
+        };
+        auto gathering = std::make_shared<Gathering>(Gathering{
+            std::vector<Elements>(children.size()), children.size(), element, std::move(completion)});
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            collectDescendants(children[i], maxDepth - 1, [gathering, i](Elements below) {
+                gathering->below[i] = std::move(below);
+                if (--gathering->missing > 0) {
+                    return;
+                }
+                Elements listed{gathering->element};
+                for (const Elements& part : gathering->below) {
+                    listed.insert(listed.end(), part.begin(), part.end());
+                }
+                gathering->completion(std::move(listed));
+            });
+        }
+    });
 }
 
 // ---- the three readings ----
 
-std::optional<BrowserTabEnumerator::TabList>
-BrowserTabEnumerator::usableTabs(std::vector<AXUIElement> elements, const std::string& ownerName) {
-    TabList list{std::move(elements), {}};
-    for (std::size_t i = 0; i < list.elements.size(); ++i) {
-        std::string title = axTitle(list.elements[i]);
-        if (isUsableTabTitle(title, ownerName)) {
-            list.tabs.push_back({static_cast<std::int64_t>(i), std::move(title)});
-        }
-    }
-    if (list.tabs.size() < 2) {
-        return std::nullopt;
-    }
-    return list;
+void BrowserTabEnumerator::usableTabs(Elements elements, const std::string& ownerName,
+                                      Completion<std::optional<TabList>> completion) {
+    const Elements asked = elements;
+    texts("AXTitle", asked,
+          [elements = std::move(elements), ownerName,
+           completion = std::move(completion)](std::vector<std::string> titles) mutable {
+              TabList list{std::move(elements), {}};
+              for (std::size_t i = 0; i < titles.size(); ++i) {
+                  if (isUsableTabTitle(titles[i], ownerName)) {
+                      list.tabs.push_back({static_cast<std::int64_t>(i), std::move(titles[i])});
+                  }
+              }
+              completion(list.tabs.size() < 2 ? std::nullopt : std::optional(std::move(list)));
+          });
 }
 
-std::optional<BrowserTabEnumerator::TabList>
-BrowserTabEnumerator::tabsFromAXTabsAttribute(AXUIElement window, const std::string& ownerName) {
-    auto tabs = elements("AXTabs", window);
-    if (!tabs || tabs->size() < 2) {
-        return std::nullopt;
-    }
-    return usableTabs(std::move(*tabs), ownerName);
+void BrowserTabEnumerator::tabsFromAXTabsAttribute(AXUIElement window, const std::string& ownerName,
+                                                   Completion<std::optional<TabList>> completion) {
+    elements("AXTabs", window,
+             [ownerName, completion = std::move(completion)](std::optional<Elements> tabs) mutable {
+                 if (!tabs || tabs->size() < 2) {
+                     completion(std::nullopt);
+                     return;
+                 }
+                 usableTabs(std::move(*tabs), ownerName, std::move(completion));
+             });
 }
 
-std::optional<BrowserTabEnumerator::TabList>
-BrowserTabEnumerator::tabsFromTabGroup(AXUIElement window, const std::string& ownerName) {
-    const auto group =
-        findDescendant(window, tabGroupSearchDepth, [](AXUIElement e) { return axRole(e) == "AXTabGroup"; });
-    if (!group) {
-        return std::nullopt;
-    }
-    return usableTabs(axChildren(*group), ownerName);
+void BrowserTabEnumerator::tabsFromTabGroup(AXUIElement window, const std::string& ownerName,
+                                            Completion<std::optional<TabList>> completion) {
+    const Matcher isTabGroup = [](AXUIElement element, Completion<bool> answer) {
+        text("AXRole", element,
+             [answer = std::move(answer)](const std::string& role) { answer(role == "AXTabGroup"); });
+    };
+    findDescendant(window, tabGroupSearchDepth, isTabGroup,
+                   [ownerName, completion = std::move(completion)](std::optional<AXUIElement> group) mutable {
+                       if (!group) {
+                           completion(std::nullopt);
+                           return;
+                       }
+                       axChildren(*group,
+                                  [ownerName, completion = std::move(completion)](Elements children) mutable {
+                                      usableTabs(std::move(children), ownerName, std::move(completion));
+                                  });
+                   });
 }
 
-std::optional<BrowserTabEnumerator::TabList>
-BrowserTabEnumerator::tabsFromChromiumTabStrip(AXUIElement window, const std::string& ownerName) {
-    std::vector<AXUIElement> buttons;
-    for (const AXUIElement element : collectDescendants(window, tabButtonSearchDepth)) {
-        const bool isTabButton = axRole(element) == "AXRadioButton" || axSubrole(element) == "AXTabButton";
-        if (isTabButton && isUsableTabTitle(axTitle(element), ownerName)) {
-            buttons.push_back(element);
-        }
-    }
-    if (buttons.size() < 2) {
-        return std::nullopt;
-    }
-    return usableTabs(std::move(buttons), ownerName);
+void BrowserTabEnumerator::tabsFromChromiumTabStrip(AXUIElement window, const std::string& ownerName,
+                                                    Completion<std::optional<TabList>> completion) {
+    collectDescendants(
+        window, tabButtonSearchDepth,
+        [ownerName, completion = std::move(completion)](Elements listed) mutable {
+            auto shared = std::make_shared<const Elements>(std::move(listed));
+            texts("AXRole", *shared,
+                  [shared, ownerName,
+                   completion = std::move(completion)](std::vector<std::string> roles) mutable {
+                      texts("AXSubrole", *shared,
+                            [shared, roles = std::move(roles), ownerName,
+                             completion = std::move(completion)](std::vector<std::string> subroles) mutable {
+                                texts("AXTitle", *shared,
+                                      [shared, roles = std::move(roles), subroles = std::move(subroles),
+                                       ownerName, completion = std::move(completion)](
+                                          std::vector<std::string> titles) mutable {
+                                          Elements buttons;
+                                          for (std::size_t i = 0; i < shared->size(); ++i) {
+                                              const bool isTabButton =
+                                                  roles[i] == "AXRadioButton" || subroles[i] == "AXTabButton";
+                                              if (isTabButton && isUsableTabTitle(titles[i], ownerName)) {
+                                                  buttons.push_back((*shared)[i]);
+                                              }
+                                          }
+                                          if (buttons.size() < 2) {
+                                              completion(std::nullopt);
+                                              return;
+                                          }
+                                          // The titles are read again, as the tabs may have changed
+                                          // meanwhile.
+                                          usableTabs(std::move(buttons), ownerName, std::move(completion));
+                                      });
+                            });
+                  });
+        });
 }
 
-std::optional<BrowserTabEnumerator::TabList>
-BrowserTabEnumerator::firstReading(AXUIElement window, const std::string& ownerName) {
-    if (auto list = tabsFromAXTabsAttribute(window, ownerName)) {
-        return list;
-    }
-    if (auto list = tabsFromTabGroup(window, ownerName)) {
-        return list;
-    }
-    return tabsFromChromiumTabStrip(window, ownerName);
+void BrowserTabEnumerator::firstReading(AXUIElement window, const std::string& ownerName,
+                                        Completion<std::optional<TabList>> completion) {
+    tabsFromAXTabsAttribute(
+        window, ownerName,
+        [window, ownerName, completion = std::move(completion)](std::optional<TabList> list) mutable {
+            if (list) {
+                completion(std::move(list));
+                return;
+            }
+            tabsFromTabGroup(
+                window, ownerName,
+                [window, ownerName, completion = std::move(completion)](std::optional<TabList> list) mutable {
+                    if (list) {
+                        completion(std::move(list));
+                        return;
+                    }
+                    tabsFromChromiumTabStrip(window, ownerName, std::move(completion));
+                });
+        });
 }
 
 // ---- interface ----
 
-std::vector<BrowserTab> BrowserTabEnumerator::tabs(const SystemWindow& window) {
+void BrowserTabEnumerator::tabs(const SystemWindow& window, Completion<std::vector<BrowserTab>> completion) {
     if (!accessibility().isProcessTrusted()) {
-        return {};
+        completion({});
+        return;
     }
     const auto& browsers = tabbedBrowserBundleIDs();
     if (!window.ownerBundleID ||
         std::find(browsers.begin(), browsers.end(), *window.ownerBundleID) == browsers.end()) {
-        return {};
+        completion({});
+        return;
     }
     const auto element = WindowPreviewActions::axWindow(window);
     if (!element) {
-        return {};
+        completion({});
+        return;
     }
-    auto list = firstReading(*element, window.ownerName);
-    return list ? std::move(list->tabs) : std::vector<BrowserTab>{};
+    firstReading(*element, window.ownerName,
+                 [completion = std::move(completion)](std::optional<TabList> list) {
+                     completion(list ? std::move(list->tabs) : std::vector<BrowserTab>{});
+                 });
 }
 
-std::optional<AXUIElement> BrowserTabEnumerator::axTabElement(const SystemWindow& window,
-                                                              std::int64_t index) {
+void BrowserTabEnumerator::axTabElement(const SystemWindow& window, std::int64_t index,
+                                        Completion<std::optional<AXUIElement>> completion) {
     const auto element = WindowPreviewActions::axWindow(window);
     if (!element || index < 0) {
-        return std::nullopt;
+        completion(std::nullopt);
+        return;
     }
-    const auto list = firstReading(*element, window.ownerName);
-    if (!list || static_cast<std::size_t>(index) >= list->elements.size()) {
-        return std::nullopt;
-    }
-    return list->elements[static_cast<std::size_t>(index)];
+    firstReading(*element, window.ownerName,
+                 [index, completion = std::move(completion)](std::optional<TabList> list) {
+                     if (!list || static_cast<std::size_t>(index) >= list->elements.size()) {
+                         completion(std::nullopt);
+                         return;
+                     }
+                     completion(list->elements[static_cast<std::size_t>(index)]);
+                 });
 }
 
 } // namespace korvane

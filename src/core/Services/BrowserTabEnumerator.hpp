@@ -4,6 +4,8 @@
 #include "Services/SystemWindow.hpp"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,16 +25,23 @@ struct BrowserTab {
 // a tab list on the window, a tab group below it, or a strip of tab buttons. The three readings
 // are tried in that order, and a window counts as tabbed only when one finds at least two tabs
 // with a usable title. Nothing is cached: every call reads the tree afresh.
+//
+// A browser is another process that may be slow or hung, so its tree is read only through the
+// platform's asynchronous calls: every answer comes through a completion on the main loop, and
+// the loop goes on meanwhile. Independent reads (the titles of all tabs) are asked at once.
 class BrowserTabEnumerator {
 public:
+    template <class T> using Completion = std::function<void(T)>;
+
     BrowserTabEnumerator() = delete;
 
     // The window's tabs, in tab order; empty unless Accessibility is trusted, the window belongs
     // to one of the known tabbed browsers and one reading finds two or more usable tabs.
-    static std::vector<BrowserTab> tabs(const SystemWindow& window);
+    static void tabs(const SystemWindow& window, Completion<std::vector<BrowserTab>> completion);
     // The element of the tab at `index` as tabs(in:) reported it: read with the same reading that
-    // listed the tabs, so a card never presses or closes another tab; nullopt when it is gone.
-    static std::optional<AXUIElement> axTabElement(const SystemWindow& window, std::int64_t index);
+    // listed the tabs; nullopt when there is none at that index.
+    static void axTabElement(const SystemWindow& window, std::int64_t index,
+                             Completion<std::optional<AXUIElement>> completion);
 
     // The bundle identifiers of the browsers whose tabs are read.
     static const std::vector<std::string>& tabbedBrowserBundleIDs();
@@ -43,23 +52,34 @@ private:
         std::vector<AXUIElement> elements;
         std::vector<BrowserTab> tabs;
     };
-    static std::optional<TabList> firstReading(AXUIElement window, const std::string& ownerName);
-    static std::optional<TabList> tabsFromAXTabsAttribute(AXUIElement window, const std::string& ownerName);
-    static std::optional<TabList> tabsFromTabGroup(AXUIElement window, const std::string& ownerName);
-    static std::optional<TabList> tabsFromChromiumTabStrip(AXUIElement window, const std::string& ownerName);
-    static std::optional<TabList> usableTabs(std::vector<AXUIElement> elements, const std::string& ownerName);
+    using Matcher = std::function<void(AXUIElement, Completion<bool>)>;
+    using Elements = std::vector<AXUIElement>;
+
+    static void firstReading(AXUIElement window, const std::string& ownerName,
+                             Completion<std::optional<TabList>> completion);
+    static void tabsFromAXTabsAttribute(AXUIElement window, const std::string& ownerName,
+                                        Completion<std::optional<TabList>> completion);
+    static void tabsFromTabGroup(AXUIElement window, const std::string& ownerName,
+                                 Completion<std::optional<TabList>> completion);
+    static void tabsFromChromiumTabStrip(AXUIElement window, const std::string& ownerName,
+                                         Completion<std::optional<TabList>> completion);
+    static void usableTabs(Elements elements, const std::string& ownerName,
+                           Completion<std::optional<TabList>> completion);
     static bool isUsableTabTitle(const std::string& title, const std::string& ownerName);
-    static std::optional<AXUIElement> findDescendant(AXUIElement element, int maxDepth,
-                                                     const std::function<bool(AXUIElement)>& matches);
-    static std::vector<AXUIElement> collectDescendants(AXUIElement element, int maxDepth);
-    static std::optional<AXValue> copyAttribute(const std::string& attribute, AXUIElement element);
-    static std::optional<std::vector<AXUIElement>> elements(const std::string& attribute,
-                                                            AXUIElement element);
-    static std::string text(const std::string& attribute, AXUIElement element);
-    static std::string axTitle(AXUIElement element) { return text("AXTitle", element); }
-    static std::string axRole(AXUIElement element) { return text("AXRole", element); }
-    static std::string axSubrole(AXUIElement element) { return text("AXSubrole", element); }
-    static std::vector<AXUIElement> axChildren(AXUIElement element);
+    static void findDescendant(AXUIElement element, int maxDepth, Matcher matches,
+                               Completion<std::optional<AXUIElement>> completion);
+    static void findInChildren(std::shared_ptr<const Elements> children, std::size_t next, int maxDepth,
+                               Matcher matches, Completion<std::optional<AXUIElement>> completion);
+    static void collectDescendants(AXUIElement element, int maxDepth, Completion<Elements> completion);
+    static void copyAttribute(const std::string& attribute, AXUIElement element,
+                              Completion<std::optional<AXValue>> completion);
+    static void elements(const std::string& attribute, AXUIElement element,
+                         Completion<std::optional<Elements>> completion);
+    static void text(const std::string& attribute, AXUIElement element, Completion<std::string> completion);
+    // One attribute's text of every element, asked at once, in the elements' order.
+    static void texts(const std::string& attribute, const Elements& elements,
+                      Completion<std::vector<std::string>> completion);
+    static void axChildren(AXUIElement element, Completion<Elements> completion);
 };
 
 } // namespace korvane

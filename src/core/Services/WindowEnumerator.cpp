@@ -345,25 +345,48 @@ void WindowEnumerator::previewWindows(const Url& appURL, Completion<std::vector<
     previewWindowsOfApp(standardized, workspace_.bundleIdentifier(standardized), std::move(completion));
 }
 
-std::vector<PreviewItem> WindowEnumerator::itemsOf(const std::vector<SystemWindow>& windows) {
-    std::vector<PreviewItem> items;
-    for (const SystemWindow& window : deduplicatePreviewWindows(windows)) {
-        const auto tabs = BrowserTabEnumerator::tabs(window);
-        if (tabs.size() > 1) {
-            for (const auto& tab : tabs) {
-                items.push_back(PreviewItem::tab(window, tab.index, tab.title));
-            }
-        } else {
-            items.push_back(PreviewItem::windowItem(window));
-        }
+void WindowEnumerator::itemsOf(const std::vector<SystemWindow>& windows,
+                               Completion<std::vector<PreviewItem>> completion) {
+    const auto kept = deduplicatePreviewWindows(windows);
+    if (kept.empty()) {
+        completion({});
+        return;
     }
-    std::stable_sort(items.begin(), items.end(), previewItemSort);
-    return items;
+    // Every window's tabs are asked for at once; the entries keep the windows' order.
+    struct Gathering {
+        std::vector<SystemWindow> windows;
+        std::vector<std::vector<BrowserTab>> tabs;
+        std::size_t missing;
+        Completion<std::vector<PreviewItem>> completion;
+    };
+    auto gathering = std::make_shared<Gathering>(Gathering{
+        kept, std::vector<std::vector<BrowserTab>>(kept.size()), kept.size(), std::move(completion)});
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        BrowserTabEnumerator::tabs(kept[i], [gathering, i](std::vector<BrowserTab> tabs) {
+            gathering->tabs[i] = std::move(tabs);
+            if (--gathering->missing > 0) {
+                return;
+            }
+            std::vector<PreviewItem> items;
+            for (std::size_t w = 0; w < gathering->windows.size(); ++w) {
+                const SystemWindow& window = gathering->windows[w];
+                if (gathering->tabs[w].size() > 1) {
+                    for (const auto& tab : gathering->tabs[w]) {
+                        items.push_back(PreviewItem::tab(window, tab.index, tab.title));
+                    }
+                } else {
+                    items.push_back(PreviewItem::windowItem(window));
+                }
+            }
+            std::stable_sort(items.begin(), items.end(), previewItemSort);
+            gathering->completion(std::move(items));
+        });
+    }
 }
 
 void WindowEnumerator::previewItems(const Url& appURL, Completion<std::vector<PreviewItem>> completion) {
     previewWindows(appURL, [completion = std::move(completion)](const std::vector<SystemWindow>& windows) {
-        completion(itemsOf(windows));
+        itemsOf(windows, completion);
     });
 }
 

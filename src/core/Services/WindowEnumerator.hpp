@@ -101,7 +101,8 @@ private:
     void previewWindowsOfApp(const Url& appURL, std::optional<std::string> bundleID,
                              Completion<std::vector<SystemWindow>> completion);
     std::optional<Url> firstBundleURL(const std::string& bundleID) const;
-    static std::vector<PreviewItem> itemsOf(const std::vector<SystemWindow>& windows);
+    static void itemsOf(const std::vector<SystemWindow>& windows,
+                        Completion<std::vector<PreviewItem>> completion);
 
     static bool isGenericAppTitle(const std::string& title, const std::string& ownerName);
     static bool previewSort(const SystemWindow& a, const SystemWindow& b);

@@ -123,25 +123,53 @@ bool WindowPreviewActions::focusWindow(const SystemWindow& window) {
     return raised;
 }
 
-void WindowPreviewActions::focusTab(const SystemWindow& window, std::int64_t index) {
-    const auto tab = BrowserTabEnumerator::axTabElement(window, index);
-    if (!tab) {
-        focusWindow(window);
-        return;
-    }
-    if (!isTrusted("focus tab")) {
-        return;
-    }
-    accessibility().performAction(*tab, "AXPress");
-    activateOwner(window);
+void WindowPreviewActions::withShownTab(const PreviewItem& item, std::function<void(AXUIElement)> act,
+                                        std::function<void()> gone) {
+    const std::int64_t index = *item.tabIndex;
+    const auto notShown = [item, index, gone = std::move(gone)] {
+        Logger::preview().notice("Tab %ld of window %u is no longer the one its card shows: left alone.",
+                                 static_cast<long>(index), item.window.windowID);
+        gone();
+    };
+    BrowserTabEnumerator::axTabElement(
+        item.window, index,
+        [title = item.tabTitle, act = std::move(act), notShown](std::optional<AXUIElement> tab) mutable {
+            if (!tab) {
+                notShown();
+                return;
+            }
+            // Tabs opened or closed since the card was made move the others along: only the same
+            // title at that index is still the card's tab.
+            accessibility().copyAttributeValueAsync(
+                *tab, "AXTitle",
+                [tab = *tab, title = std::move(title), act = std::move(act), notShown](AXError error,
+                                                                                       const AXValue& value) {
+                    const auto* now = value.get<std::string>();
+                    if (error != AXErrorCode::success || now == nullptr || *now != title) {
+                        notShown();
+                        return;
+                    }
+                    act(tab);
+                });
+        });
 }
 
 void WindowPreviewActions::focus(const PreviewItem& item) {
-    if (item.tabIndex) {
-        focusTab(item.window, *item.tabIndex);
-    } else {
+    if (!item.tabIndex) {
         focusWindow(item.window);
+        return;
     }
+    const SystemWindow window = item.window;
+    withShownTab(
+        item,
+        [window](AXUIElement tab) {
+            if (!isTrusted("focus tab")) {
+                return;
+            }
+            accessibility().performActionAsync(tab, "AXPress", [](AXError) {});
+            activateOwner(window);
+        },
+        [window] { focusWindow(window); });
 }
 
 void WindowPreviewActions::close(const PreviewItem& item) {
@@ -149,15 +177,14 @@ void WindowPreviewActions::close(const PreviewItem& item) {
         closeWindow(item.window);
         return;
     }
-    const auto tab = BrowserTabEnumerator::axTabElement(item.window, *item.tabIndex);
-    if (!tab) {
-        Logger::preview().notice("Cannot close tab %ld of window %u: the tab is no longer listed.",
-                                 static_cast<long>(*item.tabIndex), item.window.windowID);
-        return;
-    }
-    if (isTrusted("close tab")) {
-        accessibility().performAction(*tab, "AXClose");
-    }
+    withShownTab(
+        item,
+        [](AXUIElement tab) {
+            if (isTrusted("close tab")) {
+                accessibility().performActionAsync(tab, "AXClose", [](AXError) {});
+            }
+        },
+        [] {});
 }
 
 bool WindowPreviewActions::performOnWindow(const SystemWindow& window, const char* actionText,

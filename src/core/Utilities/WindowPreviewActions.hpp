@@ -4,6 +4,7 @@
 #include "Platform/Accessibility.hpp"
 #include "Services/SystemWindow.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,10 +23,13 @@ public:
     // Raises the window and makes it main (with the permission), then activates its application.
     // True when the window was found and raised.
     static bool focusWindow(const SystemWindow& window);
-    // Focuses the entry's tab, or its whole window.
+    // Focuses the entry's tab, or its whole window. A tab is pressed later, once its browser has
+    // answered, and only while the tab at the entry's index still has the entry's title; else
+    // the whole window comes forward.
     static void focus(const PreviewItem& item);
-    // Closes the entry's tab, or its whole window. A tab that can no longer be found is left
-    // alone: closing its window would close the other tabs with it.
+    // Closes the entry's tab, or its whole window. A tab that can no longer be found, or whose
+    // place another tab has taken, is left alone: closing the window would close the other tabs
+    // with it, and closing another tab would lose the user's page.
     static void close(const PreviewItem& item);
     // True exactly when the window's close action was performed and reported success.
     static bool closeWindow(const SystemWindow& window);
@@ -40,7 +44,10 @@ private:
     static std::string axTitle(AXUIElement element);
     static Rect axBounds(AXUIElement element);
     static double boundsDistance(const Rect& a, const Rect& b);
-    static void focusTab(const SystemWindow& window, std::int64_t index);
+    // Runs `act` with the element of the entry's tab when the browser still shows that tab at the
+    // entry's index; else logs and runs `gone`.
+    static void withShownTab(const PreviewItem& item, std::function<void(AXUIElement)> act,
+                             std::function<void()> gone);
     static bool performOnWindow(const SystemWindow& window, const char* actionText, const char* action);
     static void activateOwner(const SystemWindow& window);
 };

@@ -3,27 +3,35 @@
 #include "Foundation/Logger.hpp"
 #include "Foundation/Text.hpp"
 
-#include <atspi/atspi.h>
+#include <atomic>
+#include <atspi/atspi-constants.h>
 #include <cmath>
 #include <cstdlib>
 #include <dbus/dbus.h>
-#include <functional>
 #include <limits>
 #include <memory>
 
 namespace korvane {
 namespace {
 
-// How deep below a window its tab list is looked for: toolbars nest a few levels, pages deeper.
+// How deep below a window its tab list is looked for: toolbars nest a few levels.
 constexpr int tabListSearchDepth = 10;
 // How deep inside one tab its close button is looked for.
 constexpr int closeButtonSearchDepth = 3;
+// How often a tab just selected is looked at for its close button: about a browser's frame.
+constexpr std::chrono::milliseconds closeButtonPoll{25};
+
+constexpr const char* accessibleInterface = "org.a11y.atspi.Accessible";
+constexpr const char* actionInterface = "org.a11y.atspi.Action";
+
+// The actions that select a tab, as browsers name them: "switch" (Firefox), "doDefault" (the
+// Chromium family, whose tabs offer only that and "showContextMenu"), and the usual press names.
+const std::initializer_list<const char*> selectActions{"switch", "press", "click", "activate", "doDefault"};
+const std::initializer_list<const char*> pressActions{"press", "click", "activate", "doDefault"};
 
 int milliseconds(std::chrono::milliseconds duration) {
     return static_cast<int>(duration.count());
 }
-
-// ---- finding the bus without the AT-SPI library ----
 
 struct ConnectionCloser {
     void operator()(DBusConnection* connection) const {
@@ -38,19 +46,25 @@ struct MessageUnref {
 };
 using Message = std::unique_ptr<DBusMessage, MessageUnref>;
 
-// The reply to a method call, waiting at most the call timeout; null on any failure.
+// The reply to `request`, waiting at most the call timeout; null on any failure. `slow` tells
+// whether a failure took the whole timeout (nobody answered).
+Message send(DBusConnection* connection, DBusMessage* request, bool* slow = nullptr) {
+    DBusError error;
+    dbus_error_init(&error);
+    const auto started = std::chrono::steady_clock::now();
+    Message reply(dbus_connection_send_with_reply_and_block(connection, request,
+                                                            milliseconds(AtSpiTabs::callTimeout), &error));
+    if (!reply && slow != nullptr) {
+        *slow = std::chrono::steady_clock::now() - started >= AtSpiTabs::callTimeout;
+    }
+    dbus_error_free(&error);
+    return reply;
+}
+
 Message call(DBusConnection* connection, const char* destination, const char* path, const char* interface,
              const char* method) {
     Message request(dbus_message_new_method_call(destination, path, interface, method));
-    if (!request) {
-        return nullptr;
-    }
-    DBusError error;
-    dbus_error_init(&error);
-    Message reply(dbus_connection_send_with_reply_and_block(connection, request.get(),
-                                                            milliseconds(AtSpiTabs::callTimeout), &error));
-    dbus_error_free(&error);
-    return reply;
+    return request ? send(connection, request.get()) : nullptr;
 }
 
 // A private connection to the bus at `address` that has said hello within the call timeout.
@@ -88,129 +102,247 @@ std::string askSessionBus() {
     return address;
 }
 
-// ---- the AT-SPI tree ----
+// An (so) reference as the bus writes it, at `iter`.
+AtSpiTabs::Object readReference(DBusMessageIter* iter) {
+    AtSpiTabs::Object object;
+    DBusMessageIter fields;
+    dbus_message_iter_recurse(iter, &fields);
+    const char* text = nullptr;
+    if (dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_STRING) {
+        dbus_message_iter_get_basic(&fields, &text);
+        object.bus = text;
+        dbus_message_iter_next(&fields);
+    }
+    if (dbus_message_iter_get_arg_type(&fields) == DBUS_TYPE_OBJECT_PATH) {
+        dbus_message_iter_get_basic(&fields, &text);
+        object.path = text;
+    }
+    return object;
+}
 
-struct Unref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using Accessible = std::unique_ptr<AtspiAccessible, Unref>;
+bool isNull(const AtSpiTabs::Object& object) {
+    return object.bus.empty() || object.path == "/org/a11y/atspi/null";
+}
 
 } // namespace
 
-// One walk through the tree: every call checks the walk's deadline first and notes a failure
-// that took as long as the call timeout (the bus did not answer).
-class AtSpiTabs::Walk {
+// The worker's side: its connection to the accessibility bus and the questions it asks there.
+// Every call checks the current job's deadline first; a call that nobody answered ends the job
+// and rests the bus.
+class AtSpiTabs::Bus {
 public:
-    Walk() : deadline_(std::chrono::steady_clock::now() + walkBudget) {}
+    Bus(Scheduler& loop, const std::atomic<bool>& stopping) : loop_(loop), stopping_(stopping) {}
 
+    // Starts a job with `budget`; false while there is no bus or it rests.
+    bool begin(std::chrono::milliseconds budget) {
+        if (!connect() || std::chrono::steady_clock::now() < restingUntil_) {
+            return false;
+        }
+        deadline_ = std::chrono::steady_clock::now() + budget;
+        timedOut_ = false;
+        return true;
+    }
+    // Ends the job; false when it ran out of time (the bus then rests).
+    bool end() {
+        if (!timedOut_) {
+            return true;
+        }
+        restingUntil_ = std::chrono::steady_clock::now() + restAfterTimeout;
+        loop_.post([] {
+            Logger::preview().notice(
+                "The accessibility bus did not answer in time: tabs are not read for %ld s.",
+                static_cast<long>(restAfterTimeout.count()));
+        });
+        return false;
+    }
     bool timedOut() const { return timedOut_; }
 
-    std::vector<Accessible> children(AtspiAccessible* parent) {
-        std::vector<Accessible> list;
-        const gint count =
-            ask([&](GError** error) { return atspi_accessible_get_child_count(parent, error); }, -1);
-        for (gint i = 0; i < count && !timedOut_; ++i) {
-            if (AtspiAccessible* child =
-                    ask([&](GError** error) { return atspi_accessible_get_child_at_index(parent, i, error); },
-                        static_cast<AtspiAccessible*>(nullptr))) {
-                list.emplace_back(child);
+    // ---- one object ----
+
+    std::optional<std::vector<Object>> children(const Object& object) {
+        const Message reply = ask(object, accessibleInterface, "GetChildren");
+        DBusMessageIter iter;
+        DBusMessageIter items;
+        if (!reply || !dbus_message_iter_init(reply.get(), &iter) ||
+            dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) {
+            return std::nullopt;
+        }
+        std::vector<Object> list;
+        dbus_message_iter_recurse(&iter, &items);
+        while (dbus_message_iter_get_arg_type(&items) == DBUS_TYPE_STRUCT) {
+            if (Object child = readReference(&items); !isNull(child)) {
+                list.push_back(std::move(child));
             }
+            dbus_message_iter_next(&items);
         }
         return list;
     }
-    AtspiRole role(AtspiAccessible* element) {
-        return ask([&](GError** error) { return atspi_accessible_get_role(element, error); },
-                   ATSPI_ROLE_INVALID);
+    AtspiRole role(const Object& object) {
+        dbus_uint32_t role = ATSPI_ROLE_INVALID;
+        const Message reply = ask(object, accessibleInterface, "GetRole");
+        if (!reply ||
+            !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_UINT32, &role, DBUS_TYPE_INVALID)) {
+            return ATSPI_ROLE_INVALID;
+        }
+        return static_cast<AtspiRole>(role);
     }
-    std::string name(AtspiAccessible* element) {
-        gchar* text = ask([&](GError** error) { return atspi_accessible_get_name(element, error); },
-                          static_cast<gchar*>(nullptr));
-        std::string name = text != nullptr ? text : "";
-        g_free(text);
-        return name;
-    }
-    std::int32_t pid(AtspiAccessible* application) {
-        return static_cast<std::int32_t>(
-            ask([&](GError** error) { return atspi_accessible_get_process_id(application, error); }, 0U));
-    }
-    std::optional<Rect> extents(AtspiAccessible* element) {
-        AtspiComponent* component = atspi_accessible_get_component_iface(element);
-        if (component == nullptr) {
+    std::optional<std::string> name(const Object& object) {
+        Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(),
+                                                     DBUS_INTERFACE_PROPERTIES, "Get"));
+        const char* interface = accessibleInterface;
+        const char* property = "Name";
+        if (!request || !dbus_message_append_args(request.get(), DBUS_TYPE_STRING, &interface,
+                                                  DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID)) {
             return std::nullopt;
         }
-        AtspiRect* rect = ask(
-            [&](GError** error) {
-                return atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, error);
-            },
-            static_cast<AtspiRect*>(nullptr));
-        g_object_unref(component);
-        if (rect == nullptr) {
+        const Message reply = send(std::move(request));
+        DBusMessageIter iter;
+        DBusMessageIter variant;
+        if (!reply || !dbus_message_iter_init(reply.get(), &iter) ||
+            dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT) {
             return std::nullopt;
         }
-        const Rect frame(rect->x, rect->y, rect->width, rect->height);
-        g_free(rect);
-        return frame;
+        dbus_message_iter_recurse(&iter, &variant);
+        if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_STRING) {
+            return std::nullopt;
+        }
+        const char* text = nullptr;
+        dbus_message_iter_get_basic(&variant, &text);
+        return std::string(text);
     }
-    // Performs the first action whose name is one of `names` (ignoring case); false when none.
-    bool act(AtspiAccessible* element, std::initializer_list<const char*> names) {
-        AtspiAction* action = atspi_accessible_get_action_iface(element);
-        if (action == nullptr) {
+    bool isSelected(const Object& object) {
+        const Message reply = ask(object, accessibleInterface, "GetState");
+        DBusMessageIter iter;
+        DBusMessageIter words;
+        if (!reply || !dbus_message_iter_init(reply.get(), &iter) ||
+            dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) {
             return false;
         }
-        bool done = false;
-        const gint count = ask([&](GError** error) { return atspi_action_get_n_actions(action, error); }, 0);
-        for (gint i = 0; i < count && !done && !timedOut_; ++i) {
-            gchar* text = ask([&](GError** error) { return atspi_action_get_action_name(action, i, error); },
-                              static_cast<gchar*>(nullptr));
-            const std::string actionName = text != nullptr ? text : "";
-            g_free(text);
+        dbus_message_iter_recurse(&iter, &words);
+        dbus_uint32_t first = 0;
+        if (dbus_message_iter_get_arg_type(&words) == DBUS_TYPE_UINT32) {
+            dbus_message_iter_get_basic(&words, &first);
+        }
+        return ((first >> ATSPI_STATE_SELECTED) & 1U) != 0;
+    }
+    std::optional<Rect> extents(const Object& object) {
+        Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(),
+                                                     "org.a11y.atspi.Component", "GetExtents"));
+        const dbus_uint32_t screen = ATSPI_COORD_TYPE_SCREEN;
+        if (!request ||
+            !dbus_message_append_args(request.get(), DBUS_TYPE_UINT32, &screen, DBUS_TYPE_INVALID)) {
+            return std::nullopt;
+        }
+        const Message reply = send(std::move(request));
+        DBusMessageIter iter;
+        DBusMessageIter fields;
+        if (!reply || !dbus_message_iter_init(reply.get(), &iter) ||
+            dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_STRUCT) {
+            return std::nullopt;
+        }
+        dbus_message_iter_recurse(&iter, &fields);
+        dbus_int32_t values[4] = {};
+        for (dbus_int32_t& value : values) {
+            if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_INT32) {
+                return std::nullopt;
+            }
+            dbus_message_iter_get_basic(&fields, &value);
+            dbus_message_iter_next(&fields);
+        }
+        return Rect(values[0], values[1], values[2], values[3]);
+    }
+    std::int32_t pid(const std::string& bus) {
+        Message request(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS,
+                                                     "GetConnectionUnixProcessID"));
+        const char* name = bus.c_str();
+        if (!request ||
+            !dbus_message_append_args(request.get(), DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
+            return 0;
+        }
+        const Message reply = send(std::move(request));
+        dbus_uint32_t pid = 0;
+        if (!reply ||
+            !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_UINT32, &pid, DBUS_TYPE_INVALID)) {
+            return 0;
+        }
+        return static_cast<std::int32_t>(pid);
+    }
+    // Performs the first of the object's actions named in `names` (in the object's order,
+    // ignoring case); false when it offers none of them or refused.
+    bool act(const Object& object, std::initializer_list<const char*> names) {
+        const Message reply = ask(object, actionInterface, "GetActions");
+        DBusMessageIter iter;
+        DBusMessageIter actions;
+        if (!reply || !dbus_message_iter_init(reply.get(), &iter) ||
+            dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) {
+            return false;
+        }
+        dbus_message_iter_recurse(&iter, &actions);
+        for (dbus_int32_t index = 0; dbus_message_iter_get_arg_type(&actions) == DBUS_TYPE_STRUCT;
+             ++index, dbus_message_iter_next(&actions)) {
+            DBusMessageIter fields;
+            dbus_message_iter_recurse(&actions, &fields);
+            const char* text = nullptr;
+            if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) {
+                continue;
+            }
+            dbus_message_iter_get_basic(&fields, &text);
             for (const char* wanted : names) {
-                if (equalsIgnoringCase(actionName, wanted)) {
-                    done =
-                        ask([&](GError** error) { return atspi_action_do_action(action, i, error); }, FALSE);
-                    break;
+                if (equalsIgnoringCase(text, wanted)) {
+                    return doAction(object, index);
                 }
             }
         }
-        g_object_unref(action);
-        return done;
+        return false;
     }
-    // The first element at most `depth` levels below `start` (itself included) that `matches`.
-    Accessible find(AtspiAccessible* start, int depth, const std::function<bool(AtspiAccessible*)>& matches) {
-        for (auto& child : children(start)) {
+
+    // ---- walks ----
+
+    // The first object at most `depth` levels below `start` that `matches`, depth first. A page's
+    // content is never searched: documents are not entered, as a page can hold thousands of
+    // objects and the browser's own controls lie outside it.
+    std::optional<Object> find(const Object& start, int depth,
+                               const std::function<bool(const Object&, AtspiRole)>& matches) {
+        for (const Object& child : children(start).value_or(std::vector<Object>{})) {
             if (timedOut_) {
-                return nullptr;
+                return std::nullopt;
             }
-            if (matches(child.get())) {
-                return std::move(child);
+            const AtspiRole role = this->role(child);
+            if (role == ATSPI_ROLE_DOCUMENT_WEB || role == ATSPI_ROLE_DOCUMENT_FRAME) {
+                continue;
+            }
+            if (matches(child, role)) {
+                return child;
             }
             if (depth > 1) {
-                if (auto found = find(child.get(), depth - 1, matches)) {
+                if (auto found = find(child, depth - 1, matches)) {
                     return found;
                 }
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
-
     // The accessible window of `window`: among the top-level children of its process's
-    // application, the first with its title, else the one whose centre lies nearest its frame's.
-    Accessible window(const AtSpiTabs::Window& window) {
-        Accessible desktop(atspi_get_desktop(0));
-        for (auto& application : children(desktop.get())) {
-            if (pid(application.get()) != window.pid) {
+    // applications, the first with its title, else the one whose centre lies nearest its frame's.
+    std::optional<Object> window(const Window& window) {
+        const Object desktop{"org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root"};
+        for (const Object& application : children(desktop).value_or(std::vector<Object>{})) {
+            if (timedOut_) {
+                return std::nullopt;
+            }
+            if (pid(application.bus) != window.pid) {
                 continue;
             }
-            auto windows = children(application.get());
-            for (auto& candidate : windows) {
-                if (!window.title.empty() && name(candidate.get()) == window.title) {
-                    return std::move(candidate);
+            const auto windows = children(application).value_or(std::vector<Object>{});
+            for (const Object& candidate : windows) {
+                if (!window.title.empty() && name(candidate) == window.title) {
+                    return candidate;
                 }
             }
-            Accessible* nearest = nullptr;
+            const Object* nearest = nullptr;
             double best = std::numeric_limits<double>::infinity();
-            for (auto& candidate : windows) {
-                if (const auto frame = extents(candidate.get())) {
+            for (const Object& candidate : windows) {
+                if (const auto frame = extents(candidate)) {
                     const double distance =
                         std::hypot(frame->midX() - window.frame.midX(), frame->midY() - window.frame.midY());
                     if (distance < best) {
@@ -220,127 +352,228 @@ public:
                 }
             }
             if (nearest != nullptr) {
-                return std::move(*nearest);
+                return *nearest;
             }
         }
-        return nullptr;
+        return std::nullopt;
     }
-    // The page tabs of the window's first page-tab list, in order.
-    std::vector<Accessible> tabs(const AtSpiTabs::Window& target) {
-        const Accessible element = window(target);
+    std::vector<Object> tabs(const Window& target) {
+        const auto element = window(target);
         if (!element) {
             return {};
         }
-        const Accessible list = find(element.get(), tabListSearchDepth,
-                                     [&](AtspiAccessible* e) { return role(e) == ATSPI_ROLE_PAGE_TAB_LIST; });
-        std::vector<Accessible> tabs;
-        if (list) {
-            for (auto& child : children(list.get())) {
-                if (role(child.get()) == ATSPI_ROLE_PAGE_TAB) {
-                    tabs.push_back(std::move(child));
-                }
+        const auto list = find(*element, tabListSearchDepth, [](const Object&, AtspiRole role) {
+            return role == ATSPI_ROLE_PAGE_TAB_LIST;
+        });
+        std::vector<Object> tabs;
+        for (const Object& child :
+             list ? children(*list).value_or(std::vector<Object>{}) : std::vector<Object>{}) {
+            if (role(child) == ATSPI_ROLE_PAGE_TAB) {
+                tabs.push_back(child);
             }
         }
         return tabs;
     }
-
-private:
-    template <class Call, class T> T ask(Call call, T fallback) {
-        if (timedOut_ || std::chrono::steady_clock::now() > deadline_) {
-            timedOut_ = true;
-            return fallback;
+    std::optional<Object> closeButton(const Object& tab) {
+        return find(tab, closeButtonSearchDepth, [&](const Object& object, AtspiRole role) {
+            return role == ATSPI_ROLE_PUSH_BUTTON &&
+                   asciiLowercased(name(object).value_or("")).find("close") != std::string::npos;
+        });
+    }
+    // Closes the tab through its close button. Where only the selected tab shows one (narrow
+    // tabs), the tab is selected for it, and the tab the user had selected is selected again.
+    bool close(const Object& tab) {
+        if (const auto button = closeButton(tab)) {
+            return act(*button, pressActions);
         }
-        const auto started = std::chrono::steady_clock::now();
-        GError* error = nullptr;
-        T value = call(&error);
-        if (error != nullptr) {
-            g_error_free(error);
-            if (std::chrono::steady_clock::now() - started >= callTimeout) {
-                timedOut_ = true;
+        const auto parent = this->parent(tab);
+        std::optional<Object> selected;
+        for (const Object& sibling :
+             parent ? children(*parent).value_or(std::vector<Object>{}) : std::vector<Object>{}) {
+            if (sibling != tab && isSelected(sibling)) {
+                selected = sibling;
+                break;
             }
-            return fallback;
         }
-        return value;
+        // A browser whose selected tab has no close button either offers none on the bus.
+        if (!selected || !closeButton(*selected) || !act(tab, selectActions)) {
+            return false;
+        }
+        std::optional<Object> button;
+        const auto giveUp = std::chrono::steady_clock::now() + closeButtonWait;
+        while (!(button = closeButton(tab)) && !timedOut_ && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(closeButtonPoll);
+        }
+        const bool closed = button && act(*button, pressActions);
+        act(*selected, selectActions);
+        return closed;
     }
 
-    std::chrono::steady_clock::time_point deadline_;
+private:
+    bool connect() {
+        if (state_ != State::unknown) {
+            return state_ == State::connected;
+        }
+        const char* given = std::getenv("AT_SPI_BUS_ADDRESS");
+        const std::string address = given != nullptr && *given != '\0' ? std::string(given) : askSessionBus();
+        connection_ = address.empty() ? nullptr : open(address);
+        state_ = connection_ ? State::connected : State::absent;
+        if (!connection_) {
+            loop_.post([] {
+                Logger::preview().info("No accessibility bus answers: windows are shown without their tabs.");
+            });
+        }
+        return state_ == State::connected;
+    }
+    std::optional<Object> parent(const Object& object) {
+        Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(),
+                                                     DBUS_INTERFACE_PROPERTIES, "Get"));
+        const char* interface = accessibleInterface;
+        const char* property = "Parent";
+        if (!request || !dbus_message_append_args(request.get(), DBUS_TYPE_STRING, &interface,
+                                                  DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID)) {
+            return std::nullopt;
+        }
+        const Message reply = send(std::move(request));
+        DBusMessageIter iter;
+        DBusMessageIter variant;
+        if (!reply || !dbus_message_iter_init(reply.get(), &iter) ||
+            dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT) {
+            return std::nullopt;
+        }
+        dbus_message_iter_recurse(&iter, &variant);
+        if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_STRUCT) {
+            return std::nullopt;
+        }
+        Object parent = readReference(&variant);
+        return isNull(parent) ? std::nullopt : std::optional(std::move(parent));
+    }
+    bool doAction(const Object& object, dbus_int32_t index) {
+        Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), actionInterface,
+                                                     "DoAction"));
+        if (!request ||
+            !dbus_message_append_args(request.get(), DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID)) {
+            return false;
+        }
+        const Message reply = send(std::move(request));
+        dbus_bool_t done = FALSE;
+        return reply &&
+               dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &done, DBUS_TYPE_INVALID) &&
+               done == TRUE;
+    }
+    Message ask(const Object& object, const char* interface, const char* method) {
+        Message request(
+            dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), interface, method));
+        return request ? send(std::move(request)) : nullptr;
+    }
+    Message send(Message request) {
+        if (timedOut_ || stopping_ || std::chrono::steady_clock::now() > deadline_) {
+            timedOut_ = true;
+            return nullptr;
+        }
+        bool slow = false;
+        Message reply = korvane::send(connection_.get(), request.get(), &slow);
+        timedOut_ = timedOut_ || slow;
+        return reply;
+    }
+
+    enum class State { unknown, connected, absent };
+
+    Scheduler& loop_;
+    const std::atomic<bool>& stopping_;
+    State state_ = State::unknown;
+    Connection connection_;
+    std::chrono::steady_clock::time_point restingUntil_{};
+    std::chrono::steady_clock::time_point deadline_{};
     bool timedOut_ = false;
 };
 
-bool AtSpiTabs::connect() {
-    if (state_ != State::unknown) {
-        return state_ == State::connected;
+AtSpiTabs::AtSpiTabs(Scheduler& loop) : loop_(loop), worker_([this] { work(); }) {}
+
+AtSpiTabs::~AtSpiTabs() {
+    quitting_ = true;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        jobs_.clear();
     }
-    const char* given = std::getenv("AT_SPI_BUS_ADDRESS");
-    const std::string address = given != nullptr && *given != '\0' ? std::string(given) : askSessionBus();
-    if (address.empty() || !open(address)) {
-        state_ = State::absent;
-        Logger::preview().info("No accessibility bus answers: windows are shown without their tabs.");
-        return false;
-    }
-    // The library takes the address from here, and must find the bus we just reached.
-    ::setenv("AT_SPI_BUS_ADDRESS", address.c_str(), 1);
-    atspi_set_timeout(milliseconds(callTimeout), milliseconds(walkBudget));
-    atspi_init();
-    state_ = State::connected;
-    return true;
+    wake_.notify_one();
+    worker_.join();
 }
 
-bool AtSpiTabs::isConnected() {
-    return connect();
-}
-
-template <class Body> bool AtSpiTabs::walk(Body body) {
-    if (!connect() || std::chrono::steady_clock::now() < restingUntil_) {
-        return false;
-    }
-    Walk walk;
-    body(walk);
-    if (walk.timedOut()) {
-        restingUntil_ = std::chrono::steady_clock::now() + restAfterTimeout;
-        Logger::preview().notice("The accessibility bus did not answer in time: tabs are not read for %ld s.",
-                                 static_cast<long>(restAfterTimeout.count()));
-        return false;
-    }
-    return true;
-}
-
-std::vector<std::string> AtSpiTabs::tabTitles(const Window& window) {
-    std::vector<std::string> titles;
-    const bool answered = walk([&](Walk& walk) {
-        for (const auto& tab : walk.tabs(window)) {
-            titles.push_back(walk.name(tab.get()));
+void AtSpiTabs::work() {
+    Bus bus(loop_, quitting_);
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_) {
+                return;
+            }
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
         }
-    });
-    return answered ? titles : std::vector<std::string>{};
+        job(bus);
+    }
 }
 
-bool AtSpiTabs::select(const Window& window, std::size_t index) {
-    bool selected = false;
-    walk([&](Walk& walk) {
-        const auto tabs = walk.tabs(window);
-        if (index < tabs.size()) {
-            selected = walk.act(tabs[index].get(), {"press", "click", "switch", "activate"});
-        }
-    });
-    return selected;
+template <class T> void AtSpiTabs::ask(std::function<T(Bus&)> question, Completion<T> completion) {
+    {
+        const std::lock_guard lock(mutex_);
+        jobs_.push_back([this, question = std::move(question), completion = std::move(completion)](Bus& bus) {
+            loop_.post([completion, answer = question(bus)]() mutable { completion(std::move(answer)); });
+        });
+    }
+    wake_.notify_one();
 }
 
-bool AtSpiTabs::close(const Window& window, std::size_t index) {
-    bool closed = false;
-    walk([&](Walk& walk) {
-        const auto tabs = walk.tabs(window);
-        if (index >= tabs.size()) {
-            return;
-        }
-        const Accessible button =
-            walk.find(tabs[index].get(), closeButtonSearchDepth, [&](AtspiAccessible* e) {
-                return walk.role(e) == ATSPI_ROLE_PUSH_BUTTON &&
-                       asciiLowercased(walk.name(e)).find("close") != std::string::npos;
-            });
-        closed = button && walk.act(button.get(), {"press", "click", "activate"});
-    });
-    return closed;
+void AtSpiTabs::tabs(const Window& window, Completion<std::optional<std::vector<Object>>> completion) {
+    ask<std::optional<std::vector<Object>>>(
+        [window](Bus& bus) -> std::optional<std::vector<Object>> {
+            if (!bus.begin(walkBudget)) {
+                return std::nullopt;
+            }
+            auto tabs = bus.tabs(window);
+            return bus.end() && !tabs.empty() ? std::optional(std::move(tabs)) : std::nullopt;
+        },
+        std::move(completion));
+}
+
+void AtSpiTabs::name(const Object& tab, Completion<std::optional<std::string>> completion) {
+    ask<std::optional<std::string>>(
+        [tab](Bus& bus) -> std::optional<std::string> {
+            if (!bus.begin(callTimeout)) {
+                return std::nullopt;
+            }
+            auto name = bus.name(tab);
+            return bus.end() ? name : std::nullopt;
+        },
+        std::move(completion));
+}
+
+void AtSpiTabs::select(const Object& tab, Completion<bool> completion) {
+    ask<bool>(
+        [tab](Bus& bus) {
+            if (!bus.begin(walkBudget)) {
+                return false;
+            }
+            const bool selected = bus.act(tab, selectActions);
+            return bus.end() && selected;
+        },
+        std::move(completion));
+}
+
+void AtSpiTabs::close(const Object& tab, Completion<bool> completion) {
+    ask<bool>(
+        [tab](Bus& bus) {
+            if (!bus.begin(walkBudget + closeButtonWait)) {
+                return false;
+            }
+            const bool closed = bus.close(tab);
+            return bus.end() && closed;
+        },
+        std::move(completion));
 }
 
 } // namespace korvane

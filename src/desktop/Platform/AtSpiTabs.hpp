@@ -1,24 +1,33 @@
 #pragma once
 
 #include "Foundation/Geometry.hpp"
+#include "Foundation/Scheduler.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <compare>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace korvane {
 
 // The page tabs inside other applications' windows, read from the desktop's accessibility bus
-// (AT-SPI2). The bus is looked for on first use: the address the session bus's accessibility
-// service gives (or AT_SPI_BUS_ADDRESS), confirmed to answer before the AT-SPI library is let near
-// it, since the library ends the process when it cannot reach its bus. Where there is no bus every
-// question answers "no tabs".
+// (AT-SPI2). A browser answers the bus at its own pace and may hang, and the blocking D-Bus client
+// has no other way to wait, so the bus is spoken to by one worker thread of this class alone: a
+// question is queued, the worker asks the bus, and the answer comes back posted to the main loop.
+// The worker touches nothing but its own connection and the copies it was handed.
 //
-// Every call to the bus is bounded; a walk through one window's tree has its own budget, and a
-// bus that stops answering is left alone for a while, so a hung bus costs one bounded wait and
-// then gives no tabs instead of blocking the main loop.
+// The bus is looked for on the first question: AT_SPI_BUS_ADDRESS, else the address the session
+// bus's accessibility service gives. Where there is none, every question answers "no". Every call
+// is bounded; a walk through one window's tree has its own budget, and a bus that missed a
+// deadline is left alone for a while, so a hung browser costs its tabs, never the loop.
 class AtSpiTabs {
 public:
     // A window as the window manager lists it: its process, title and frame (global top-left
@@ -28,40 +37,58 @@ public:
         std::string title;
         Rect frame;
     };
+    // One accessible object: the bus connection of the application that owns it, and its path.
+    struct Object {
+        std::string bus;
+        std::string path;
+        auto operator<=>(const Object&) const = default;
+    };
 
-    AtSpiTabs() = default;
+    template <class T> using Completion = std::function<void(T)>;
+
+    // Answers are posted to `loop`, which must outlive this object.
+    explicit AtSpiTabs(Scheduler& loop);
     AtSpiTabs(const AtSpiTabs&) = delete;
     AtSpiTabs& operator=(const AtSpiTabs&) = delete;
+    // Waits for the question the worker is asking, at most one call's timeout, and drops the rest.
+    ~AtSpiTabs();
 
-    // The names of the window's page tabs, in tab order; empty without a bus, a matching window
-    // or a tab list, and when the bus did not answer in time.
-    std::vector<std::string> tabTitles(const Window& window);
-    // Selects the tab at `index` of the window's tab list; false when it is not there or the
-    // application refused.
-    bool select(const Window& window, std::size_t index);
-    // Presses the close button inside the tab at `index`; false when the tab has none.
-    bool close(const Window& window, std::size_t index);
-
-    // Whether the accessibility bus was found (looked for on the first call).
-    bool isConnected();
+    // The page tabs of the window's tab list, in tab order; nullopt without a bus, a matching
+    // window or a tab list, or when the bus did not answer in time.
+    void tabs(const Window& window, Completion<std::optional<std::vector<Object>>> completion);
+    // The tab's name as the application says it now; nullopt when the tab is gone.
+    void name(const Object& tab, Completion<std::optional<std::string>> completion);
+    // Selects the tab through the action it offers; false when it offers none or refused.
+    void select(const Object& tab, Completion<bool> completion);
+    // Presses the close button inside the tab. A tab that shows its button only while selected
+    // (narrow tabs) is selected first, closed, and the tab selected before is selected again.
+    // False when no close button could be pressed.
+    void close(const Object& tab, Completion<bool> completion);
 
     // How long one call to the bus may take, how long one walk through a window's tree may take,
-    // and how long a bus that missed a deadline is left alone.
+    // how long a selected tab's close button is waited for, and how long a bus that missed a
+    // deadline is left alone.
     static constexpr std::chrono::milliseconds callTimeout{250};
     static constexpr std::chrono::milliseconds walkBudget{750};
+    static constexpr std::chrono::milliseconds closeButtonWait{1000};
     static constexpr std::chrono::seconds restAfterTimeout{30};
 
 private:
-    enum class State { unknown, connected, absent };
-    class Walk;
+    class Bus;
+    using Job = std::function<void(Bus&)>;
 
-    bool connect();
-    // Runs `body` over a walk with a fresh budget; false when the bus is resting or the walk ran
-    // out of time (then the bus rests).
-    template <class Body> bool walk(Body body);
+    // Queues `ask` for the worker; its answer reaches `completion` on the main loop.
+    template <class T> void ask(std::function<T(Bus&)> ask, Completion<T> completion);
+    void work();
 
-    State state_ = State::unknown;
-    std::chrono::steady_clock::time_point restingUntil_{};
+    Scheduler& loop_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    bool stopping_ = false;
+    // Set first when this object goes, so that the worker's calls in flight stop at once.
+    std::atomic<bool> quitting_{false};
+    std::thread worker_;
 };
 
 } // namespace korvane

@@ -19,42 +19,86 @@ const WindowFacts* DesktopAccessibility::windowOf(AXUIElement element, std::uint
     return applications_->tracker().window(static_cast<std::uint32_t>(element.handle & 0xFFFFFFFFULL));
 }
 
-const WindowFacts* DesktopAccessibility::tabOf(AXUIElement element, std::uint32_t& index) const {
+const DesktopAccessibility::Tab* DesktopAccessibility::tabOf(AXUIElement element) const {
     if ((element.handle & (0xFFULL << 56)) != tabKind) {
         return nullptr;
     }
-    index = static_cast<std::uint32_t>((element.handle >> 32) & 0xFFFFFFULL);
-    return applications_->tracker().window(static_cast<std::uint32_t>(element.handle & 0xFFFFFFFFULL));
+    const auto it = tabObjects_.find(element.handle);
+    return it != tabObjects_.end() ? &it->second : nullptr;
 }
 
-AXError DesktopAccessibility::tabAttribute(const WindowFacts& window, std::uint32_t index,
-                                           const std::string& attribute, AXValue& value) const {
-    if (attribute == "AXRole") {
-        value = "AXRadioButton";
-        return AXErrorCode::success;
+AXValueArray DesktopAccessibility::tabElements(std::uint32_t window,
+                                               const std::vector<AtSpiTabs::Object>& listed) {
+    std::map<AtSpiTabs::Object, std::uint64_t> known;
+    for (auto it = tabObjects_.begin(); it != tabObjects_.end();) {
+        if (it->second.window == window) {
+            known[it->second.object] = it->first;
+            it = tabObjects_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    if (attribute != "AXTitle") {
-        return AXErrorCode::attributeUnsupported;
+    AXValueArray elements;
+    for (const AtSpiTabs::Object& object : listed) {
+        const auto found = known.find(object);
+        const std::uint64_t handle = found != known.end() ? found->second : tabKind | nextTab_++;
+        tabObjects_[handle] = Tab{window, object};
+        elements.emplace_back(AXUIElement{handle});
     }
-    const auto titles = tabs_->tabTitles(tabWindow(window));
-    if (index >= titles.size()) {
-        return AXErrorCode::invalidUIElement;
-    }
-    value = titles[index];
-    return AXErrorCode::success;
+    return elements;
 }
 
-AXError DesktopAccessibility::tabAction(const WindowFacts& window, std::uint32_t index,
-                                        const std::string& action) {
-    bool carriedOut = false;
+void DesktopAccessibility::copyAttributeValueAsync(AXUIElement element, const std::string& attribute,
+                                                   AttributeCompletion completion) {
+    const Tab* tab = applications_ != nullptr ? tabOf(element) : nullptr;
+    const WindowFacts* window = applications_ != nullptr ? windowOf(element, windowKind) : nullptr;
+    if (tab != nullptr && attribute == "AXTitle") {
+        tabs_->name(tab->object, [completion = std::move(completion)](std::optional<std::string> name) {
+            if (name) {
+                completion(AXErrorCode::success, *name);
+            } else {
+                completion(AXErrorCode::invalidUIElement, {});
+            }
+        });
+        return;
+    }
+    if (window != nullptr && attribute == "AXTabs") {
+        tabs_->tabs(tabWindow(*window),
+                    lifetime_.guard([completion = std::move(completion),
+                                     id = window->id](DesktopAccessibility& self,
+                                                      std::optional<std::vector<AtSpiTabs::Object>> listed) {
+                        if (!listed) {
+                            completion(AXErrorCode::noValue, {});
+                            return;
+                        }
+                        completion(AXErrorCode::success, self.tabElements(id, *listed));
+                    }));
+        return;
+    }
+    AXValue value;
+    const AXError error = copyAttributeValue(element, attribute, value);
+    loop_.post(
+        [completion = std::move(completion), error, value = std::move(value)] { completion(error, value); });
+}
+
+void DesktopAccessibility::performActionAsync(AXUIElement element, const std::string& action,
+                                              std::function<void(AXError)> completion) {
+    const Tab* tab = applications_ != nullptr ? tabOf(element) : nullptr;
+    if (tab == nullptr) {
+        const AXError error = performAction(element, action);
+        loop_.post([completion = std::move(completion), error] { completion(error); });
+        return;
+    }
+    auto done = [completion = std::move(completion)](bool carriedOut) {
+        completion(carriedOut ? AXErrorCode::success : AXErrorCode::cannotComplete);
+    };
     if (action == "AXPress") {
-        carriedOut = tabs_->select(tabWindow(window), index);
+        tabs_->select(tab->object, std::move(done));
     } else if (action == "AXClose") {
-        carriedOut = tabs_->close(tabWindow(window), index);
+        tabs_->close(tab->object, std::move(done));
     } else {
-        return AXErrorCode::actionUnsupported;
+        loop_.post([completion = std::move(completion)] { completion(AXErrorCode::actionUnsupported); });
     }
-    return carriedOut ? AXErrorCode::success : AXErrorCode::cannotComplete;
 }
 
 AXError DesktopAccessibility::applicationAttribute(std::int32_t pid, const std::string& attribute,
@@ -118,15 +162,8 @@ AXError DesktopAccessibility::windowAttribute(const WindowFacts& window, const s
     } else if (attribute == "AXCloseButton") {
         value = closeButtonElement(window.id);
     } else if (attribute == "AXTabs") {
-        const auto titles = tabs_->tabTitles(tabWindow(window));
-        if (titles.empty()) {
-            return AXErrorCode::noValue;
-        }
-        AXValueArray elements;
-        for (std::uint32_t i = 0; i < titles.size(); ++i) {
-            elements.emplace_back(tabElement(window.id, i));
-        }
-        value = std::move(elements);
+        // Read from the browser, so only through the asynchronous call.
+        return AXErrorCode::cannotComplete;
     } else {
         return AXErrorCode::attributeUnsupported;
     }
@@ -147,9 +184,13 @@ AXError DesktopAccessibility::copyAttributeValue(AXUIElement element, const std:
     if (const auto* window = windowOf(element, windowKind)) {
         return windowAttribute(*window, attribute, value);
     }
-    std::uint32_t index = 0;
-    if (const auto* window = tabOf(element, index)) {
-        return tabAttribute(*window, index, attribute, value);
+    if (tabOf(element) != nullptr) {
+        if (attribute != "AXRole") {
+            // Read from the browser, so only through the asynchronous call.
+            return AXErrorCode::cannotComplete;
+        }
+        value = "AXRadioButton";
+        return AXErrorCode::success;
     }
     if (windowOf(element, closeButtonKind) != nullptr) {
         if (attribute == "AXRole") {
@@ -228,8 +269,9 @@ AXError DesktopAccessibility::performAction(AXUIElement element, const std::stri
             return AXErrorCode::actionUnsupported;
         }
         carriedOut = applications_->actions().close(owner->id);
-    } else if (std::uint32_t index = 0; const auto* tabbed = tabOf(element, index)) {
-        return tabAction(*tabbed, index, action);
+    } else if (tabOf(element) != nullptr) {
+        // Carried out by the browser, so only through the asynchronous call.
+        return AXErrorCode::cannotComplete;
     } else {
         return AXErrorCode::invalidUIElement;
     }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Foundation/LifetimeToken.hpp"
 #include "Platform/Accessibility.hpp"
 #include "Platform/AtSpiTabs.hpp"
 #include "X11/X11Applications.hpp"
 
+#include <map>
 #include <memory>
 
 namespace korvane {
@@ -14,14 +16,16 @@ namespace korvane {
 // resizes, minimizes, raises and closes (its own "AXClose" and "AXMinimize" actions, or its close
 // button's press) through the window manager, each reported as failed when
 // the window manager does not carry it out. A window's page tabs come from the accessibility bus
-// where one runs: "AXTabs" lists them, each answers its "AXTitle" and is selected by "AXPress" and
-// closed by "AXClose" (through its own close button). Without an X server nothing is trusted and
-// every call answers apiDisabled. Observers are not offered.
+// where one runs, and only through the asynchronous calls, so that a slow or hung browser never
+// holds the main loop: "AXTabs" lists them, and each tab element stands for the tab's own
+// accessible object, so its "AXTitle" is one read of that object, "AXPress" selects it and
+// "AXClose" closes it (through its close button). Without an X server nothing is trusted and every
+// call answers apiDisabled. Observers are not offered.
 class DesktopAccessibility : public Accessibility {
 public:
     // `applications` may be null (no X server).
-    explicit DesktopAccessibility(X11Applications* applications = nullptr)
-        : applications_(applications), tabs_(std::make_unique<AtSpiTabs>()) {}
+    DesktopAccessibility(Scheduler& loop, X11Applications* applications)
+        : loop_(loop), applications_(applications), tabs_(std::make_unique<AtSpiTabs>(loop)) {}
 
     bool isProcessTrusted() const override { return applications_ != nullptr; }
     bool isProcessTrustedWithPrompt() override { return isProcessTrusted(); }
@@ -33,6 +37,10 @@ public:
     AXError setAttributeValue(AXUIElement element, const std::string& attribute,
                               const AXValue& value) override;
     AXError performAction(AXUIElement element, const std::string& action) override;
+    void copyAttributeValueAsync(AXUIElement element, const std::string& attribute,
+                                 AttributeCompletion completion) override;
+    void performActionAsync(AXUIElement element, const std::string& action,
+                            std::function<void(AXError)> completion) override;
     AXError createObserver(std::int32_t, AXObserverCallback, AXObserverRef&) override {
         return applications_ != nullptr ? AXErrorCode::notImplemented : AXErrorCode::apiDisabled;
     }
@@ -47,33 +55,39 @@ public:
     // The element of a window and of its close button.
     static AXUIElement windowElement(std::uint32_t window) { return {windowKind | window}; }
     static AXUIElement closeButtonElement(std::uint32_t window) { return {closeButtonKind | window}; }
-    // The element of the page tab at `index` of a window.
-    static AXUIElement tabElement(std::uint32_t window, std::uint32_t index) {
-        return {tabKind | (static_cast<std::uint64_t>(index) << 32) | window};
-    }
 
 private:
     static constexpr std::uint64_t windowKind = 1ULL << 32;
     static constexpr std::uint64_t closeButtonKind = 2ULL << 32;
-    // Tabs keep their index in bits 32 to 55.
+    // Tabs are numbered in bits 0 to 55, in the order they were first listed.
     static constexpr std::uint64_t tabKind = 3ULL << 56;
+
+    // A tab's accessible object, and the window it was listed in.
+    struct Tab {
+        std::uint32_t window;
+        AtSpiTabs::Object object;
+    };
+
+    // The elements of a window's tabs as just listed: a tab keeps its element while it is listed,
+    // and the elements of the window's tabs no longer listed are forgotten.
+    AXValueArray tabElements(std::uint32_t window, const std::vector<AtSpiTabs::Object>& listed);
+    const Tab* tabOf(AXUIElement element) const;
 
     AXError applicationAttribute(std::int32_t pid, const std::string& attribute, AXValue& value) const;
     AXError windowAttribute(const WindowFacts& window, const std::string& attribute, AXValue& value) const;
     // The windows of process `pid`, front to back.
     std::vector<const WindowFacts*> windowsOf(std::int32_t pid) const;
     const WindowFacts* windowOf(AXUIElement element, std::uint64_t kind) const;
-    // The window and index of a tab element; nullptr for any other element.
-    const WindowFacts* tabOf(AXUIElement element, std::uint32_t& index) const;
-    AXError tabAttribute(const WindowFacts& window, std::uint32_t index, const std::string& attribute,
-                         AXValue& value) const;
-    AXError tabAction(const WindowFacts& window, std::uint32_t index, const std::string& action);
     static AtSpiTabs::Window tabWindow(const WindowFacts& window) {
         return {window.pid, window.title, window.client};
     }
 
+    Scheduler& loop_;
     X11Applications* applications_;
+    std::map<std::uint64_t, Tab> tabObjects_;
+    std::uint64_t nextTab_ = 1;
     std::unique_ptr<AtSpiTabs> tabs_;
+    LifetimeToken<DesktopAccessibility> lifetime_{this};
 };
 
 } // namespace korvane

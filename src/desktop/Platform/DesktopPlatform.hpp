@@ -124,7 +124,7 @@ private:
                        : nullptr;
     DesktopScreens screens_{notifications_, x11_.get(), windowTracker_.get()};
     DesktopHotKeys hotKeys_{keyGrabs_.get()};
-    DesktopAccessibility accessibility_{applications_.get()};
+    DesktopAccessibility accessibility_{scheduler_, applications_.get()};
     DesktopChildProcesses childProcesses_;
     DesktopLoginItems loginItems_;
     DesktopWindowList windowList_{windowTracker_.get(), [this](const WindowFacts& window) {

@@ -49,7 +49,22 @@ protected:
     static SystemWindow browserWindow(std::optional<std::string> bundleID = "com.brave.Browser") {
         return SystemWindow{3, pid, std::move(bundleID), "Brave", "Start Page", {0, 0, 900, 700}, true};
     }
-    std::vector<BrowserTab> tabs() { return BrowserTabEnumerator::tabs(browserWindow()); }
+    // The answers, once the loop has run the reads they needed.
+    std::vector<BrowserTab> tabs(const SystemWindow& window = browserWindow()) {
+        std::optional<std::vector<BrowserTab>> answer;
+        BrowserTabEnumerator::tabs(window, [&](std::vector<BrowserTab> tabs) { answer = std::move(tabs); });
+        mac.loop().runPending();
+        EXPECT_TRUE(answer.has_value());
+        return answer.value_or(std::vector<BrowserTab>{});
+    }
+    std::optional<AXUIElement> tabElement(std::int64_t index) {
+        std::optional<std::optional<AXUIElement>> answer;
+        BrowserTabEnumerator::axTabElement(browserWindow(), index,
+                                           [&](std::optional<AXUIElement> tab) { answer = tab; });
+        mac.loop().runPending();
+        EXPECT_TRUE(answer.has_value());
+        return answer.value_or(std::nullopt);
+    }
 };
 
 } // namespace
@@ -82,15 +97,15 @@ TEST_F(BrowserTabEnumeratorTest, ATabStripCountsOnlyUsableTabButtons) {
                      node("AXRadioButton", "brave"), inbox});
     children(window, {strip});
     EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "Docs"}, {1, "Inbox"}}));
-    EXPECT_EQ(BrowserTabEnumerator::axTabElement(browserWindow(), 1), inbox);
+    EXPECT_EQ(tabElement(1), inbox);
 }
 
 TEST_F(BrowserTabEnumeratorTest, NoTabsWithoutTrustForOtherApplicationsOrWithOneTab) {
     ax.setAttribute(window, "AXTabs",
                     AXValueArray{node("AXRadioButton", "One"), node("AXRadioButton", "Two")});
     EXPECT_EQ(tabs().size(), 2u);
-    EXPECT_TRUE(BrowserTabEnumerator::tabs(browserWindow("com.example.editor")).empty());
-    EXPECT_TRUE(BrowserTabEnumerator::tabs(browserWindow(std::nullopt)).empty());
+    EXPECT_TRUE(tabs(browserWindow("com.example.editor")).empty());
+    EXPECT_TRUE(tabs(browserWindow(std::nullopt)).empty());
     ax.trusted = false;
     EXPECT_TRUE(tabs().empty());
     ax.trusted = true;
@@ -108,10 +123,10 @@ TEST_F(BrowserTabEnumeratorTest, ATabsElementComesFromTheReadingThatListedIt) {
     children(window, {docs, inbox});
 
     ASSERT_EQ(tabs(), (std::vector<BrowserTab>{{0, "Docs"}, {1, "Inbox"}}));
-    EXPECT_EQ(BrowserTabEnumerator::axTabElement(browserWindow(), 1), inbox);
-    EXPECT_EQ(BrowserTabEnumerator::axTabElement(browserWindow(), 2), std::nullopt);
-    EXPECT_EQ(BrowserTabEnumerator::axTabElement(browserWindow(), -1), std::nullopt);
+    EXPECT_EQ(tabElement(1), inbox);
+    EXPECT_EQ(tabElement(2), std::nullopt);
+    EXPECT_EQ(tabElement(-1), std::nullopt);
 
     ax.setAttribute(ax.createApplication(pid), "AXWindows", AXValueArray{});
-    EXPECT_EQ(BrowserTabEnumerator::axTabElement(browserWindow(), 0), std::nullopt);
+    EXPECT_EQ(tabElement(0), std::nullopt);
 }

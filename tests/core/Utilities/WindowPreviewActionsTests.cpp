@@ -124,8 +124,10 @@ TEST_F(WindowPreviewActionsTest, WithoutThePermissionActionsLogAndOnlyFocusActiv
     EXPECT_EQ(permissionMessages("minimize window"), 1u);
 
     WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 1, "Two"));
+    mac.loop().runPending();
     EXPECT_EQ(permissionMessages("focus tab"), 1u);
     WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two"));
+    mac.loop().runPending();
     EXPECT_EQ(permissionMessages("close tab"), 1u);
 
     EXPECT_TRUE(ax.performedActions().empty());
@@ -155,11 +157,14 @@ TEST_F(WindowPreviewActionsTest, ATabEntryPressesOrClosesItsOwnTabOnly) {
     const AXUIElement window = elements[0];
 
     WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 2, "Three"));
+    EXPECT_TRUE(ax.performedActions().empty()) << "the browser is asked on a later turn";
+    mac.loop().runPending();
     EXPECT_EQ(actionsOn(elements[3]), std::vector<std::string>{"AXPress"});
     EXPECT_TRUE(actionsOn(window).empty()) << "the window itself is not raised";
     EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID});
 
     WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two"));
+    mac.loop().runPending();
     EXPECT_EQ(actionsOn(elements[2]), std::vector<std::string>{"AXClose"});
     EXPECT_TRUE(actionsOn(window).empty());
 
@@ -167,15 +172,40 @@ TEST_F(WindowPreviewActionsTest, ATabEntryPressesOrClosesItsOwnTabOnly) {
     EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXClose"});
 }
 
+TEST_F(WindowPreviewActionsTest, ACardActsOnlyOnTheTabItShowsAfterTheTabsChanged) {
+    // Cards were made for T01…T04; then T01 closed, so every later tab moved down one place.
+    const auto elements = tabbedWindow("Report", {"T02", "T03", "T04"});
+    const AXUIElement window = elements[0];
+    const std::string gone = "Tab 2 of window 7 is no longer the one its card shows: left alone.";
+
+    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 2, "T03"));
+    mac.loop().runPending();
+    EXPECT_TRUE(ax.performedActions().empty()) << "T04, now at the card's index, stays open";
+    EXPECT_TRUE(mac.log().contains(gone, "preview"));
+
+    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 2, "T03"));
+    mac.loop().runPending();
+    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"})
+        << "no other tab is selected; the window comes forward";
+    EXPECT_TRUE(actionsOn(elements[3]).empty());
+
+    // The same title at the card's index is the card's tab.
+    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "T03"));
+    mac.loop().runPending();
+    EXPECT_EQ(actionsOn(elements[2]), std::vector<std::string>{"AXClose"});
+}
+
 TEST_F(WindowPreviewActionsTest, ATabThatIsGoneIsNeverClosedThroughItsWindow) {
     const auto elements = tabbedWindow("Report", {"One", "Two"});
     const AXUIElement window = elements[0];
 
     WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 5, "Six"));
+    mac.loop().runPending();
     EXPECT_TRUE(ax.performedActions().empty()) << "the window and its other tabs stay open";
     EXPECT_TRUE(
-        mac.log().contains("Cannot close tab 5 of window 7: the tab is no longer listed.", "preview"));
+        mac.log().contains("Tab 5 of window 7 is no longer the one its card shows: left alone.", "preview"));
 
     WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 5, "Six"));
+    mac.loop().runPending();
     EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"}) << "focusing falls back to the window";
 }
