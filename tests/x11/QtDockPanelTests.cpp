@@ -284,6 +284,25 @@ public:
 
     const std::string& lastConfigure() const { return lastConfigure_; }
 
+    // Holds the server for this reader's reads alone while the result lives.
+    ServerGrab hold() { return ServerGrab(c_); }
+
+    // Where `window` lies in root coordinates.
+    QRect rootFrame(xcb_window_t window) {
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+        Reply<xcb_translate_coordinates_reply_t> origin(
+            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, root_, 0, 0), nullptr));
+        return geometry && origin ? QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height)
+                                  : QRect();
+    }
+
+    // Every place and size `window` was configured to since `watchConfigures()`, in order.
+    std::vector<QRect> configuredFrames(xcb_window_t window) {
+        configures(window);
+        return configured_;
+    }
+
     // Whether `window` was configured as `matches` has it since `watchConfigures()`: to a size, or
     // to a place the window manager tells a framed window in root coordinates.
     bool wasConfigured(xcb_window_t window, const std::function<bool(const QRect&)>& matches) {
@@ -1539,6 +1558,190 @@ TEST_F(DockInputTest, aDockKeptOverFullScreenWindowsShowsOverOneWhileAHidingDock
     }
     red.kill();
     red.waitForFinished();
+}
+
+} // namespace
+} // namespace korvane
+
+namespace korvane {
+namespace {
+
+// An auto-hiding dock of the xterm's entry at `edge`: it hides once the pointer has been away for
+// the default delay, kept neither by the desktop nor over full-screen windows (until the host knows
+// the front application, every screen reads as full screen).
+std::string autoHidingDockRecord(const std::string& id, const std::string& edge) {
+    return R"({"id": ")" + id +
+           R"(", "name": "Hiding", "frame": {"x": 0, "y": 0, "width": 400, "height": 72},)" +
+           R"( "dockEdge": ")" + edge +
+           R"(", "behavior": {"autoHide": true, "stayVisibleOnDesktop": false, "fullScreenVisibility": "alwaysVisible"},)" +
+           R"( "showOnAllSpaces": true, "isFloating": false, "showUnpinnedRunningApps": false, "items": [)" +
+           item("11111111-1111-4111-8111-111111111111", std::string("file://") + xtermEntry) + "]}";
+}
+
+constexpr int screenWidth = 1920;
+constexpr int screenHeight = 1080;
+
+class DockAutoHideHostTest : public QtDockPanelTest {
+protected:
+    // The dock window as the server has it now.
+    ClientWindow current(xcb_window_t id) {
+        for (const ClientWindow& dock : x_.docks()) {
+            if (dock.id == id) {
+                return dock;
+            }
+        }
+        return {};
+    }
+    static bool onScreen(const QRect& frame) {
+        return frame.intersects(QRect(0, 0, screenWidth, screenHeight));
+    }
+
+    std::string xtermWindow(QProcess& xterm) {
+        std::string id;
+        test::waitUntil([&] {
+            id = runCommand({"xdotool", "search", "--sync", "--pid", std::to_string(xterm.processId())});
+            return !id.empty();
+        });
+        return id.substr(0, id.find('\n'));
+    }
+};
+
+// A hidden dock stays hidden while the user switches between windows: each switch lays the dock
+// out for the running applications, which moves it nowhere near the screen. At its edge the pointer
+// still brings it in, sliding from where it was hidden, never showing first where it comes to rest.
+TEST_F(DockAutoHideHostTest, aHiddenDockStaysHiddenAcrossSwitchesAndSlidesInFromItsEdge) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DB";
+    writeDock(id, autoHidingDockRecord(id, "bottom"));
+    startXterm();
+    QProcess second;
+    second.start("xterm", {"-geometry", "40x10+900+100"});
+    ASSERT_TRUE(second.waitForStarted());
+    const std::string windows[] = {xtermWindow(xterm_), xtermWindow(second)};
+    ASSERT_FALSE(windows[0].empty() || windows[1].empty());
+    runCommand({"xdotool", "mousemove", "--sync", "960", "500"});
+
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const xcb_window_t dock = docks.front().id;
+    ASSERT_TRUE(test::waitUntil([&] { return current(dock).y >= screenHeight; }))
+        << "the dock never hid: it is at y " << current(dock).y;
+    x_.watchConfigures(dock);
+    x_.waitForNoConfigures(dock);
+
+    for (int i = 0; i < 5; ++i) {
+        runCommand({"xdotool", "windowactivate", "--sync", windows[i % 2]});
+        EXPECT_FALSE(
+            test::waitUntil([&] { return x_.wasConfigured(dock, onScreen); }, std::chrono::seconds(1)))
+            << "switch " << i + 1 << " put the dock on screen at " << x_.lastConfigure();
+        EXPECT_GE(current(dock).y, screenHeight) << "after switch " << i + 1;
+    }
+    screenshot("auto-hiding-dock-hidden-after-switches.png");
+
+    // Resting at the bottom edge beneath the dock.
+    const auto before = x_.configuredFrames(dock).size();
+    runCommand({"xdotool", "mousemove", "--sync", "960", std::to_string(screenHeight - 2)});
+    ASSERT_TRUE(test::waitUntil([&] {
+        const ClientWindow now = current(dock);
+        return now.y + now.height <= screenHeight && x_.configures(dock) > 0;
+    })) << "the dock never came in: it is at y "
+        << current(dock).y;
+    x_.waitForNoConfigures(dock);
+    const auto frames = x_.configuredFrames(dock);
+    const int restY = current(dock).y;
+    for (std::size_t i = before + 1; i < frames.size(); ++i) {
+        EXPECT_LE(frames[i].y(), frames[i - 1].y())
+            << "the reveal went down again, from y " << frames[i - 1].y() << " to " << frames[i].y()
+            << " (at rest: " << restY << ")";
+    }
+    screenshot("auto-hiding-dock-revealed-at-its-edge.png");
+    second.kill();
+    second.waitForFinished();
+}
+
+// A top dock slides past a panel along the top of the screen (trayer, a dock window with a strut
+// there) beneath it, and is above it again once it is clear.
+TEST_F(DockAutoHideHostTest, aTopDockSlidesBeneathAPanelAlongTheTopAndIsAboveItOnceClear) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"trayer"}));
+    auto tray =
+        test::ChildProcess::start({"trayer", "--edge", "top", "--widthtype", "percent", "--width", "100",
+                                   "--height", "30", "--tint", "0xff0000", "--transparent", "true", "--alpha",
+                                   "0", "--SetDockType", "true", "--SetPartialStrut", "true"});
+    ASSERT_TRUE(tray);
+    ClientWindow panel;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto docks = x_.docks();
+        if (docks.size() != 1 || !docks.front().viewable) {
+            return false;
+        }
+        panel = docks.front();
+        return !x_.cardinals(panel.id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL).empty();
+    }));
+    startXterm();
+    runCommand({"xdotool", "mousemove", "--sync", "960", "500"});
+    const QImage panelAlone = x_.grab(panel);
+    ASSERT_FALSE(panelAlone.isNull());
+
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DC";
+    writeDock(id, autoHidingDockRecord(id, "top"));
+    const auto docks = startKorvane(2);
+    xcb_window_t dock = XCB_WINDOW_NONE;
+    for (const ClientWindow& window : docks) {
+        dock = window.id != panel.id ? window.id : dock;
+    }
+    ASSERT_NE(dock, XCB_WINDOW_NONE);
+    const auto isAbove = [&](std::uint32_t upper, std::uint32_t lower) {
+        const auto order = x_.stacking();
+        const auto u = std::find(order.begin(), order.end(), upper);
+        const auto l = std::find(order.begin(), order.end(), lower);
+        return u != order.end() && l != order.end() && u > l;
+    };
+    const auto crossesPanel = [&](const ClientWindow& window) {
+        return window.y < panel.y + panel.height && window.y + window.height > panel.y;
+    };
+
+    // Caught in the band by a server grab, which holds korvane's next step: each slide, in and
+    // out, until one is caught (a loaded machine may move past it between two looks).
+    int caught = 0;
+    for (int slide = 0; slide < 12 && caught < 2; ++slide) {
+        const bool revealing = slide % 2 == 1;
+        if (revealing) {
+            runCommand({"xdotool", "mousemove", "--sync", "960", std::to_string(panel.height + 2)});
+        } else {
+            runCommand({"xdotool", "mousemove", "--sync", "960", "500"});
+        }
+        const auto settled = [&] {
+            const ClientWindow now = current(dock);
+            return revealing ? now.y >= panel.y + panel.height : now.y + now.height <= 0;
+        };
+        test::waitUntil([&] {
+            {
+                const ServerGrab held = x_.hold();
+                const QRect frame = x_.rootFrame(dock);
+                ClientWindow now;
+                now.x = frame.x();
+                now.y = frame.y();
+                now.width = frame.width();
+                now.height = frame.height();
+                if (crossesPanel(now) && now.y + now.height > panel.y + panel.height) {
+                    ++caught;
+                    EXPECT_TRUE(isAbove(panel.id, dock))
+                        << "mid-slide at y " << now.y << ", the dock is stacked above the panel";
+                    const QImage shown = x_.grab(panel);
+                    EXPECT_EQ(shown, panelAlone) << "the dock shows over the panel at y " << now.y;
+                    if (shown != panelAlone) {
+                        shown.save(home_.filePath("panel-during-slide.png"));
+                    }
+                }
+            }
+            return settled();
+        });
+        if (revealing) {
+            ASSERT_TRUE(test::waitUntil([&] { return isAbove(dock, panel.id); }))
+                << "once clear, the dock is above the panel again";
+            screenshot("top-dock-revealed-beneath-trayer.png");
+        }
+    }
+    EXPECT_GT(caught, 0) << "no look caught the dock sliding past the panel";
 }
 
 } // namespace

@@ -254,6 +254,11 @@ void DockAutoHideController::scheduleHide() {
     }
     hideTask_ = loop_.after(std::max(0.0, settings_.hideDelay), [this] {
         hideTask_.cancel();
+        // The pointer may have come onto the dock since the last poll saw it away: a dock under
+        // the pointer stays, and the next poll that finds the pointer away starts a new delay.
+        if (grownRestFrame().contains(pointer_.state().location)) {
+            return;
+        }
         hideDock();
     });
 }

@@ -78,6 +78,8 @@ public:
     // The keep-visible rule outside the poll, for the panel's own desktop checks.
     void refreshForDesktop(const Screen& display);
     bool isHidden() const { return phase_ == Phase::hidden; }
+    // Whether it polls: from `start` until `stop`.
+    bool isRunning() const { return pollTimer_.isActive(); }
 
 private:
     enum class Phase { visible, hidden };

@@ -101,7 +101,8 @@ void DockPanelController::show() {
 void DockPanelController::update(const DockConfiguration& config) {
     // The pool lays every dock out again at each launch, quit and activation of any application;
     // a dock whose view would show the same keeps it.
-    const bool viewIsCurrent = rootView_ && config == config_ && rootView_->showsCurrentState();
+    const bool sameRecord = config == config_;
+    const bool viewIsCurrent = rootView_ && sameRecord && rootView_->showsCurrentState();
     const bool wasCollapsible = config_.behavior.collapsesToButton();
     config_ = config;
     const bool collapsible = config_.behavior.collapsesToButton();
@@ -116,6 +117,11 @@ void DockPanelController::update(const DockConfiguration& config) {
     }
     syncFloatingDragMonitor();
     applyLayout(false);
+    // The same record is no new record: a running auto-hide keeps its phase with the new layout
+    // it was just handed, so an application switch does not pop a hidden dock out.
+    if (sameRecord && config_.autoHide() && autoHide_ && autoHide_->isRunning()) {
+        return;
+    }
     syncAutoHide();
 }
 
@@ -206,8 +212,12 @@ void DockPanelController::applyLayout(bool animated) {
         return;
     }
     const Rect frame = layoutFrame(*screen);
-    panel_->setCustomAnimationDuration(animated ? layoutAnimationDuration : 0);
-    panel_->setFrame(frame, true, animated);
+    // A dock auto-hide keeps past its edge is put at its new hidden frame by auto-hide alone: sent
+    // to its rest frame first, it would show there for a moment.
+    if (!(config_.autoHide() && autoHide_ && autoHide_->isHidden())) {
+        panel_->setCustomAnimationDuration(animated ? layoutAnimationDuration : 0);
+        panel_->setFrame(frame, true, animated);
+    }
     if (config_.autoHide()) {
         if (autoHide_) {
             autoHide_->updateLayout(frame, screen->frame, screen->visibleFrame,

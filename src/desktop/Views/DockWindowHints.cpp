@@ -67,6 +67,13 @@ void DockWindowHints::withdraw() {
     xcb_flush(c);
 }
 
+void DockWindowHints::stackBelow(xcb_window_t sibling) {
+    // A managed window is restacked by the window manager; as a pager's request, since window
+    // managers (openbox) carry out restacks relative to another window only for those.
+    xcb_ewmh_request_restack_window(&x_.ewmh(), x_.screenNumber(), window_, sibling, XCB_STACK_MODE_BELOW);
+    xcb_flush(x_.connection());
+}
+
 void DockWindowHints::setOverrideRedirect(bool overrideRedirect) {
     const std::uint32_t value = overrideRedirect ? 1 : 0;
     xcb_change_window_attributes(x_.connection(), window_, XCB_CW_OVERRIDE_REDIRECT, &value);

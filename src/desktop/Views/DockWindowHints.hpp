@@ -32,6 +32,8 @@ public:
     void mapAgain(std::uint32_t desktop, bool overrideRedirect);
     // Unmaps the window and tells the window manager to let go of it, as the ICCCM asks.
     void withdraw();
+    // Asks the window manager to stack the window just beneath `sibling`, another managed window.
+    void stackBelow(xcb_window_t sibling);
     // Whether the window bypasses the window manager at its next map.
     void setOverrideRedirect(bool overrideRedirect);
     std::uint32_t currentDesktop() const;

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QVariantAnimation>
 #include <QWindow>
 #include <algorithm>
@@ -158,9 +159,15 @@ void QtDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
     animation_->stop();
     const QRect target = toQtRect(frame);
     if (animate && animationDuration_ > 0 && QWidget::isVisible()) {
-        animation_->setDuration(static_cast<int>(std::lround(animationDuration_ * 1000)));
-        animation_->setStartValue(geometry());
-        animation_->setEndValue(target);
+        {
+            // A stopped animation reports the value its new ends give at the time it stopped (the
+            // end, after a finished move): heard, that would put the window at its target for a
+            // frame before the move begins.
+            const QSignalBlocker quiet(animation_);
+            animation_->setDuration(static_cast<int>(std::lround(animationDuration_ * 1000)));
+            animation_->setStartValue(geometry());
+            animation_->setEndValue(target);
+        }
         animation_->start();
     } else {
         applyGeometry(target);
@@ -184,8 +191,36 @@ void QtDockPanel::orderFrontRegardless() {
     // also go over korvane's own menus and popovers.
     if (!wasShown || (!overFullScreen_ &&
                       (windows_ == nullptr || windows_->isCovered(static_cast<std::uint32_t>(winId()))))) {
-        raise();
+        restack();
     }
+}
+
+void QtDockPanel::setLevel(int level) {
+    const bool wasBeneath = isBeneathTopPanels();
+    level_ = level;
+    if (isBeneathTopPanels() != wasBeneath && QWidget::isVisible() && !overFullScreen_) {
+        restack();
+    }
+}
+
+void QtDockPanel::restack() {
+    if (!isBeneathTopPanels() || windows_ == nullptr || !hints_) {
+        raise();
+        return;
+    }
+    // Beneath the lowest of them: front to back, the last one found.
+    const auto own = static_cast<std::uint32_t>(winId());
+    std::uint32_t lowest = 0;
+    for (const WindowFacts* window : windows_->frontToBack()) {
+        if (window->id != own && window->type == WindowFacts::Type::dock && window->topStrut > 0) {
+            lowest = window->id;
+        }
+    }
+    if (lowest == 0) {
+        raise(); // nothing along the top to pass beneath
+        return;
+    }
+    hints_->stackBelow(lowest);
 }
 
 std::optional<Screen> QtDockPanel::screen() const {

@@ -37,7 +37,7 @@ public:
     // DockPanelWindow
     Rect frame() const override { return frame_; }
     void setFrame(const Rect& frame, bool display, bool animate) override;
-    void setLevel(int level) override { level_ = level; }
+    void setLevel(int level) override;
     void orderFrontRegardless() override;
     void setCustomAnimationDuration(double seconds) override { animationDuration_ = seconds; }
     std::optional<Screen> screen() const override;
@@ -79,6 +79,11 @@ private:
     // and mapped again in the other way once the window manager has let it go.
     void syncOverFullScreen();
     bool belongsOverFullScreen() const;
+    // Beneath its normal level the dock passes beneath the panels along the top of the screen
+    // (dock windows that keep a strut there), as under a menu bar; at its level it is above them.
+    bool isBeneathTopPanels() const { return level_ < DockPanel::level; }
+    // Brings the dock up as its level has it: just beneath the top panels, or to the front.
+    void restack();
     // The desktop the managed window shows on.
     std::uint32_t desktop() const;
     void recreateWindow();

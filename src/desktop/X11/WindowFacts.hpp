@@ -34,6 +34,9 @@ struct WindowFacts {
     // Maximized in either direction: the window manager keeps such a window's frame where it is.
     bool maximized = false;
     bool skipTaskbar = false;
+    // Pixels the window keeps for itself along the top of the screen (`_NET_WM_STRUT_PARTIAL`,
+    // else `_NET_WM_STRUT`): a panel there.
+    std::uint32_t topStrut = 0;
     // The client area and the frame around it (client plus the frame extents), in the root's
     // top-left space.
     Rect client;

@@ -20,6 +20,9 @@ constexpr std::uint32_t textWords = 1024;
 constexpr std::uint32_t iconSideLimit = 256;
 // Frame extents beyond this are not a real frame; they are treated as none.
 constexpr std::uint32_t extentLimit = 1024;
+// The words of `_NET_WM_STRUT_PARTIAL` and of `_NET_WM_STRUT`.
+constexpr std::uint32_t strutPartialWords = 12;
+constexpr std::uint32_t strutWords = 4;
 
 // Null for a property the window does not have, as for a failed request.
 PropertyReply absentAsNull(PropertyReply reply) {
@@ -112,7 +115,7 @@ void setFrame(WindowFacts& facts, const xcb_get_geometry_reply_t& geometry,
 
 struct X11WindowReader::Requests {
     xcb_get_property_cookie_t pid, wmClass, netName, name, type, transientFor, desktop, state, extents,
-        gtkApplicationId, kdeDesktopFile, icon;
+        gtkApplicationId, kdeDesktopFile, strutPartial, strut, icon;
     bool withIcon;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t position;
@@ -124,9 +127,11 @@ X11WindowReader::X11WindowReader(X11Connection& x) : x_(x) {
     kdeDesktopFile_ = x_.atom("_KDE_NET_WM_DESKTOP_FILE");
     utf8String_ = x_.atom("UTF8_STRING");
     const auto& e = x_.ewmh();
-    tracked_ = {e._NET_WM_PID,         XCB_ATOM_WM_CLASS,         e._NET_WM_NAME,    XCB_ATOM_WM_NAME,
-                e._NET_WM_WINDOW_TYPE, XCB_ATOM_WM_TRANSIENT_FOR, e._NET_WM_DESKTOP, e._NET_WM_STATE,
-                e._NET_FRAME_EXTENTS,  gtkApplicationId_,         kdeDesktopFile_,   e._NET_WM_ICON};
+    tracked_ = {e._NET_WM_PID,     XCB_ATOM_WM_CLASS,     e._NET_WM_NAME,
+                XCB_ATOM_WM_NAME,  e._NET_WM_WINDOW_TYPE, XCB_ATOM_WM_TRANSIENT_FOR,
+                e._NET_WM_DESKTOP, e._NET_WM_STATE,       e._NET_FRAME_EXTENTS,
+                gtkApplicationId_, kdeDesktopFile_,       e._NET_WM_STRUT_PARTIAL,
+                e._NET_WM_STRUT,   e._NET_WM_ICON};
 }
 
 bool X11WindowReader::isTracked(xcb_atom_t property) const {
@@ -151,6 +156,8 @@ X11WindowReader::Requests X11WindowReader::request(xcb_window_t window, Icon ico
     r.extents = get(e._NET_FRAME_EXTENTS, 4);
     r.gtkApplicationId = get(gtkApplicationId_, textWords);
     r.kdeDesktopFile = get(kdeDesktopFile_, textWords);
+    r.strutPartial = get(e._NET_WM_STRUT_PARTIAL, strutPartialWords);
+    r.strut = get(e._NET_WM_STRUT, strutWords);
     r.withIcon = icon == Icon::read;
     if (r.withIcon) {
         r.icon = get(e._NET_WM_ICON, PropertyBounds::iconWords);
@@ -174,6 +181,8 @@ std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Request
     const auto extents = property(c, r.extents);
     const auto gtkApplicationId = property(c, r.gtkApplicationId);
     const auto kdeDesktopFile = property(c, r.kdeDesktopFile);
+    const auto strutPartial = property(c, r.strutPartial);
+    const auto strut = property(c, r.strut);
     const auto icon = r.withIcon ? property(c, r.icon) : nullptr;
     const auto geometry = takeReply(xcb_get_geometry_reply, c, r.geometry);
     const auto position = takeReply(xcb_translate_coordinates_reply, c, r.position);
@@ -190,6 +199,7 @@ std::optional<WindowFacts> X11WindowReader::collect(xcb_window_t window, Request
     readType(type, transientFor, facts);
     readDesktop(desktop, facts);
     readState(state, facts);
+    readStrut(strutPartial, strut, facts);
     setFrame(facts, *geometry, *position, extents);
     readIcon(icon, facts);
     return facts;
@@ -258,6 +268,13 @@ void X11WindowReader::readState(const PropertyReply& state, WindowFacts& facts) 
     }
 }
 
+void X11WindowReader::readStrut(const PropertyReply& partial, const PropertyReply& strut,
+                                WindowFacts& facts) {
+    // Both begin with the left, right, top and bottom thicknesses; the partial one wins.
+    const auto values = PropertyBounds::cardinals(partial ? partial.get() : strut.get());
+    facts.topStrut = values.size() >= 4 ? values[2] : 0;
+}
+
 void X11WindowReader::readIcon(const PropertyReply& icon, WindowFacts& facts) const {
     facts.iconWidth = facts.iconHeight = 0;
     facts.iconPixels.clear();
@@ -276,6 +293,7 @@ bool X11WindowReader::readProperty(WindowFacts& facts, xcb_atom_t property) {
             {e._NET_WM_NAME, XCB_ATOM_WM_NAME},
             {gtkApplicationId_, kdeDesktopFile_},
             {e._NET_WM_WINDOW_TYPE, XCB_ATOM_WM_TRANSIENT_FOR},
+            {e._NET_WM_STRUT_PARTIAL, e._NET_WM_STRUT},
         };
         for (const auto& [first, second] : pairs) {
             if (property == first || property == second) {
@@ -294,6 +312,12 @@ bool X11WindowReader::readProperty(WindowFacts& facts, xcb_atom_t property) {
         if (atom == e._NET_WM_DESKTOP || atom == XCB_ATOM_WM_TRANSIENT_FOR) {
             return 1;
         }
+        if (atom == e._NET_WM_STRUT_PARTIAL) {
+            return strutPartialWords;
+        }
+        if (atom == e._NET_WM_STRUT) {
+            return strutWords;
+        }
         return textWords;
     };
     const auto get = [&](xcb_atom_t atom) {
@@ -309,10 +333,11 @@ bool X11WindowReader::readProperty(WindowFacts& facts, xcb_atom_t property) {
     reply = absentAsNull(std::move(reply));
     partnerReply = absentAsNull(std::move(partnerReply));
     // Each pair in the order its reader takes it.
-    const auto& [first, second] =
-        property == e._NET_WM_NAME || property == gtkApplicationId_ || property == e._NET_WM_WINDOW_TYPE
-            ? std::tie(reply, partnerReply)
-            : std::tie(partnerReply, reply);
+    const auto& [first, second] = property == e._NET_WM_NAME || property == gtkApplicationId_ ||
+                                          property == e._NET_WM_WINDOW_TYPE ||
+                                          property == e._NET_WM_STRUT_PARTIAL
+                                      ? std::tie(reply, partnerReply)
+                                      : std::tie(partnerReply, reply);
     if (property == e._NET_WM_NAME || property == XCB_ATOM_WM_NAME) {
         readTitle(first, second, facts);
     } else if (property == gtkApplicationId_ || property == kdeDesktopFile_) {
@@ -329,6 +354,8 @@ bool X11WindowReader::readProperty(WindowFacts& facts, xcb_atom_t property) {
         readState(reply, facts);
     } else if (property == e._NET_WM_ICON) {
         readIcon(reply, facts);
+    } else if (property == e._NET_WM_STRUT_PARTIAL || property == e._NET_WM_STRUT) {
+        readStrut(first, second, facts);
     }
     return true;
 }

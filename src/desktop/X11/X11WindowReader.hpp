@@ -42,6 +42,7 @@ private:
     static void readDesktop(const PropertyReply& desktop, WindowFacts& facts);
     void readState(const PropertyReply& state, WindowFacts& facts) const;
     void readIcon(const PropertyReply& icon, WindowFacts& facts) const;
+    static void readStrut(const PropertyReply& partial, const PropertyReply& strut, WindowFacts& facts);
     // Fills in the pid from the X-Resource extension for windows whose client named none.
     void readServerPids(std::vector<WindowFacts>& facts);
 

@@ -140,7 +140,8 @@ TEST_F(DockAutoHideTest, EachPollReadsThePointerOnceWhicheverWayItDecides) {
         return mac.pointer().reads - before;
     };
     EXPECT_EQ(readsOverTenPolls(overDock), 10) << "visible, pointer on the dock";
-    EXPECT_EQ(readsOverTenPolls(awayFromDock), 10) << "visible, pointer away: the dock hides";
+    // The hide looks once more where the pointer is when its delay runs out.
+    EXPECT_EQ(readsOverTenPolls(awayFromDock), 11) << "visible, pointer away: the dock hides";
     ASSERT_TRUE(controller.isHidden());
     EXPECT_EQ(readsOverTenPolls(awayFromDock), 10) << "hidden, pointer away";
     EXPECT_EQ(readsOverTenPolls(inRevealZone, 1), 10) << "hidden, a button held in the zone";
@@ -196,6 +197,24 @@ TEST_F(DockAutoHideTest, LeavingTheDockHidesItAfterTheDelayAndComingBackCancels)
     EXPECT_EQ(panel->moves.back().duration, DockAutoHideController::hideDuration);
     EXPECT_EQ(mac.log().countFormat("AutoHide: hid '%{public}s' on %s edge."), 1u);
     EXPECT_TRUE(mac.log().contains("AutoHide: hid 'Work' on bottom edge.", "dock"));
+}
+
+TEST_F(DockAutoHideTest, APointerThatCameOntoTheDockSinceTheLastPollKeepsIt) {
+    // The delay ends between two polls: 0.42 s after the poll at 0.05 s.
+    startAtBottom(Settings(0.42, 20, true, true));
+    pointerAt(awayFromDock, 9); // the last poll that sees it away is at 0.45 s
+    mac.pointer().location = overDock;
+    mac.loop().advance(0.03); // the delay runs out before the next poll
+    EXPECT_FALSE(controller.isHidden()) << "the dock under the pointer stays";
+    EXPECT_EQ(panel->current, bottomRest);
+    pointerAt(overDock, 20);
+    EXPECT_FALSE(controller.isHidden());
+
+    // Leaving it again starts a new delay.
+    pointerAt(awayFromDock, 8);
+    EXPECT_FALSE(controller.isHidden());
+    pointerAt(awayFromDock, 2);
+    EXPECT_TRUE(controller.isHidden());
 }
 
 TEST_F(DockAutoHideTest, TheGrownRestFrameKeepsTheDockWhileThePointerIsOnItsBorder) {

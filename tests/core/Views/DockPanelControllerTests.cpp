@@ -224,12 +224,22 @@ TEST_F(DockPanelControllerTest, AutoHidingDockHandsOverToAutoHideAndBack) {
     controller->refreshDesktopVisibility();
     EXPECT_EQ(panel.frame(), rest);
 
-    // Every new record starts auto-hide afresh: the dock is back at rest.
+    // The same record handed again (the pool does at every application switch) leaves a hidden
+    // dock hidden, never showing it at its rest frame; a changed record starts auto-hide afresh.
     keepVisible = false;
     controller->refreshDesktopVisibility();
     fullScreen = true;
     controller->refreshDesktopVisibility();
     fullScreen = false;
+    const Rect hidden(634, -78, 172, 74);
+    const auto movesWhileHidden = panel.moves().size();
+    controller->update(dock);
+    EXPECT_EQ(panel.frame(), hidden);
+    for (auto move = panel.moves().begin() + static_cast<std::ptrdiff_t>(movesWhileHidden);
+         move != panel.moves().end(); ++move) {
+        EXPECT_EQ(move->frame, hidden);
+    }
+    dock.name = "Renamed";
     controller->update(dock);
     EXPECT_EQ(panel.frame(), rest);
 

@@ -136,6 +136,42 @@ TEST_F(DockPanelPoolTest, RunningApplicationsLayEveryDockOutAgain) {
     EXPECT_EQ(panel->frame().width(), 172);
 }
 
+TEST_F(DockPanelPoolTest, AHiddenAutoHidingDockStaysHiddenAcrossLaunchesAndSwitches) {
+    auto pool = makePool();
+    DockBehavior behavior;
+    behavior.autoHide = true;
+    const auto dock = addDock({.behavior = behavior});
+    pool->reconcile(*registry.docks);
+    mac.loop().runPending();
+    SimDockPanel* panel = panelOf(*pool, dock.id());
+    mac.pointer().location = {700, 400};
+    mac.loop().advance(1); // the pointer stays away: the dock hides
+    const Rect hidden(634, -78, 172, 74);
+    ASSERT_EQ(panel->frame(), hidden);
+
+    const auto movesWhileHidden = panel->moves().size();
+    mac.workspace().launch(runningApp(40, "Terminal"));
+    mac.workspace().activate(40);
+    mac.loop().advance(0.1);
+    mac.workspace().launch(runningApp(41, "Mail"));
+    mac.workspace().activate(41);
+    mac.loop().advance(0.1);
+    mac.workspace().activate(40);
+    mac.loop().advance(1);
+    // Laid out for Terminal's new row, always past the edge.
+    ASSERT_GT(panel->moves().size(), movesWhileHidden);
+    for (auto move = panel->moves().begin() + static_cast<std::ptrdiff_t>(movesWhileHidden);
+         move != panel->moves().end(); ++move) {
+        EXPECT_LT(move->frame.maxY(), 0) << "a move to y " << move->frame.minY();
+    }
+    EXPECT_EQ(panel->frame().width(), 238);
+
+    // At its edge the pointer still reveals it.
+    mac.pointer().location = {700, 5};
+    mac.loop().advance(0.5);
+    EXPECT_EQ(panel->frame(), Rect(601, 8, 238, 74));
+}
+
 TEST_F(DockPanelPoolTest, SystemDockTrackingAndRelayoutFollowTheLiveDockWidget) {
     auto pool = makePool();
     int reads = 0; // publications of the system Dock's applications: one per read
