@@ -44,6 +44,11 @@ std::optional<Url> SimWorkspace::urlForApplication(const std::string& bundleIden
     return std::nullopt;
 }
 
+std::vector<std::string> SimWorkspace::contentTypes(const Url& url) const {
+    const auto found = fileContentTypes.find(url);
+    return found != fileContentTypes.end() ? found->second : std::vector<std::string>{};
+}
+
 std::optional<Url> SimWorkspace::urlForApplicationToOpen(const std::string& contentType) const {
     const auto found = defaultApplications.find(contentType);
     return found != defaultApplications.end() ? std::optional(found->second) : std::nullopt;

@@ -29,6 +29,8 @@ public:
     std::string applicationName(const Url& bundleUrl) const override;
     // The first of `bundles` that declares the identifier.
     std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const override;
+    // The entry of `fileContentTypes` for the URL; none for a URL without one.
+    std::vector<std::string> contentTypes(const Url& url) const override;
     // The entry of `defaultApplications` for the type.
     std::optional<Url> urlForApplicationToOpen(const std::string& contentType) const override;
     std::vector<RunningApplication> runningApplications() const override { return running; }
@@ -73,6 +75,8 @@ public:
     std::vector<Url> unopenableUrls;
     // Bundle location to the identifier it declares (nullopt: a bundle that declares none).
     std::map<Url, std::optional<std::string>> bundles;
+    // A file's content type followed by the types it conforms to.
+    std::map<Url, std::vector<std::string>> fileContentTypes;
     // Content type to the application that opens it by default.
     std::map<std::string, Url> defaultApplications;
     std::vector<RunningApplication> running;

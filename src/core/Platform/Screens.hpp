@@ -28,6 +28,10 @@ struct Screen {
     std::optional<Rect> auxiliaryTopLeftArea;
     std::optional<Rect> auxiliaryTopRightArea;
 
+    // The identifier dock records and window layouts store for this screen: "display-" and its
+    // display number, or `mainDisplayId` when the description holds no display number.
+    std::string uuidString(std::uint32_t mainDisplayId) const;
+
     bool operator==(const Screen&) const = default;
 };
 

@@ -56,6 +56,9 @@ public:
     // caller has gone. An empty completion means the caller does not want to know.
     using OpenCompletion = std::function<void(std::optional<std::string> error)>;
 
+    // The content type of an application itself: here, its desktop entry.
+    static constexpr const char* applicationContentType = "application/x-desktop";
+
     virtual ~Workspace() = default;
     // Opens the application at `url`.
     virtual void openApplication(const Url& url, const OpenConfiguration& configuration,
@@ -76,6 +79,10 @@ public:
     virtual std::string applicationName(const Url& bundleUrl) const = 0;
     // Where the application that declares `bundleIdentifier` is installed; nullopt when none is.
     virtual std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const = 0;
+    // The content type of the file at `url` as the system's type database reads it (from its
+    // contents and its name), followed by every type it conforms to; empty when the file cannot be
+    // read.
+    virtual std::vector<std::string> contentTypes(const Url& url) const = 0;
     // The application the desktop opens documents of `contentType` (a MIME type such as
     // "text/calendar") with by default; nullopt when no installed application can be started for it.
     virtual std::optional<Url> urlForApplicationToOpen(const std::string& contentType) const = 0;

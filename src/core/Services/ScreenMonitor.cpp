@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
 
 namespace korvane {
 namespace {
@@ -17,18 +16,6 @@ std::string joined(const std::vector<std::string>& ids) {
     return out;
 }
 
-std::optional<std::uint32_t> displayNumber(const Screen& screen) {
-    const auto it = screen.deviceDescription.find("NSScreenNumber");
-    if (it == screen.deviceDescription.end()) {
-        return std::nullopt;
-    }
-    const auto* number = it->second.get<std::int64_t>();
-    if (number == nullptr || *number < 0 || *number > std::numeric_limits<std::uint32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(*number);
-}
-
 } // namespace
 
 ScreenMonitor::ScreenMonitor(const Screens& screens, NotificationCenter& notifications) : screens_(screens) {
@@ -38,7 +25,7 @@ ScreenMonitor::ScreenMonitor(const Screens& screens, NotificationCenter& notific
 }
 
 std::string ScreenMonitor::uuid(const Screen& screen, std::uint32_t mainDisplayId) {
-    return "display-" + std::to_string(displayNumber(screen).value_or(mainDisplayId));
+    return screen.uuidString(mainDisplayId);
 }
 
 std::optional<Screen> ScreenMonitor::screen(const std::string& uuid) const {

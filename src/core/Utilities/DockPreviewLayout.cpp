@@ -1,6 +1,9 @@
 #include "Utilities/DockPreviewLayout.hpp"
 
+#include "Utilities/WindowFrameCoordinates.hpp"
+
 #include <algorithm>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -47,8 +50,7 @@ std::optional<Screen> DockPreviewLayout::screenContaining(Point point) const {
 }
 
 Point DockPreviewLayout::axPointToNS(Point point) const {
-    const auto main = screens_.mainScreen();
-    return {point.x, (main ? main->frame.height() : 0) - point.y};
+    return {point.x, WindowFrameCoordinates::primaryDisplayHeight(screens_) - point.y};
 }
 
 Point DockPreviewLayout::originForDorezOroz(const Rect& anchorRect, Size panelSize, DockEdge edge,
@@ -111,6 +113,15 @@ DockPreviewLayout::detectSystemDockPosition(const Rect& iconRect) const {
         return SystemDockPosition::right;
     }
     return SystemDockPosition::bottom;
+}
+
+void DockPreviewWindowLoader::windowCount(const DockItem& item, WindowEnumerator& windows,
+                                          WindowEnumerator::Completion<std::size_t> completion) {
+    if (item.kind.tag() != DockItem::Kind::Tag::app) {
+        completion(0);
+        return;
+    }
+    windows.previewWindowCount(*item.kind.target(), std::move(completion));
 }
 
 } // namespace korvane

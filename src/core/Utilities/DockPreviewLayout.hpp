@@ -1,9 +1,12 @@
 #pragma once
 
 #include "Foundation/Geometry.hpp"
+#include "Models/DockItem.hpp"
 #include "Platform/Screens.hpp"
+#include "Services/WindowEnumerator.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 
+#include <cstddef>
 #include <optional>
 
 namespace korvane {
@@ -61,6 +64,18 @@ private:
     Point axPointToNS(Point point) const;
 
     const Screens& screens_;
+};
+
+// How many cards an item's popover will need, read before its panel is first shown.
+class DockPreviewWindowLoader {
+public:
+    DockPreviewWindowLoader() = delete;
+
+    // An application's preview entries (its windows, and one per tab of a browser window with at
+    // least two tabs), read from `windows` and answered through `completion`; 0 at once for every
+    // other kind of item, which has no windows to read.
+    static void windowCount(const DockItem& item, WindowEnumerator& windows,
+                            WindowEnumerator::Completion<std::size_t> completion);
 };
 
 } // namespace korvane

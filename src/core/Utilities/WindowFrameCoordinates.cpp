@@ -14,17 +14,15 @@ constexpr double minimumAreaRatio = 0.85;
 
 } // namespace
 
-double WindowFrameCoordinates::primaryDisplayHeight() {
-    const Screens& screens = Platform::current().screens();
-    for (const auto& screen : screens.screens()) {
-        if (screen.frame.origin == Point{0, 0}) {
-            return screen.frame.height();
-        }
-    }
-    // Else the first display, the one holding the menu bar. Not the main display: that is where
-    // the key window is, which moves between displays and is none while no window is active.
+double WindowFrameCoordinates::primaryDisplayHeight(const Screens& screens) {
+    // Not the main display: that is where the key window is, which moves between displays and is
+    // none while no window is active.
     const auto all = screens.screens();
     return all.empty() ? 0 : all.front().frame.height();
+}
+
+double WindowFrameCoordinates::primaryDisplayHeight() {
+    return primaryDisplayHeight(Platform::current().screens());
 }
 
 Rect WindowFrameCoordinates::appKitFrame(const Rect& cgWindowBounds) {

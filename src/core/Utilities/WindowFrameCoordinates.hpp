@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Geometry.hpp"
+#include "Platform/Screens.hpp"
 
 namespace korvane {
 
@@ -11,8 +12,11 @@ class WindowFrameCoordinates {
 public:
     WindowFrameCoordinates() = delete;
 
-    // The height of the display at the origin (else the first display), read anew on every call;
-    // 0 without any screen.
+    // The height of the first display, the one holding the menu bar, whose top edge both spaces
+    // share; read anew on every call, 0 without any screen. It need not lie at the origin: where
+    // displays are placed side by side at different heights, another display may start at (0, 0).
+    static double primaryDisplayHeight(const Screens& screens);
+    // The same for the installed platform's screens.
     static double primaryDisplayHeight();
     // The same rectangle in the bottom-left space; the two spaces share the x axis.
     static Rect appKitFrame(const Rect& cgWindowBounds);

@@ -10,18 +10,11 @@
 #include "Views/Widgets/ShelfWidgetView.hpp"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <set>
-#include <string_view>
 
 namespace korvane {
 namespace {
-
-// Link schemes a dock refuses: a javascript: link is code to run and a data: link carries its
-// content inside it. Every other link, an application's own scheme included, is kept as it is and
-// opened by the desktop's handler for its scheme.
-constexpr std::array<std::string_view, 2> refusedLinkSchemes{"javascript", "data"};
 
 DockItem newItem(DockItem::Kind kind) {
     return DockItem(std::move(kind), std::nullopt, std::nullopt);
@@ -101,18 +94,17 @@ void DockBarDrops::addItem(const Url& url) const {
         resolved = url.filePath().lexically_normal();
     }
     const Url location = Url::fileUrl(resolved, std::filesystem::is_directory(resolved, error));
-    edits_.appendItem(
-        newItem(isApplication(location) ? DockItem::Kind::app(location) : DockItem::Kind::file(location)));
+    // A desktop entry is an application whatever its name: the type database reads its contents.
+    const auto types = Platform::current().workspace().contentTypes(location);
+    const bool application =
+        isApplication(location) ||
+        std::find(types.begin(), types.end(), Workspace::applicationContentType) != types.end();
+    edits_.appendItem(newItem(application ? DockItem::Kind::app(location) : DockItem::Kind::file(location)));
     Logger::dock().info("Added item from drop/picker: %{public}s.", location.lastPathComponent());
     Analytics::trackSoon(Analytics::Event::itemAdded);
 }
 
 void DockBarDrops::addURLItem(const Url& url) const {
-    const std::string scheme = url.scheme();
-    if (std::find(refusedLinkSchemes.begin(), refusedLinkSchemes.end(), scheme) != refusedLinkSchemes.end()) {
-        Logger::dock().error("Dropped link refused: a dock keeps no %{public}s: links.", scheme);
-        return;
-    }
     edits_.appendItem(newItem(DockItem::Kind::url(url)));
     Analytics::trackSoon(Analytics::Event::itemAdded);
 }

@@ -42,9 +42,10 @@ public:
     // when at least one provider offers a file.
     bool handleDrop(const DockItem& target, const Providers& providers) const;
 
-    // Appends an application or a file item for a local file, also for one that is gone since.
+    // Appends an application or a file item for a local file, also for one that is gone since: an
+    // application by its name's extension or by its content type.
     void addItem(const Url& url) const;
-    // Appends a web link; links that would run code or carry data themselves are refused.
+    // Appends a web link as it is, whatever its scheme: the link the user dropped is theirs to open.
     void addURLItem(const Url& url) const;
     // Hands a row drop's files to `target` (the item as the row showed it).
     void applyDrop(const std::vector<Url>& urls, const DockItem& target) const;

@@ -219,6 +219,10 @@ std::optional<Url> DesktopWorkspace::urlForApplication(const std::string& bundle
     return Url::fileUrl(path.toStdString());
 }
 
+std::vector<std::string> DesktopWorkspace::contentTypes(const Url& url) const {
+    return url.isFileUrl() ? XdgDefaultApplications::mimeTypes(url) : std::vector<std::string>{};
+}
+
 std::optional<Url> DesktopWorkspace::urlForApplicationToOpen(const std::string& contentType) const {
     const auto entry = XdgDefaultApplications::fromEnvironment().handler(contentType);
     if (!entry || entry->runsInTerminal()) {

@@ -45,6 +45,8 @@ public:
     // is none or it needs a terminal, which a dock cannot give it: the caller's "not installed"
     // path then logs, where a launch without a completion would fail unseen.
     std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const override;
+    // From the shared MIME database: a desktop entry is "application/x-desktop" whatever its name.
+    std::vector<std::string> contentTypes(const Url& url) const override;
     // The desktop entry the XDG MIME applications rules choose for the type; nullopt when there
     // is none or it needs a terminal, which a dock cannot give it.
     std::optional<Url> urlForApplicationToOpen(const std::string& contentType) const override;

@@ -25,11 +25,21 @@ TEST_F(ScreenMonitorTest, IdentifiesDisplaysByNumberWithTheMainDisplayAsFallback
     wrongType.deviceDescription["NSScreenNumber"] = "724";
     Screen negative = builtIn;
     negative.deviceDescription["NSScreenNumber"] = std::int64_t{-3};
+    Screen tooLarge = builtIn;
+    tooLarge.deviceDescription["NSScreenNumber"] = std::int64_t{4294967296};
     screens.setMainDisplayId(5);
-    EXPECT_EQ(ScreenMonitor::uuid(external, 5), "display-724");
-    EXPECT_EQ(ScreenMonitor::uuid(noNumber, 5), "display-5");
-    EXPECT_EQ(ScreenMonitor::uuid(wrongType, 5), "display-5");
-    EXPECT_EQ(ScreenMonitor::uuid(negative, 5), "display-5");
+    const ScreenMonitor monitor(screens, mac.notificationCenter());
+    const std::pair<Screen, const char*> cases[] = {{external, "display-724"},
+                                                    {noNumber, "display-5"},
+                                                    {wrongType, "display-5"},
+                                                    {negative, "display-5"},
+                                                    {tooLarge, "display-5"}};
+    for (const auto& [screen, expected] : cases) {
+        EXPECT_EQ(ScreenMonitor::uuid(screen, 5), expected);
+        EXPECT_EQ(monitor.uuid(screen), expected);
+        // The screen's own identifier is the monitor's.
+        EXPECT_EQ(screen.uuidString(5), expected);
+    }
 }
 
 TEST_F(ScreenMonitorTest, ReadsTheScreensAtCreationAndLooksThemUp) {

@@ -133,4 +133,17 @@ TEST_F(DockPreviewLayoutTest, SystemDockPositionFromTheIconsDistanceToTheSides) 
     }
 }
 
+TEST(DockPreviewLayoutScreens, AccessibilityPointsTurnOverAgainstTheFirstDisplayNotTheKeyWindows) {
+    // A 1080-point first display and, to its left, a 720-point one holding the key window.
+    SimulatedMac mac;
+    mac.screens().setScreens(
+        {SimScreens::makeScreen(1, {1280, 0, 1920, 1080}), SimScreens::makeScreen(2, {0, 0, 1280, 720})});
+    mac.screens().setMainScreenIndex(1);
+    const DockPreviewLayout layout{mac.screens()};
+    // An icon at the bottom middle of the first display, in top-left coordinates.
+    const Rect icon{2000, 1030, 44, 44};
+    EXPECT_EQ(layout.detectSystemDockPosition(icon), Position::bottom);
+    EXPECT_EQ(layout.originForSystemDock(icon, {704, 184}, Position::bottom), (Point{1670, 62}));
+}
+
 } // namespace

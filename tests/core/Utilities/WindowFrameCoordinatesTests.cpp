@@ -31,22 +31,22 @@ TEST(WindowFrameCoordinates, CoverageNeedsNinetyPercentInEachDirectionAndEightyF
     }
 }
 
-TEST(WindowFrameCoordinates, ConvertsAgainstTheDisplayAtTheOrigin) {
+TEST(WindowFrameCoordinates, ConvertsAgainstTheFirstDisplayWhereverTheOthersLie) {
     SimulatedMac mac;
-    // The display at the origin counts, even when it is neither first nor main.
-    mac.screens().setScreens({SimScreens::makeScreen(2, Rect(-1920, 0, 1920, 1200)),
-                              SimScreens::makeScreen(1, Rect(0, 0, 1440, 900))});
-    mac.screens().setMainScreenIndex(0);
-    EXPECT_EQ(WindowFrameCoordinates::primaryDisplayHeight(), 900);
+    mac.screens().setScreens({SimScreens::makeScreen(1, Rect(0, 0, 1440, 900)),
+                              SimScreens::makeScreen(2, Rect(-1920, 0, 1920, 1200))});
+    mac.screens().setMainScreenIndex(1);
+    EXPECT_EQ(WindowFrameCoordinates::primaryDisplayHeight(), 900) << "not the key window's display";
     EXPECT_EQ(WindowFrameCoordinates::appKitFrame(Rect(100, 0, 400, 300)), Rect(100, 600, 400, 300));
     EXPECT_EQ(WindowFrameCoordinates::appKitFrame(Rect(500, 300, -400, -300)), Rect(100, 600, 400, 300));
 
-    // Without a display at the origin the first display's height is taken, wherever the key
-    // window is.
-    mac.screens().setScreens({SimScreens::makeScreen(2, Rect(10, 0, 1920, 1200)),
-                              SimScreens::makeScreen(1, Rect(0, 5, 1440, 900))});
-    mac.screens().setMainScreenIndex(1);
-    EXPECT_EQ(WindowFrameCoordinates::primaryDisplayHeight(), 1200);
+    // A 1080-point first display with a 720-point one to its left whose top lies 360 points
+    // lower: the smaller one starts at (0, 0), yet the flip stays the first display's.
+    mac.screens().setScreens({SimScreens::makeScreen(1, Rect(1280, 0, 1920, 1080)),
+                              SimScreens::makeScreen(2, Rect(0, 0, 1280, 720))});
+    EXPECT_EQ(WindowFrameCoordinates::primaryDisplayHeight(), 1080);
+    // A window filling the smaller display, in top-left coordinates, is that display's frame.
+    EXPECT_EQ(WindowFrameCoordinates::appKitFrame(Rect(0, 360, 1280, 720)), Rect(0, 0, 1280, 720));
 
     mac.screens().setScreens({});
     EXPECT_EQ(WindowFrameCoordinates::primaryDisplayHeight(), 0);

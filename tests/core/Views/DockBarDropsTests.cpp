@@ -91,6 +91,10 @@ TEST_F(DockBarDropsTest, WhatEachDraggedThingBecomesOnTheBar) {
     const Url link = Url::fileUrl(mac.folders().homeDirectory() / "Editor link.app");
     const Url dotted = *Url::parse(folder.absoluteString() + "../Projects/");
     const Url web = *Url::parse("https://example.com/docs");
+    const Url untyped = make("share/applications/Viewer");
+    mac.workspace().fileContentTypes[untyped] = {Workspace::applicationContentType, "text/plain"};
+    const Url text = make("Viewer.txt");
+    mac.workspace().fileContentTypes[text] = {"text/plain"};
     struct Case {
         const char* what;
         std::shared_ptr<SimItemProvider> provider;
@@ -113,12 +117,14 @@ TEST_F(DockBarDropsTest, WhatEachDraggedThingBecomesOnTheBar) {
          DockItem::Kind::url(*Url::parse("todo://task/7"))},
         {"an opaque link", SimItemProvider::offering(ItemProvider::urlType, *Url::parse("chat:room/42")),
          DockItem::Kind::url(*Url::parse("chat:room/42"))},
-        {"a javascript: link in capitals",
-         SimItemProvider::offering(ItemProvider::urlType, *Url::parse("JavaScript:alert(1)")), std::nullopt},
         {"a javascript: link",
-         SimItemProvider::offering(ItemProvider::urlType, *Url::parse("javascript:alert(1)")), std::nullopt},
+         SimItemProvider::offering(ItemProvider::urlType, *Url::parse("javascript:go(1)")),
+         DockItem::Kind::url(*Url::parse("javascript:go(1)"))},
         {"a data: link", SimItemProvider::offering(ItemProvider::urlType, *Url::parse("data:text/html,hi")),
-         std::nullopt},
+         DockItem::Kind::url(*Url::parse("data:text/html,hi"))},
+        {"an application known by its content type only", SimItemProvider::file(untyped),
+         DockItem::Kind::app(untyped)},
+        {"a file of another type", SimItemProvider::file(text), DockItem::Kind::file(text)},
         {"a file that vanished", SimItemProvider::file(Url::fileUrl("/nowhere/gone.txt")),
          DockItem::Kind::file(Url::fileUrl("/nowhere/gone.txt"))},
         {"an application that vanished, through ..",
@@ -141,8 +147,6 @@ TEST_F(DockBarDropsTest, WhatEachDraggedThingBecomesOnTheBar) {
             EXPECT_EQ(items.size(), 1u) << c.what << " is refused";
         }
     }
-    EXPECT_TRUE(logged("Dropped link refused: a dock keeps no javascript: links."));
-    EXPECT_TRUE(logged("Dropped link refused: a dock keeps no data: links."));
     EXPECT_TRUE(logged("Drop item could not be converted to URL."));
 }
 

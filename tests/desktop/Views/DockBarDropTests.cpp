@@ -82,6 +82,20 @@ TEST_F(DockBarDropTest, aUriListDroppedOnTheBarAddsItsFilesAndABrowsersLinkKeeps
     EXPECT_EQ(stored().items.back().kind, DockItem::Kind::url(*Url::parse("https://example.com/docs")));
 }
 
+TEST_F(DockBarDropTest, aDesktopEntryIsAnApplicationByItsContentsWhateverItsName) {
+    // Saved without the ".desktop" ending: only the MIME database's reading of it tells.
+    const std::string path = data_.filePath(QStringLiteral("Viewer")).toStdString();
+    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\n";
+    const Url entry = Url::fileUrl(path);
+    const Url notes = file("Viewer notes");
+    QMimeData files;
+    files.setUrls({qUrl(entry), qUrl(notes)});
+    drag(files, {2, 2}, true);
+    ASSERT_TRUE(waitUntil([&] { return stored().items.size() == 3; }));
+    EXPECT_EQ(stored().items[1].kind, DockItem::Kind::app(entry));
+    EXPECT_EQ(stored().items[2].kind, DockItem::Kind::file(notes));
+}
+
 TEST_F(DockBarDropTest, aDragOfFilesRingsTheRowUnderItAndADropThereFillsTheStack) {
     const Url plan = file("plan.txt");
     QMimeData files;

@@ -85,9 +85,9 @@ void FloatingDockPreviewPresenter::show(const DockItem& item, ShowContext contex
     currentKey_ = key;
     showContext_ = std::move(context);
     services_.windows.invalidate();
-    const Url* bundleURL = item.kind.target();
-    services_.windows.previewWindowCount(
-        *bundleURL, lifetime_.guard([request](FloatingDockPreviewPresenter& self, std::size_t count) {
+    DockPreviewWindowLoader::windowCount(
+        item, services_.windows,
+        lifetime_.guard([request](FloatingDockPreviewPresenter& self, std::size_t count) {
             self.present(request, count);
         }));
 }

@@ -39,6 +39,35 @@ TEST_F(FloatingDockPreviewPresenterTest, ShowsOneCardPerWindowAboveTheIconAndLog
     EXPECT_TRUE(logged("Preview shown for 'Editor' at 485,66."));
 }
 
+TEST_F(FloatingDockPreviewPresenterTest,
+       TheWindowLoaderCountsAnApplicationsEntriesAndReadsNothingForOtherItems) {
+    addWindow(1, "Notes");
+    addWindow(2, "Draft");
+    addWindow(3, "Plans");
+    std::optional<std::size_t> count;
+    DockPreviewWindowLoader::windowCount(editorItem(), WindowEnumerator::shared(),
+                                         [&](std::size_t n) { count = n; });
+    mac.loop().advance(0);
+    EXPECT_EQ(count, 3u);
+
+    const auto reads = mac.screenCapture().contentRequests().size();
+    WindowEnumerator::shared().invalidate();
+    const DockItem others[] = {
+        DockItem(DockItem::Kind::stack("Work"), std::nullopt, std::nullopt),
+        DockItem(DockItem::Kind::widget(DockWidget::shelf()), std::nullopt, std::nullopt),
+        DockItem(DockItem::Kind::file(Url::fileUrl("/tmp/a.txt")), std::nullopt, std::nullopt),
+        DockItem(DockItem::Kind::separator(), std::nullopt, std::nullopt),
+    };
+    for (const DockItem& item : others) {
+        count.reset();
+        DockPreviewWindowLoader::windowCount(item, WindowEnumerator::shared(),
+                                             [&](std::size_t n) { count = n; });
+        EXPECT_EQ(count, 0u) << item.label();
+    }
+    mac.loop().advance(0);
+    EXPECT_EQ(mac.screenCapture().contentRequests().size(), reads) << "no window list was read";
+}
+
 TEST_F(FloatingDockPreviewPresenterTest, ItemsThatAreNotApplicationsChangeNothingAndLeaveAPendingHide) {
     addWindow(1, "Notes");
     showEditor();
