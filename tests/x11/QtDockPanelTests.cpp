@@ -1726,11 +1726,11 @@ TEST_F(DockAutoHideHostTest, aTopDockSlidesBeneathAPanelAlongTheTopAndIsAboveItO
                     ++caught;
                     EXPECT_TRUE(isAbove(panel.id, dock))
                         << "mid-slide at y " << now.y << ", the dock is stacked above the panel";
-                    const QImage shown = x_.grab(panel);
-                    EXPECT_EQ(shown, panelAlone) << "the dock shows over the panel at y " << now.y;
-                    if (shown != panelAlone) {
-                        shown.save(home_.filePath("panel-during-slide.png"));
-                    }
+                    // Only beneath the dock: korvane's tray icon comes into the panel meanwhile.
+                    const QRect under(now.x, 0, now.width, panel.height);
+                    const QImage shown = x_.grab(panel).copy(under);
+                    EXPECT_EQ(shown, panelAlone.copy(under))
+                        << "the dock shows over the panel at y " << now.y;
                 }
             }
             return settled();
