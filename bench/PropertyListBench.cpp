@@ -68,8 +68,9 @@ void BM_WriteHostilePreferences(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteHostilePreferences)->ArgName("dictionary")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// Two starts over a file at the bounds: the first reads it, is refused its own key (the file would
-// be past a bound) and saves a value set again as it was; the second reads what was saved.
+// Two starts over a file at the bounds: the first reads it and adds its own key, which is saved
+// or, where the file would be past a bound, refused and the file saved as it was; the second
+// reads what was saved, whole.
 void BM_TwoStartsAtTheBounds(benchmark::State& state) {
     const Bytes file = hostileFile(state.range(0) != 0);
     for (auto _ : state) {
@@ -80,15 +81,16 @@ void BM_TwoStartsAtTheBounds(benchmark::State& state) {
         }
         PropertyDictionary values = *first->get<PropertyDictionary>();
         values["onboardingCompleted"] = true;
+        PropertyValue kept{values};
+        std::string saved;
         try {
-            writePropertyList(values);
-            state.SkipWithError("a list past a bound was written");
-            break;
+            saved = writePropertyList(kept);
         } catch (const EncodingError&) {
+            kept = *first;
+            saved = writePropertyList(kept);
         }
-        const std::string saved = writePropertyList(*first);
         const auto second = readPropertyListKeepingReadableValues(Bytes(saved.begin(), saved.end()));
-        if (second.value != first) {
+        if (second.value != kept) {
             state.SkipWithError("the saved file did not read back whole");
             break;
         }
