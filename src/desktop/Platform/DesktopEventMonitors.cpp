@@ -86,7 +86,14 @@ private:
 };
 
 DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons)
-    : grabs_(grabs), buttons_(buttons) {}
+    : grabs_(grabs), buttons_(buttons) {
+    if (grabs_ != nullptr) {
+        grabs_->onFocusChange([this](bool inside) {
+            focusOutside_ = !inside;
+            updateKeyboardGrab();
+        });
+    }
+}
 
 DesktopEventMonitors::~DesktopEventMonitors() {
     if (keyboardGrabbed_) {
@@ -126,6 +133,13 @@ std::optional<MonitoredEvent> DesktopEventMonitors::translate(const QEvent& even
 }
 
 bool DesktopEventMonitors::filter(QObject* receiver, QEvent* event) {
+    // While recording, a chord is the recorder's before any shortcut of korvane's windows matches
+    // it: Qt asks the focused widget whether it overrides shortcuts before it sends the key press,
+    // and a shortcut that matched would never let the press come.
+    if (!swallowing_.empty() && event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
     if (local_.empty() || !receiver->isWindowType()) {
         return false;
     }
@@ -276,7 +290,8 @@ void DesktopEventMonitors::updateKeyboardGrab() {
     if (grabs_ == nullptr) {
         return;
     }
-    QWindow* window = swallowing_.empty() ? nullptr : activeShownWindow();
+    // X tells first that the focus left korvane; Qt follows a little later.
+    QWindow* window = swallowing_.empty() || focusOutside_ ? nullptr : activeShownWindow();
     if (window == grabWindow_ && keyboardGrabbed_ == (window != nullptr)) {
         return;
     }

@@ -25,10 +25,11 @@ namespace korvane {
 // click, korvane's own included. Without an X server (`grabs` and `buttons` null) global monitors
 // are refused.
 // Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
-// that consume them; while one is installed and one of korvane's windows is the active one,
-// korvane grabs the keyboard, so that shortcuts the window manager would take (Alt+Tab, Super
-// combinations) reach the recorder instead. Another window made active, or korvane's hidden or
-// minimized, has the keyboard back at once; korvane's window active again takes it again.
+// that consume them, every shortcut of korvane's windows included; while one is installed and one
+// of korvane's windows is the active one, korvane grabs the keyboard, so that shortcuts the window
+// manager would take (Alt+Tab, Super combinations) reach the recorder instead. Another window made
+// active (as soon as X moves the focus), or korvane's hidden or minimized, has the keyboard back at
+// once; korvane's window active again takes it again.
 class DesktopEventMonitors : public EventMonitors, public LocalKeyEventMonitors {
 public:
     DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons);
@@ -76,6 +77,8 @@ private:
     std::map<EventMonitorToken, std::pair<EventTypeMask, GlobalHandler>> globalMouse_;
     std::set<EventMonitorToken> swallowing_;
     bool keyboardGrabbed_ = false;
+    // X moved the keyboard focus out of korvane's windows, and not back yet.
+    bool focusOutside_ = false;
     // The window the grab was last asked for.
     QPointer<QWindow> grabWindow_;
     QMetaObject::Connection activation_;

@@ -12,7 +12,8 @@ TransientPopover::TransientPopover(QWidget* parent)
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , dismissal_(Platform::current().eventMonitors(), [this] { hide(); }) {}
 
-void TransientPopover::popUp(QPoint topLeft) {
+void TransientPopover::popUp(QPoint topLeft, const QWidget* anchor) {
+    anchorWindow_ = anchor != nullptr ? anchor->window() : nullptr;
     move(topLeft);
     show();
     raise();
@@ -35,7 +36,19 @@ bool TransientPopover::event(QEvent* event) {
     return QFrame::event(event);
 }
 
+void TransientPopover::changeEvent(QEvent* event) {
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
+        dismissal_.activationLost();
+    }
+}
+
 bool TransientPopover::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == anchorWindow_ && (event->type() == QEvent::Move || event->type() == QEvent::Hide)) {
+        // The dock slid away to hide, was ordered out, or moved: the popover would point at nothing.
+        dismissal_.anchorHidden();
+        return false;
+    }
     if (!watched->isWindowType()) {
         return false;
     }

@@ -1,7 +1,9 @@
 #include "EventLoopWait.hpp"
 #include "GrabProbe.hpp"
 #include "Screenshots.hpp"
+#include "Services/PresetManager.hpp"
 #include "TestClient.hpp"
+#include "Views/MenuBarPopover.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 #include "X11Test.hpp"
 
@@ -175,12 +177,18 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardOnlyWhileItsWindowIsAct
     }));
     terminalId = terminalId.substr(0, terminalId.find('\n'));
 
-    // A click makes the terminal the active window: it gets the keys, shifted ones included.
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", QString::fromStdString(terminalId), "20",
-                                            "20", "click", "1"}),
+    // The terminal made active from the keyboard side (as a switcher does) has the keyboard as soon
+    // as X moves the focus to it: Qt tells of korvane's lost activation only later, and a key typed
+    // in between would reach the recorder.
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", "--sync", QString::fromStdString(terminalId)}),
               0);
+    ASSERT_TRUE(waitUntil([] { return keyboardIsFree() || QGuiApplication::focusWindow() == nullptr; }));
+    EXPECT_TRUE(keyboardIsFree());
+    EXPECT_EQ(QGuiApplication::focusWindow(), window->windowHandle())
+        << "the keyboard was held until Qt reported the settings window inactive";
     ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == nullptr; }));
     EXPECT_TRUE(keyboardIsFree());
+    // The terminal gets the keys, shifted ones included.
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "Hello"}), 0);
     test::screenshotOfScreen(data.path(), QStringLiteral("settings-recorder-terminal-active.png"));
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
@@ -219,6 +227,49 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardOnlyWhileItsWindowIsAct
     EXPECT_FALSE(keyboardIsFree()) << "shown again";
     record->click();
     EXPECT_TRUE(keyboardIsFree());
+}
+
+// While recording, every key addressed to korvane is the recorder's, in whichever of its windows
+// is active: the tray popover opened meanwhile holds the keyboard, and its own shortcuts (Quit,
+// Settings) are recorded like any other chord instead of acting.
+TEST_F(SettingsWindowX11Test, whileRecordingTheTrayPopoversShortcutsAreRecordedInsteadOfActing) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
+    HotkeyEngine hotkeys(platform->hotKeys(), platform->scheduler());
+    PresetManager presets(harness->registry, hotkeys, platform->workspace(), platform->scheduler());
+    int settingsOpened = 0;
+    int quits = 0;
+    auto view = std::make_shared<MenuBarView>(
+        harness->registry, presets, [&] { ++settingsOpened; }, [&] { ++quits; });
+    window = harness->open(SettingsView::Section::presets);
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+    window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(1);
+    auto* record = window->findChild<QPushButton*>(QStringLiteral("HotkeyRecord"));
+    ASSERT_NE(record, nullptr);
+
+    const struct {
+        const char* chord;
+        const char* recorded;
+    } chords[] = {{"ctrl+q", "⌃Q"}, {"ctrl+comma", "⌃,"}};
+    for (const auto& [chord, recorded] : chords) {
+        SCOPED_TRACE(chord);
+        record->click();
+        ASSERT_EQ(record->text(), QStringLiteral("Press shortcut…"));
+        QPointer<MenuBarPopover> popover = new MenuBarPopover(view);
+        popover->showAnchored(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] {
+            return QGuiApplication::focusWindow() == popover->windowHandle() && !keyboardIsFree();
+        })) << "the popover is active and holds the keyboard";
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", chord}), 0);
+        EXPECT_TRUE(waitUntil([&] { return record->text() == QStringLiteral("Record"); }));
+        EXPECT_TRUE(showsText(QString::fromUtf8(recorded)));
+        EXPECT_EQ(quits, 0);
+        EXPECT_EQ(settingsOpened, 0);
+        delete popover.data();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+    }
 }
 
 } // namespace
