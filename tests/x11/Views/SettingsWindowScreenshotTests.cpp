@@ -67,6 +67,16 @@ protected:
         }
         EXPECT_GT(colours.size(), 3u) << name << " draws nothing in its page";
     }
+    // The settings window, active, on the second preset's page; `record` is its recorder's button.
+    void openPresetRecorder(QPushButton*& record) {
+        window = harness->open(SettingsView::Section::presets);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+        window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(1);
+        record = window->findChild<QPushButton*>(QStringLiteral("HotkeyRecord"));
+        ASSERT_NE(record, nullptr);
+    }
     bool showsText(const QString& text) {
         QCoreApplication::processEvents(); // widgets added to a shown window show on the next turn
         const auto labels = window->findChildren<QLabel*>();
@@ -119,13 +129,8 @@ TEST_F(SettingsWindowX11Test, everyPageDrawsAUsableWindow) {
 
 TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardWhileRecordingAndTakesTheShortcut) {
     ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
-    window = harness->open(SettingsView::Section::presets);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
-    window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(1);
-    auto* record = window->findChild<QPushButton*>(QStringLiteral("HotkeyRecord"));
-    ASSERT_NE(record, nullptr);
+    QPushButton* record = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPresetRecorder(record));
     ASSERT_TRUE(keyboardIsFree());
     record->click();
     EXPECT_FALSE(keyboardIsFree());
@@ -240,13 +245,8 @@ TEST_F(SettingsWindowX11Test, whileRecordingTheTrayPopoversShortcutsAreRecordedI
     int quits = 0;
     auto view = std::make_shared<MenuBarView>(
         harness->registry, presets, [&] { ++settingsOpened; }, [&] { ++quits; });
-    window = harness->open(SettingsView::Section::presets);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
-    window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(1);
-    auto* record = window->findChild<QPushButton*>(QStringLiteral("HotkeyRecord"));
-    ASSERT_NE(record, nullptr);
+    QPushButton* record = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPresetRecorder(record));
 
     const struct {
         const char* chord;
