@@ -6,8 +6,8 @@
 #include "Views/ShelfPopover.hpp"
 #include "Views/ShelfWidget.hpp"
 
+#include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QWindow>
 
 namespace korvane {
