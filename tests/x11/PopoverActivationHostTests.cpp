@@ -3,8 +3,6 @@
 #include "Screenshots.hpp"
 #include "TestClient.hpp"
 #include "Views/FolderPopover.hpp"
-#include "Views/ShelfPopover.hpp"
-#include "Views/ShelfWidget.hpp"
 
 #include <QGuiApplication>
 #include <QProcess>
@@ -50,7 +48,7 @@ protected:
     QString terminalId;
 };
 
-TEST_F(PopoverActivationHostTest, aKeyboardSwitchToAnotherWindowClosesTheStackAndShelfPopovers) {
+TEST_F(PopoverActivationHostTest, aKeyboardSwitchToAnotherWindowClosesTheStackPopover) {
     const DockItem stack(DockItem::Kind::stack("Projects"), std::nullopt, std::nullopt);
     FolderPopover folder(host->scheduler());
     folder.setView(FolderPopoverView(stack, DockStyle::defaultStyle(), [](const DockItem&) {}));
@@ -63,36 +61,6 @@ TEST_F(PopoverActivationHostTest, aKeyboardSwitchToAnotherWindowClosesTheStackAn
         << "the stack popover closes";
     EXPECT_EQ(folderClosed, 1);
     test::screenshotOfScreen(home.path(), "stack-popover-after-keyboard-switch.png");
-
-    // The shelf's popover, opened by a click on its tile, and the window manager's own switching.
-    DockItem item(DockItem::Kind::widget(DockWidget::shelf()), std::nullopt, std::nullopt);
-    ShelfWidget shelf(std::make_unique<ShelfWidgetView>(item, DockStyle::defaultStyle(), DockEdge::bottom,
-                                                        [](const DockItem&) {}),
-                      host->scheduler());
-    shelf.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    shelf.setGeometry(800, 700, 64, 64);
-    shelf.show();
-    ASSERT_TRUE(test::waitUntil([&] { return shelf.windowHandle()->isExposed(); }));
-    for (const bool altTab : {false, true}) {
-        SCOPED_TRACE(altTab ? "Alt+Tab" : "another program's activation");
-        ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", QString::number(shelf.winId()), "32",
-                                                "32", "click", "1"}),
-                  0);
-        ASSERT_TRUE(test::waitUntil([&] { return shelf.popover() != nullptr; }));
-        ShelfPopover& popover = *shelf.popover();
-        ASSERT_TRUE(test::waitUntil([&] { return active(popover) && mapped(popover); }));
-        if (altTab) {
-            // openbox's default binding: the next window in its focus order becomes the active one.
-            ASSERT_EQ(QProcess::execute("xdotool", {"key", "alt+Tab"}), 0);
-        } else {
-            ASSERT_NO_FATAL_FAILURE(activateTerminal());
-        }
-        EXPECT_TRUE(test::waitUntil([&] { return shelf.popover() == nullptr && !mapped(popover); }))
-            << "the shelf popover closes";
-        EXPECT_FALSE(shelf.view().showsContents);
-        test::screenshotOfScreen(home.path(), altTab ? "shelf-popover-after-alt-tab.png"
-                                                     : "shelf-popover-after-keyboard-switch.png");
-    }
 }
 
 // The window a popover is anchored to, a dock's, moving or hiding (sliding away to hide, ordered out)

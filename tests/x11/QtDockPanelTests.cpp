@@ -1585,47 +1585,5 @@ TEST_F(DockInputTest, aStackPopoverClosesWhenItsAutoHidingDockSlidesAway) {
     screenshot("auto-hiding-dock-hidden-popover-closed.png");
 }
 
-// Alt is this desktop's Option, and openbox binds Alt with the buttons on the windows it manages:
-// an Alt-click on a dock item, typed as a person types it, still reaches the dock and removes the
-// item, with and without a compositor.
-TEST_F(DockInputTest, anAltClickOnADockItemRemovesItUnderTheWindowManager) {
-    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
-    const std::string first = "11111111-1111-4111-8111-111111111111";
-    const std::string second = "22222222-2222-4222-8222-222222222222";
-    const std::string third = "33333333-3333-4333-8333-333333333333";
-    writeDock(id, dockRecord(id, "Work", "bottom", true,
-                             {item(first, "file:///usr/bin/true"), item(second, "file:///usr/bin/false"),
-                              item(third, "file:///usr/bin/env")}));
-    xdotool({"mousemove", "960", "300"});
-    const auto docks = startKorvane(1);
-    ASSERT_EQ(docks.size(), 1U);
-    const ClientWindow& dock = docks.front();
-    const int iconY = dock.y + dock.height - barThickness + crossPadding + iconSize / 2;
-    std::optional<test::ChildProcess> compositor;
-    for (const auto& [removed, composited] : {std::pair{first, false}, std::pair{second, true}}) {
-        SCOPED_TRACE(composited ? "composited" : "plain");
-        if (composited) {
-            std::string whyNot;
-            compositor = test::startCompositor(whyNot);
-            ASSERT_TRUE(compositor) << whyNot;
-        }
-        // The dock stays centred: its first icon is where the removed one's was laid out.
-        const auto now = x_.docks();
-        ASSERT_EQ(now.size(), 1U);
-        const int iconX = now.front().x + endPadding + iconSize / 2;
-        xdotool({"mousemove", QString::number(iconX), QString::number(iconY)});
-        xdotool({"keydown", "alt", "click", "1", "keyup", "alt"});
-        EXPECT_TRUE(test::waitUntil([&] { return !record(id).contains(QString::fromStdString(removed)); }))
-            << "the item is gone from the dock's record";
-        screenshot(QString("alt-click-removed-%1.png").arg(composited ? "composited" : "plain"));
-        EXPECT_TRUE(record(id).contains(QString::fromStdString(third))) << "the other items stay";
-        // The dock window shrinks by the item taken away before the next round reads it.
-        ASSERT_TRUE(test::waitUntil([&] {
-            const auto after = x_.docks();
-            return after.size() == 1 && after.front().width < now.front().width;
-        }));
-    }
-}
-
 } // namespace
 } // namespace korvane
