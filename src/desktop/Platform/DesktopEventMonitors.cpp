@@ -90,7 +90,11 @@ DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonW
     if (grabs_ != nullptr) {
         grabs_->onFocusChange([this](bool inside) {
             focusOutside_ = !inside;
-            updateKeyboardGrab();
+            // Taken again once Qt names the window that has the focus now: grabbed for the window
+            // Qt still names, the grab would move X's focus back to it.
+            if (!inside) {
+                updateKeyboardGrab();
+            }
         });
     }
 }
