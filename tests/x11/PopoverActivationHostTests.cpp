@@ -1,67 +1,26 @@
 #include "EventLoopWait.hpp"
 #include "HostFixture.hpp"
-#include "Screenshots.hpp"
-#include "TestClient.hpp"
 #include "Views/FolderPopover.hpp"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QWindow>
 
 namespace korvane {
 namespace {
 
-// The stack and shelf popovers close when another window becomes active from the keyboard (another
-// program's activation, the window manager's switching), as at a click elsewhere, and when the
-// window they are anchored to moves or hides.
+// The stack and shelf popovers close when the window they are anchored to moves or hides.
 class PopoverActivationHostTest : public test::HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool", "xterm", "xwininfo"}));
         startHost();
-        terminal = test::ChildProcess::start({"xterm", "-T", "Other", "-geometry", "40x10+1200+100"});
-        ASSERT_TRUE(terminal);
-        ASSERT_TRUE(test::waitUntil([&] {
-            terminalId = QString::fromStdString(
-                             test::runCommand({"xdotool", "search", "--onlyvisible", "--name", "^Other$"}))
-                             .trimmed();
-            return !terminalId.isEmpty();
-        }));
     }
 
     // The popover is active, as it is once it opens.
     static bool active(const QWidget& popover) {
         return popover.isVisible() && QGuiApplication::focusWindow() == popover.windowHandle();
     }
-    // Whether X maps `popover`'s window.
-    static bool mapped(const QWidget& popover) {
-        return test::runCommand({"xwininfo", "-id", std::to_string(popover.winId())}).find("IsViewable") !=
-               std::string::npos;
-    }
-
-    void activateTerminal() {
-        ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", "--sync", terminalId}), 0);
-    }
-
-    std::optional<test::ChildProcess> terminal;
-    QString terminalId;
 };
-
-TEST_F(PopoverActivationHostTest, aKeyboardSwitchToAnotherWindowClosesTheStackPopover) {
-    const DockItem stack(DockItem::Kind::stack("Projects"), std::nullopt, std::nullopt);
-    FolderPopover folder(host->scheduler());
-    folder.setView(FolderPopoverView(stack, DockStyle::defaultStyle(), [](const DockItem&) {}));
-    int folderClosed = 0;
-    folder.onClosed = [&] { ++folderClosed; };
-    folder.popUp(QPoint(700, 300));
-    ASSERT_TRUE(test::waitUntil([&] { return active(folder) && mapped(folder); }));
-    ASSERT_NO_FATAL_FAILURE(activateTerminal());
-    EXPECT_TRUE(test::waitUntil([&] { return !folder.isVisible() && !mapped(folder); }))
-        << "the stack popover closes";
-    EXPECT_EQ(folderClosed, 1);
-    test::screenshotOfScreen(home.path(), "stack-popover-after-keyboard-switch.png");
-}
 
 // The window a popover is anchored to, a dock's, moving or hiding (sliding away to hide, ordered out)
 // closes the popover, which would point at nothing.

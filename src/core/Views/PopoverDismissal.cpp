@@ -59,15 +59,6 @@ void PopoverDismissal::anchorHidden() {
     dismiss();
 }
 
-void PopoverDismissal::activationLost() {
-    // A press in another client's window activates it at once; a drag it starts there may still
-    // end over the popover, and the release tells.
-    if (menuOpen_ || pressedOutside_) {
-        return;
-    }
-    dismiss();
-}
-
 std::optional<MonitoredEvent> PopoverDismissal::localEvent(const MonitoredEvent& event) {
     if (event.type == EventType::leftMouseUp || event.type == EventType::rightMouseUp) {
         if (swallowsRelease_) {

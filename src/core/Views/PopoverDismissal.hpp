@@ -17,9 +17,6 @@ namespace korvane {
 // - a press in another of korvane's own windows closes it at once, and that click does nothing
 //   else there;
 // - Escape closes it, and so does its anchor going away or moving;
-// - another window made active closes it, by a click or from the keyboard (the window manager's
-//   switching, another program activating its window); one made active by a press outside that
-//   is still held waits for its release, which decides as above;
 // - while a menu is open over it, every click belongs to the menu.
 // Which window a press went to is what tells inside from outside: the popover's place on screen
 // may not be known yet when the window manager has just framed it. The global monitors see a
@@ -44,8 +41,6 @@ public:
     void setMenuOpen(bool open);
     // What the popover is anchored to left the screen or moved.
     void anchorHidden();
-    // Another window, korvane's or not, became the active one in place of the popover's.
-    void activationLost();
 
 private:
     std::optional<MonitoredEvent> localEvent(const MonitoredEvent& event);

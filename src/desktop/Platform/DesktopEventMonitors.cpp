@@ -88,13 +88,9 @@ private:
 DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons)
     : grabs_(grabs), buttons_(buttons) {
     if (grabs_ != nullptr) {
-        grabs_->onFocusChange([this](bool inside) {
-            focusOutside_ = !inside;
-            // Taken again once Qt names the window that has the focus now: grabbed for the window
-            // Qt still names, the grab would move X's focus back to it.
-            if (!inside) {
-                updateKeyboardGrab();
-            }
+        grabs_->onFocusChange([this](xcb_window_t focus) {
+            xFocus_ = focus;
+            updateKeyboardGrab();
         });
     }
 }
@@ -290,12 +286,26 @@ QWindow* DesktopEventMonitors::activeShownWindow() {
     return window;
 }
 
+bool DesktopEventMonitors::focusedElsewhere(const QWindow& window, xcb_window_t focus) {
+    for (QWindow* other : QGuiApplication::allWindows()) {
+        if (other->handle() != nullptr && static_cast<xcb_window_t>(other->winId()) == focus) {
+            return other != &window;
+        }
+    }
+    return false;
+}
+
 void DesktopEventMonitors::updateKeyboardGrab() {
     if (grabs_ == nullptr) {
         return;
     }
-    // X tells first that the focus left korvane; Qt follows a little later.
-    QWindow* window = swallowing_.empty() || focusOutside_ ? nullptr : activeShownWindow();
+    // X tells first where the focus went; Qt follows a little later. Out of korvane, the keyboard
+    // is let go at once; in another of korvane's windows than the one Qt still names, the grab
+    // waits for Qt: taken for the window Qt names, it would move X's focus back there.
+    QWindow* window = swallowing_.empty() || xFocus_ == XCB_NONE ? nullptr : activeShownWindow();
+    if (window != nullptr && xFocus_ && focusedElsewhere(*window, *xFocus_)) {
+        return;
+    }
     if (window == grabWindow_ && keyboardGrabbed_ == (window != nullptr)) {
         return;
     }

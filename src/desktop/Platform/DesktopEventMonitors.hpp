@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -66,6 +67,8 @@ private:
     // Korvane's active window while it is on screen (neither hidden nor minimized); null when
     // another client's is active.
     static QWindow* activeShownWindow();
+    // Whether X's focus is in another of korvane's windows than `window`, which Qt still names.
+    static bool focusedElsewhere(const QWindow& window, xcb_window_t focus);
     // Hands a button pressed or released anywhere to the global mouse monitors that watch its kind.
     void buttonEvent(const X11PointerButtonWatch::Event& button);
 
@@ -77,8 +80,9 @@ private:
     std::map<EventMonitorToken, std::pair<EventTypeMask, GlobalHandler>> globalMouse_;
     std::set<EventMonitorToken> swallowing_;
     bool keyboardGrabbed_ = false;
-    // X moved the keyboard focus out of korvane's windows, and not back yet.
-    bool focusOutside_ = false;
+    // The window of korvane's that X last gave the keyboard focus, XCB_NONE once X moved it
+    // elsewhere; unknown before X tells.
+    std::optional<xcb_window_t> xFocus_;
     // The window the grab was last asked for.
     QPointer<QWindow> grabWindow_;
     QMetaObject::Connection activation_;

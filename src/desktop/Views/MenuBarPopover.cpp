@@ -253,6 +253,14 @@ QHBoxLayout* MenuBarPopover::dockRow(const MenuBarView::DockRow& row, int spacin
     return line;
 }
 
+void MenuBarPopover::changeEvent(QEvent* event) {
+    TransientPopover::changeEvent(event);
+    // A click in another window takes the focus from the popover, which then closes.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
+        close();
+    }
+}
+
 void MenuBarPopover::showAnchored(const std::optional<QRect>& anchor) {
     const QPoint reference = anchor ? anchor->center() : QCursor::pos();
     QScreen* screen = QGuiApplication::screenAt(reference);

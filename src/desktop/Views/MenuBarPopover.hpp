@@ -28,6 +28,9 @@ public:
 
     MenuBarView& view() const { return *view_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
     QHBoxLayout* dockRow(const MenuBarView::DockRow& row, int spacing);

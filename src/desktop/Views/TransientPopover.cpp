@@ -36,13 +36,6 @@ bool TransientPopover::event(QEvent* event) {
     return QFrame::event(event);
 }
 
-void TransientPopover::changeEvent(QEvent* event) {
-    QFrame::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow()) {
-        dismissal_.activationLost();
-    }
-}
-
 bool TransientPopover::eventFilter(QObject* watched, QEvent* event) {
     if (watched == anchorWindow_ && (event->type() == QEvent::Move || event->type() == QEvent::Hide)) {
         // The dock slid away to hide, was ordered out, or moved: the popover would point at nothing.

@@ -8,8 +8,7 @@
 namespace korvane {
 
 // A popover window beside a dock's row or tile: frameless, above the others, and closing as its
-// PopoverDismissal decides (a click outside, Escape, another window made active, its anchor leaving
-// the screen or moving). It is no Qt
+// PopoverDismissal decides (a click outside, Escape, its anchor leaving the screen or moving). It is no Qt
 // popup: a popup holds the pointer, so a drag that another application starts would close it and
 // never reach it. The window only reports its showing and hiding, and, while it shows, every drag
 // that comes over one of korvane's windows and every menu that opens.
@@ -26,7 +25,6 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

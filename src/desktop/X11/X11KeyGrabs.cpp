@@ -182,7 +182,7 @@ void X11KeyGrabs::focusEvent(const xcb_generic_event_t& event) {
         !focusChanged_) {
         return;
     }
-    focusChanged_((event.response_type & 0x7f) == XCB_FOCUS_IN);
+    focusChanged_((event.response_type & 0x7f) == XCB_FOCUS_IN ? focus.event : XCB_NONE);
 }
 
 } // namespace korvane

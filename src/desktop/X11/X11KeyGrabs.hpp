@@ -44,11 +44,11 @@ public:
     bool grabKeyboard(xcb_window_t window);
     void ungrabKeyboard();
 
-    // Tells `handler` whenever X moves the keyboard focus into korvane's windows (true) or out of
-    // them (false). X says so as it happens; Qt reports a window's lost activation only after a
-    // delay, in case the focus comes back, and a keyboard grab must not outlive the focus that
-    // long. Focus changes that a grab makes, or that only follow the pointer, are left out.
-    void onFocusChange(std::function<void(bool)> handler) { focusChanged_ = std::move(handler); }
+    // Tells `handler` whenever X moves the keyboard focus into one of korvane's windows (that
+    // window) or out of them (XCB_NONE). X says so as it happens; Qt reports a window's lost activation only
+    // after a delay, in case the focus comes back, and a keyboard grab must not outlive the focus that long.
+    // Focus changes that a grab makes, or that only follow the pointer, are left out.
+    void onFocusChange(std::function<void(xcb_window_t)> handler) { focusChanged_ = std::move(handler); }
 
 private:
     struct Grab {
@@ -74,7 +74,7 @@ private:
     Cancellable mappingSubscription_;
     Cancellable focusInSubscription_;
     Cancellable focusOutSubscription_;
-    std::function<void(bool)> focusChanged_;
+    std::function<void(xcb_window_t)> focusChanged_;
 };
 
 } // namespace korvane

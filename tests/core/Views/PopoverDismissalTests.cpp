@@ -133,33 +133,6 @@ TEST_F(PopoverDismissalTest, theAnchorLeavingTheScreenClosesThePopoverOnce) {
     EXPECT_EQ(dismissals, 1);
 }
 
-TEST_F(PopoverDismissalTest, anotherWindowMadeActiveClosesItUnlessAHeldPressOutsideMayStillDragOntoIt) {
-    // From the keyboard: the window manager's switching, or another program's activation.
-    dismissal.shown(popoverWindow);
-    dismissal.activationLost();
-    EXPECT_EQ(dismissals, 1);
-
-    // By a press in another application's window, still held: a drag may start there and end
-    // over the popover, so its release decides.
-    dismissal.shown(popoverWindow);
-    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
-    dismissal.activationLost();
-    EXPECT_EQ(dismissals, 1);
-    dismissal.dragEntered();
-    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
-    EXPECT_EQ(dismissals, 1) << "the drag came over korvane";
-    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
-    dismissal.activationLost();
-    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
-    EXPECT_EQ(dismissals, 2) << "a plain click";
-
-    // While a menu is open over the popover, the menu has the keyboard and the popover stays.
-    dismissal.shown(popoverWindow);
-    dismissal.setMenuOpen(true);
-    dismissal.activationLost();
-    EXPECT_EQ(dismissals, 2);
-}
-
 TEST_F(PopoverDismissalTest, withoutGlobalMonitorsKorvanesOwnClicksAndEscapeStillCloseIt) {
     monitors.refusesGlobalMonitors = true;
     dismissal.shown(popoverWindow);

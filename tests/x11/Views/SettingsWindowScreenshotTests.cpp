@@ -205,10 +205,11 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardOnlyWhileItsWindowIsAct
     EXPECT_TRUE(showsText(QStringLiteral("None"))) << "no shortcut was made of the terminal's keys";
 
     // A click in the settings window makes it active again, and the recording takes the next shortcut.
+    // The grab follows X's focus, which may reach the window a little after Qt names it active.
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", settingsId, "400", "12", "click", "1"}),
               0);
     ASSERT_TRUE(waitUntil(settingsActive));
-    EXPECT_FALSE(keyboardIsFree());
+    EXPECT_TRUE(waitUntil([] { return !keyboardIsFree(); }));
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+shift+d"}), 0);
     ASSERT_TRUE(waitUntil([&] { return record->text() == QStringLiteral("Record"); }));
     EXPECT_TRUE(showsText(QStringLiteral("⌃⇧D")));
@@ -222,14 +223,14 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardOnlyWhileItsWindowIsAct
     EXPECT_TRUE(keyboardIsFree()) << "minimized";
     ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", settingsId}), 0);
     ASSERT_TRUE(waitUntil(settingsActive));
-    EXPECT_FALSE(keyboardIsFree()) << "active again after being minimized";
+    EXPECT_TRUE(waitUntil([] { return !keyboardIsFree(); })) << "active again after being minimized";
     window->hide();
     EXPECT_TRUE(keyboardIsFree()) << "hidden";
     ASSERT_TRUE(waitUntil([&] { return !window->windowHandle()->isExposed(); }));
     window->show();
     window->activateWindow();
     ASSERT_TRUE(waitUntil(settingsActive));
-    EXPECT_FALSE(keyboardIsFree()) << "shown again";
+    EXPECT_TRUE(waitUntil([] { return !keyboardIsFree(); })) << "shown again";
     record->click();
     EXPECT_TRUE(keyboardIsFree());
 }
