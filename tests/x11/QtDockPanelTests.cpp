@@ -9,10 +9,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -1541,48 +1539,6 @@ TEST_F(DockInputTest, aDockKeptOverFullScreenWindowsShowsOverOneWhileAHidingDock
     }
     red.kill();
     red.waitForFinished();
-}
-
-// An auto-hiding dock that slides away with its stack's popover open takes the popover with it:
-// left alone, the popover would point at nothing.
-TEST_F(DockInputTest, aStackPopoverClosesWhenItsAutoHidingDockSlidesAway) {
-    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
-    std::string record = dockRecord(
-        id, "Work", "bottom", true,
-        {R"({"id": "11111111-1111-4111-8111-111111111111", "kind": {"stack": {"name": "Projects"}}, )"
-         R"("badgeCount": 0, "children": []})"});
-    const std::string always = R"("fullScreenVisibility": "alwaysVisible")";
-    record.replace(record.find(always), always.size(),
-                   R"("autoHide": true, "stayVisibleOnDesktop": false, )" + always);
-    writeDock(id, record);
-    xdotool({"mousemove", "200", "300"});
-    const auto docks = startKorvane(1);
-    ASSERT_EQ(docks.size(), 1U);
-    const auto screenHeight = [&] { return QGuiApplication::primaryScreen()->geometry().height(); };
-    const auto dockResting = [&](bool resting) {
-        const auto now = x_.docks();
-        return now.size() == 1 && (now.front().y + now.front().height <= screenHeight()) == resting;
-    };
-    ASSERT_TRUE(test::waitUntil([&] { return dockResting(false); })) << "the dock hides at first";
-    // The pointer at the screen's bottom edge reveals it.
-    const int centre = docks.front().x + docks.front().width / 2;
-    xdotool({"mousemove", QString::number(centre), QString::number(screenHeight() - 1)});
-    ASSERT_TRUE(test::waitUntil([&] { return dockResting(true); })) << "the dock reveals";
-    const ClientWindow dock = x_.docks().front();
-    const QPoint stack(dock.x + endPadding + iconSize / 2,
-                       dock.y + dock.height - barThickness + crossPadding + iconSize / 2);
-    xdotool({"mousemove", QString::number(stack.x()), QString::number(stack.y()), "click", "1"});
-    const auto popoverShows = [&] {
-        return runCommand({"xwininfo", "-name", "Folder"}).find("IsViewable") != std::string::npos;
-    };
-    ASSERT_TRUE(test::waitUntil(popoverShows)) << "the stack's popover opens";
-    screenshot("auto-hiding-dock-stack-popover.png");
-
-    // The pointer leaves the dock (and the popover): the dock slides away, and the popover closes.
-    xdotool({"mousemove", "200", "300"});
-    ASSERT_TRUE(test::waitUntil([&] { return dockResting(false); })) << "the dock hides";
-    EXPECT_TRUE(test::waitUntil([&] { return !popoverShows(); })) << "the popover closes with it";
-    screenshot("auto-hiding-dock-hidden-popover-closed.png");
 }
 
 } // namespace

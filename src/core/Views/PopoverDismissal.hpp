@@ -16,7 +16,7 @@ namespace korvane {
 //   keeps it open;
 // - a press in another of korvane's own windows closes it at once, and that click does nothing
 //   else there;
-// - Escape closes it, and so does its anchor going away or moving;
+// - Escape closes it, and so does its anchor going away;
 // - while a menu is open over it, every click belongs to the menu.
 // Which window a press went to is what tells inside from outside: the popover's place on screen
 // may not be known yet when the window manager has just framed it. The global monitors see a
@@ -39,7 +39,7 @@ public:
     void dragEntered();
     // A menu (the popover's context menu, a field's edit menu) opened over the popover or closed.
     void setMenuOpen(bool open);
-    // What the popover is anchored to left the screen or moved.
+    // What the popover is anchored to left the screen.
     void anchorHidden();
 
 private:

@@ -278,7 +278,7 @@ void DockBarWidget::syncFolderPopover() {
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
         at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
     }
-    folderPopover_->popUp(at, this);
+    folderPopover_->popUp(at);
 }
 
 void DockBarWidget::updateRegions() {
@@ -307,6 +307,13 @@ void DockBarWidget::updateRegions() {
         if (onRegionsChanged) {
             onRegionsChanged();
         }
+    }
+}
+
+void DockBarWidget::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (FolderPopover* popover = folderPopover()) {
+        popover->anchorHidden();
     }
 }
 

@@ -93,7 +93,7 @@ void ShelfWidget::syncPopover() {
         at = {tile.right() + gap, tile.center().y() - size.height() / 2};
         break;
     }
-    popover_->popUp(at, this);
+    popover_->popUp(at);
 }
 
 void ShelfWidget::setView(std::unique_ptr<ShelfWidgetView> view) {

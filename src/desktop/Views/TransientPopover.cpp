@@ -12,8 +12,7 @@ TransientPopover::TransientPopover(QWidget* parent)
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , dismissal_(Platform::current().eventMonitors(), [this] { hide(); }) {}
 
-void TransientPopover::popUp(QPoint topLeft, const QWidget* anchor) {
-    anchorWindow_ = anchor != nullptr ? anchor->window() : nullptr;
+void TransientPopover::popUp(QPoint topLeft) {
     move(topLeft);
     show();
     raise();
@@ -37,11 +36,6 @@ bool TransientPopover::event(QEvent* event) {
 }
 
 bool TransientPopover::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == anchorWindow_ && (event->type() == QEvent::Move || event->type() == QEvent::Hide)) {
-        // The dock slid away to hide, was ordered out, or moved: the popover would point at nothing.
-        dismissal_.anchorHidden();
-        return false;
-    }
     if (!watched->isWindowType()) {
         return false;
     }

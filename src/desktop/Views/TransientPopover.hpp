@@ -3,12 +3,11 @@
 #include "Views/PopoverDismissal.hpp"
 
 #include <QFrame>
-#include <QPointer>
 
 namespace korvane {
 
 // A popover window beside a dock's row or tile: frameless, above the others, and closing as its
-// PopoverDismissal decides (a click outside, Escape, its anchor leaving the screen or moving). It is no Qt
+// PopoverDismissal decides (a click outside, Escape, its anchor leaving the screen). It is no Qt
 // popup: a popup holds the pointer, so a drag that another application starts would close it and
 // never reach it. The window only reports its showing and hiding, and, while it shows, every drag
 // that comes over one of korvane's windows and every menu that opens.
@@ -17,9 +16,8 @@ public:
     explicit TransientPopover(QWidget* parent = nullptr);
 
     // Shows the popover with its top-left corner at `topLeft` (Qt's global space) and gives it the
-    // keyboard, for its fields and Escape. While it shows, `anchor`'s window (a dock's) moving or
-    // hiding closes it.
-    void popUp(QPoint topLeft, const QWidget* anchor = nullptr);
+    // keyboard, for its fields and Escape.
+    void popUp(QPoint topLeft);
     // What the popover is anchored to left the screen.
     void anchorHidden() { dismissal_.anchorHidden(); }
 
@@ -29,7 +27,6 @@ protected:
 
 private:
     PopoverDismissal dismissal_;
-    QPointer<const QWidget> anchorWindow_;
 };
 
 } // namespace korvane
