@@ -86,7 +86,14 @@ private:
 };
 
 DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons)
-    : grabs_(grabs), buttons_(buttons) {}
+    : grabs_(grabs), buttons_(buttons) {
+    if (grabs_ != nullptr) {
+        grabs_->onFocusChange([this](xcb_window_t focus) {
+            xFocus_ = focus;
+            updateKeyboardGrab();
+        });
+    }
+}
 
 DesktopEventMonitors::~DesktopEventMonitors() {
     if (keyboardGrabbed_) {
@@ -126,6 +133,13 @@ std::optional<MonitoredEvent> DesktopEventMonitors::translate(const QEvent& even
 }
 
 bool DesktopEventMonitors::filter(QObject* receiver, QEvent* event) {
+    // While recording, a chord is the recorder's before any shortcut of korvane's windows matches
+    // it: Qt asks the focused widget whether it overrides shortcuts before it sends the key press,
+    // and a shortcut that matched would never let the press come.
+    if (!swallowing_.empty() && event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
     if (local_.empty() || !receiver->isWindowType()) {
         return false;
     }
@@ -272,11 +286,26 @@ QWindow* DesktopEventMonitors::activeShownWindow() {
     return window;
 }
 
+bool DesktopEventMonitors::focusedElsewhere(const QWindow& window, xcb_window_t focus) {
+    for (QWindow* other : QGuiApplication::allWindows()) {
+        if (other->handle() != nullptr && static_cast<xcb_window_t>(other->winId()) == focus) {
+            return other != &window;
+        }
+    }
+    return false;
+}
+
 void DesktopEventMonitors::updateKeyboardGrab() {
     if (grabs_ == nullptr) {
         return;
     }
-    QWindow* window = swallowing_.empty() ? nullptr : activeShownWindow();
+    // X tells first where the focus went; Qt follows a little later. Out of korvane, the keyboard
+    // is let go at once; in another of korvane's windows than the one Qt still names, the grab
+    // waits for Qt: taken for the window Qt names, it would move X's focus back there.
+    QWindow* window = swallowing_.empty() || xFocus_ == XCB_NONE ? nullptr : activeShownWindow();
+    if (window != nullptr && xFocus_ && focusedElsewhere(*window, *xFocus_)) {
+        return;
+    }
     if (window == grabWindow_ && keyboardGrabbed_ == (window != nullptr)) {
         return;
     }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -25,10 +26,11 @@ namespace korvane {
 // click, korvane's own included. Without an X server (`grabs` and `buttons` null) global monitors
 // are refused.
 // Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
-// that consume them; while one is installed and one of korvane's windows is the active one,
-// korvane grabs the keyboard, so that shortcuts the window manager would take (Alt+Tab, Super
-// combinations) reach the recorder instead. Another window made active, or korvane's hidden or
-// minimized, has the keyboard back at once; korvane's window active again takes it again.
+// that consume them, every shortcut of korvane's windows included; while one is installed and one
+// of korvane's windows is the active one, korvane grabs the keyboard, so that shortcuts the window
+// manager would take (Alt+Tab, Super combinations) reach the recorder instead. Another window made
+// active (as soon as X moves the focus), or korvane's hidden or minimized, has the keyboard back at
+// once; korvane's window active again takes it again.
 class DesktopEventMonitors : public EventMonitors, public LocalKeyEventMonitors {
 public:
     DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons);
@@ -65,6 +67,8 @@ private:
     // Korvane's active window while it is on screen (neither hidden nor minimized); null when
     // another client's is active.
     static QWindow* activeShownWindow();
+    // Whether X's focus is in another of korvane's windows than `window`, which Qt still names.
+    static bool focusedElsewhere(const QWindow& window, xcb_window_t focus);
     // Hands a button pressed or released anywhere to the global mouse monitors that watch its kind.
     void buttonEvent(const X11PointerButtonWatch::Event& button);
 
@@ -76,6 +80,9 @@ private:
     std::map<EventMonitorToken, std::pair<EventTypeMask, GlobalHandler>> globalMouse_;
     std::set<EventMonitorToken> swallowing_;
     bool keyboardGrabbed_ = false;
+    // The window of korvane's that X last gave the keyboard focus, XCB_NONE once X moved it
+    // elsewhere; unknown before X tells.
+    std::optional<xcb_window_t> xFocus_;
     // The window the grab was last asked for.
     QPointer<QWindow> grabWindow_;
     QMetaObject::Connection activation_;

@@ -2,7 +2,6 @@
 
 #include "Platform/ScreenSpace.hpp"
 #include "Views/CompositorWatcher.hpp"
-#include "Views/DockWindowHints.hpp"
 #include "Views/PreviewPopoverWidget.hpp"
 #include "X11/X11Connection.hpp"
 
@@ -12,7 +11,10 @@
 namespace korvane {
 
 QtPreviewPanelWindow::QtPreviewPanelWindow(X11Connection* x)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+    // Out of the window manager's hands, as a tooltip is: a managed window, however far above,
+    // stays beneath a focused full-screen window, over which a dock may be kept and show its
+    // previews.
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint)
     , x_(x)
     , popover_(new PreviewPopoverWidget(this))
@@ -23,7 +25,6 @@ QtPreviewPanelWindow::QtPreviewPanelWindow(X11Connection* x)
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Korvane Window Previews"));
     if (x_ != nullptr) {
-        hints_ = std::make_unique<DockWindowHints>(*x_, static_cast<xcb_window_t>(winId()));
         compositor_ = std::make_unique<CompositorWatcher>(*x_);
         compositorChanges_ = compositor_->onChange([this](bool running) { setOpaque(!running); });
         setOpaque(!compositor_->isRunning());
@@ -31,15 +32,6 @@ QtPreviewPanelWindow::QtPreviewPanelWindow(X11Connection* x)
 }
 
 QtPreviewPanelWindow::~QtPreviewPanelWindow() = default;
-
-void QtPreviewPanelWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (hints_) {
-        // Above everything, on every desktop, out of the taskbar: re-applied at every show, since a
-        // hidden window loses them.
-        hints_->apply(true, testAttribute(Qt::WA_Mapped));
-    }
-}
 
 void QtPreviewPanelWindow::setContent(std::shared_ptr<PreviewPopoverView> content, Size size) {
     popover_->setView(std::move(content));

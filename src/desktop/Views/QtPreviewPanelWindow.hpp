@@ -12,13 +12,13 @@ class QPropertyAnimation;
 namespace korvane {
 
 class CompositorWatcher;
-class DockWindowHints;
 class PreviewPopoverWidget;
 class X11Connection;
 
-// The preview popover's window on this desktop: a frameless top-level that stays above the
-// docks, shows on every desktop, stays out of the taskbar and pager, never takes the focus and
-// never activates korvane, so the first click on a card acts and the user's window stays active.
+// The preview popover's window on this desktop: a frameless top-level that the window manager
+// never handles (so it is on no desktop's list, in no taskbar or pager), mapped above every window,
+// the docks and full-screen windows included. It never takes the focus and never activates
+// korvane, so the first click on a card acts and the user's window stays active.
 // While no compositor runs it is cut to the panel's rounded shape, as the docks are.
 class QtPreviewPanelWindow final : public QWidget, public PreviewPanelWindow {
 public:
@@ -38,9 +38,6 @@ public:
 
     PreviewPopoverWidget& popover() const { return *popover_; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     // A compositor came or went: the popover is painted and the window cut for the new state.
     void setOpaque(bool opaque);
@@ -48,7 +45,6 @@ private:
     void applyShape();
 
     X11Connection* x_;
-    std::unique_ptr<DockWindowHints> hints_;
     std::unique_ptr<CompositorWatcher> compositor_;
     Cancellable compositorChanges_;
     bool opaque_ = false;

@@ -35,6 +35,11 @@ X11KeyGrabs::X11KeyGrabs(X11Connection& x11) : x11_(x11), symbols_(xcb_key_symbo
     });
     mappingSubscription_ = x11_.subscribe(
         XCB_MAPPING_NOTIFY, [this](const xcb_generic_event_t& event) { mappingChanged(event); });
+    // Qt selects focus changes on each of its windows, so these are korvane's own.
+    focusInSubscription_ =
+        x11_.subscribe(XCB_FOCUS_IN, [this](const xcb_generic_event_t& event) { focusEvent(event); });
+    focusOutSubscription_ =
+        x11_.subscribe(XCB_FOCUS_OUT, [this](const xcb_generic_event_t& event) { focusEvent(event); });
 }
 
 X11KeyGrabs::~X11KeyGrabs() {
@@ -165,6 +170,19 @@ void X11KeyGrabs::mappingChanged(const xcb_generic_event_t& event) {
         }
     }
     xcb_flush(x11_.connection());
+}
+
+void X11KeyGrabs::focusEvent(const xcb_generic_event_t& event) {
+    // Focus-in and focus-out events share their layout.
+    const auto& focus = reinterpret_cast<const xcb_focus_in_event_t&>(event);
+    // A grab's own start and end move no focus; the pointer's window is no focus either; and the
+    // focus moving into one of korvane's own subwindows stays korvane's.
+    if (focus.mode == XCB_NOTIFY_MODE_GRAB || focus.mode == XCB_NOTIFY_MODE_UNGRAB ||
+        focus.detail == XCB_NOTIFY_DETAIL_POINTER || focus.detail == XCB_NOTIFY_DETAIL_INFERIOR ||
+        !focusChanged_) {
+        return;
+    }
+    focusChanged_((event.response_type & 0x7f) == XCB_FOCUS_IN ? focus.event : XCB_NONE);
 }
 
 } // namespace korvane

@@ -44,6 +44,12 @@ public:
     bool grabKeyboard(xcb_window_t window);
     void ungrabKeyboard();
 
+    // Tells `handler` whenever X moves the keyboard focus into one of korvane's windows (that
+    // window) or out of them (XCB_NONE). X says so as it happens; Qt reports a window's lost activation only
+    // after a delay, in case the focus comes back, and a keyboard grab must not outlive the focus that long.
+    // Focus changes that a grab makes, or that only follow the pointer, are left out.
+    void onFocusChange(std::function<void(xcb_window_t)> handler) { focusChanged_ = std::move(handler); }
+
 private:
     struct Grab {
         std::uint32_t keysym;
@@ -58,6 +64,7 @@ private:
     void drop(Grab& grab);
     void keyPressed(const xcb_key_press_event_t& press);
     void mappingChanged(const xcb_generic_event_t& event);
+    void focusEvent(const xcb_generic_event_t& event);
 
     X11Connection& x11_;
     xcb_key_symbols_t* symbols_;
@@ -65,6 +72,9 @@ private:
     GrabId nextId_ = 1;
     Cancellable pressSubscription_;
     Cancellable mappingSubscription_;
+    Cancellable focusInSubscription_;
+    Cancellable focusOutSubscription_;
+    std::function<void(xcb_window_t)> focusChanged_;
 };
 
 } // namespace korvane

@@ -1,7 +1,9 @@
 #include "EventLoopWait.hpp"
 #include "GrabProbe.hpp"
 #include "Screenshots.hpp"
+#include "Services/PresetManager.hpp"
 #include "TestClient.hpp"
+#include "Views/MenuBarPopover.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 #include "X11Test.hpp"
 
@@ -65,6 +67,16 @@ protected:
         }
         EXPECT_GT(colours.size(), 3u) << name << " draws nothing in its page";
     }
+    // The settings window, active, on the second preset's page; `record` is its recorder's button.
+    void openPresetRecorder(QPushButton*& record) {
+        window = harness->open(SettingsView::Section::presets);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+        window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(1);
+        record = window->findChild<QPushButton*>(QStringLiteral("HotkeyRecord"));
+        ASSERT_NE(record, nullptr);
+    }
     bool showsText(const QString& text) {
         QCoreApplication::processEvents(); // widgets added to a shown window show on the next turn
         const auto labels = window->findChildren<QLabel*>();
@@ -117,13 +129,8 @@ TEST_F(SettingsWindowX11Test, everyPageDrawsAUsableWindow) {
 
 TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardWhileRecordingAndTakesTheShortcut) {
     ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
-    window = harness->open(SettingsView::Section::presets);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
-    window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(1);
-    auto* record = window->findChild<QPushButton*>(QStringLiteral("HotkeyRecord"));
-    ASSERT_NE(record, nullptr);
+    QPushButton* record = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPresetRecorder(record));
     ASSERT_TRUE(keyboardIsFree());
     record->click();
     EXPECT_FALSE(keyboardIsFree());
@@ -175,12 +182,18 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardOnlyWhileItsWindowIsAct
     }));
     terminalId = terminalId.substr(0, terminalId.find('\n'));
 
-    // A click makes the terminal the active window: it gets the keys, shifted ones included.
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", QString::fromStdString(terminalId), "20",
-                                            "20", "click", "1"}),
+    // The terminal made active from the keyboard side (as a switcher does) has the keyboard as soon
+    // as X moves the focus to it: Qt tells of korvane's lost activation only later, and a key typed
+    // in between would reach the recorder.
+    ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", "--sync", QString::fromStdString(terminalId)}),
               0);
+    ASSERT_TRUE(waitUntil([] { return keyboardIsFree() || QGuiApplication::focusWindow() == nullptr; }));
+    EXPECT_TRUE(keyboardIsFree());
+    EXPECT_EQ(QGuiApplication::focusWindow(), window->windowHandle())
+        << "the keyboard was held until Qt reported the settings window inactive";
     ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == nullptr; }));
     EXPECT_TRUE(keyboardIsFree());
+    // The terminal gets the keys, shifted ones included.
     ASSERT_EQ(QProcess::execute("xdotool", {"type", "--delay", "20", "Hello"}), 0);
     test::screenshotOfScreen(data.path(), QStringLiteral("settings-recorder-terminal-active.png"));
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "Return"}), 0);
@@ -192,10 +205,11 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardOnlyWhileItsWindowIsAct
     EXPECT_TRUE(showsText(QStringLiteral("None"))) << "no shortcut was made of the terminal's keys";
 
     // A click in the settings window makes it active again, and the recording takes the next shortcut.
+    // The grab follows X's focus, which may reach the window a little after Qt names it active.
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "--window", settingsId, "400", "12", "click", "1"}),
               0);
     ASSERT_TRUE(waitUntil(settingsActive));
-    EXPECT_FALSE(keyboardIsFree());
+    EXPECT_TRUE(waitUntil([] { return !keyboardIsFree(); }));
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+shift+d"}), 0);
     ASSERT_TRUE(waitUntil([&] { return record->text() == QStringLiteral("Record"); }));
     EXPECT_TRUE(showsText(QStringLiteral("⌃⇧D")));
@@ -209,16 +223,56 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardOnlyWhileItsWindowIsAct
     EXPECT_TRUE(keyboardIsFree()) << "minimized";
     ASSERT_EQ(QProcess::execute("xdotool", {"windowactivate", settingsId}), 0);
     ASSERT_TRUE(waitUntil(settingsActive));
-    EXPECT_FALSE(keyboardIsFree()) << "active again after being minimized";
+    EXPECT_TRUE(waitUntil([] { return !keyboardIsFree(); })) << "active again after being minimized";
     window->hide();
     EXPECT_TRUE(keyboardIsFree()) << "hidden";
     ASSERT_TRUE(waitUntil([&] { return !window->windowHandle()->isExposed(); }));
     window->show();
     window->activateWindow();
     ASSERT_TRUE(waitUntil(settingsActive));
-    EXPECT_FALSE(keyboardIsFree()) << "shown again";
+    EXPECT_TRUE(waitUntil([] { return !keyboardIsFree(); })) << "shown again";
     record->click();
     EXPECT_TRUE(keyboardIsFree());
+}
+
+// While recording, every key addressed to korvane is the recorder's, in whichever of its windows
+// is active: the tray popover opened meanwhile holds the keyboard, and its own shortcuts (Quit,
+// Settings) are recorded like any other chord instead of acting.
+TEST_F(SettingsWindowX11Test, whileRecordingTheTrayPopoversShortcutsAreRecordedInsteadOfActing) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
+    HotkeyEngine hotkeys(platform->hotKeys(), platform->scheduler());
+    PresetManager presets(harness->registry, hotkeys, platform->workspace(), platform->scheduler());
+    int settingsOpened = 0;
+    int quits = 0;
+    auto view = std::make_shared<MenuBarView>(
+        harness->registry, presets, [&] { ++settingsOpened; }, [&] { ++quits; });
+    QPushButton* record = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPresetRecorder(record));
+
+    const struct {
+        const char* chord;
+        const char* recorded;
+    } chords[] = {{"ctrl+q", "⌃Q"}, {"ctrl+comma", nullptr}};
+    for (const auto& [chord, recorded] : chords) {
+        SCOPED_TRACE(chord);
+        record->click();
+        ASSERT_EQ(record->text(), QStringLiteral("Press shortcut…"));
+        QPointer<MenuBarPopover> popover = new MenuBarPopover(view);
+        popover->showAnchored(std::nullopt);
+        ASSERT_TRUE(waitUntil([&] {
+            return QGuiApplication::focusWindow() == popover->windowHandle() && !keyboardIsFree();
+        })) << "the popover is active and holds the keyboard";
+        ASSERT_EQ(QProcess::execute("xdotool", {"key", chord}), 0);
+        EXPECT_TRUE(waitUntil([&] { return record->text() == QStringLiteral("Record"); }));
+        if (recorded != nullptr) {
+            EXPECT_TRUE(showsText(QString::fromUtf8(recorded)));
+        }
+        EXPECT_EQ(quits, 0);
+        EXPECT_EQ(settingsOpened, 0);
+        delete popover.data();
+        window->activateWindow();
+        ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() == window->windowHandle(); }));
+    }
 }
 
 } // namespace

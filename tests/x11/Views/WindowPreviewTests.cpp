@@ -241,6 +241,53 @@ TEST_F(WindowPreviewTest, hoveringAnXtermEntryShowsItsWindowsAndTheCardsFocusAnd
         << "closing from the card closes its xterm";
 }
 
+// A dock kept over full-screen windows opens its previews over the focused full-screen window too,
+// which the window manager stacks above every window it manages, with and without a compositor.
+TEST_F(WindowPreviewTest, aDockKeptOverAFullScreenWindowShowsItsPreviewsAboveIt) {
+    const QRgb fullScreen = qRgb(0xf0, 0xc0, 0x20);
+    const WindowPlace xterm = startXterm("full", "40x10+300+100");
+    const WindowPlace dock = startKorvane();
+    ASSERT_GT(dock.width, 0);
+    const QString id = QString::number(xterm.id);
+    QProcess::execute("wmctrl", {"-i", "-a", id});
+    QProcess::execute("wmctrl", {"-i", "-r", id, "-b", "add,fullscreen"});
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto now = findWindow("full");
+        return activeWindow() == xterm.id && now && now->width >= 1800;
+    })) << "the xterm is full screen and active";
+    const QPoint icon = firstIcon(dock);
+    const QPoint bar(dock.x + dock.width / 2, dock.y + dock.height - crossPadding / 2);
+    std::optional<test::ChildProcess> compositor;
+    for (const bool composited : {false, true}) {
+        const QString kind = composited ? "composited" : "plain";
+        SCOPED_TRACE(kind.toStdString());
+        if (composited) {
+            std::string whyNot;
+            compositor = test::startCompositor(whyNot);
+            ASSERT_TRUE(compositor) << whyNot;
+        }
+        ASSERT_FALSE(test::screenshotOfScreenShowing(
+                         home_.path(), "dock-over-full-screen-" + kind + ".png",
+                         [&](const QImage& shot) { return differ(shot.pixel(bar), fullScreen, 60); })
+                         .isNull())
+            << "the dock shows over the full-screen xterm";
+        const auto panel = previewsOver(icon);
+        ASSERT_TRUE(panel) << "no preview window";
+        const QPoint surface(panel->x + panelPadding / 2, panel->y + panel->height / 2);
+        QImage shot;
+        EXPECT_TRUE(test::waitUntil([&] {
+            shot = screenshotOfPanel(*panel, "preview-over-full-screen-" + kind + ".png");
+            return !shot.isNull() && differ(shot.pixel(surface), fullScreen, 60);
+        })) << "the panel shows above the full-screen xterm";
+        // Away again, the panel closes, and the next round opens it anew.
+        xdotool({"mousemove", "960", "300"});
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto now = findWindow(previewWindowName);
+            return !now || !now->viewable;
+        }));
+    }
+}
+
 // A plain xterm keeps the title its program gives it, "xterm", like its application's name
 // (XTerm): it is a real window all the same, and has its card.
 TEST_F(WindowPreviewTest, aWindowTitledLikeItsApplicationHasItsCard) {
