@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusVariant>
 
 namespace korvane {
 namespace {
@@ -51,7 +52,7 @@ DesktopColorSchemePreference::DesktopColorSchemePreference(X11XSettingsWatch* se
         return;
     }
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(portalSettingChanged(QString, QString, QDBusVariant)));
+                SLOT(portalSettingChanged(QDBusMessage)));
     QDBusMessage read =
         QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << appearanceGroup << colorSchemeKey;
@@ -66,10 +67,13 @@ DesktopColorSchemePreference::DesktopColorSchemePreference(X11XSettingsWatch* se
     });
 }
 
-void DesktopColorSchemePreference::portalSettingChanged(const QString& group, const QString& key,
-                                                        const QDBusVariant& value) {
-    if (group == appearanceGroup && key == colorSchemeKey) {
-        takePortalValue(value.variant());
+void DesktopColorSchemePreference::portalSettingChanged(const QDBusMessage& message) {
+    // Taken whole and unpacked here: the signal's value is a variant, which a typed slot would
+    // have to match exactly to be connected at all.
+    const QList<QVariant> arguments = message.arguments();
+    if (arguments.size() == 3 && arguments[0].toString() == appearanceGroup &&
+        arguments[1].toString() == colorSchemeKey) {
+        takePortalValue(arguments[2]);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "Foundation/Cancellable.hpp"
 #include "Platform/ColorSchemePreference.hpp"
 
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 
 namespace korvane {
@@ -25,7 +25,7 @@ public:
     Published<std::optional<ColorScheme>>& preferredScheme() override { return preferred_; }
 
 private slots:
-    void portalSettingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void portalSettingChanged(const QDBusMessage& message);
 
 private:
     void takePortalValue(const QVariant& value);

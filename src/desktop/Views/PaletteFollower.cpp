@@ -18,15 +18,43 @@ PaletteFollower& PaletteFollower::follow(QWidget& widget, std::function<void()> 
 }
 
 PaletteFollower::PaletteFollower(QWidget& widget, std::function<void()> apply)
-    : QObject(&widget), apply_(std::move(apply)) {
+    : QObject(&widget), widget_(widget), apply_(std::move(apply)) {
     widget.installEventFilter(this);
+    watchWindow();
+}
+
+void PaletteFollower::watchWindow() {
+    // Only windows and the widgets that inherit their palette hear of a new application palette;
+    // a widget with a palette of its own (every one with a style sheet has one) hears of it
+    // through its window.
+    QWidget* window = widget_.window();
+    if (window == window_) {
+        return;
+    }
+    if (window_ != nullptr) {
+        window_->removeEventFilter(this);
+    }
+    window_ = window != &widget_ ? window : nullptr;
+    if (window_ != nullptr) {
+        window_->installEventFilter(this);
+    }
 }
 
 bool PaletteFollower::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::Show:
+        // Shown, the widget stands in its final window, whichever ancestor was placed last.
+        if (watched == &widget_) {
+            watchWindow();
+        }
+        break;
+    case QEvent::ParentChange:
+        if (watched == &widget_) {
+            watchWindow();
+        }
+        [[fallthrough]];
     case QEvent::ApplicationPaletteChange:
     case QEvent::PaletteChange:
-    case QEvent::ParentChange:
         if (!applying_) {
             schedule();
         }

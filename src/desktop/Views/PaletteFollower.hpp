@@ -3,12 +3,13 @@
 #include <QColor>
 #include <QObject>
 #include <QPalette>
+#include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <initializer_list>
 #include <string_view>
 
 class QAbstractButton;
-class QWidget;
 
 namespace korvane {
 
@@ -29,9 +30,12 @@ protected:
 
 private:
     PaletteFollower(QWidget& widget, std::function<void()> apply);
+    void watchWindow();
     void schedule();
     void run();
 
+    QWidget& widget_;
+    QPointer<QWidget> window_;
     std::function<void()> apply_;
     bool scheduled_ = false;
     bool applying_ = false;

@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -484,7 +485,8 @@ TEST_P(ViewsDrawingTest, onboardingFollowsTheDesktopTurningLightOrDarkWhileItIsO
     turnPage(*window);
     const QColor before = secondaryLabelColor(window->palette());
     ScopedPalette other{!dark()};
-    QCoreApplication::processEvents();
+    // Colours worked out from the palette follow it on the next turn, when every widget has it.
+    settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     test::keepScreenshot(window->grab().toImage(), shot("onboarding-switched-scheme"));
     const QColor secondary = secondaryLabelColor(window->palette());
@@ -613,18 +615,21 @@ TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesSchem
     QTemporaryDir data;
     test::SettingsWindowHarness settings{shell.platform, data.path().toStdString()};
     settings.registry.addDock(DockConfiguration({.name = "Work"}));
+    settings.registry.addPreset(DockPreset({.name = "Coding"}));
     shell.registry.addDock(DockConfiguration({.name = "Work"}));
     struct Windows {
-        std::unique_ptr<SettingsWindow> hotkeys;
+        std::unique_ptr<SettingsWindow> presets;
         std::unique_ptr<SettingsWindow> snap;
         std::unique_ptr<SettingsWindow> docks;
         std::unique_ptr<MenuBarPopover> popover;
     };
     const auto open = [&] {
-        Windows windows{settings.open(SettingsView::Section::hotkeys),
+        Windows windows{settings.open(SettingsView::Section::presets),
                         settings.open(SettingsView::Section::rurudeDeze),
                         settings.open(SettingsView::Section::docks), shell.popover()};
-        windows.hotkeys->show();
+        windows.presets->show();
+        // The shortcut recorder stands in a preset's editor.
+        windows.presets->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(0);
         windows.snap->show();
         windows.docks->show();
         windows.docks->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
@@ -639,7 +644,7 @@ TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesSchem
     const Part parts[] = {
         {"shortcut recorder text",
          [](const Windows& w) -> QWidget* {
-             auto* recorder = w.hotkeys->findChild<QWidget*>(QStringLiteral("HotkeyRecorder"));
+             auto* recorder = w.presets->findChild<QWidget*>(QStringLiteral("HotkeyRecorder"));
              return recorder != nullptr ? recorder->findChild<QLabel*>() : nullptr;
          }},
         {"Window Snap skipped line",
@@ -701,7 +706,7 @@ TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesSchem
             << switchedInk.name().toStdString() << " where a fresh one shows "
             << freshInk.name().toStdString();
     }
-    test::keepScreenshot(before.hotkeys->grab().toImage(), shot("settings-hotkeys-after-switch"));
+    test::keepScreenshot(before.presets->grab().toImage(), shot("settings-presets-after-switch"));
     test::keepScreenshot(before.snap->grab().toImage(), shot("settings-snap-after-switch"));
     test::keepScreenshot(before.docks->grab().toImage(), shot("settings-docks-editor-after-switch"));
     test::keepScreenshot(before.popover->grab().toImage(), shot("tray-popover-buttons-after-switch"));

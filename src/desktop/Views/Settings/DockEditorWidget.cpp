@@ -401,6 +401,9 @@ void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
             }
             // Without a tint the well shows the accent, which follows the desktop's palette.
             const auto paintWell = [this, well] {
+                // The accent of the palette the well inherits, not of the swatch it was given.
+                well->setStyleSheet(QString());
+                well->setPalette(QPalette());
                 const QColor accent = well->palette().color(QPalette::Highlight);
                 const Color tint =
                     editor_.tintColor(Color{accent.redF(), accent.greenF(), accent.blueF(), 1});
