@@ -186,28 +186,39 @@ public:
         }
         return static_cast<AtspiRole>(role);
     }
-    std::optional<std::string> name(const Object& object) {
+    // The reply to a read of one of an object's accessible properties, and its value where it
+    // is of `type`; the value reads from the reply, so both are kept together.
+    struct PropertyRead {
+        Message reply;
+        DBusMessageIter value;
+    };
+    std::optional<PropertyRead> property(const Object& object, const char* name, int type) {
         Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(),
                                                      DBUS_INTERFACE_PROPERTIES, "Get"));
         const char* interface = accessibleInterface;
-        const char* property = "Name";
         if (!request || !dbus_message_append_args(request.get(), DBUS_TYPE_STRING, &interface,
-                                                  DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID)) {
+                                                  DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
             return std::nullopt;
         }
-        const Message reply = send(std::move(request));
+        PropertyRead read{send(std::move(request)), {}};
         DBusMessageIter iter;
-        DBusMessageIter variant;
-        if (!reply || !dbus_message_iter_init(reply.get(), &iter) ||
+        if (!read.reply || !dbus_message_iter_init(read.reply.get(), &iter) ||
             dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT) {
             return std::nullopt;
         }
-        dbus_message_iter_recurse(&iter, &variant);
-        if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_STRING) {
+        dbus_message_iter_recurse(&iter, &read.value);
+        if (dbus_message_iter_get_arg_type(&read.value) != type) {
+            return std::nullopt;
+        }
+        return read;
+    }
+    std::optional<std::string> name(const Object& object) {
+        auto read = property(object, "Name", DBUS_TYPE_STRING);
+        if (!read) {
             return std::nullopt;
         }
         const char* text = nullptr;
-        dbus_message_iter_get_basic(&variant, &text);
+        dbus_message_iter_get_basic(&read->value, &text);
         return std::string(text);
     }
     bool isSelected(const Object& object) {
@@ -426,26 +437,11 @@ private:
         return state_ == State::connected;
     }
     std::optional<Object> parent(const Object& object) {
-        Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(),
-                                                     DBUS_INTERFACE_PROPERTIES, "Get"));
-        const char* interface = accessibleInterface;
-        const char* property = "Parent";
-        if (!request || !dbus_message_append_args(request.get(), DBUS_TYPE_STRING, &interface,
-                                                  DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID)) {
+        auto read = property(object, "Parent", DBUS_TYPE_STRUCT);
+        if (!read) {
             return std::nullopt;
         }
-        const Message reply = send(std::move(request));
-        DBusMessageIter iter;
-        DBusMessageIter variant;
-        if (!reply || !dbus_message_iter_init(reply.get(), &iter) ||
-            dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_VARIANT) {
-            return std::nullopt;
-        }
-        dbus_message_iter_recurse(&iter, &variant);
-        if (dbus_message_iter_get_arg_type(&variant) != DBUS_TYPE_STRUCT) {
-            return std::nullopt;
-        }
-        Object parent = readReference(&variant);
+        Object parent = readReference(&read->value);
         return isNull(parent) ? std::nullopt : std::optional(std::move(parent));
     }
     bool doAction(const Object& object, dbus_int32_t index) {
