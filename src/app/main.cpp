@@ -4,6 +4,7 @@
 #include "RunningInstanceChannel.hpp"
 #include "SingleInstanceLock.hpp"
 #include "X11/X11Display.hpp"
+#include "XdgFolders.hpp"
 
 #include <QApplication>
 #include <algorithm>
@@ -82,7 +83,7 @@ int main(int argc, char* argv[]) {
         std::cerr << "korvane: " << *noDisplay << "\n";
         return 1;
     }
-    const std::filesystem::path runtimeFolder = korvane::SingleInstanceLock::defaultRuntimeFolder();
+    const std::filesystem::path runtimeFolder = korvane::xdg::runtimeFolder();
     std::optional<korvane::SingleInstanceLock> instanceLock;
     if (const Start start = takeInstanceLockOrAskTheHolder(runtimeFolder, instanceLock);
         start != Start::run) {

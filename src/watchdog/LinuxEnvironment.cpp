@@ -16,7 +16,7 @@ double LinuxEnvironment::now() const {
 }
 
 bool LinuxEnvironment::isAppRunning() const {
-    const InstanceLockState state = probeInstanceLock(xdgRuntimeFolder());
+    const InstanceLockState state = probeInstanceLock(xdg::runtimeFolder());
     if (!state.problem.empty()) {
         logger_.log(LogLevel::error, "Cannot tell whether Korvane.app is running: " + state.problem + ".");
     }
@@ -24,7 +24,7 @@ bool LinuxEnvironment::isAppRunning() const {
 }
 
 std::optional<std::filesystem::path> LinuxEnvironment::dataFolder() const {
-    std::optional<std::filesystem::path> dataHome = xdgDataHome();
+    std::optional<std::filesystem::path> dataHome = xdg::dataHome();
     if (!dataHome) {
         return std::nullopt;
     }

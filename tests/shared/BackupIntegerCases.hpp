@@ -1,7 +1,7 @@
 #pragma once
 
 // One table for both programs: how the value under "int" in the system-Dock backup reads. The
-// application and the watchdog share no code, so each is tested against this table.
+// application keeps it in core, which the watchdog does not link, so each is tested against this table.
 #include <cstdint>
 #include <limits>
 #include <optional>

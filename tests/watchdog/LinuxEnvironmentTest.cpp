@@ -1,6 +1,5 @@
 #include "LinuxEnvironment.hpp"
 
-#include "../shared/DataFolderCases.hpp"
 #include "InstanceLockProbe.hpp"
 #include "SingleInstanceLock.hpp"
 #include "TestSupport.hpp"
@@ -12,12 +11,6 @@
 namespace korvane::watchdog::test {
 namespace {
 
-TEST(LinuxEnvironment, dataHomeFollowsTheRuleTheApplicationFollows) {
-    for (const auto& c : korvane::testing::dataFolderCases) {
-        EXPECT_EQ(dataHomeFrom(c.xdgDataHome, c.home, c.passwordHome), c.dataHome) << c.name;
-    }
-}
-
 TEST(LinuxEnvironment, dataFolderIsKorvaneInTheDataHome) {
     ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", "/x/data");
     EXPECT_EQ(LinuxEnvironment().dataFolder(), std::filesystem::path("/x/data/Korvane"));
@@ -25,7 +18,7 @@ TEST(LinuxEnvironment, dataFolderIsKorvaneInTheDataHome) {
     ScopedEnvironmentVariable noHome("HOME", std::nullopt);
     // Without HOME the password database still names the user's home.
     EXPECT_EQ(LinuxEnvironment().dataFolder(),
-              std::filesystem::path(passwordHome()) / ".local/share/Korvane");
+              std::filesystem::path(xdg::passwordHome()) / ".local/share/Korvane");
 }
 
 TEST(LinuxEnvironment, dockDomainNeverOpens) {
@@ -38,8 +31,7 @@ TEST(LinuxEnvironment, appCountsAsRunningExactlyWhileItHoldsItsLock) {
     LinuxEnvironment environment;
     EXPECT_FALSE(environment.isAppRunning()) << "no lock file yet";
 
-    std::optional<SingleInstanceLock> lock =
-        SingleInstanceLock::acquire(SingleInstanceLock::defaultRuntimeFolder()).lock;
+    std::optional<SingleInstanceLock> lock = SingleInstanceLock::acquire(xdg::runtimeFolder()).lock;
     ASSERT_TRUE(lock);
     EXPECT_TRUE(environment.isAppRunning());
     EXPECT_TRUE(environment.isAppRunning()) << "asking does not take the lock away";

@@ -77,18 +77,5 @@ TEST(SingleInstanceLock, anotherHolderIsNoProblem) {
     EXPECT_EQ(second.problem, "");
 }
 
-TEST(SingleInstanceLock, defaultFolderIsTheRuntimeFolderOrAPrivateOneInTmp) {
-    const std::filesystem::path fallback = "/tmp/korvane-" + std::to_string(::getuid());
-    const std::pair<std::optional<std::string>, std::filesystem::path> cases[] = {
-        {"/run/user/1000", "/run/user/1000"},
-        {std::nullopt, fallback},
-        {"relative", fallback},
-    };
-    for (const auto& [runtimeDir, expected] : cases) {
-        ScopedEnvironmentVariable variable("XDG_RUNTIME_DIR", runtimeDir);
-        EXPECT_EQ(SingleInstanceLock::defaultRuntimeFolder(), expected) << runtimeDir.value_or("<unset>");
-    }
-}
-
 } // namespace
 } // namespace korvane::watchdog::test

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -72,14 +71,6 @@ std::string SingleInstanceLock::folderProblem(const std::filesystem::path& folde
         return folder.string() + " can be written by other users (mode " + octalMode(status.st_mode) + ")";
     }
     return {};
-}
-
-std::filesystem::path SingleInstanceLock::defaultRuntimeFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') {
-        return runtime;
-    }
-    return "/tmp/korvane-" + std::to_string(::getuid());
 }
 
 SingleInstanceLock::SingleInstanceLock(int fd) : fd_(fd) {}

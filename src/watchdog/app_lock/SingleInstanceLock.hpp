@@ -22,8 +22,6 @@ public:
     // What makes `folder` unfit to hold the lock for the user `owner`: not a folder (a link
     // included), owned by another user, or writable by others. Empty when it is fit.
     static std::string folderProblem(const std::filesystem::path& folder, uid_t owner = ::getuid());
-    // $XDG_RUNTIME_DIR when it names an absolute folder, else /tmp/korvane-<uid>.
-    static std::filesystem::path defaultRuntimeFolder();
 
     SingleInstanceLock(SingleInstanceLock&& other) noexcept;
     SingleInstanceLock& operator=(SingleInstanceLock&& other) noexcept;

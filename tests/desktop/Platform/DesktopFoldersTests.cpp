@@ -1,12 +1,19 @@
-#include "../../shared/DataFolderCases.hpp"
+#include "../../shared/ScopedEnvironmentVariable.hpp"
 #include "Platform/DesktopFolders.hpp"
 
 #include <gtest/gtest.h>
 
 using namespace korvane;
+using korvane::testing::ScopedEnvironmentVariable;
 
-TEST(DesktopFolders, DataHomeFollowsTheRuleTheWatchdogFollows) {
-    for (const auto& c : korvane::testing::dataFolderCases) {
-        EXPECT_EQ(DesktopFolders::dataHome(c.xdgDataHome, c.home, c.passwordHome), c.dataHome) << c.name;
+// The application must keep its data where the watchdog looks for it, a relative or missing
+// $XDG_DATA_HOME included.
+TEST(DesktopFolders, DataFolderIsTheXdgDataHome) {
+    ScopedEnvironmentVariable home("HOME", "/home/u");
+    {
+        ScopedEnvironmentVariable dataHome("XDG_DATA_HOME", "/x/data");
+        EXPECT_EQ(DesktopFolders().applicationSupportDirectory(), std::filesystem::path("/x/data"));
     }
+    ScopedEnvironmentVariable relative("XDG_DATA_HOME", "data");
+    EXPECT_EQ(DesktopFolders().applicationSupportDirectory(), std::filesystem::path("/home/u/.local/share"));
 }

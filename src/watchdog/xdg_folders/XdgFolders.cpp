@@ -6,33 +6,27 @@
 #include <unistd.h>
 #include <vector>
 
-namespace korvane::watchdog {
+namespace korvane::xdg {
 namespace {
 
 // The XDG rules ignore a relative folder, which would otherwise depend on the working directory.
-std::optional<std::filesystem::path> absoluteFolderFromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr || value[0] != '/') {
-        return std::nullopt;
-    }
-    return std::filesystem::path(value);
+bool isAbsolute(const char* folder) {
+    return folder != nullptr && folder[0] == '/';
 }
 
 } // namespace
 
-std::optional<std::filesystem::path> xdgDataHome() {
+std::optional<std::filesystem::path> dataHome() {
     return dataHomeFrom(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), passwordHome().c_str());
 }
 
 std::optional<std::filesystem::path> dataHomeFrom(const char* xdgDataHome, const char* home,
                                                   const char* passwordHome) {
-    // The XDG rules ignore a relative folder, which would otherwise depend on the working directory.
-    const auto absolute = [](const char* folder) { return folder != nullptr && folder[0] == '/'; };
-    if (absolute(xdgDataHome)) {
+    if (isAbsolute(xdgDataHome)) {
         return std::filesystem::path(xdgDataHome);
     }
     for (const char* folder : {home, passwordHome}) {
-        if (absolute(folder)) {
+        if (isAbsolute(folder)) {
             return std::filesystem::path(folder) / ".local" / "share";
         }
     }
@@ -40,7 +34,7 @@ std::optional<std::filesystem::path> dataHomeFrom(const char* xdgDataHome, const
 }
 
 std::string passwordHome() {
-    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    const long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
     std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
     struct passwd entry {};
     struct passwd* found = nullptr;
@@ -51,11 +45,11 @@ std::string passwordHome() {
     return found->pw_dir;
 }
 
-std::filesystem::path xdgRuntimeFolder() {
-    if (std::optional<std::filesystem::path> runtime = absoluteFolderFromEnvironment("XDG_RUNTIME_DIR")) {
-        return *runtime;
+std::filesystem::path runtimeFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); isAbsolute(runtime)) {
+        return runtime;
     }
     return "/tmp/korvane-" + std::to_string(::getuid());
 }
 
-} // namespace korvane::watchdog
+} // namespace korvane::xdg
