@@ -762,6 +762,33 @@ TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesSchem
     test::keepScreenshot(before.folder->grab().toImage(), shot("folder-popover-after-switch"));
 }
 
+// The line above "Clear All" is the faint mid-tone hairline of every other divider, not a sunken
+// line whose light edge shines on a dark palette.
+TEST_P(ViewsDrawingTest, theShelfPopoversDividerIsTheFaintMidToneLine) {
+    DockItem shelf(DockItem::Kind::widget(DockWidget::shelf()), std::nullopt, std::nullopt);
+    shelf.children.push_back(
+        DockItem(DockItem::Kind::file(Url::fileUrl("/etc/hostname")), std::nullopt, std::nullopt));
+    ShelfWidgetView view(shelf, DockStyle::defaultStyle(), DockEdge::bottom, [](const DockItem&) {});
+    ShelfPopover popover;
+    popover.setView(&view);
+    popover.show();
+    settle();
+    QFrame* line = nullptr;
+    for (auto* frame : popover.findChildren<QFrame*>()) {
+        if (frame->frameShape() == QFrame::HLine) {
+            line = frame;
+        }
+    }
+    ASSERT_NE(line, nullptr);
+    const QImage image = popover.grab().toImage();
+    test::keepScreenshot(image, shot("shelf-popover"));
+    const QColor ink =
+        strongestInk(image, frameIn(*line, popover), popover.palette().color(QPalette::Window));
+    EXPECT_LT(distance(ink, popover.palette().color(QPalette::Mid)), 30)
+        << ink.name().toStdString() << " where the mid tone is "
+        << popover.palette().color(QPalette::Mid).name().toStdString();
+}
+
 TEST_P(ViewsDrawingTest, theTrayPopoverScrollsItsDocksAndPresetsAndKeepsItsFixedPartsWhole) {
     shell.registry.addDock(DockConfiguration({.name = "Project Alpha Development Tools and Utilities Dock"}));
     for (int dock = 2; dock <= 20; ++dock) {
