@@ -8,6 +8,7 @@
 #include "SimApplication.hpp"
 #include "SimBundleInfo.hpp"
 #include "SimChildProcesses.hpp"
+#include "SimColorSchemePreference.hpp"
 #include "SimCrashReportClient.hpp"
 #include "SimDialogs.hpp"
 #include "SimEventMonitors.hpp"
@@ -50,6 +51,7 @@ public:
     SimImages& images() override { return images_; }
     SimApplication& application() override { return application_; }
     SimSystemAppearance& systemAppearance() override { return appearance_; }
+    SimColorSchemePreference& colorSchemePreference() override { return colorScheme_; }
     SimScreens& screens() override { return screens_; }
     SimHotKeys& hotKeys() override { return hotKeys_; }
     SimAccessibility& accessibility() override { return accessibility_; }
@@ -83,6 +85,7 @@ private:
     SimImages images_;
     SimApplication application_;
     SimSystemAppearance appearance_;
+    SimColorSchemePreference colorScheme_;
     SimScreens screens_{notifications_};
     SimHotKeys hotKeys_;
     SimAccessibility accessibility_{scheduler_};

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <memory>
 #include <poll.h>
+#include <string>
+#include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
@@ -72,7 +74,8 @@ private:
 
 } // namespace
 
-std::optional<ChildProcess> startCompositor(std::string& whyNot, std::chrono::milliseconds timeout) {
+std::optional<ChildProcess> startCompositor(std::string& whyNot, CompositorShadows shadows,
+                                            std::chrono::milliseconds timeout) {
     if (!hasProgram("picom")) {
         whyNot = "picom is not installed (scripts/setup installs it)";
         return std::nullopt;
@@ -83,7 +86,11 @@ std::optional<ChildProcess> startCompositor(std::string& whyNot, std::chrono::mi
         return std::nullopt;
     }
     // Watching before the start, so the moment picom takes the selection is never missed.
-    auto picom = ChildProcess::start({"picom", "--backend", "xrender", "--config", "/dev/null"});
+    std::vector<std::string> arguments{"picom", "--backend", "xrender", "--config", "/dev/null"};
+    if (shadows == CompositorShadows::on) {
+        arguments.emplace_back("--shadow");
+    }
+    auto picom = ChildProcess::start(arguments);
     if (!picom) {
         whyNot = "picom did not start";
         return std::nullopt;

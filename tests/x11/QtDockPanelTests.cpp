@@ -1157,6 +1157,43 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
     }
 }
 
+// Under a compositor the bar draws its own shadow inside the dock's window, which is only as large
+// as the bar and its magnification band: what of it reaches the window's edges (beside the bar's
+// rounded corners at the bottom) fades out before them instead of ending there in a square. The
+// compositor's own shadows lie outside the window.
+TEST_F(QtDockPanelTest, theBarsShadowFadesOutInsideTheDocksWindowUnderACompositorDrawingShadows) {
+    std::string whyNot;
+    const auto compositor = test::startCompositor(whyNot, test::CompositorShadows::on);
+    ASSERT_TRUE(compositor) << whyNot;
+    const ClientWindow dock = startWithXtermDock();
+    ASSERT_GT(dock.width, 0);
+    // Translucent (of 32 bits) once korvane sees the compositor.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QProcess probe;
+        probe.start("xwininfo", {"-id", QString::number(dock.id)});
+        probe.waitForFinished();
+        return probe.readAllStandardOutput().contains("Depth: 32");
+    })) << "the dock's window is not translucent under the compositor";
+    // The desktop in the window's top corner, above the bar and the shadow's reach, and a pixel in
+    // from each bottom corner.
+    const QPoint clear(dock.x + 1, dock.y + 1);
+    const QPoint corners[] = {{dock.x + 1, dock.y + dock.height - 2},
+                              {dock.x + dock.width - 2, dock.y + dock.height - 2}};
+    const QPoint bar(dock.x + dock.width / 2, dock.y + dock.height - crossPadding / 2);
+    QImage last;
+    const QImage shot =
+        test::screenshotOfScreenShowing(home_.path(), "dock-shadow-composited.png", [&](const QImage& image) {
+            return differ(image.pixel(bar), image.pixel(clear), 30) && std::exchange(last, image) == image;
+        });
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(differ(shot.pixel(bar), shot.pixel(clear), 30)) << "the bar is drawn";
+    for (const QPoint& corner : corners) {
+        EXPECT_FALSE(differ(shot.pixel(corner), shot.pixel(clear), 3))
+            << "at " << corner.x() << "," << corner.y() << " #" << std::hex << (shot.pixel(corner) & 0xFFFFFF)
+            << " where the desktop shows #" << (shot.pixel(clear) & 0xFFFFFF);
+    }
+}
+
 // Resting on an icon where its tooltip lies over it (the middle of an icon beside a side dock,
 // the top of one on a bottom dock), the pointer stays on the icon: the tooltip window takes no
 // pointer, so the tooltip shows once and stays, with or without a compositor. A long name beside

@@ -8,6 +8,7 @@
 #include "Platform/Application.hpp"
 #include "Platform/BundleInfo.hpp"
 #include "Platform/ChildProcesses.hpp"
+#include "Platform/ColorSchemePreference.hpp"
 #include "Platform/CrashReportClient.hpp"
 #include "Platform/Dialogs.hpp"
 #include "Platform/EventMonitors.hpp"
@@ -46,6 +47,8 @@ public:
     virtual Images& images() = 0;
     virtual Application& application() = 0;
     virtual SystemAppearance& systemAppearance() = 0;
+    // Whether the desktop asks applications for light or dark.
+    virtual ColorSchemePreference& colorSchemePreference() = 0;
     virtual Screens& screens() = 0;
     virtual HotKeys& hotKeys() = 0;
     virtual Accessibility& accessibility() = 0;

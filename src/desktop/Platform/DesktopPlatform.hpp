@@ -61,6 +61,8 @@ public:
     DesktopImages& images() override { return images_; }
     DesktopApplication& application() override { return application_; }
     DesktopSystemAppearance& systemAppearance() override { return appearance_; }
+    // The application's palette follows it.
+    DesktopColorSchemePreference& colorSchemePreference() override { return colorScheme_; }
     DesktopScreens& screens() override { return screens_; }
     DesktopHotKeys& hotKeys() override { return hotKeys_; }
     DesktopAccessibility& accessibility() override { return accessibility_; }
@@ -75,9 +77,6 @@ public:
     EnvelopeCrashReportClient& crashReportClient() override { return crashReportClient_; }
     QtShellHost& shellHost() override { return shellHost_; }
     QtDialogs& dialogs() override { return dialogs_; }
-
-    // Whether the desktop asks for light or dark; the application's palette follows it.
-    DesktopColorSchemePreference& colorSchemePreference() { return colorScheme_; }
 
     // The X server, when Qt runs on one; nullptr elsewhere (offscreen, no display).
     X11Connection* x11() const { return x11_.get(); }

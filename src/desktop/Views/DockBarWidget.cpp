@@ -17,6 +17,8 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QEnterEvent>
+#include <QImage>
+#include <QLinearGradient>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -363,13 +365,40 @@ void DockBarWidget::paintEvent(QPaintEvent*) {
 
 void DockBarWidget::paintShadow(QPainter& painter) const {
     const auto& shadow = layout_.shadow;
+    const double spread = shadow.radius / 2;
+    const double ratio = devicePixelRatioF();
+    QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter shade(&layer);
+    shade.setRenderHint(QPainter::Antialiasing);
     const QRectF base = qRect(layout_.barFrame).translated(shadow.offset.width, shadow.offset.height);
     for (int step = shadowSteps; step >= 1; --step) {
-        const double grow = shadow.radius * step / shadowSteps / 2;
+        const double grow = spread * step / shadowSteps;
         RoundedRectangle chrome{layout_.chrome.cornerRadius + grow};
-        painter.fillPath(DockBackgroundPainter::chromePath(base.adjusted(-grow, -grow, grow, grow), chrome),
-                         DockBackgroundPainter::qColor(shadow.color, 1.0 / shadowSteps));
+        shade.fillPath(DockBackgroundPainter::chromePath(base.adjusted(-grow, -grow, grow, grow), chrome),
+                       DockBackgroundPainter::qColor(shadow.color, 1.0 / shadowSteps));
     }
+    // The window is as large as the bar and its magnification band, not its shadow: what reaches
+    // an edge fades out over the shadow's spread before it, where the window would cut it square.
+    shade.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    const QRectF all(rect());
+    const QRectF bands[] = {{all.left(), all.top(), spread, all.height()},
+                            {all.right() - spread, all.top(), spread, all.height()},
+                            {all.left(), all.top(), all.width(), spread},
+                            {all.left(), all.bottom() - spread, all.width(), spread}};
+    const QLineF inwards[] = {{all.left(), 0, all.left() + spread, 0},
+                              {all.right(), 0, all.right() - spread, 0},
+                              {0, all.top(), 0, all.top() + spread},
+                              {0, all.bottom(), 0, all.bottom() - spread}};
+    for (int edge = 0; edge < 4; ++edge) {
+        QLinearGradient fade(inwards[edge].p1(), inwards[edge].p2());
+        fade.setColorAt(0, Qt::transparent);
+        fade.setColorAt(1, Qt::black);
+        shade.fillRect(bands[edge], fade);
+    }
+    shade.end();
+    painter.drawImage(QPointF(0, 0), layer);
 }
 
 void DockBarWidget::paintEmptyState(QPainter& painter) const {

@@ -44,11 +44,8 @@ void drawImage(QPainter& painter, const QRectF& target, const Image& image) {
     }
 }
 
-// Scaled to fill the area with its aspect ratio kept, cut to the area.
-void drawFilled(QPainter& painter, const QRectF& area, const QImage& image) {
-    const QSizeF scaled = QSizeF(image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(area.center().x() - scaled.width() / 2, area.center().y() - scaled.height() / 2,
-                        scaled.width(), scaled.height());
+// Drawn at `target`, cut to the area.
+void drawCut(QPainter& painter, const QRectF& area, const QRectF& target, const QImage& image) {
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -250,7 +247,7 @@ void PreviewPopoverWidget::paintCard(QPainter& painter, const PreviewPopoverLayo
     painter.fillRect(thumbnailArea, label(colors, 0.04));
     const QImage* thumbnail = card.thumbnail ? qtImage(*card.thumbnail) : nullptr;
     if (thumbnail != nullptr && !thumbnail->isNull()) {
-        drawFilled(painter, thumbnailArea, *thumbnail);
+        drawCut(painter, thumbnailArea, toQt(card.thumbnailFrame), *thumbnail);
     } else {
         paintProgressRing(painter, thumbnailArea.center(), label(colors, 0.45), now);
     }

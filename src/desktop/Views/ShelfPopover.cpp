@@ -7,6 +7,7 @@
 #include "Views/LiteralText.hpp"
 #include "Views/MonospacedDigits.hpp"
 #include "Views/PaletteFollower.hpp"
+#include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/TextStyleFont.hpp"
 
@@ -118,10 +119,7 @@ void ShelfPopover::rebuild() {
     scroll->setMinimumHeight(std::min(list->sizeHint().height(), scroll->maximumHeight()));
     layout_->addWidget(scroll);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout_->addWidget(divider);
+    layout_->addWidget(settings::divider(QFrame::HLine));
 
     auto* footer = new QWidget(this);
     auto* footerRow = new QHBoxLayout(footer);

@@ -1,4 +1,4 @@
-#include "SimColorSchemePreference.hpp"
+#include "SimulatedMac.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,9 @@ namespace korvane {
 namespace {
 
 TEST(ColorSchemePreferenceTest, imposesThePreferredSchemeOnlyWhereTheThemesColoursShowTheOther) {
-    SimColorSchemePreference sim;
-    ColorSchemePreference& preference = sim;
+    // Reached as every caller reaches a facility: through the installed platform.
+    SimulatedMac mac;
+    ColorSchemePreference& preference = Platform::current().colorSchemePreference();
     struct Case {
         std::optional<ColorScheme> preferred;
         ColorScheme themeShows;
@@ -24,7 +25,7 @@ TEST(ColorSchemePreferenceTest, imposesThePreferredSchemeOnlyWhereTheThemesColou
         {std::nullopt, ColorScheme::dark, std::nullopt},
     };
     for (const Case& c : cases) {
-        sim.preferred = c.preferred;
+        mac.colorSchemePreference().preferred = c.preferred;
         EXPECT_EQ(preference.schemeToImpose(c.themeShows), c.imposed)
             << "preferred " << (c.preferred ? static_cast<int>(*c.preferred) : -1) << ", theme shows "
             << static_cast<int>(c.themeShows);

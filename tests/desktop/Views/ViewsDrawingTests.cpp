@@ -1,11 +1,18 @@
 #include "EventLoopWait.hpp"
 #include "Screenshots.hpp"
+#include "Services/MochlingStore.hpp"
+#include "Services/RunningAppsMonitor.hpp"
+#include "Services/SpaceMonitor.hpp"
+#include "Services/SystemDockReader.hpp"
 #include "Views/DockBackgroundPainter.hpp"
+#include "Views/DockWidgetHostWidget.hpp"
 #include "Views/ElidedLabel.hpp"
+#include "Views/FolderPopover.hpp"
 #include "Views/Settings/DockAppearanceCard.hpp"
 #include "Views/Settings/RurudeDezeSettingsView.hpp"
 #include "Views/Settings/SegmentedPicker.hpp"
 #include "Views/SettingsWindowHarness.hpp"
+#include "Views/ShelfPopover.hpp"
 #include "Views/ShellViewsHarness.hpp"
 #include "Views/SymbolLabel.hpp"
 #include "Views/TextStyleFont.hpp"
@@ -617,16 +624,48 @@ TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesSchem
     settings.registry.addDock(DockConfiguration({.name = "Work"}));
     settings.registry.addPreset(DockPreset({.name = "Coding"}));
     shell.registry.addDock(DockConfiguration({.name = "Work"}));
+    // A shelf holding a file and a stack holding a link, for their popovers and the shelf's tile.
+    DockItem shelf(DockItem::Kind::widget(DockWidget::shelf()), std::nullopt, std::nullopt);
+    shelf.children.push_back(
+        DockItem(DockItem::Kind::file(Url::fileUrl("/etc/hostname")), std::nullopt, std::nullopt));
+    DockItem stack(DockItem::Kind::stack("Tools"), std::nullopt, std::nullopt);
+    stack.children.push_back(
+        DockItem(DockItem::Kind::url(*Url::parse("https://example.com")), std::nullopt, std::nullopt));
+    SystemDockReader systemDock{shell.platform.distributedNotificationCenter(), shell.platform.scheduler()};
+    RunningAppsMonitor runningApps{shell.platform.workspace(), shell.platform.scheduler()};
+    const DockWidgetView::Environment tileServices{shell.platform.scheduler(), systemDock, runningApps,
+                                                   SpaceMonitor::shared(), MochlingStore::shared()};
     struct Windows {
         std::unique_ptr<SettingsWindow> presets;
         std::unique_ptr<SettingsWindow> snap;
         std::unique_ptr<SettingsWindow> docks;
         std::unique_ptr<MenuBarPopover> popover;
+        std::unique_ptr<ShelfWidgetView> shelfView;
+        std::unique_ptr<ShelfPopover> shelf;
+        std::unique_ptr<FolderPopover> folder;
+        // The shelf's tile in a dock, the pointer over it.
+        std::unique_ptr<DockWidgetHostWidget> hoveredTile;
     };
     const auto open = [&] {
-        Windows windows{settings.open(SettingsView::Section::presets),
-                        settings.open(SettingsView::Section::rurudeDeze),
-                        settings.open(SettingsView::Section::docks), shell.popover()};
+        Windows windows{
+            settings.open(SettingsView::Section::presets),
+            settings.open(SettingsView::Section::rurudeDeze),
+            settings.open(SettingsView::Section::docks),
+            shell.popover(),
+            std::make_unique<ShelfWidgetView>(shelf, DockStyle::defaultStyle(), DockEdge::bottom,
+                                              [](const DockItem&) {}),
+            std::make_unique<ShelfPopover>(),
+            std::make_unique<FolderPopover>(shell.platform.scheduler()),
+            std::make_unique<DockWidgetHostWidget>(DockWidgetView(
+                                                       shelf, DockWidget::shelf(), DockStyle::defaultStyle(),
+                                                       Orientation::horizontal, DockEdge::bottom, true,
+                                                       [](const DockItem&) {}, systemDock),
+                                                   tileServices, nullptr)};
+        windows.shelf->setView(windows.shelfView.get());
+        windows.shelf->show();
+        windows.folder->setView(FolderPopoverView(stack, DockStyle::defaultStyle(), [](const DockItem&) {}));
+        windows.folder->show();
+        windows.hoveredTile->show();
         windows.presets->show();
         // The shortcut recorder stands in a preset's editor.
         windows.presets->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(0);
@@ -663,6 +702,15 @@ TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesSchem
          [](const Windows& w) -> QWidget* {
              return withText<QPushButton>(*w.popover, QString::fromUtf8(MenuBarView::quitTitle));
          }},
+        {"tray remove-dock button",
+         [](const Windows& w) -> QWidget* {
+             return w.popover->findChild<QPushButton*>(QStringLiteral("MenuBarRemoveDock"));
+         }},
+        {"shelf popover row button",
+         [](const Windows& w) -> QWidget* { return w.shelf->findChild<QToolButton*>(); }},
+        // Its icons are the icon theme's, in no colour of the palette: the popover as a whole.
+        {"folder popover", [](const Windows& w) -> QWidget* { return w.folder.get(); }},
+        {"hovered widget tile", [](const Windows& w) -> QWidget* { return w.hoveredTile.get(); }},
         {"tint well",
          [](const Windows& w) -> QWidget* {
              return w.docks->findChild<QPushButton*>(QStringLiteral("TintWell"));
@@ -710,6 +758,35 @@ TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesSchem
     test::keepScreenshot(before.snap->grab().toImage(), shot("settings-snap-after-switch"));
     test::keepScreenshot(before.docks->grab().toImage(), shot("settings-docks-editor-after-switch"));
     test::keepScreenshot(before.popover->grab().toImage(), shot("tray-popover-buttons-after-switch"));
+    test::keepScreenshot(before.shelf->grab().toImage(), shot("shelf-popover-after-switch"));
+    test::keepScreenshot(before.folder->grab().toImage(), shot("folder-popover-after-switch"));
+}
+
+// The line above "Clear All" is the faint mid-tone hairline of every other divider, not a sunken
+// line whose light edge shines on a dark palette.
+TEST_P(ViewsDrawingTest, theShelfPopoversDividerIsTheFaintMidToneLine) {
+    DockItem shelf(DockItem::Kind::widget(DockWidget::shelf()), std::nullopt, std::nullopt);
+    shelf.children.push_back(
+        DockItem(DockItem::Kind::file(Url::fileUrl("/etc/hostname")), std::nullopt, std::nullopt));
+    ShelfWidgetView view(shelf, DockStyle::defaultStyle(), DockEdge::bottom, [](const DockItem&) {});
+    ShelfPopover popover;
+    popover.setView(&view);
+    popover.show();
+    settle();
+    QFrame* line = nullptr;
+    for (auto* frame : popover.findChildren<QFrame*>()) {
+        if (frame->frameShape() == QFrame::HLine) {
+            line = frame;
+        }
+    }
+    ASSERT_NE(line, nullptr);
+    const QImage image = popover.grab().toImage();
+    test::keepScreenshot(image, shot("shelf-popover"));
+    const QColor ink =
+        strongestInk(image, frameIn(*line, popover), popover.palette().color(QPalette::Window));
+    EXPECT_LT(distance(ink, popover.palette().color(QPalette::Mid)), 30)
+        << ink.name().toStdString() << " where the mid tone is "
+        << popover.palette().color(QPalette::Mid).name().toStdString();
 }
 
 TEST_P(ViewsDrawingTest, theTrayPopoverScrollsItsDocksAndPresetsAndKeepsItsFixedPartsWhole) {

@@ -43,6 +43,10 @@ struct PreviewPopoverLayout {
         Rect thumbnailArea;
         // Absent: a progress indicator in the thumbnail area.
         std::optional<Image> thumbnail;
+        // Where the thumbnail is drawn, cut to `thumbnailArea`: filling it with its aspect ratio
+        // kept, centred across and its top edge on the area's, so a window taller than the area
+        // loses its bottom rows, never its first under the title bar.
+        Rect thumbnailFrame;
         // Accent ring 2 wide and a darker close circle while hovered; a faint 1-wide ring else.
         bool isHovered = false;
         std::string accessibilityLabel;

@@ -115,6 +115,15 @@ PreviewPopoverLayout::Card cardAt(Point origin) {
     return card;
 }
 
+Rect thumbnailFrameIn(const Rect& area, Size image) {
+    if (image.width <= 0 || image.height <= 0) {
+        return area;
+    }
+    const double scale = std::max(area.width() / image.width, area.height() / image.height);
+    const double width = image.width * scale;
+    return Rect(area.midX() - width / 2, area.minY(), width, image.height * scale);
+}
+
 } // namespace
 
 double PreviewPopoverView::materialOpacity() {
@@ -183,6 +192,7 @@ PreviewPopoverLayout PreviewPopoverView::layout(double scrollOffset) const {
         if (const auto image = model_->thumbnails->find(item.windowID());
             image != model_->thumbnails->end()) {
             card.thumbnail = image->second;
+            card.thumbnailFrame = thumbnailFrameIn(card.thumbnailArea, image->second.size());
         }
         card.isHovered = *model_->hoveredItemID == item.id;
         card.accessibilityLabel = card.title;

@@ -206,6 +206,34 @@ TEST_F(PreviewPopoverViewTest, CardsRunAlongTheStripAxisInTheModelsOrder) {
     }
 }
 
+TEST_F(PreviewPopoverViewTest, AThumbnailFillsItsAreaFromTheTopSoAWindowsFirstRowsStayUnderTheTitleBar) {
+    addWindow(1, "Notes");
+    PreviewPopoverView& view = open();
+    const Rect area = view.layout().cards.at(0).thumbnailArea;
+    EXPECT_DOUBLE_EQ(area.minY(), view.layout().cards[0].titleBar.maxY());
+    struct Case {
+        const char* shape;
+        int width;
+        int height;
+        Rect frame;
+    };
+    // The area is 220 × 132: a taller window is cut at its bottom, a wider one at both sides.
+    const Case cases[] = {
+        {"as the area", 440, 264, area},
+        {"taller", 400, 300, Rect(area.minX(), area.minY(), 220, 165)},
+        {"wider", 660, 198, Rect(area.midX() - 220, area.minY(), 440, 132)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        view.model()->thumbnails = {{1, SimImages::solid(c.width, c.height, 0x336699ff)}};
+        const Rect frame = view.layout().cards.at(0).thumbnailFrame;
+        EXPECT_NEAR(frame.minX(), c.frame.minX(), 1e-9);
+        EXPECT_NEAR(frame.minY(), c.frame.minY(), 1e-9);
+        EXPECT_NEAR(frame.width(), c.frame.width(), 1e-9);
+        EXPECT_NEAR(frame.height(), c.frame.height(), 1e-9);
+    }
+}
+
 TEST_F(PreviewPopoverViewTest, HoverMovesFromCardToCardThroughTheGapAndLeavingSchedulesTheHide) {
     addWindow(1, "Notes");
     addWindow(2, "Draft");
