@@ -4,6 +4,7 @@
 #include "Views/FreshBody.hpp"
 #include "Views/LiteralText.hpp"
 #include "Views/PaletteFollower.hpp"
+#include "Views/Settings/SettingsControls.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/SymbolLabel.hpp"
 #include "Views/TextStyleFont.hpp"
@@ -48,11 +49,8 @@ QWidget* divider() {
     auto* column = new QVBoxLayout(padded);
     const int padding = static_cast<int>(MenuBarView::dividerPadding);
     column->setContentsMargins(0, padding, 0, padding);
-    auto* line = new QFrame;
+    QFrame* line = settings::divider(QFrame::HLine);
     line->setObjectName(QStringLiteral("MenuBarDivider"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
     column->addWidget(line);
     return padded;
 }
