@@ -1597,6 +1597,48 @@ TEST_F(DockInputTest, aDockKeptOverFullScreenWindowsShowsOverOneWhileAHidingDock
     red.waitForFinished();
 }
 
+// Alt is this desktop's Option, and openbox binds Alt with the buttons on the windows it manages:
+// an Alt-click on a dock item, typed as a person types it, still reaches the dock and removes the
+// item, with and without a compositor.
+TEST_F(DockInputTest, anAltClickOnADockItemRemovesItUnderTheWindowManager) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    const std::string first = "11111111-1111-4111-8111-111111111111";
+    const std::string second = "22222222-2222-4222-8222-222222222222";
+    const std::string third = "33333333-3333-4333-8333-333333333333";
+    writeDock(id, dockRecord(id, "Work", "bottom", true,
+                             {item(first, "file:///usr/bin/true"), item(second, "file:///usr/bin/false"),
+                              item(third, "file:///usr/bin/env")}));
+    xdotool({"mousemove", "960", "300"});
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    const int iconY = dock.y + dock.height - barThickness + crossPadding + iconSize / 2;
+    std::optional<test::ChildProcess> compositor;
+    for (const auto& [removed, composited] : {std::pair{first, false}, std::pair{second, true}}) {
+        SCOPED_TRACE(composited ? "composited" : "plain");
+        if (composited) {
+            std::string whyNot;
+            compositor = test::startCompositor(whyNot);
+            ASSERT_TRUE(compositor) << whyNot;
+        }
+        // The dock stays centred: its first icon is where the removed one's was laid out.
+        const auto now = x_.docks();
+        ASSERT_EQ(now.size(), 1U);
+        const int iconX = now.front().x + endPadding + iconSize / 2;
+        xdotool({"mousemove", QString::number(iconX), QString::number(iconY)});
+        xdotool({"keydown", "alt", "click", "1", "keyup", "alt"});
+        EXPECT_TRUE(test::waitUntil([&] { return !record(id).contains(QString::fromStdString(removed)); }))
+            << "the item is gone from the dock's record";
+        screenshot(QString("alt-click-removed-%1.png").arg(composited ? "composited" : "plain"));
+        EXPECT_TRUE(record(id).contains(QString::fromStdString(third))) << "the other items stay";
+        // The dock window shrinks by the item taken away before the next round reads it.
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto after = x_.docks();
+            return after.size() == 1 && after.front().width < now.front().width;
+        }));
+    }
+}
+
 } // namespace
 } // namespace korvane
 
@@ -1693,6 +1735,196 @@ TEST_F(DockAutoHideHostTest, aHiddenDockStaysHiddenAcrossSwitchesAndSlidesInFrom
     screenshot("auto-hiding-dock-revealed-at-its-edge.png");
     second.kill();
     second.waitForFinished();
+}
+
+// The root's children (the window manager's frames, popups) in stacking order with their frames,
+// followed through the events the server sends about them: each picture is the screen as it was
+// between two of its changes, however long the reader takes to look.
+class RootChildren {
+public:
+    struct Child {
+        xcb_window_t id = XCB_WINDOW_NONE;
+        QRect frame;
+    };
+
+    RootChildren()
+        : c_(xcb_connect(nullptr, nullptr)), root_(xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root) {
+        // Selected and read as one picture: no change falls between the two or counts twice.
+        const ServerGrab grab(c_);
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+        Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c_, xcb_query_tree(c_, root_), nullptr));
+        if (tree) {
+            const xcb_window_t* children = xcb_query_tree_children(tree.get());
+            for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+                children_.push_back({children[i], frameOf(children[i])});
+            }
+        }
+    }
+    ~RootChildren() { xcb_disconnect(c_); }
+    RootChildren(const RootChildren&) = delete;
+    RootChildren& operator=(const RootChildren&) = delete;
+
+    // Takes in every change the server has sent so far, showing `look` the children, bottom to
+    // top, after each one.
+    void follow(const std::function<void(const std::vector<Child>&)>& look) {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            apply(*event);
+            std::free(event);
+            look(children_);
+        }
+    }
+
+private:
+    void apply(const xcb_generic_event_t& event) {
+        switch (event.response_type & 0x7F) {
+        case XCB_CREATE_NOTIFY: {
+            const auto& created = reinterpret_cast<const xcb_create_notify_event_t&>(event);
+            children_.push_back({created.window, QRect(created.x, created.y, created.width, created.height)});
+            break;
+        }
+        case XCB_DESTROY_NOTIFY:
+            erase(reinterpret_cast<const xcb_destroy_notify_event_t&>(event).window);
+            break;
+        case XCB_REPARENT_NOTIFY: {
+            const auto& reparented = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+            erase(reparented.window);
+            if (reparented.parent == root_) {
+                children_.push_back({reparented.window, frameOf(reparented.window)});
+            }
+            break;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto& configured = reinterpret_cast<const xcb_configure_notify_event_t&>(event);
+            if (configured.event != root_) {
+                break; // a window manager's synthetic report to the client itself
+            }
+            erase(configured.window);
+            const auto above = std::find_if(children_.begin(), children_.end(), [&](const Child& child) {
+                return child.id == configured.above_sibling;
+            });
+            children_.insert(
+                above == children_.end() ? children_.begin() : above + 1,
+                {configured.window, QRect(configured.x, configured.y, configured.width, configured.height)});
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void erase(xcb_window_t window) {
+        children_.erase(std::remove_if(children_.begin(), children_.end(),
+                                       [&](const Child& child) { return child.id == window; }),
+                        children_.end());
+    }
+
+    QRect frameOf(xcb_window_t window) {
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+        return geometry ? QRect(geometry->x, geometry->y, geometry->width, geometry->height) : QRect();
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_;
+    std::vector<Child> children_;
+};
+
+// A top dock slides past a panel along the top of the screen (trayer, a dock window with a strut
+// there) beneath it, and is above it again once it is clear. Every place the window manager gives
+// the dock's frame is checked against the stacking order of that moment, as the server's events
+// tell them in turn.
+TEST_F(DockAutoHideHostTest, aTopDockSlidesBeneathAPanelAlongTheTopAndIsAboveItOnceClear) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"trayer"}));
+    auto tray =
+        test::ChildProcess::start({"trayer", "--edge", "top", "--widthtype", "percent", "--width", "100",
+                                   "--height", "30", "--tint", "0xff0000", "--transparent", "true", "--alpha",
+                                   "0", "--SetDockType", "true", "--SetPartialStrut", "true"});
+    ASSERT_TRUE(tray);
+    // The panel is placed once it lies along the top as deep as the strut it keeps there: trayer
+    // maps its window before it sizes it.
+    ClientWindow panel;
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto docks = x_.docks();
+        if (docks.size() != 1 || !docks.front().viewable) {
+            return false;
+        }
+        panel = docks.front();
+        const auto strut = x_.cardinals(panel.id, "_NET_WM_STRUT_PARTIAL", XCB_ATOM_CARDINAL);
+        return strut.size() == 12 && panel.y == 0 && panel.height == static_cast<int>(strut[2]);
+    })) << "the panel lies at y "
+        << panel.y << ", " << panel.height << " high";
+    startXterm();
+    runCommand({"xdotool", "mousemove", "--sync", "960", "500"});
+
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DC";
+    writeDock(id, autoHidingDockRecord(id, "top"));
+    const auto docks = startKorvane(2);
+    xcb_window_t dock = XCB_WINDOW_NONE;
+    for (const ClientWindow& window : docks) {
+        dock = window.id != panel.id ? window.id : dock;
+    }
+    ASSERT_NE(dock, XCB_WINDOW_NONE);
+    const xcb_window_t panelFrame = x_.parent(panel.id);
+    const xcb_window_t dockFrame = x_.parent(dock);
+    ASSERT_NE(panelFrame, x_.root());
+    ASSERT_NE(dockFrame, x_.root());
+    const auto isAbove = [&](std::uint32_t upper, std::uint32_t lower) {
+        const auto order = x_.stacking();
+        const auto u = std::find(order.begin(), order.end(), upper);
+        const auto l = std::find(order.begin(), order.end(), lower);
+        return u != order.end() && l != order.end() && u > l;
+    };
+
+    // In the band the dock reaches below the panel's bottom while part of it lies under the panel.
+    RootChildren screen;
+    int inBand = 0;
+    std::vector<int> shownOver;
+    const auto look = [&](const std::vector<RootChildren::Child>& children) {
+        const auto find = [&](xcb_window_t id) {
+            return std::find_if(children.begin(), children.end(),
+                                [&](const RootChildren::Child& child) { return child.id == id; });
+        };
+        const auto frame = find(dockFrame);
+        const auto under = find(panelFrame);
+        if (frame == children.end() || under == children.end()) {
+            return;
+        }
+        const QRect at = frame->frame;
+        const int panelBottom = panel.y + panel.height;
+        if (at.top() < panelBottom && at.bottom() + 1 > panelBottom) {
+            ++inBand;
+            if (frame > under) {
+                shownOver.push_back(at.y());
+            }
+        }
+    };
+    // Slides out and in until the dock was seen in the band on two of them: a loaded machine may
+    // draw a slide in so few steps that none lies there.
+    int slidesSeen = 0;
+    for (int slide = 0; slide < 12 && slidesSeen < 2; ++slide) {
+        const bool revealing = slide % 2 == 1;
+        runCommand({"xdotool", "mousemove", "--sync", "960",
+                    revealing ? std::to_string(panel.height + 2) : std::string("500")});
+        const int before = inBand;
+        ASSERT_TRUE(test::waitUntil([&] {
+            screen.follow(look);
+            const ClientWindow now = current(dock);
+            return revealing ? now.y >= panel.y + panel.height : now.y + now.height <= 0;
+        })) << (revealing ? "the dock never came in" : "the dock never hid")
+            << " on slide " << slide + 1 << ": it is at y " << current(dock).y << ", the pointer at "
+            << runCommand({"xdotool", "getmouselocation"});
+        slidesSeen += inBand > before ? 1 : 0;
+        if (revealing) {
+            ASSERT_TRUE(test::waitUntil([&] { return isAbove(dock, panel.id); }))
+                << "once clear, the dock is above the panel again";
+        }
+    }
+    screen.follow(look);
+    EXPECT_GT(inBand, 0) << "no slide placed the dock across the panel";
+    for (const int y : shownOver) {
+        ADD_FAILURE() << "the dock was stacked above the panel at y " << y;
+    }
 }
 
 } // namespace

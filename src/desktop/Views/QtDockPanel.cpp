@@ -324,6 +324,7 @@ void QtDockPanel::showEvent(QShowEvent* event) {
 void QtDockPanel::adoptWindow(xcb_window_t window) {
     hints_.reset();
     lossWatch_.reset();
+    heldClicks_.reset();
     inputRegion_.reset();
     // A new window starts in the window manager's hands.
     overFullScreen_ = false;
@@ -335,6 +336,24 @@ void QtDockPanel::adoptWindow(xcb_window_t window) {
     hints_ = std::make_unique<DockWindowHints>(*x_, window);
     lossWatch_ = std::make_unique<X11WindowLossWatch>(
         *x_, loop_, window, [this](X11WindowLossWatch::Loss loss) { recover(loss); });
+    heldClicks_ = std::make_unique<X11HeldClickWatch>(
+        *x_, loop_, window, [this](const X11HeldClickWatch::Click& click) { replayHeldClick(click); });
+}
+
+void QtDockPanel::replayHeldClick(const X11HeldClickWatch::Click& click) {
+    QWindow* window = windowHandle();
+    if (window == nullptr || closed_) {
+        return;
+    }
+    // X tells places in the window's device pixels, Qt's events in its own.
+    const qreal ratio = window->devicePixelRatio();
+    const auto send = [&](QEvent::Type type, const QPointF& at, Qt::MouseButtons buttons) {
+        const QPointF local = at / ratio;
+        QMouseEvent event(type, local, window->mapToGlobal(local), Qt::LeftButton, buttons, click.modifiers);
+        QCoreApplication::sendEvent(window, &event);
+    };
+    send(QEvent::MouseButtonPress, click.pressedAt, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, click.releasedAt, Qt::NoButton);
 }
 
 void QtDockPanel::recover(X11WindowLossWatch::Loss loss) {

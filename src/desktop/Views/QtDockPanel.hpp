@@ -3,6 +3,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Utilities/DockFrameKeeper.hpp"
 #include "Views/DockPanel.hpp"
+#include "X11/X11HeldClickWatch.hpp"
 #include "X11/X11WindowLossWatch.hpp"
 
 #include <QRegion>
@@ -74,6 +75,9 @@ private:
     // Shows the window again once another client, or korvane to change how it is stacked, took it
     // away while the dock is to be seen.
     void recover(X11WindowLossWatch::Loss loss);
+    // Hands the window a click the window manager held back from it as the press and release the
+    // user made, so the dock answers it as any other click (an Alt-click removes an item).
+    void replayHeldClick(const X11HeldClickWatch::Click& click);
     // Takes the window out of the window manager's hands while a full-screen window shows on its
     // screen and the dock is to stay over it, and gives it back afterwards: the window is withdrawn
     // and mapped again in the other way once the window manager has let it go.
@@ -102,6 +106,7 @@ private:
     X11WindowTracker* windows_;
     std::unique_ptr<DockWindowHints> hints_;
     std::unique_ptr<X11WindowLossWatch> lossWatch_;
+    std::unique_ptr<X11HeldClickWatch> heldClicks_;
     DockBarWidget* bar_;
     QVariantAnimation* animation_;
     // What the window's input shape was last set to; none for a window not shaped yet.
