@@ -127,7 +127,7 @@ TEST(Json, PayloadEnumerationsNeedExactlyOneCaseKey) {
     const Json json = parseJson(R"({"app": {"_0": 1}, "extra": 2})");
     const auto one = decodePayloadCase(json, "kind", {"app", "file"});
     EXPECT_EQ(one.name, "app");
-    EXPECT_EQ((*one.payload)["_0"], 1);
+    EXPECT_EQ(JsonReader(one.payload).required<int>("_0"), 1);
     for (const char* text : {R"({"app": {}, "file": {}})", R"({"other": {}})", "{}"}) {
         try {
             decodePayloadCase(parseJson(text), "kind", {"app", "file"});
