@@ -39,7 +39,7 @@ static void BM_DecodeDockRecord(benchmark::State& state) {
     SimulatedMac mac;
     const std::string text = writeJsonPretty(encodeJson(benchDock(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(decodeJson<DockConfiguration>(parseJson(text)));
+        benchmark::DoNotOptimize(decodeJson<DockConfiguration>(JsonDocument(text).root()));
     }
 }
 BENCHMARK(BM_DecodeDockRecord)->Unit(benchmark::kMicrosecond);

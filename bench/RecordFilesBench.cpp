@@ -44,7 +44,7 @@ static void BM_DecodeDock(benchmark::State& state) {
     SimulatedMac mac;
     const std::string text = writeJsonPretty(encodeJson(benchDock(0)));
     for (auto _ : state) {
-        benchmark::DoNotOptimize(decodeJson<DockConfiguration>(parseJson(text)));
+        benchmark::DoNotOptimize(decodeJson<DockConfiguration>(JsonDocument(text).root()));
     }
     state.counters["records_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

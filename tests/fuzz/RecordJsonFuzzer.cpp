@@ -18,22 +18,38 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <string_view>
+#include <string>
+#include <utility>
 
 using namespace korvane;
 
 namespace {
 
-template <class R> void roundTrip(const Json& json) {
-    std::optional<R> record;
+// What decoding gives: the record's encoded text, or the error's message.
+template <class R> std::pair<std::optional<R>, std::string> decodeOutcome(const JsonValue& json) {
     try {
-        record.emplace(decodeJson<R>(json));
-    } catch (const DecodingError&) {
+        R record = decodeJson<R>(json);
+        std::string text = writeJsonPretty(encodeJson(record));
+        return {std::move(record), std::move(text)};
+    } catch (const DecodingError& e) {
+        return {std::nullopt, e.what()};
+    }
+}
+
+// The parsed document and a tree of the same text decode alike: the same record or the same
+// message.
+template <class R> void roundTrip(const JsonDocument& document, const Json& tree) {
+    const auto [record, first] = decodeOutcome<R>(document.root());
+    if (const auto fromTree = decodeOutcome<R>(tree).second; fromTree != first) {
+        std::fprintf(stderr, "Document and tree decode apart:\n%s\n---\n%s\n", first.c_str(),
+                     fromTree.c_str());
+        std::abort();
+    }
+    if (!record) {
         return;
     }
     // Past this point nothing may throw: an exception ends the run as a finding.
-    const std::string first = writeJsonPretty(encodeJson(*record));
-    const std::string second = writeJsonPretty(encodeJson(decodeJson<R>(parseJson(first))));
+    const std::string second = writeJsonPretty(encodeJson(decodeJson<R>(JsonDocument(first).root())));
     if (first != second) {
         std::fprintf(stderr, "Record changed on its way back:\n%s\n---\n%s\n", first.c_str(), second.c_str());
         std::abort();
@@ -44,21 +60,25 @@ template <class R> void roundTrip(const Json& json) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static SimulatedMac mac; // records stamp dates from the installed platform's clock
-    Json json;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::optional<JsonDocument> document;
+    Json tree;
     try {
-        json = parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
+        document.emplace(text);
     } catch (const DecodingError&) {
         return 0;
     }
-    roundTrip<DockConfiguration>(json);
-    roundTrip<DockPreset>(json);
-    roundTrip<WindowLayout>(json);
-    roundTrip<DockItem>(json);
-    roundTrip<DockStyle>(json);
-    roundTrip<DockBehavior>(json);
-    roundTrip<DockWidget>(json);
-    roundTrip<DockColorTheme>(json);
-    roundTrip<CGRectCodable>(json);
-    roundTrip<NormalizedPoint>(json);
+    // The tree is what code that changes a file reads; it takes the same texts.
+    tree = parseJson(text);
+    roundTrip<DockConfiguration>(*document, tree);
+    roundTrip<DockPreset>(*document, tree);
+    roundTrip<WindowLayout>(*document, tree);
+    roundTrip<DockItem>(*document, tree);
+    roundTrip<DockStyle>(*document, tree);
+    roundTrip<DockBehavior>(*document, tree);
+    roundTrip<DockWidget>(*document, tree);
+    roundTrip<DockColorTheme>(*document, tree);
+    roundTrip<CGRectCodable>(*document, tree);
+    roundTrip<NormalizedPoint>(*document, tree);
     return 0;
 }

@@ -130,8 +130,11 @@ std::string readFile(const std::filesystem::path& path, std::size_t maxSize) {
     if (static_cast<std::uintmax_t>(status.st_size) > maxSize) {
         throw tooLarge();
     }
+    // Room past the end lets the JSON parser read the text in place, in whole blocks, instead of
+    // copying it into a padded buffer of its own.
+    static constexpr std::size_t parserPadding = 64;
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    bytes.reserve(static_cast<std::size_t>(status.st_size) + parserPadding);
     char buffer[65536];
     while (true) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);

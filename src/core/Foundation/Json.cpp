@@ -1,6 +1,8 @@
 #include "Foundation/Json.hpp"
 
+#include <bit>
 #include <simdjson.h>
+#include <type_traits>
 
 namespace korvane {
 
@@ -90,9 +92,171 @@ Json parseWithNlohmann(std::string_view text) {
 
 } // namespace
 
-Json parseJson(std::string_view text) {
-    // Loading reads many small records in a row; one parser kept for them saves allocating its
-    // buffers for each. A large document gets a parser of its own, freed with it.
+// Builds and opens the views of elements inside a document. An element is kept in a view as the
+// parser's own handle (a document and a place in it), copied bit for bit.
+struct JsonValueAccess {
+    static_assert(std::is_trivially_copyable_v<simdjson::dom::element> &&
+                  sizeof(simdjson::dom::element) == sizeof(JsonValue::Element));
+
+    static JsonValue make(simdjson::dom::element element) {
+        return JsonValue(std::bit_cast<JsonValue::Element>(element));
+    }
+    static const Json* tree(const JsonValue& value) { return value.tree_; }
+    static simdjson::dom::element element(const JsonValue& value) {
+        return std::bit_cast<simdjson::dom::element>(value.element_);
+    }
+};
+
+namespace {
+
+JsonValue::Kind kindOf(simdjson::dom::element element) {
+    switch (element.type()) {
+    case simdjson::dom::element_type::ARRAY:
+        return JsonValue::Kind::array;
+    case simdjson::dom::element_type::OBJECT:
+        return JsonValue::Kind::object;
+    case simdjson::dom::element_type::INT64:
+        return element.get_int64().value_unsafe() >= 0 ? JsonValue::Kind::unsignedInteger
+                                                       : JsonValue::Kind::integer;
+    case simdjson::dom::element_type::UINT64:
+        return JsonValue::Kind::unsignedInteger;
+    case simdjson::dom::element_type::DOUBLE:
+        return JsonValue::Kind::real;
+    case simdjson::dom::element_type::STRING:
+        return JsonValue::Kind::string;
+    case simdjson::dom::element_type::BOOL:
+        return JsonValue::Kind::boolean;
+    case simdjson::dom::element_type::NULL_VALUE:
+        break;
+    }
+    return JsonValue::Kind::null;
+}
+
+JsonValue::Kind kindOf(const Json& tree) {
+    switch (tree.type()) {
+    case Json::value_t::boolean:
+        return JsonValue::Kind::boolean;
+    case Json::value_t::number_integer:
+        return tree.get<std::int64_t>() >= 0 ? JsonValue::Kind::unsignedInteger : JsonValue::Kind::integer;
+    case Json::value_t::number_unsigned:
+        return JsonValue::Kind::unsignedInteger;
+    case Json::value_t::number_float:
+        return JsonValue::Kind::real;
+    case Json::value_t::string:
+        return JsonValue::Kind::string;
+    case Json::value_t::array:
+        return JsonValue::Kind::array;
+    case Json::value_t::object:
+        return JsonValue::Kind::object;
+    case Json::value_t::binary:
+        return JsonValue::Kind::binary;
+    default:
+        return JsonValue::Kind::null;
+    }
+}
+
+} // namespace
+
+JsonValue::Kind JsonValue::kind() const {
+    return tree_ != nullptr ? kindOf(*tree_) : kindOf(JsonValueAccess::element(*this));
+}
+
+bool JsonValue::boolValue() const {
+    return tree_ != nullptr ? tree_->get<bool>() : JsonValueAccess::element(*this).get_bool().value_unsafe();
+}
+
+std::int64_t JsonValue::integerValue() const {
+    return tree_ != nullptr ? tree_->get<std::int64_t>()
+                            : JsonValueAccess::element(*this).get_int64().value_unsafe();
+}
+
+std::uint64_t JsonValue::unsignedValue() const {
+    if (tree_ != nullptr) {
+        return tree_->get<std::uint64_t>();
+    }
+    const simdjson::dom::element element = JsonValueAccess::element(*this);
+    return element.is_uint64() ? element.get_uint64().value_unsafe()
+                               : static_cast<std::uint64_t>(element.get_int64().value_unsafe());
+}
+
+double JsonValue::realValue() const {
+    return tree_ != nullptr ? tree_->get<double>()
+                            : JsonValueAccess::element(*this).get_double().value_unsafe();
+}
+
+std::string_view JsonValue::stringValue() const {
+    return tree_ != nullptr ? std::string_view(tree_->get_ref<const std::string&>())
+                            : JsonValueAccess::element(*this).get_string().value_unsafe();
+}
+
+const Bytes& JsonValue::binaryValue() const {
+    return tree_->get_binary();
+}
+
+std::string JsonValue::numberText() const {
+    if (tree_ != nullptr) {
+        return tree_->dump();
+    }
+    switch (kind()) {
+    case Kind::integer:
+        return Json(integerValue()).dump();
+    case Kind::unsignedInteger:
+        return Json(unsignedValue()).dump();
+    default:
+        return Json(realValue()).dump();
+    }
+}
+
+std::optional<JsonValue> JsonValue::member(std::string_view key) const {
+    if (tree_ != nullptr) {
+        const auto it = tree_->find(key);
+        return it == tree_->end() ? std::nullopt : std::optional<JsonValue>(*it);
+    }
+    std::optional<JsonValue> found;
+    for (const auto field : simdjson::dom::object(JsonValueAccess::element(*this))) {
+        if (field.key == key) {
+            found = JsonValueAccess::make(field.value);
+        }
+    }
+    return found;
+}
+
+void JsonValue::forEachElement(const std::function<void(const JsonValue&)>& visit) const {
+    if (tree_ != nullptr) {
+        for (const Json& element : *tree_) {
+            visit(element);
+        }
+        return;
+    }
+    for (const simdjson::dom::element element : simdjson::dom::array(JsonValueAccess::element(*this))) {
+        visit(JsonValueAccess::make(element));
+    }
+}
+
+void JsonValue::forEachMember(const std::function<void(std::string_view, const JsonValue&)>& visit) const {
+    if (tree_ != nullptr) {
+        for (const auto& [key, value] : tree_->items()) {
+            visit(key, value);
+        }
+        return;
+    }
+    for (const auto field : simdjson::dom::object(JsonValueAccess::element(*this))) {
+        visit(field.key, JsonValueAccess::make(field.value));
+    }
+}
+
+struct JsonDocument::Parsed {
+    simdjson::dom::document document;
+    // Set instead when the text holds a number the parser refuses.
+    std::optional<Json> tree;
+};
+
+namespace {
+
+// Parses into `document`, or returns a tree when the text holds a number the parser refuses. Loading reads
+// many small records in a row; one parser kept for them saves allocating its buffers for each. A large text
+// gets a parser of its own, freed once it has parsed, so that only the document stays.
+std::optional<Json> parseInto(simdjson::dom::document& document, std::string_view text, bool padded) {
     static constexpr std::size_t reusedCapacity = 1 << 20;
     static simdjson::dom::parser reused(reusedCapacity);
     std::optional<simdjson::dom::parser> large;
@@ -102,9 +266,13 @@ Json parseJson(std::string_view text) {
         throw DecodingError("The data is too large to read.");
     }
     simdjson::dom::element root;
-    switch (const auto error = parser.parse(text.data(), text.size(), true).get(root)) {
+    switch (const auto error =
+                parser.parse_into_document(document, text.data(), text.size(), !padded).get(root)) {
     case simdjson::SUCCESS:
-        return toJson(root);
+        return std::nullopt;
+    case simdjson::MEMALLOC:
+    case simdjson::CAPACITY:
+        throw DecodingError("The data is too large to read.");
     case simdjson::DEPTH_ERROR:
         throwTooDeep();
     case simdjson::NUMBER_ERROR:
@@ -114,22 +282,48 @@ Json parseJson(std::string_view text) {
     }
 }
 
-std::string describeJsonType(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::null:
+} // namespace
+
+JsonDocument::JsonDocument(const std::string& text) : parsed_(std::make_unique<Parsed>()) {
+    parsed_->tree =
+        parseInto(parsed_->document, text, text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING);
+}
+
+JsonDocument::~JsonDocument() = default;
+JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
+JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
+
+JsonValue JsonDocument::root() const {
+    if (parsed_->tree) {
+        return *parsed_->tree;
+    }
+    return JsonValueAccess::make(parsed_->document.root());
+}
+
+Json parseJson(std::string_view text) {
+    simdjson::dom::document document;
+    if (auto tree = parseInto(document, text, false)) {
+        return std::move(*tree);
+    }
+    return toJson(document.root());
+}
+
+std::string describeJsonType(const JsonValue& value) {
+    switch (value.kind()) {
+    case JsonValue::Kind::null:
         return "null";
-    case Json::value_t::boolean:
+    case JsonValue::Kind::boolean:
         return "a Bool";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
+    case JsonValue::Kind::integer:
+    case JsonValue::Kind::unsignedInteger:
         return "an integer";
-    case Json::value_t::number_float:
+    case JsonValue::Kind::real:
         return "a number";
-    case Json::value_t::string:
+    case JsonValue::Kind::string:
         return "a String";
-    case Json::value_t::array:
+    case JsonValue::Kind::array:
         return "an Array";
-    case Json::value_t::object:
+    case JsonValue::Kind::object:
         return "a Dictionary";
     default:
         return "an unsupported value";
@@ -144,26 +338,26 @@ std::string codingPlace(const std::string& path) {
     return path.empty() ? "value" : "\"" + path + "\"";
 }
 
-void throwTypeMismatch(const std::string& path, std::string_view expected, const Json& found) {
+void throwTypeMismatch(const std::string& path, std::string_view expected, const JsonValue& found) {
     throw DecodingError(codingPlace(path) + ": expected to decode " + std::string(expected) + " but found " +
                         describeJsonType(found) + " instead.");
 }
 
-JsonReader::JsonReader(const Json& object, std::string path) : object_(object), path_(std::move(path)) {
-    if (!object.is_object()) {
+JsonReader::JsonReader(const JsonValue& object, std::string path) : object_(object), path_(std::move(path)) {
+    if (!object.isObject()) {
         throwTypeMismatch(path_, "a Dictionary", object);
     }
 }
 
-const Json* JsonReader::find(std::string_view key) const {
-    const auto it = object_.find(key);
-    if (it == object_.end() || it->is_null()) {
-        return nullptr;
+std::optional<JsonValue> JsonReader::find(std::string_view key) const {
+    auto value = object_.member(key);
+    if (value && value->isNull()) {
+        return std::nullopt;
     }
-    return &*it;
+    return value;
 }
 
-Date JsonCoding<Date>::decode(const Json& j, const std::string& path) {
+Date JsonCoding<Date>::decode(const JsonValue& j, const std::string& path) {
     const auto text = decodeJson<std::string>(j, path);
     if (auto date = Date::fromIso8601(text)) {
         return *date;
@@ -171,9 +365,9 @@ Date JsonCoding<Date>::decode(const Json& j, const std::string& path) {
     throw DecodingError(codingPlace(path) + ": expected date string to be ISO8601-formatted.");
 }
 
-Bytes JsonCoding<Bytes>::decode(const Json& j, const std::string& path) {
-    if (j.is_binary()) {
-        return j.get_binary();
+Bytes JsonCoding<Bytes>::decode(const JsonValue& j, const std::string& path) {
+    if (j.kind() == JsonValue::Kind::binary) {
+        return j.binaryValue();
     }
     const auto text = decodeJson<std::string>(j, path);
     if (auto bytes = base64Decode(text)) {
@@ -182,7 +376,7 @@ Bytes JsonCoding<Bytes>::decode(const Json& j, const std::string& path) {
     throw DecodingError(codingPlace(path) + ": encountered Data is not valid Base64.");
 }
 
-Uuid JsonCoding<Uuid>::decode(const Json& j, const std::string& path) {
+Uuid JsonCoding<Uuid>::decode(const JsonValue& j, const std::string& path) {
     const auto text = decodeJson<std::string>(j, path);
     if (auto id = Uuid::parse(text)) {
         return *id;
@@ -190,18 +384,17 @@ Uuid JsonCoding<Uuid>::decode(const Json& j, const std::string& path) {
     throw DecodingError(codingPlace(path) + ": attempted to decode UUID from invalid UUID string.");
 }
 
-PayloadCase decodePayloadCase(const Json& j, const std::string& path,
+PayloadCase decodePayloadCase(const JsonValue& j, const std::string& path,
                               std::initializer_list<std::string_view> cases) {
-    if (!j.is_object()) {
+    if (!j.isObject()) {
         throwTypeMismatch(path, "a Dictionary", j);
     }
     std::optional<PayloadCase> found;
     std::size_t matches = 0;
     for (const auto& name : cases) {
-        const auto it = j.find(name);
-        if (it != j.end()) {
+        if (auto payload = j.member(name)) {
             ++matches;
-            found = PayloadCase{std::string(name), &*it, joinCodingPath(path, name)};
+            found.emplace(PayloadCase{std::string(name), *payload, joinCodingPath(path, name)});
         }
     }
     if (matches != 1) {

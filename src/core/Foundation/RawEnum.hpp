@@ -49,7 +49,7 @@ private:
 template <class T>
 requires std::is_base_of_v<RawEnumTag, T>
 struct JsonCoding<T> {
-    static T decode(const Json& j, const std::string& path) {
+    static T decode(const JsonValue& j, const std::string& path) {
         const auto raw = decodeJson<std::string>(j, path);
         if (auto value = T::fromRawValue(raw)) {
             return *value;

@@ -4,7 +4,7 @@
 
 namespace korvane {
 
-CGRectCodable JsonCoding<CGRectCodable>::decode(const Json& j, const std::string& path) {
+CGRectCodable JsonCoding<CGRectCodable>::decode(const JsonValue& j, const std::string& path) {
     const JsonReader reader(j, path);
     const double x = reader.required<double>("x");
     const double y = reader.required<double>("y");

@@ -26,7 +26,7 @@ struct CGRectCodable {
 };
 
 template <> struct JsonCoding<CGRectCodable> {
-    static CGRectCodable decode(const Json& j, const std::string& path);
+    static CGRectCodable decode(const JsonValue& j, const std::string& path);
     static Json encode(const CGRectCodable& v);
 };
 

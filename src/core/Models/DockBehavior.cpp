@@ -12,11 +12,11 @@ using FullScreenVisibility = DockBehavior::FullScreenVisibility;
 // A stored collapse mode that is not a valid raw value (or not text at all) reads as `off`
 // instead of failing the record, so one odd value never costs the user a whole dock.
 CollapseMode readCollapseMode(const JsonReader& reader) {
-    const Json* value = reader.find("collapseMode");
-    if (value == nullptr || !value->is_string()) {
+    const auto value = reader.find("collapseMode");
+    if (!value || value->kind() != JsonValue::Kind::string) {
         return CollapseMode::off;
     }
-    return CollapseMode::fromRawValue(value->get<std::string>()).value_or(CollapseMode::off);
+    return CollapseMode::fromRawValue(value->stringValue()).value_or(CollapseMode::off);
 }
 
 } // namespace
@@ -62,7 +62,7 @@ DockBehavior DockBehavior::fromLegacyAutoHide(bool legacyAutoHide) {
     return behavior;
 }
 
-DockBehavior JsonCoding<DockBehavior>::decode(const Json& j, const std::string& path) {
+DockBehavior JsonCoding<DockBehavior>::decode(const JsonValue& j, const std::string& path) {
     const JsonReader reader(j, path);
     const DockBehavior& fallback = DockBehavior::defaultBehavior();
     DockBehavior behavior;

@@ -80,7 +80,7 @@ struct DockBehavior {
 // Tolerant: every absent or null key takes the default. A value of the wrong type or an unknown
 // raw value fails the record, except under "collapseMode", where it reads as `off`.
 template <> struct JsonCoding<DockBehavior> {
-    static DockBehavior decode(const Json& j, const std::string& path);
+    static DockBehavior decode(const JsonValue& j, const std::string& path);
     static Json encode(const DockBehavior& v);
 };
 

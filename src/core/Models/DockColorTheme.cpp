@@ -111,7 +111,7 @@ DockPalette DockColorTheme::palette(const std::optional<std::string>& tintOverri
     return palette;
 }
 
-DockColorTheme JsonCoding<DockColorTheme>::decode(const Json& j, const std::string& path) {
+DockColorTheme JsonCoding<DockColorTheme>::decode(const JsonValue& j, const std::string& path) {
     const JsonReader reader(j, path);
     return DockColorTheme{
         reader.required<std::string>("id"),          reader.required<std::string>("name"),

@@ -62,7 +62,7 @@ struct DockColorTheme {
 };
 
 template <> struct JsonCoding<DockColorTheme> {
-    static DockColorTheme decode(const Json& j, const std::string& path);
+    static DockColorTheme decode(const JsonValue& j, const std::string& path);
     static Json encode(const DockColorTheme& v);
 };
 

@@ -59,7 +59,7 @@ std::size_t DockConfiguration::renewRepeatedItemIds() {
     return renewed;
 }
 
-DockConfiguration JsonCoding<DockConfiguration>::decode(const Json& j, const std::string& path) {
+DockConfiguration JsonCoding<DockConfiguration>::decode(const JsonValue& j, const std::string& path) {
     const JsonReader reader(j, path);
     DockConfiguration::Parameters parameters;
     parameters.id = reader.required<Uuid>("id");

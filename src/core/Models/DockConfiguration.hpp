@@ -91,7 +91,7 @@ private:
 // Tolerant: every key but "id", "name" and "frame" has a default. A present value of the wrong
 // type still fails the whole record.
 template <> struct JsonCoding<DockConfiguration> {
-    static DockConfiguration decode(const Json& j, const std::string& path);
+    static DockConfiguration decode(const JsonValue& j, const std::string& path);
     static Json encode(const DockConfiguration& v);
 };
 

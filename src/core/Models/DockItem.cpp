@@ -183,11 +183,11 @@ void DockItem::open(const std::vector<Url>& urls) const {
 
 // ---- JSON ------------------------------------------------------------------------------------
 
-DockItem::Kind JsonCoding<DockItem::Kind>::decode(const Json& j, const std::string& path) {
+DockItem::Kind JsonCoding<DockItem::Kind>::decode(const JsonValue& j, const std::string& path) {
     const PayloadCase found =
         decodePayloadCase(j, path, {"app", "file", "url", "separator", "stack", "widget"});
     // The member's value must be an object even for the case that carries nothing.
-    const JsonReader payload(*found.payload, found.path);
+    const JsonReader payload(found.payload, found.path);
     if (found.name == "app") {
         return DockItem::Kind::app(payload.required<Url>("bundleURL"));
     }
@@ -224,7 +224,7 @@ Json JsonCoding<DockItem::Kind>::encode(const DockItem::Kind& v) {
     return {};
 }
 
-DockItem JsonCoding<DockItem>::decode(const Json& j, const std::string& path) {
+DockItem JsonCoding<DockItem>::decode(const JsonValue& j, const std::string& path) {
     const JsonReader reader(j, path);
     auto id = reader.required<Uuid>("id");
     auto kind = reader.required<DockItem::Kind>("kind");

@@ -97,13 +97,13 @@ private:
 };
 
 template <> struct JsonCoding<DockItem::Kind> {
-    static DockItem::Kind decode(const Json& j, const std::string& path);
+    static DockItem::Kind decode(const JsonValue& j, const std::string& path);
     static Json encode(const DockItem::Kind& v);
 };
 
 // Strict: every key but the two optional ones is required, also for items that are no stacks.
 template <> struct JsonCoding<DockItem> {
-    static DockItem decode(const Json& j, const std::string& path);
+    static DockItem decode(const JsonValue& j, const std::string& path);
     static Json encode(const DockItem& v);
 };
 

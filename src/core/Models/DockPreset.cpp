@@ -82,7 +82,7 @@ std::string DockPreset::keyCodeToString(std::uint32_t keyCode) {
     return "(" + std::to_string(keyCode) + ")";
 }
 
-DockPreset JsonCoding<DockPreset>::decode(const Json& j, const std::string& path) {
+DockPreset JsonCoding<DockPreset>::decode(const JsonValue& j, const std::string& path) {
     const JsonReader reader(j, path);
     DockPreset::Parameters parameters;
     parameters.id = reader.required<Uuid>("id");

@@ -81,7 +81,7 @@ private:
 
 // Strict: every key but "focusModeAppBundleID" is required.
 template <> struct JsonCoding<DockPreset> {
-    static DockPreset decode(const Json& j, const std::string& path);
+    static DockPreset decode(const JsonValue& j, const std::string& path);
     static Json encode(const DockPreset& v);
 };
 

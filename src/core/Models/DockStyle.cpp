@@ -87,7 +87,7 @@ DockPalette DockStyle::palette() const {
     return colorTheme().palette(tintColorHex);
 }
 
-DockStyle JsonCoding<DockStyle>::decode(const Json& j, const std::string& path) {
+DockStyle JsonCoding<DockStyle>::decode(const JsonValue& j, const std::string& path) {
     const JsonReader reader(j, path);
     const DockStyle& fallback = DockStyle::defaultStyle();
     DockStyle style;

@@ -126,7 +126,7 @@ struct DockStyle {
 // as `custom` so that a style stored before shapes existed keeps its corner radius. A value of the
 // wrong type or an unknown raw value fails the record.
 template <> struct JsonCoding<DockStyle> {
-    static DockStyle decode(const Json& j, const std::string& path);
+    static DockStyle decode(const JsonValue& j, const std::string& path);
     static Json encode(const DockStyle& v);
 };
 

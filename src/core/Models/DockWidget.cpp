@@ -198,7 +198,7 @@ std::string_view Species::sleepyFace() const {
 
 // ---- JSON ------------------------------------------------------------------------------------
 
-DockWidget::ClockConfiguration JsonCoding<DockWidget::ClockConfiguration>::decode(const Json& j,
+DockWidget::ClockConfiguration JsonCoding<DockWidget::ClockConfiguration>::decode(const JsonValue& j,
                                                                                   const std::string& path) {
     const JsonReader reader(j, path);
     DockWidget::ClockConfiguration clock;
@@ -218,7 +218,7 @@ Json JsonCoding<DockWidget::ClockConfiguration>::encode(const DockWidget::ClockC
         .build();
 }
 
-DockWidget::PetConfiguration JsonCoding<DockWidget::PetConfiguration>::decode(const Json& j,
+DockWidget::PetConfiguration JsonCoding<DockWidget::PetConfiguration>::decode(const JsonValue& j,
                                                                               const std::string& path) {
     const JsonReader reader(j, path);
     return {reader.required<Species>("species"), reader.required<std::string>("name")};
@@ -228,11 +228,11 @@ Json JsonCoding<DockWidget::PetConfiguration>::encode(const DockWidget::PetConfi
     return JsonObjectBuilder().set("species", v.species).set("name", v.name).build();
 }
 
-DockWidget JsonCoding<DockWidget>::decode(const Json& j, const std::string& path) {
+DockWidget JsonCoding<DockWidget>::decode(const JsonValue& j, const std::string& path) {
     const PayloadCase found =
         decodePayloadCase(j, path, {"clock", "shelf", "spaceIndicator", "liveDock", "pet"});
     // The member's value must be an object even for the cases that carry nothing.
-    const JsonReader payload(*found.payload, found.path);
+    const JsonReader payload(found.payload, found.path);
     if (found.name == "clock") {
         return DockWidget::clock(payload.required<DockWidget::ClockConfiguration>("_0"));
     }

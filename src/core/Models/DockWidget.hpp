@@ -118,18 +118,18 @@ private:
 };
 
 template <> struct JsonCoding<DockWidget::ClockConfiguration> {
-    static DockWidget::ClockConfiguration decode(const Json& j, const std::string& path);
+    static DockWidget::ClockConfiguration decode(const JsonValue& j, const std::string& path);
     static Json encode(const DockWidget::ClockConfiguration& v);
 };
 
 template <> struct JsonCoding<DockWidget::PetConfiguration> {
-    static DockWidget::PetConfiguration decode(const Json& j, const std::string& path);
+    static DockWidget::PetConfiguration decode(const JsonValue& j, const std::string& path);
     static Json encode(const DockWidget::PetConfiguration& v);
 };
 
 // One member named after the case; the clock and the pet wrap their settings in "_0".
 template <> struct JsonCoding<DockWidget> {
-    static DockWidget decode(const Json& j, const std::string& path);
+    static DockWidget decode(const JsonValue& j, const std::string& path);
     static Json encode(const DockWidget& v);
 };
 

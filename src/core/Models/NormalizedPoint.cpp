@@ -28,7 +28,7 @@ Point NormalizedPoint::point(const Rect& rect) const {
     return {rect.minX() + rect.width() * x, rect.minY() + rect.height() * y};
 }
 
-NormalizedPoint JsonCoding<NormalizedPoint>::decode(const Json& j, const std::string& path) {
+NormalizedPoint JsonCoding<NormalizedPoint>::decode(const JsonValue& j, const std::string& path) {
     const JsonReader reader(j, path);
     NormalizedPoint stored = NormalizedPoint::center();
     stored.x = reader.required<double>("x");

@@ -28,7 +28,7 @@ struct NormalizedPoint {
 
 // Reading does not clamp: the numbers stay as stored.
 template <> struct JsonCoding<NormalizedPoint> {
-    static NormalizedPoint decode(const Json& j, const std::string& path);
+    static NormalizedPoint decode(const JsonValue& j, const std::string& path);
     static Json encode(const NormalizedPoint& v);
 };
 

@@ -2,7 +2,7 @@
 
 namespace korvane {
 
-Url JsonCoding<Url>::decode(const Json& j, const std::string& path) {
+Url JsonCoding<Url>::decode(const JsonValue& j, const std::string& path) {
     const auto text = decodeJson<std::string>(j, path);
     if (auto url = Url::parseReference(text)) {
         return *url;

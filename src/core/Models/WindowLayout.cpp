@@ -32,7 +32,7 @@ WindowLayout::WindowLayout(Uuid id, std::string name, std::vector<WindowEntry> e
 WindowLayout::WindowLayout(Uuid id, std::string name, std::vector<WindowEntry> entries, Date capturedAt)
     : name(std::move(name)), capturedAt(capturedAt), entries(std::move(entries)), id_(id) {}
 
-WindowLayout::WindowEntry JsonCoding<WindowLayout::WindowEntry>::decode(const Json& j,
+WindowLayout::WindowEntry JsonCoding<WindowLayout::WindowEntry>::decode(const JsonValue& j,
                                                                         const std::string& path) {
     const JsonReader reader(j, path);
     return WindowLayout::WindowEntry(
@@ -57,7 +57,7 @@ Json JsonCoding<WindowLayout::WindowEntry>::encode(const WindowLayout::WindowEnt
         .build();
 }
 
-WindowLayout JsonCoding<WindowLayout>::decode(const Json& j, const std::string& path) {
+WindowLayout JsonCoding<WindowLayout>::decode(const JsonValue& j, const std::string& path) {
     const JsonReader reader(j, path);
     auto id = reader.required<Uuid>("id");
     const auto schemaVersion = reader.required<std::int64_t>("schemaVersion");

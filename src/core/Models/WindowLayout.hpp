@@ -81,13 +81,13 @@ private:
 };
 
 template <> struct JsonCoding<WindowLayout::WindowEntry> {
-    static WindowLayout::WindowEntry decode(const Json& j, const std::string& path);
+    static WindowLayout::WindowEntry decode(const JsonValue& j, const std::string& path);
     static Json encode(const WindowLayout::WindowEntry& v);
 };
 
 // Strict: every key is required, and one bad entry loses the whole layout.
 template <> struct JsonCoding<WindowLayout> {
-    static WindowLayout decode(const Json& j, const std::string& path);
+    static WindowLayout decode(const JsonValue& j, const std::string& path);
     static Json encode(const WindowLayout& v);
 };
 

@@ -103,11 +103,11 @@ std::optional<Url> ZarvelRelease::feedURL(const BundleInfo& bundle) {
 
 std::optional<ZarvelRelease> ZarvelRelease::decode(std::string_view body) {
     try {
-        const Json json = parseJson(body);
-        if (!json.is_object()) {
+        const JsonDocument json{std::string(body)};
+        if (!json.root().isObject()) {
             return std::nullopt;
         }
-        const JsonReader reader(json);
+        const JsonReader reader(json.root());
         ZarvelRelease release;
         release.version = reader.required<std::string>("version");
         release.dmg = reader.required<std::string>("dmg");

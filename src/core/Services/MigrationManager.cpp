@@ -14,8 +14,8 @@ MigrationError::MigrationError(std::int64_t fromVersion)
     , fromVersion_(fromVersion) {}
 
 VersionProbe VersionProbe::read(const std::string& bytes) {
-    const Json json = parseJson(bytes);
-    return {JsonReader(json).required<std::int64_t>("schemaVersion")};
+    const JsonDocument json(bytes);
+    return {JsonReader(json.root()).required<std::int64_t>("schemaVersion")};
 }
 
 MigrationManager::MigrationManager(std::filesystem::path appSupportUrl, const Scheduler& clock)

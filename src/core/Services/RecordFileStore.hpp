@@ -58,7 +58,7 @@ public:
         std::vector<std::string> fileNames;
         std::unordered_map<Uuid, std::size_t> indexById;
         forEachRecordFile(folder, [&](const std::string& fileName, const std::string& text) {
-            R record = decodeJson<R>(parseJson(text));
+            R record = decodeJson<R>(JsonDocument(text).root());
             heldIds_[folder][fileName] = record.id();
             const auto [known, isNew] = indexById.try_emplace(record.id(), records.size());
             if (isNew) {

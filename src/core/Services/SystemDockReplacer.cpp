@@ -41,9 +41,9 @@ struct Backup {
 } // namespace
 
 template <> struct JsonCoding<BackupValue> {
-    static BackupValue decode(const Json& j, const std::string& path) {
+    static BackupValue decode(const JsonValue& j, const std::string& path) {
         const PayloadCase entry = decodePayloadCase(j, path, {"bool", "int", "double", "string"});
-        const JsonReader payload(*entry.payload, entry.path);
+        const JsonReader payload(entry.payload, entry.path);
         if (entry.name == "bool") {
             return {payload.required<bool>("_0")};
         }
@@ -58,7 +58,7 @@ template <> struct JsonCoding<BackupValue> {
 };
 
 template <> struct JsonCoding<Backup> {
-    static Backup decode(const Json& j, const std::string& path) {
+    static Backup decode(const JsonValue& j, const std::string& path) {
         return Backup{JsonReader(j, path).required<std::map<std::string, BackupValue>>("values")};
     }
 };
@@ -68,7 +68,7 @@ namespace {
 // Any fault anywhere in the file makes it no backup at all.
 std::optional<Backup> loadBackup(const std::filesystem::path& file) {
     try {
-        return decodeJson<Backup>(parseJson(readFile(file)));
+        return decodeJson<Backup>(JsonDocument(readFile(file)).root());
     } catch (const FileError&) {
     } catch (const DecodingError&) {
     }
@@ -200,22 +200,23 @@ std::vector<SystemDockReplacer::SafetyNotice> SystemDockReplacer::checkForSafety
 }
 
 std::optional<Date> SystemDockReplacer::consumeWatchdogRestoreNotice() const {
-    Json notice;
+    std::optional<JsonDocument> notice;
     try {
-        notice = parseJson(readFile(restoreNoticeURL));
+        notice.emplace(readFile(restoreNoticeURL));
     } catch (const FileError&) {
         return std::nullopt;
     } catch (const DecodingError&) {
         return std::nullopt;
     }
-    const auto restoredAt = notice.is_object() ? notice.find("restoredAt") : notice.end();
-    if (!notice.is_object() || restoredAt == notice.end() || !restoredAt->is_number()) {
+    const JsonValue root = notice->root();
+    const auto restoredAt = root.isObject() ? root.member("restoredAt") : std::nullopt;
+    if (!restoredAt || !restoredAt->isNumber()) {
         // Left in place: a notice without a time is read again at the next launch.
         return std::nullopt;
     }
     std::error_code ignored;
     std::filesystem::remove(restoreNoticeURL, ignored);
-    return Date(restoredAt->get<double>());
+    return Date(restoredAt->number<double>());
 }
 
 std::optional<SystemDockReplacer::SafetyNotice>

@@ -9,6 +9,7 @@
 #include "Foundation/Text.hpp"
 #include "Foundation/Uuid.hpp"
 
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <system_error>
@@ -89,6 +90,27 @@ std::optional<double> retryAfterSeconds(const HttpResponse& response) {
     return std::nullopt;
 }
 
+// The time a stored wait ends, kept in its file as C writes a number whatever the locale. A file
+// that an earlier build wrote where the decimal separator is a comma reads up to the comma; a
+// missing or unreadable one holds nothing.
+Date storedWaitEnd(const fs::path& file) {
+    std::string text;
+    try {
+        text = readFile(file);
+    } catch (const std::exception&) {
+        return Date::distantPast();
+    }
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    return error == std::errc() ? Date(seconds) : Date::distantPast();
+}
+
+std::string storedWaitText(double seconds) {
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds);
+    return std::string(buffer, end);
+}
+
 } // namespace
 
 EnvelopeCrashReportClient::EnvelopeCrashReportClient(Scheduler& loop, HttpClient& http,
@@ -131,11 +153,7 @@ bool EnvelopeCrashReportClient::start(const CrashReportOptions& options) {
     sessionId_ = newEventId();
     sessionStarted_ = loop_.now();
     sessionErrors_ = 0;
-    try {
-        holdUntil_ = Date(std::stod(readFile(retryAfterFile_)));
-    } catch (const std::exception&) {
-        holdUntil_ = Date::distantPast();
-    }
+    holdUntil_ = storedWaitEnd(retryAfterFile_);
     if (options.enableCrashHandler) {
         const std::string preamble =
             "release " + options.releaseName + "\nenvironment " + options.environment + "\nsession " +
@@ -461,7 +479,7 @@ void EnvelopeCrashReportClient::post(const std::string& body, std::function<void
 void EnvelopeCrashReportClient::holdSendingFor(double seconds) {
     holdUntil_ = loop_.now().addingTimeInterval(seconds);
     try {
-        writeFileAtomically(retryAfterFile_, std::to_string(holdUntil_.timeIntervalSince1970()));
+        writeFileAtomically(retryAfterFile_, storedWaitText(holdUntil_.timeIntervalSince1970()));
     } catch (const std::exception& e) {
         Logger::crash().error("Crash report wait could not be stored: %s.", e.what());
     }

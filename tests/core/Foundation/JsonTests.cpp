@@ -116,6 +116,66 @@ TEST(Json, WrongTypesFailWithTheKeyInTheMessage) {
     EXPECT_THROW(decodeJson<std::int64_t>(parseJson("9223372036854775808.0")), DecodingError);
 }
 
+TEST(Json, TheParsedDocumentDecodesAsATreeOfTheSameText) {
+    // Decoders read a file's parsed document in place; a tree is what encoders build. Both give the
+    // same value or the same message.
+    using Decode = std::function<std::string(const JsonValue&)>;
+    const auto decoded = [](const Decode& decode, const std::string& text, bool fromDocument) {
+        try {
+            if (fromDocument) {
+                const JsonDocument document(text);
+                return decode(document.root());
+            }
+            const Json tree = parseJson(text);
+            return decode(tree);
+        } catch (const DecodingError& e) {
+            return std::string("error: ") + e.what();
+        }
+    };
+    const auto map = [](const JsonValue& v) {
+        std::string out;
+        for (const auto& [key, value] : decodeJson<std::map<std::string, std::int8_t>>(v)) {
+            out += key + "=" + std::to_string(value) + " ";
+        }
+        return out;
+    };
+    const auto reader = [](const JsonValue& v) {
+        const JsonReader r(v);
+        return std::to_string(r.defaulted<int>("a", -1)) + " " + std::to_string(r.has("n")) + " " +
+               std::to_string(r.required<std::uint64_t>("u"));
+    };
+    const auto payload = [](const JsonValue& v) {
+        const auto found = decodePayloadCase(v, "kind", {"app", "file"});
+        return JsonReader(found.payload, found.path).path();
+    };
+    const auto numbers = [](const JsonValue& v) {
+        std::string out;
+        for (const double d : decodeJson<std::vector<double>>(v)) {
+            out += std::to_string(d) + " ";
+        }
+        return out + std::to_string(decodeJson<std::vector<std::int64_t>>(v).size());
+    };
+    const std::vector<std::pair<Decode, std::string>> cases = {
+        {map, R"({"b": 1, "a": 2, "b": 3})"}, // the last of a repeated key
+        {map, R"({"b": 1000, "a": 300})"},    // the first failure in key order
+        {map, R"({"a": "x", "a": 1})"},       // a value that a later one replaces
+        {map, R"([1])"},
+        {reader, R"({"a": null, "n": null, "u": 18446744073709551615})"},
+        {reader, R"({"a": 1, "u": -0})"},
+        {reader, R"({"a": 1, "a": null, "u": 0})"},
+        {reader, R"({"u": 1e400})"},
+        {reader, R"({"u": 18446744073709551616})"}, // past 64 bits: read as a double
+        {reader, R"({"u": -1})"},
+        {payload, R"({"app": {}, "app": null})"},
+        {payload, R"({"app": {}, "file": null})"},
+        {numbers, R"([72.0, -9223372036854775808, 0])"},
+        {numbers, R"([1, 2.5])"},
+    };
+    for (const auto& [decode, text] : cases) {
+        EXPECT_EQ(decoded(decode, text, true), decoded(decode, text, false)) << text;
+    }
+}
+
 TEST(Json, RawEnumerationsMatchExactly) {
     EXPECT_EQ(decodeRawEnum(Json("top"), "edge", edgeRaw, "Edge"), Edge::top);
     EXPECT_THROW(decodeRawEnum(Json("Top"), "edge", edgeRaw, "Edge"), DecodingError);
@@ -127,7 +187,7 @@ TEST(Json, PayloadEnumerationsNeedExactlyOneCaseKey) {
     const Json json = parseJson(R"({"app": {"_0": 1}, "extra": 2})");
     const auto one = decodePayloadCase(json, "kind", {"app", "file"});
     EXPECT_EQ(one.name, "app");
-    EXPECT_EQ((*one.payload)["_0"], 1);
+    EXPECT_EQ(JsonReader(one.payload).required<int>("_0"), 1);
     for (const char* text : {R"({"app": {}, "file": {}})", R"({"other": {}})", "{}"}) {
         try {
             decodePayloadCase(parseJson(text), "kind", {"app", "file"});

@@ -1,3 +1,4 @@
+#include "AllocationMeter.hpp"
 #include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Foundation/JsonWriter.hpp"
@@ -27,7 +28,7 @@ struct Note {
 } // namespace
 
 template <> struct korvane::JsonCoding<Note> {
-    static Note decode(const Json& j, const std::string& path) {
+    static Note decode(const JsonValue& j, const std::string& path) {
         const JsonReader r(j, path);
         return {r.required<Uuid>("id"), r.required<std::string>("title"), r.required<double>("width"),
                 r.required<Date>("modifiedAt")};
@@ -167,6 +168,38 @@ TEST_F(RecordFileStoreTest, OnlyRegularFilesAreReadAndNonePastTheRecordBound) {
                                    std::to_string(RecordFileStore::maxRecordFileSize) + " bytes."));
     EXPECT_TRUE(std::filesystem::exists(docks / "past bound.json")); // skipped, never deleted
     EXPECT_TRUE(mac.log().contains("Ignored link.json: it holds the same record as " + fileName(good) + "."));
+}
+
+TEST_F(RecordFileStoreTest, ReadingADenseFileCostsASmallMultipleOfIt) {
+    // Foreign JSON in the folder, in the shapes that cost the most per byte once parsed, a little
+    // past the parser kept for small records. Each is read once before it is measured, so that
+    // what the process sets up once is not counted.
+    const std::size_t size = std::size_t{3} << 20;
+    const auto filled = [&](const std::function<std::string(std::size_t)>& unit) {
+        std::string text = "[";
+        for (std::size_t i = 0; text.size() < size; ++i) {
+            text += (i == 0 ? "" : ",") + unit(i);
+        }
+        return text + "]";
+    };
+    std::string shortKeys = "{";
+    for (std::size_t i = 0; shortKeys.size() < size; ++i) {
+        shortKeys += (i == 0 ? "\"" : ",\"") + std::to_string(i) + "\":0";
+    }
+    const std::string deep = std::string(maxJsonDepth - 1, '[') + std::string(maxJsonDepth - 1, ']');
+    for (const auto& [shape, text] : std::vector<std::pair<const char*, std::string>>{
+             {"empty objects", filled([](std::size_t) { return "{}"; })},
+             {"empty arrays", filled([](std::size_t) { return "[]"; })},
+             {"zeros", filled([](std::size_t) { return "0"; })},
+             {"short keys", shortKeys + "}"},
+             {"deep arrays", filled([&](std::size_t) { return deep; })}}) {
+        put("foreign.json", text);
+        ASSERT_TRUE(store.loadCollection<Note>("docks").empty()) << shape;
+        const AllocationMeter meter;
+        ASSERT_TRUE(store.loadCollection<Note>("docks").empty()) << shape;
+        EXPECT_LT(meter.peakBytes(), 16 * text.size())
+            << shape << ": " << meter.peakBytes() / text.size() << "x";
+    }
 }
 
 TEST_F(RecordFileStoreTest, ReadFileCountsTheSizeOfFilesThatReportNone) {

@@ -1,3 +1,4 @@
+#include "../../shared/CommaDecimalLocale.hpp"
 #include "CrashReporting/CrashFile.hpp"
 #include "CrashReporting/CrashSignalHandler.hpp"
 #include "CrashReporting/EnvelopeCrashReportClient.hpp"
@@ -10,6 +11,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <charconv>
+#include <chrono>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -206,6 +209,17 @@ protected:
         EXPECT_TRUE(waitUntil(done));
     }
 
+    // A start whose client lives for two turns of its loop, long enough to send what it sends at once.
+    void startAndTurnTwice() {
+        QtScheduler loop;
+        QtHttpClient http;
+        EnvelopeCrashReportClient client(loop, http, folder);
+        client.start(optionsFor(service.dsn()));
+        bool turned = false;
+        loop.post([&] { loop.post([&] { turned = true; }); });
+        ASSERT_TRUE(waitUntil([&] { return turned; }));
+    }
+
     struct RecordingSink : LogSink {
         void write(const LogRecord& record) override { messages.push_back(record.message); }
         std::vector<std::string> messages;
@@ -309,15 +323,31 @@ TEST_F(EnvelopeCrashReportClientTest, aRetryAfterAnswerHoldsSendingAcrossStarts)
     const auto answered = service.answeredCount();
 
     // The next start within the hour sends nothing at all, and the report stays.
-    {
-        QtScheduler loop;
-        QtHttpClient http;
-        EnvelopeCrashReportClient client(loop, http, folder);
-        client.start(optionsFor(service.dsn()));
-        bool turned = false;
-        loop.post([&] { loop.post([&] { turned = true; }); });
-        ASSERT_TRUE(waitUntil([&] { return turned; }));
-    }
+    startAndTurnTwice();
+    EXPECT_EQ(service.answeredCount(), answered);
+    EXPECT_EQ(filesWithExtension(folder, ".crash").size(), 1u);
+}
+
+TEST_F(EnvelopeCrashReportClientTest, theWaitIsStoredAsCWritesNumbersWhereTheDecimalSeparatorIsAComma) {
+    const testing::CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.active()) << "localedef could not make de_DE.UTF-8; see " << locale.log();
+    crashAChildProcess(folder);
+    service.answer(429, "Retry-After: 3600\r\n");
+    const auto now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    launch([&] { return !service.requestsWith("event").empty() && service.answeredCount() >= 2; });
+    const auto answered = service.answeredCount();
+
+    // Read back whole in the C form, it is the end of the hour: any locale reads it the same.
+    const std::string stored = readFile(folder / "retry-after");
+    double until = 0;
+    const auto [end, error] = std::from_chars(stored.data(), stored.data() + stored.size(), until);
+    EXPECT_TRUE(error == std::errc() && end == stored.data() + stored.size()) << stored;
+    EXPECT_NEAR(until, now + 3600, 60) << stored;
+
+    // A wait in exponent form, as C may write a whole number, holds the next start too.
+    writeFileAtomically(folder / "retry-after", "4.1e+09");
+    startAndTurnTwice();
     EXPECT_EQ(service.answeredCount(), answered);
     EXPECT_EQ(filesWithExtension(folder, ".crash").size(), 1u);
 }
