@@ -76,12 +76,15 @@ std::string_view levelName(BreadcrumbLevel level) {
 
 std::optional<double> retryAfterSeconds(const HttpResponse& response) {
     if (const auto it = response.headers.find("retry-after"); it != response.headers.end()) {
-        char* end = nullptr;
-        const double seconds = std::strtod(it->second.c_str(), &end);
-        if (end != it->second.c_str() && seconds >= 0) {
-            return seconds;
+        // The wait is a whole number of seconds, in digits only. Anything else (an HTTP date,
+        // "inf", a fraction, a number no integer holds) waits the usual time rather than not at
+        // all or for good.
+        const std::string text = trimmingWhitespaceAndNewlines(it->second);
+        std::uint64_t seconds = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (!text.empty() && error == std::errc() && end == text.data() + text.size()) {
+            return static_cast<double>(seconds);
         }
-        // An HTTP date or something unreadable: wait the usual time rather than not at all.
         return EnvelopeCrashReportClient::defaultRetryAfter;
     }
     if (response.statusCode == 429) {

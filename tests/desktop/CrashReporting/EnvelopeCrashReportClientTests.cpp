@@ -328,6 +328,23 @@ TEST_F(EnvelopeCrashReportClientTest, aRetryAfterAnswerHoldsSendingAcrossStarts)
     EXPECT_EQ(filesWithExtension(folder, ".crash").size(), 1u);
 }
 
+// A wait that is no whole number of seconds (a date, a fraction, "inf", hex) is the usual one, not
+// a wait for good nor none at all.
+TEST_F(EnvelopeCrashReportClientTest, aRetryAfterThatIsNoWholeNumberOfSecondsWaitsTheUsualTime) {
+    crashAChildProcess(folder);
+    for (const std::string value : {"inf", "1e12", "0x10", "12.5", "-5", "Wed, 21 Oct 2026 07:28:00 GMT"}) {
+        fs::remove(folder / "retry-after");
+        service.answer(429, "Retry-After: " + value + "\r\n");
+        const auto now =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+        launch([&] { return fs::exists(folder / "retry-after"); });
+        double until = 0;
+        const std::string stored = readFile(folder / "retry-after");
+        std::from_chars(stored.data(), stored.data() + stored.size(), until);
+        EXPECT_NEAR(until, now + EnvelopeCrashReportClient::defaultRetryAfter, 30) << value;
+    }
+}
+
 TEST_F(EnvelopeCrashReportClientTest, theWaitIsStoredAsCWritesNumbersWhereTheDecimalSeparatorIsAComma) {
     const testing::CommaDecimalLocale locale;
     ASSERT_TRUE(locale.active()) << "localedef could not make de_DE.UTF-8; see " << locale.log();
