@@ -30,6 +30,7 @@ public:
     void orderFrontRegardless() override;
     void setCustomAnimationDuration(double seconds) override { duration_ = seconds; }
     std::optional<Screen> screen() const override;
+    void closePopovers() override { ++popoverClosings_; }
     double customAnimationDuration() const override { return duration_; }
     void orderOut() override;
     void close() override;
@@ -46,6 +47,8 @@ public:
     bool isClosed() const { return closed_; }
     int orderedFrontCount() const { return orderedFront_; }
     int orderedOutCount() const { return orderedOut_; }
+    // How many times the panel was told to close its popovers.
+    int popoverClosings() const { return popoverClosings_; }
     const std::vector<Move>& moves() const { return moves_; }
     bool hasMouseMonitor() const { return static_cast<bool>(*mouseHandler_); }
     // Hands an event to the monitor, as the window system would.
@@ -63,6 +66,7 @@ private:
     bool closed_ = false;
     int orderedFront_ = 0;
     int orderedOut_ = 0;
+    int popoverClosings_ = 0;
     std::vector<Move> moves_;
     std::shared_ptr<DorezOrozView> rootView_;
     int rootViewsSet_ = 0;

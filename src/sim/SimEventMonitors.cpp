@@ -36,10 +36,20 @@ std::optional<EventMonitorToken> SimEventMonitors::addGlobalMouseMonitor(EventTy
     return token;
 }
 
+std::optional<EventMonitorToken> SimEventMonitors::addActivationLossMonitor(ActivationLossHandler handler) {
+    if (refusesGlobalMonitors) {
+        return std::nullopt;
+    }
+    const EventMonitorToken token = next_++;
+    activationLoss_.emplace(token, std::move(handler));
+    return token;
+}
+
 void SimEventMonitors::removeMonitor(EventMonitorToken token) {
     local_.erase(token);
     global_.erase(token);
     globalMouse_.erase(token);
+    activationLoss_.erase(token);
 }
 
 std::optional<MonitoredEvent> SimEventMonitors::sendLocal(const MonitoredEvent& event) {
@@ -80,6 +90,14 @@ int SimEventMonitors::sendGlobalMouse(const MonitoredEvent& event) {
         }
     }
     return seen;
+}
+
+int SimEventMonitors::activateOtherWindow(bool buttonHeld) {
+    const auto monitors = activationLoss_;
+    for (const auto& [token, handler] : monitors) {
+        handler(buttonHeld);
+    }
+    return static_cast<int>(monitors.size());
 }
 
 } // namespace korvane

@@ -9,7 +9,8 @@ namespace korvane {
 // Event monitors in memory: a test sends events to this application (through the local monitors,
 // in the order they were added, each seeing what the one before let through), presses keys
 // while another application is in front (to the global monitors that named the key), or presses
-// and releases mouse buttons anywhere (to the global mouse monitors whose mask holds the kind).
+// and releases mouse buttons anywhere (to the global mouse monitors whose mask holds the kind), or
+// makes another application's window the active one (to the activation-loss monitors).
 class SimEventMonitors : public EventMonitors {
 public:
     EventMonitorToken addLocalMonitor(EventTypeMask mask, LocalHandler handler) override;
@@ -17,6 +18,7 @@ public:
                                                       GlobalHandler handler) override;
     std::optional<EventMonitorToken> addGlobalMouseMonitor(EventTypeMask mask,
                                                            GlobalHandler handler) override;
+    std::optional<EventMonitorToken> addActivationLossMonitor(ActivationLossHandler handler) override;
     void removeMonitor(EventMonitorToken token) override;
 
     // ---- for tests ----
@@ -26,10 +28,14 @@ public:
     int pressGlobally(const MonitoredEvent& event);
     // A mouse button pressed or released anywhere; the number of global mouse monitors that saw it.
     int sendGlobalMouse(const MonitoredEvent& event);
+    // Another application's window became the active one; the number of monitors that saw it.
+    int activateOtherWindow(bool buttonHeld);
     // The platform refuses global monitors.
     bool refusesGlobalMonitors = false;
     std::size_t localMonitorCount() const { return local_.size(); }
-    std::size_t globalMonitorCount() const { return global_.size() + globalMouse_.size(); }
+    std::size_t globalMonitorCount() const {
+        return global_.size() + globalMouse_.size() + activationLoss_.size();
+    }
 
 private:
     struct Local {
@@ -47,6 +53,7 @@ private:
         GlobalHandler handler;
     };
     std::map<EventMonitorToken, GlobalMouse> globalMouse_;
+    std::map<EventMonitorToken, ActivationLossHandler> activationLoss_;
     EventMonitorToken next_ = 1;
 };
 

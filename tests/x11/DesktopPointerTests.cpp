@@ -115,6 +115,7 @@ public:
     void orderFrontRegardless() override {}
     void setCustomAnimationDuration(double) override {}
     std::optional<Screen> screen() const override { return screen_; }
+    void closePopovers() override {}
 
 private:
     Screen screen_;

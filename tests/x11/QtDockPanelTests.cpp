@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -1925,6 +1927,106 @@ TEST_F(DockAutoHideHostTest, aTopDockSlidesBeneathAPanelAlongTheTopAndIsAboveItO
     for (const int y : shownOver) {
         ADD_FAILURE() << "the dock was stacked above the panel at y " << y;
     }
+}
+
+// Whether korvane's popover window of that title is mapped.
+bool popoverShows(const char* title) {
+    return runCommand({"xwininfo", "-name", title}).find("IsViewable") != std::string::npos;
+}
+
+std::string stackItem(const std::string& id, const std::string& name) {
+    return R"({"id": ")" + id + R"(", "kind": {"stack": {"name": ")" + name +
+           R"("}}, "badgeCount": 0, "children": []})";
+}
+
+// The stack's and the shelf's popovers close when another window becomes the active one from the
+// keyboard alone, as the window manager's switching or another program does it: left open, they
+// would stay above the window the user went to.
+TEST_F(DockInputTest, aKeyboardSwitchToAnotherWindowClosesTheStackAndShelfPopovers) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id, dockRecord(id, "Work", "bottom", true,
+                             {stackItem("11111111-1111-4111-8111-111111111111", "Projects"),
+                              widgetItem("22222222-2222-4222-8222-222222222222", R"({"shelf": {}})")}));
+    ASSERT_NO_FATAL_FAILURE(startXterm());
+    std::string terminal;
+    ASSERT_TRUE(test::waitUntil([&] {
+        terminal = runCommand({"xdotool", "search", "--onlyvisible", "--classname", "xterm"});
+        return !terminal.empty();
+    })) << "the terminal shows";
+    const QString terminalId = QString::fromStdString(terminal.substr(0, terminal.find('\n')));
+    xdotool({"mousemove", "960", "300"});
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    const int rowY = dock.y + dock.height - barThickness + crossPadding +
+                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
+    const QPoint stack(dock.x + endPadding + iconSize / 2, rowY);
+    // The shelf's tile is 2.2 icons long, after the stack's cell.
+    const QPoint shelf(dock.x + endPadding + iconSize + iconSpacing + iconSize * 11 / 10, rowY);
+
+    xdotool({"mousemove", QString::number(stack.x()), QString::number(stack.y()), "click", "1"});
+    ASSERT_TRUE(test::waitUntil([] { return popoverShows("Folder"); })) << "the stack's popover opens";
+    screenshot("stack-popover-before-keyboard-switch.png");
+    xdotool({"windowactivate", "--sync", terminalId});
+    EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Folder"); }))
+        << "another program's activation closes the stack's popover";
+    screenshot("stack-popover-after-keyboard-switch.png");
+
+    xdotool({"mousemove", QString::number(shelf.x()), QString::number(shelf.y()), "click", "1"});
+    ASSERT_TRUE(test::waitUntil([] { return popoverShows("Shelf"); })) << "the shelf's popover opens";
+    screenshot("shelf-popover-before-alt-tab.png");
+    // openbox's own switching: the window before it in the focus order, the terminal, comes back.
+    xdotool({"key", "alt+Tab"});
+    EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Shelf"); }))
+        << "the window manager's switching closes the shelf's popover";
+    screenshot("shelf-popover-after-alt-tab.png");
+}
+
+// An auto-hiding dock takes the popover opened from it along when it slides away, and its reveal
+// leaves one opened during or after it open: the dock's moves that close it are the ones korvane
+// decides, not each step the window takes on screen.
+TEST_F(DockInputTest, aStackPopoverStaysThroughItsDocksRevealAndClosesWhenTheDockSlidesAway) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    std::string record = dockRecord(id, "Work", "bottom", true,
+                                    {stackItem("11111111-1111-4111-8111-111111111111", "Projects")});
+    const std::string always = R"("fullScreenVisibility": "alwaysVisible")";
+    record.replace(record.find(always), always.size(),
+                   R"("autoHide": true, "stayVisibleOnDesktop": false, )" + always);
+    writeDock(id, record);
+    xdotool({"mousemove", "200", "300"});
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const auto screenHeight = [&] { return QGuiApplication::primaryScreen()->geometry().height(); };
+    const auto dockOnScreen = [&](bool onScreen) {
+        const auto now = x_.docks();
+        return now.size() == 1 && (now.front().y + now.front().height <= screenHeight()) == onScreen;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return dockOnScreen(false); })) << "the dock hides at first";
+
+    // The pointer resting at the screen's bottom edge reveals it; the stack is clicked as soon as
+    // the dock is wholly on screen, while it may still be sliding its last points.
+    const int centre = docks.front().x + docks.front().width / 2;
+    xdotool({"mousemove", QString::number(centre), QString::number(screenHeight() - 1)});
+    ASSERT_TRUE(test::waitUntil([&] { return dockOnScreen(true); })) << "the dock reveals";
+    const ClientWindow dock = x_.docks().front();
+    const QPoint stack(dock.x + endPadding + iconSize / 2,
+                       dock.y + dock.height - barThickness + crossPadding + iconSize / 2);
+    xdotool({"mousemove", QString::number(stack.x()), QString::number(stack.y()), "click", "1"});
+    ASSERT_TRUE(test::waitUntil([] { return popoverShows("Folder"); })) << "the stack's popover opens";
+    // The pointer stays on the dock: the popover stays open once the reveal is over.
+    const QRect rest = QRect(dock.x, screenHeight() - 8 - dock.height, dock.width, dock.height);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto now = x_.docks();
+        return now.size() == 1 && now.front().y == rest.y();
+    })) << "the reveal ends at the dock's rest frame";
+    ASSERT_TRUE(popoverShows("Folder")) << "the reveal leaves the popover open";
+    screenshot("auto-hiding-dock-stack-popover.png");
+
+    // The pointer leaves the dock (and the popover): the dock slides away, and the popover closes.
+    xdotool({"mousemove", "200", "300"});
+    ASSERT_TRUE(test::waitUntil([&] { return dockOnScreen(false); })) << "the dock hides";
+    EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Folder"); })) << "the popover closes with it";
+    screenshot("auto-hiding-dock-hidden-popover-closed.png");
 }
 
 } // namespace

@@ -63,13 +63,17 @@ struct MonitoredKey {
 using EventMonitorToken = std::uint64_t;
 
 // Watching input events: this application's own before they are dispatched (local monitors),
-// key presses meant for other applications (global key monitors), and mouse buttons pressed and
-// released anywhere on the desktop (global mouse monitors).
+// key presses meant for other applications (global key monitors), mouse buttons pressed and
+// released anywhere on the desktop (global mouse monitors), and another application's window
+// becoming the active one (activation-loss monitors).
 class EventMonitors {
 public:
     // Returns the event to let it through, nullopt to consume it.
     using LocalHandler = std::function<std::optional<MonitoredEvent>(const MonitoredEvent&)>;
     using GlobalHandler = std::function<void(const MonitoredEvent&)>;
+    // `buttonHeld`: a mouse button was down when the window became active, as when a press in it
+    // made it active (and may go on to drag something from it).
+    using ActivationLossHandler = std::function<void(bool buttonHeld)>;
 
     virtual ~EventMonitors() = default;
     // Sees this application's events of the kinds in `mask`; never nullopt.
@@ -88,6 +92,13 @@ public:
     // nullopt when the platform cannot watch them.
     virtual std::optional<EventMonitorToken> addGlobalMouseMonitor(EventTypeMask mask,
                                                                    GlobalHandler handler) = 0;
+    // Sees each time the window system makes another application's window the active one, from
+    // the keyboard (the window manager's switching, another program activating its window) or by
+    // a click, once it has made one of this application's windows active since the monitor was
+    // added: a change reported earlier, or one left over from before (a window of this
+    // application hidden a moment ago handing the focus back), is not seen. nullopt when the
+    // platform cannot watch them.
+    virtual std::optional<EventMonitorToken> addActivationLossMonitor(ActivationLossHandler handler) = 0;
     virtual void removeMonitor(EventMonitorToken token) = 0;
 };
 

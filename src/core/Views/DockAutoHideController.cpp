@@ -57,6 +57,7 @@ void DockAutoHideController::start(std::weak_ptr<DockPanelWindow> panel, const R
     dockName_ = std::move(dockName);
     phase_ = Phase::visible;
     if (auto strong = panel_.lock()) {
+        strong->closePopoversUnlessAt(restFrame_);
         place(*strong, restFrame_, false, 0);
     }
     startPolling();
@@ -76,6 +77,7 @@ void DockAutoHideController::updateLayout(const Rect& restFrame, const Rect& scr
     if (phase_ == Phase::hidden) {
         panel->setFrame(hiddenFrame(), false, false);
     } else {
+        panel->closePopoversUnlessAt(restFrame_);
         place(*panel, restFrame_, false, 0);
     }
 }
@@ -88,6 +90,7 @@ void DockAutoHideController::stop(bool reveal) {
         return;
     }
     if (auto panel = panel_.lock()) {
+        panel->closePopoversUnlessAt(restFrame_);
         place(*panel, restFrame_, false, 0);
         phase_ = Phase::visible;
     }
@@ -101,6 +104,7 @@ void DockAutoHideController::forceVisible(const Rect& frame) {
     cancelPendingHide();
     phase_ = Phase::visible;
     restFrame_ = frame;
+    panel->closePopoversUnlessAt(restFrame_);
     place(*panel, restFrame_, false, 0);
 }
 
@@ -231,6 +235,8 @@ void DockAutoHideController::hideDock() {
         return;
     }
     phase_ = Phase::hidden;
+    // Past the edge the dock takes its popovers with it.
+    panel->closePopovers();
     place(*panel, hiddenFrame(), true, hideDuration);
     Logger::dock().debug("AutoHide: hid '%{public}s' on %s edge.", dockName_, edge_.rawValue());
 }

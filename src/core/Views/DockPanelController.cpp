@@ -136,6 +136,7 @@ void DockPanelController::refreshDesktopVisibility() {
                 autoHide_->hideImmediately();
             }
         } else if (panel_->isVisible()) {
+            panel_->closePopovers();
             panel_->orderOut();
         }
         return;
@@ -156,6 +157,7 @@ void DockPanelController::hide() {
         autoHide_->stop(false);
     }
     if (panel_) {
+        panel_->closePopovers();
         panel_->orderOut();
     }
 }
@@ -216,6 +218,7 @@ void DockPanelController::applyLayout(bool animated) {
     // to its rest frame first, it would show there for a moment.
     if (!(config_.autoHide() && autoHide_ && autoHide_->isHidden())) {
         panel_->setCustomAnimationDuration(animated ? layoutAnimationDuration : 0);
+        panel_->closePopoversUnlessAt(frame);
         panel_->setFrame(frame, true, animated);
     }
     if (config_.autoHide()) {
@@ -243,6 +246,7 @@ void DockPanelController::ensureVisibleOnDesktop() {
     }
     const Rect frame = layoutFrame(*screen);
     panel_->orderFrontRegardless();
+    panel_->closePopoversUnlessAt(frame);
     panel_->setFrame(frame, true, false);
     if (autoHide_) {
         autoHide_->forceVisible(frame);
@@ -336,7 +340,9 @@ void DockPanelController::handleFloatingDragEvent(const DockPanel::LeftMouseEven
         const Rect moved{dragFrameOrigin_->x + (p.x - dragOriginScreen_->x),
                          dragFrameOrigin_->y + (p.y - dragOriginScreen_->y), panel_->frame().width(),
                          panel_->frame().height()};
-        panel_->setFrame(DockEdgeLayout::clamp(moved, screen->visibleFrame), true, false);
+        const Rect clamped = DockEdgeLayout::clamp(moved, screen->visibleFrame);
+        panel_->closePopoversUnlessAt(clamped);
+        panel_->setFrame(clamped, true, false);
         return;
     }
     case Type::up:

@@ -8,7 +8,8 @@
 namespace korvane {
 
 // What the dock logic moves of a dock's panel window: its frame, its stacking level, its place in
-// front, and how long its animated moves take. The host's panel implements it.
+// front, how long its animated moves take, and the popovers its content opened beside it. The
+// host's panel implements it.
 class DockPanelWindow {
 public:
     virtual ~DockPanelWindow() = default;
@@ -26,6 +27,16 @@ public:
     virtual void setCustomAnimationDuration(double seconds) = 0;
     // The display the panel is on; absent while it is on none (hidden past the edge, for one).
     virtual std::optional<Screen> screen() const = 0;
+    // Closes the popovers the panel's content opened beside it (a stack's, a widget's): the panel
+    // is leaving the screen or moving, and they would point at nothing.
+    virtual void closePopovers() = 0;
+    // Closes them unless `frame` is the panel's frame already: a move that is none (a relayout to
+    // the same place) leaves them open.
+    void closePopoversUnlessAt(const Rect& frame) {
+        if (frame != this->frame()) {
+            closePopovers();
+        }
+    }
 };
 
 } // namespace korvane

@@ -34,6 +34,11 @@ void PopoverDismissal::shown(std::uint64_t windowNumber) {
         global_ = monitors_.addGlobalMouseMonitor(
             buttonEvents, [this](const MonitoredEvent& event) { globalEvent(event); });
     }
+    if (!activation_) {
+        // Refused, another window made active closes the popover only by the click that made it so.
+        activation_ =
+            monitors_.addActivationLossMonitor([this](bool buttonHeld) { activationLost(buttonHeld); });
+    }
 }
 
 void PopoverDismissal::hidden() {
@@ -108,6 +113,13 @@ void PopoverDismissal::globalEvent(const MonitoredEvent& event) {
     }
 }
 
+void PopoverDismissal::activationLost(bool buttonHeld) {
+    if (!window_ || menuOpen_ || buttonHeld || pressedOutside_) {
+        return;
+    }
+    dismiss();
+}
+
 void PopoverDismissal::dismiss() {
     if (!window_) {
         return;
@@ -120,6 +132,10 @@ void PopoverDismissal::stopWatching() {
     if (global_) {
         monitors_.removeMonitor(*global_);
         global_.reset();
+    }
+    if (activation_) {
+        monitors_.removeMonitor(*activation_);
+        activation_.reset();
     }
     if (local_ != 0 && !swallowsRelease_) {
         monitors_.removeMonitor(local_);

@@ -17,6 +17,10 @@ namespace korvane {
 // - a press in another of korvane's own windows closes it at once, and that click does nothing
 //   else there;
 // - Escape closes it, and so does its anchor going away;
+// - another application's window made active closes it, from the keyboard (the window manager's
+//   switching, another program activating its window); one made active by a press, the button
+//   still down when it did, leaves the decision to that press's release as above, since a drag
+//   from there may still end on the popover or its dock;
 // - while a menu is open over it, every click belongs to the menu.
 // Which window a press went to is what tells inside from outside: the popover's place on screen
 // may not be known yet when the window manager has just framed it. The global monitors see a
@@ -45,6 +49,7 @@ public:
 private:
     std::optional<MonitoredEvent> localEvent(const MonitoredEvent& event);
     void globalEvent(const MonitoredEvent& event);
+    void activationLost(bool buttonHeld);
     void dismiss();
     // Stops watching, except for the release of a click that is still to be swallowed.
     void stopWatching();
@@ -54,6 +59,7 @@ private:
     std::optional<std::uint64_t> window_;
     EventMonitorToken local_ = 0;
     std::optional<EventMonitorToken> global_;
+    std::optional<EventMonitorToken> activation_;
     // The popover's window got the press that the global monitors are still to see; a press it
     // did not get, until its release; a drag came over korvane since the last release.
     bool pressClaimed_ = false;

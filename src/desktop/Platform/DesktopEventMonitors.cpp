@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QWindow>
 #include <string>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -85,8 +86,9 @@ private:
     DesktopEventMonitors& owner_;
 };
 
-DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons)
-    : grabs_(grabs), buttons_(buttons) {
+DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons,
+                                           X11WindowTracker* windows)
+    : grabs_(grabs), buttons_(buttons), windows_(windows) {
     if (grabs_ != nullptr) {
         grabs_->onFocusChange([this](xcb_window_t focus) {
             xFocus_ = focus;
@@ -255,6 +257,76 @@ void DesktopEventMonitors::buttonEvent(const X11PointerButtonWatch::Event& butto
     }
 }
 
+std::optional<EventMonitorToken>
+DesktopEventMonitors::addActivationLossMonitor(ActivationLossHandler handler) {
+    if (windows_ == nullptr) {
+        return std::nullopt;
+    }
+    if (activationLoss_.empty()) {
+        watchActivation(true);
+    }
+    const EventMonitorToken token = next_++;
+    activationLoss_.emplace(token, ActivationLoss{std::move(handler), activationChanges_});
+    return token;
+}
+
+void DesktopEventMonitors::watchActivation(bool watch) {
+    activationWatch_.clear();
+    activationChangesRead_ = activationChanges_;
+    buttonHeldAtActivation_ = false;
+    if (!watch) {
+        return;
+    }
+    X11Connection& x = windows_->connection();
+    x.subscribe(XCB_PROPERTY_NOTIFY, [this, &x](const xcb_generic_event_t& event) {
+         const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+         if (property.window != x.root() || property.atom != x.ewmh()._NET_ACTIVE_WINDOW) {
+             return;
+         }
+         // A press that made the window active may be released before the tracker reads the
+         // change: the buttons are taken as they stood when the window manager made it.
+         ++activationChanges_;
+         buttonHeldAtActivation_ = buttonHeldAtActivation_ || (buttons_ != nullptr && buttons_->isHeld());
+     }).store(activationWatch_);
+    windows_
+        ->observe([this](const X11WindowTracker::Event& event) {
+            if (event.change == X11WindowTracker::Change::activeWindow &&
+                activationChangesRead_ != activationChanges_) {
+                activeWindowRead();
+            }
+        })
+        .store(activationWatch_);
+}
+
+void DesktopEventMonitors::activeWindowRead() {
+    activationChangesRead_ = activationChanges_;
+    const bool held = std::exchange(buttonHeldAtActivation_, false);
+    // The window manager names no window for a moment while it moves the focus, to one of
+    // korvane's windows too: only another client's window named counts.
+    const std::uint32_t active = windows_->activeWindow();
+    if (active == XCB_WINDOW_NONE) {
+        return;
+    }
+    const bool own = ownWindow(active) != nullptr;
+    std::vector<EventMonitorToken> tokens;
+    for (const auto& [token, monitor] : activationLoss_) {
+        tokens.push_back(token);
+    }
+    for (const EventMonitorToken token : tokens) {
+        // A handler may remove monitors, its own included.
+        const auto it = activationLoss_.find(token);
+        if (it == activationLoss_.end() || it->second.addedAfter >= activationChanges_) {
+            continue;
+        }
+        if (own) {
+            it->second.ownActivated = true;
+        } else if (it->second.ownActivated) {
+            const ActivationLossHandler handler = it->second.handler;
+            handler(held);
+        }
+    }
+}
+
 std::optional<LocalKeyEventMonitors::Token>
 DesktopEventMonitors::addSwallowingMonitor(std::function<void(const LocalKeyEvent&)> handler) {
     const EventMonitorToken token = addLocalMonitor(
@@ -286,13 +358,18 @@ QWindow* DesktopEventMonitors::activeShownWindow() {
     return window;
 }
 
-bool DesktopEventMonitors::focusedElsewhere(const QWindow& window, xcb_window_t focus) {
-    for (QWindow* other : QGuiApplication::allWindows()) {
-        if (other->handle() != nullptr && static_cast<xcb_window_t>(other->winId()) == focus) {
-            return other != &window;
+QWindow* DesktopEventMonitors::ownWindow(xcb_window_t id) {
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (window->handle() != nullptr && static_cast<xcb_window_t>(window->winId()) == id) {
+            return window;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool DesktopEventMonitors::focusedElsewhere(const QWindow& window, xcb_window_t focus) {
+    const QWindow* focused = ownWindow(focus);
+    return focused != nullptr && focused != &window;
 }
 
 void DesktopEventMonitors::updateKeyboardGrab() {
@@ -333,6 +410,9 @@ void DesktopEventMonitors::removeMonitor(EventMonitorToken token) {
     }
     if (globalMouse_.erase(token) > 0 && globalMouse_.empty()) {
         buttons_->stop();
+    }
+    if (activationLoss_.erase(token) > 0 && activationLoss_.empty()) {
+        watchActivation(false);
     }
 }
 

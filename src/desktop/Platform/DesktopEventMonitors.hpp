@@ -4,6 +4,7 @@
 #include "Platform/LocalKeyEventMonitors.hpp"
 #include "X11/X11KeyGrabs.hpp"
 #include "X11/X11PointerButtonWatch.hpp"
+#include "X11/X11WindowTracker.hpp"
 
 #include <QObject>
 #include <QPointer>
@@ -23,8 +24,12 @@ namespace korvane {
 // passive grabs of exactly the keys they name (no key logger): the press still reaches the
 // application in front; a key another program has grabbed is left out, and named in the log.
 // Global mouse monitors through the X server's raw button events (`buttons`), which see every
-// click, korvane's own included. Without an X server (`grabs` and `buttons` null) global monitors
-// are refused.
+// click, korvane's own included. Activation-loss monitors through the window manager's
+// `_NET_ACTIVE_WINDOW` as `windows` follows it: told when it names another client's window once it
+// named one of korvane's since the monitor was added,
+// with whether a button was down when the window manager changed it (in X's order of events, not
+// when korvane gets round to reading the change). Without an X server (`grabs`, `buttons` and
+// `windows` null) global monitors are refused.
 // Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
 // that consume them, every shortcut of korvane's windows included; while one is installed and one
 // of korvane's windows is the active one, korvane grabs the keyboard, so that shortcuts the window
@@ -33,7 +38,8 @@ namespace korvane {
 // once; korvane's window active again takes it again.
 class DesktopEventMonitors : public EventMonitors, public LocalKeyEventMonitors {
 public:
-    DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons);
+    DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons,
+                         X11WindowTracker* windows = nullptr);
     DesktopEventMonitors(const DesktopEventMonitors&) = delete;
     DesktopEventMonitors& operator=(const DesktopEventMonitors&) = delete;
     ~DesktopEventMonitors() override;
@@ -43,6 +49,7 @@ public:
                                                       GlobalHandler handler) override;
     std::optional<EventMonitorToken> addGlobalMouseMonitor(EventTypeMask mask,
                                                            GlobalHandler handler) override;
+    std::optional<EventMonitorToken> addActivationLossMonitor(ActivationLossHandler handler) override;
     std::optional<LocalKeyEventMonitors::Token>
     addSwallowingMonitor(std::function<void(const LocalKeyEvent&)> handler) override;
     // Removes a monitor of either kind: both draw their tokens from one counter.
@@ -67,18 +74,41 @@ private:
     // Korvane's active window while it is on screen (neither hidden nor minimized); null when
     // another client's is active.
     static QWindow* activeShownWindow();
+    // Korvane's window whose X window is `id`; null for another client's (or none).
+    static QWindow* ownWindow(xcb_window_t id);
     // Whether X's focus is in another of korvane's windows than `window`, which Qt still names.
     static bool focusedElsewhere(const QWindow& window, xcb_window_t focus);
+    // Follows `_NET_ACTIVE_WINDOW` while activation-loss monitors are installed.
+    void watchActivation(bool watch);
+    // The tracker has read the active window that changed since the last read.
+    void activeWindowRead();
     // Hands a button pressed or released anywhere to the global mouse monitors that watch its kind.
     void buttonEvent(const X11PointerButtonWatch::Event& button);
 
     X11KeyGrabs* grabs_;
     X11PointerButtonWatch* buttons_;
+    X11WindowTracker* windows_;
     std::unique_ptr<Filter> filter_;
     std::map<EventMonitorToken, Local> local_;
     std::map<EventMonitorToken, std::vector<X11KeyGrabs::GrabId>> global_;
     std::map<EventMonitorToken, std::pair<EventTypeMask, GlobalHandler>> globalMouse_;
     std::set<EventMonitorToken> swallowing_;
+    struct ActivationLoss {
+        ActivationLossHandler handler;
+        // The changes X had announced when the monitor was added: it hears only of later ones.
+        std::uint64_t addedAfter = 0;
+        // X made one of korvane's windows active since then. A window of another client made
+        // active before that is left over from earlier (a popover hidden a moment ago gave the
+        // focus back), not taken from korvane.
+        bool ownActivated = false;
+    };
+    std::map<EventMonitorToken, ActivationLoss> activationLoss_;
+    // The changes of the active window X announced, and how many of them the tracker has read;
+    // whether a button was down at any announced but not read yet.
+    std::uint64_t activationChanges_ = 0;
+    std::uint64_t activationChangesRead_ = 0;
+    bool buttonHeldAtActivation_ = false;
+    std::vector<Cancellable> activationWatch_;
     bool keyboardGrabbed_ = false;
     // The window of korvane's that X last gave the keyboard focus, XCB_NONE once X moved it
     // elsewhere; unknown before X tells.

@@ -13,6 +13,7 @@
 #include "Views/FolderPopover.hpp"
 #include "Views/PaletteFollower.hpp"
 #include "Views/QtDockMenu.hpp"
+#include "Views/ShelfWidget.hpp"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -314,8 +315,18 @@ void DockBarWidget::updateRegions() {
 
 void DockBarWidget::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    closePopovers();
+}
+
+void DockBarWidget::closePopovers() {
     if (FolderPopover* popover = folderPopover()) {
         popover->anchorHidden();
+    }
+    // The shelf is the one widget with a popover; it sits inside its row's tile.
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (auto* shelf = dynamic_cast<ShelfWidget*>(child)) {
+            shelf->closePopover();
+        }
     }
 }
 

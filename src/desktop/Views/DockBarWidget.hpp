@@ -57,6 +57,8 @@ public:
     void scheduleRefresh();
     // The open stack's popover while it shows.
     FolderPopover* folderPopover() const;
+    // Closes the stack's popover and every popover a widget of the bar opened.
+    void closePopovers();
 
 protected:
     // Whether a refresh draws again when the layout comes out as the one drawn.
@@ -65,7 +67,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    // The bar leaving the screen closes its stack's popover.
+    // The bar leaving the screen closes its popovers.
     void hideEvent(QHideEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

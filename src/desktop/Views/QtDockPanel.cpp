@@ -223,6 +223,10 @@ void QtDockPanel::restack() {
     hints_->stackBelow(lowest);
 }
 
+void QtDockPanel::closePopovers() {
+    bar_->closePopovers();
+}
+
 std::optional<Screen> QtDockPanel::screen() const {
     std::optional<Screen> best;
     double bestArea = 0;

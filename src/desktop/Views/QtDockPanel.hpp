@@ -42,6 +42,7 @@ public:
     void orderFrontRegardless() override;
     void setCustomAnimationDuration(double seconds) override { animationDuration_ = seconds; }
     std::optional<Screen> screen() const override;
+    void closePopovers() override;
 
     // DockPanel
     double customAnimationDuration() const override { return animationDuration_; }

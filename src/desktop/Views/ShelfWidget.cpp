@@ -159,8 +159,12 @@ void ShelfWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void ShelfWidget::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    if (popover_ && popover_->isVisible()) {
-        popover_->anchorHidden();
+    closePopover();
+}
+
+void ShelfWidget::closePopover() {
+    if (ShelfPopover* shown = popover()) {
+        shown->anchorHidden();
     }
 }
 

@@ -28,6 +28,8 @@ public:
     void setView(std::unique_ptr<ShelfWidgetView> view);
     // The contents popover while it shows.
     ShelfPopover* popover() const;
+    // Closes the popover, if it shows: the tile left the screen or its dock is moving.
+    void closePopover();
     // How lit the tile is now: 0 plain, 1 the drop target's full highlight.
     double highlightLevel() const;
     std::optional<DockWidgetTooltip::Tip> tooltipAt(Point point) const override;

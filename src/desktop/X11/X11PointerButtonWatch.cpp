@@ -34,6 +34,17 @@ bool X11PointerButtonWatch::start(Handler handler) {
         subscription_ =
             x11_.subscribe(XCB_GE_GENERIC, [this](const xcb_generic_event_t& event) { receive(event); });
         select(true);
+        // Buttons already down when the watch begins; the events that follow keep the set.
+        xcb_connection_t* connection = x11_.connection();
+        held_ = 0;
+        if (const auto pointer =
+                takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_.root()))) {
+            for (std::uint32_t button = 1; button <= 5; ++button) {
+                if ((pointer->mask & (XCB_BUTTON_MASK_1 << (button - 1))) != 0) {
+                    held_ |= 1U << button;
+                }
+            }
+        }
     }
     return true;
 }
@@ -84,6 +95,9 @@ void X11PointerButtonWatch::receive(const xcb_generic_event_t& event) {
     Event out;
     out.pressed = generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS;
     out.button = raw.detail;
+    if (out.button < 32) {
+        held_ = out.pressed ? held_ | (1U << out.button) : held_ & ~(1U << out.button);
+    }
     xcb_connection_t* connection = x11_.connection();
     if (const auto pointer =
             takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_.root()))) {

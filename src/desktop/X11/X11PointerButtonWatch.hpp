@@ -38,6 +38,10 @@ public:
     // the server lacks the X Input extension.
     bool start(Handler handler);
     void stop();
+    // Whether a button is down as of the last button event X has sent, before it is handed on:
+    // the state in step with the other events that come in the same stream. Known only while
+    // watching.
+    bool isHeld() const { return held_ != 0; }
 
 private:
     // Adds or removes the raw button events in the root's selection for the master devices,
@@ -48,6 +52,8 @@ private:
     X11Connection& x11_;
     Scheduler& loop_;
     std::uint8_t opcode_ = 0;
+    // One bit per button held down (bit n for button n).
+    std::uint32_t held_ = 0;
     // Shared with the events on their way, which find it gone once the watch stops.
     std::shared_ptr<Handler> handler_;
     Cancellable subscription_;

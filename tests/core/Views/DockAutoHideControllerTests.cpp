@@ -32,11 +32,13 @@ public:
     void orderFrontRegardless() override { ++orderedFront; }
     void setCustomAnimationDuration(double seconds) override { duration = seconds; }
     std::optional<Screen> screen() const override { return display; }
+    void closePopovers() override { ++popoverClosings; }
 
     Rect current;
     int level = MenuBarClearance::mainMenuWindowLevel;
     double duration = 0;
     int orderedFront = 0;
+    int popoverClosings = 0;
     std::optional<Screen> display;
     std::vector<Move> moves;
 };
@@ -197,6 +199,34 @@ TEST_F(DockAutoHideTest, LeavingTheDockHidesItAfterTheDelayAndComingBackCancels)
     EXPECT_EQ(panel->moves.back().duration, DockAutoHideController::hideDuration);
     EXPECT_EQ(mac.log().countFormat("AutoHide: hid '%{public}s' on %s edge."), 1u);
     EXPECT_TRUE(mac.log().contains("AutoHide: hid 'Work' on bottom edge.", "dock"));
+}
+
+// Popovers opened from the dock close when it slides away or moves, and stay through a reveal
+// and through the relayouts that put it where it is.
+TEST_F(DockAutoHideTest, TheDockClosesItsPopoversWhenItHidesOrMovesButNotWhenItReveals) {
+    startAtBottom();
+    panel->popoverClosings = 0;
+    pointerAt(overDock, 3);
+    controller.updateLayout(bottomRest, screen.frame, screen.visibleFrame, DockEdge::bottom,
+                            Settings::defaultSettings());
+    controller.forceVisible(bottomRest);
+    EXPECT_EQ(panel->popoverClosings, 0) << "laid out where it is";
+
+    pointerAt(awayFromDock, 10);
+    ASSERT_TRUE(controller.isHidden());
+    EXPECT_EQ(panel->popoverClosings, 1) << "slid away";
+
+    pointerAt(inRevealZone, 8);
+    ASSERT_FALSE(controller.isHidden());
+    pointerAt(overDock, 3);
+    EXPECT_EQ(panel->popoverClosings, 1) << "a reveal brings the dock back to where they point";
+
+    const Rect wider{600, 8, 240, 74};
+    controller.updateLayout(wider, screen.frame, screen.visibleFrame, DockEdge::bottom,
+                            Settings::defaultSettings());
+    EXPECT_EQ(panel->popoverClosings, 2) << "moved";
+    controller.hideImmediately();
+    EXPECT_EQ(panel->popoverClosings, 3) << "hidden over a full-screen window";
 }
 
 TEST_F(DockAutoHideTest, APointerThatCameOntoTheDockSinceTheLastPollKeepsIt) {

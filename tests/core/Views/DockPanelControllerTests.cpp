@@ -179,6 +179,28 @@ TEST_F(DockPanelControllerTest, PanelLeavesForAFullScreenWindowAndComesBackWitho
     EXPECT_EQ(panel.frame(), Rect(634, 8, 172, 74));
 }
 
+TEST_F(DockPanelControllerTest, PopoversCloseWhenThePanelLeavesOrMovesButNotAtARelayoutInPlace) {
+    auto dock = addDock();
+    auto controller = controllerFor(dock);
+    controller->show();
+    SimDockPanel& panel = simPanel(*controller);
+    controller->relayout();
+    controller->update(dock);
+    controller->refreshDesktopVisibility();
+    EXPECT_EQ(panel.popoverClosings(), 0);
+
+    dock.dockEdge = DockEdge::left;
+    controller->update(dock);
+    EXPECT_EQ(panel.popoverClosings(), 1) << "moved to another edge";
+    fullScreen = true;
+    controller->refreshDesktopVisibility();
+    EXPECT_EQ(panel.popoverClosings(), 2) << "ordered out for a full-screen window";
+    fullScreen = false;
+    controller->refreshDesktopVisibility();
+    controller->hide();
+    EXPECT_EQ(panel.popoverClosings(), 3) << "ordered out";
+}
+
 TEST_F(DockPanelControllerTest, AlwaysVisibleDockStaysOverFullScreenWindows) {
     DockBehavior behavior;
     behavior.fullScreenVisibility = DockBehavior::FullScreenVisibility::alwaysVisible;

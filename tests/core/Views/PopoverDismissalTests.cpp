@@ -133,6 +133,37 @@ TEST_F(PopoverDismissalTest, theAnchorLeavingTheScreenClosesThePopoverOnce) {
     EXPECT_EQ(dismissals, 1);
 }
 
+TEST_F(PopoverDismissalTest, anotherWindowMadeActiveClosesItUnlessAPressThatMayStillDragOntoItDecides) {
+    // From the keyboard: the window manager's switching, another program's activation.
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(monitors.activateOtherWindow(false), 1);
+    EXPECT_EQ(dismissals, 1);
+    EXPECT_EQ(monitors.activateOtherWindow(false), 0) << "hidden, it watches no activation";
+
+    // By a press in that window, the button still down when it became active: a drag from there
+    // may end on the popover, so the release decides, whichever the window system told first.
+    dismissal.shown(popoverWindow);
+    monitors.activateOtherWindow(true);
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
+    monitors.activateOtherWindow(false);
+    EXPECT_EQ(dismissals, 1);
+    dismissal.dragEntered();
+    monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+    EXPECT_EQ(dismissals, 1) << "the drag came over korvane and was dropped there";
+    monitors.activateOtherWindow(true);
+    clickElsewhere();
+    EXPECT_EQ(dismissals, 2) << "a plain click";
+
+    // While a menu is open over the popover, the menu decides.
+    dismissal.shown(popoverWindow);
+    dismissal.setMenuOpen(true);
+    monitors.activateOtherWindow(false);
+    EXPECT_EQ(dismissals, 2);
+    dismissal.setMenuOpen(false);
+    monitors.activateOtherWindow(false);
+    EXPECT_EQ(dismissals, 3);
+}
+
 TEST_F(PopoverDismissalTest, withoutGlobalMonitorsKorvanesOwnClicksAndEscapeStillCloseIt) {
     monitors.refusesGlobalMonitors = true;
     dismissal.shown(popoverWindow);
