@@ -31,6 +31,8 @@ public:
     void setCustomAnimationDuration(double seconds) override { duration_ = seconds; }
     std::optional<Screen> screen() const override;
     void closePopovers() override { ++popoverClosings_; }
+    // The simulated content opens no popover windows.
+    bool showsPopover() const override { return false; }
     double customAnimationDuration() const override { return duration_; }
     void orderOut() override;
     void close() override;

@@ -116,6 +116,7 @@ public:
     void setCustomAnimationDuration(double) override {}
     std::optional<Screen> screen() const override { return screen_; }
     void closePopovers() override {}
+    bool showsPopover() const override { return false; }
 
 private:
     Screen screen_;

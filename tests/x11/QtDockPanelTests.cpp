@@ -1982,10 +1982,10 @@ TEST_F(DockInputTest, aKeyboardSwitchToAnotherWindowClosesTheStackAndShelfPopove
     screenshot("shelf-popover-after-alt-tab.png");
 }
 
-// An auto-hiding dock takes the popover opened from it along when it slides away, and its reveal
-// leaves one opened during or after it open: the dock's moves that close it are the ones korvane
-// decides, not each step the window takes on screen.
-TEST_F(DockInputTest, aStackPopoverStaysThroughItsDocksRevealAndClosesWhenTheDockSlidesAway) {
+// An auto-hiding dock's reveal leaves a popover opened during or after it open (the dock's moves
+// that close it are the ones korvane decides, not each step the window takes on screen), and the
+// dock stays while the popover shows.
+TEST_F(DockInputTest, aStackPopoverStaysThroughItsDocksRevealAndKeepsTheDockShown) {
     const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
     std::string record = dockRecord(id, "Work", "bottom", true,
                                     {stackItem("11111111-1111-4111-8111-111111111111", "Projects")});
@@ -2022,10 +2022,16 @@ TEST_F(DockInputTest, aStackPopoverStaysThroughItsDocksRevealAndClosesWhenTheDoc
     ASSERT_TRUE(popoverShows("Folder")) << "the reveal leaves the popover open";
     screenshot("auto-hiding-dock-stack-popover.png");
 
-    // The pointer leaves the dock (and the popover): the dock slides away, and the popover closes.
+    // The pointer leaves the dock: while the popover shows, the user may be on the way to it, so
+    // the dock stays well past its hide delay; a click elsewhere closes the popover, and then the
+    // dock slides away.
     xdotool({"mousemove", "200", "300"});
-    ASSERT_TRUE(test::waitUntil([&] { return dockOnScreen(false); })) << "the dock hides";
-    EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Folder"); })) << "the popover closes with it";
+    EXPECT_FALSE(test::waitUntil([&] { return dockOnScreen(false); }, std::chrono::seconds(2)))
+        << "the dock stays while its popover shows";
+    EXPECT_TRUE(popoverShows("Folder"));
+    xdotool({"click", "1"});
+    EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Folder"); })) << "a click elsewhere closes it";
+    ASSERT_TRUE(test::waitUntil([&] { return dockOnScreen(false); })) << "then the dock hides";
     screenshot("auto-hiding-dock-hidden-popover-closed.png");
 }
 

@@ -210,7 +210,7 @@ void DockAutoHideController::tick() {
         return;
     }
 
-    if (!grownRestFrame().contains(p)) {
+    if (!grownRestFrame().contains(p) && !panel->showsPopover()) {
         scheduleHide();
     } else {
         cancelPendingHide();

@@ -30,6 +30,9 @@ public:
     // Closes the popovers the panel's content opened beside it (a stack's, a widget's): the panel
     // is leaving the screen or moving, and they would point at nothing.
     virtual void closePopovers() = 0;
+    // Whether a popover the panel's content opened shows: an auto-hiding dock stays while one
+    // does, since the user is working in it away from the dock.
+    virtual bool showsPopover() const = 0;
     // Closes them unless `frame` is the panel's frame already: a move that is none (a relayout to
     // the same place) leaves them open.
     void closePopoversUnlessAt(const Rect& frame) {

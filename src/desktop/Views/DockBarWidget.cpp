@@ -318,16 +318,32 @@ void DockBarWidget::hideEvent(QHideEvent* event) {
     closePopovers();
 }
 
+std::vector<ShelfWidget*> DockBarWidget::shelves() const {
+    // The shelf is the one widget with a popover; it sits inside its row's tile. It has no
+    // meta-object of its own, so it is told apart by its C++ type.
+    std::vector<ShelfWidget*> found;
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (auto* shelf = dynamic_cast<ShelfWidget*>(child)) {
+            found.push_back(shelf);
+        }
+    }
+    return found;
+}
+
 void DockBarWidget::closePopovers() {
     if (FolderPopover* popover = folderPopover()) {
         popover->anchorHidden();
     }
-    // The shelf is the one widget with a popover; it sits inside its row's tile.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        if (auto* shelf = dynamic_cast<ShelfWidget*>(child)) {
-            shelf->closePopover();
-        }
+    for (ShelfWidget* shelf : shelves()) {
+        shelf->closePopover();
     }
+}
+
+bool DockBarWidget::showsPopover() const {
+    const auto all = shelves();
+    return folderPopover() != nullptr || std::any_of(all.begin(), all.end(), [](const ShelfWidget* shelf) {
+               return shelf->popover() != nullptr;
+           });
 }
 
 void DockBarWidget::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QDropEvent;
 
@@ -20,6 +21,7 @@ class DockItemWidget;
 class DockTooltipPopup;
 class DorezOrozView;
 class FolderPopover;
+class ShelfWidget;
 class X11Connection;
 
 // Draws a dock bar view: the chrome, the rows (one DockItemWidget each, keyed by the row's stable
@@ -59,11 +61,15 @@ public:
     FolderPopover* folderPopover() const;
     // Closes the stack's popover and every popover a widget of the bar opened.
     void closePopovers();
+    // Whether the stack's popover or a popover a widget of the bar opened shows.
+    bool showsPopover() const;
 
 protected:
     // Whether a refresh draws again when the layout comes out as the one drawn.
     enum class Redraw { always, whenChanged };
     void refresh(Redraw redraw);
+    // The bar's shelf widgets, wherever their tiles sit.
+    std::vector<ShelfWidget*> shelves() const;
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -227,6 +227,10 @@ void QtDockPanel::closePopovers() {
     bar_->closePopovers();
 }
 
+bool QtDockPanel::showsPopover() const {
+    return bar_->showsPopover();
+}
+
 std::optional<Screen> QtDockPanel::screen() const {
     std::optional<Screen> best;
     double bestArea = 0;

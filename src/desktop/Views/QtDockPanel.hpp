@@ -43,6 +43,7 @@ public:
     void setCustomAnimationDuration(double seconds) override { animationDuration_ = seconds; }
     std::optional<Screen> screen() const override;
     void closePopovers() override;
+    bool showsPopover() const override;
 
     // DockPanel
     double customAnimationDuration() const override { return animationDuration_; }

@@ -32,12 +32,17 @@ public:
     void orderFrontRegardless() override { ++orderedFront; }
     void setCustomAnimationDuration(double seconds) override { duration = seconds; }
     std::optional<Screen> screen() const override { return display; }
-    void closePopovers() override { ++popoverClosings; }
+    void closePopovers() override {
+        ++popoverClosings;
+        popoverShows = false;
+    }
+    bool showsPopover() const override { return popoverShows; }
 
     Rect current;
     int level = MenuBarClearance::mainMenuWindowLevel;
     double duration = 0;
     int orderedFront = 0;
+    bool popoverShows = false;
     int popoverClosings = 0;
     std::optional<Screen> display;
     std::vector<Move> moves;
@@ -227,6 +232,22 @@ TEST_F(DockAutoHideTest, TheDockClosesItsPopoversWhenItHidesOrMovesButNotWhenItR
     EXPECT_EQ(panel->popoverClosings, 2) << "moved";
     controller.hideImmediately();
     EXPECT_EQ(panel->popoverClosings, 3) << "hidden over a full-screen window";
+}
+
+// The user works in a popover the dock opened, away from the dock: the dock stays until the
+// popover closes, then hides after its delay.
+TEST_F(DockAutoHideTest, TheDockStaysWhileAPopoverItOpenedShows) {
+    startAtBottom();
+    pointerAt(overDock, 3);
+    panel->popoverClosings = 0;
+    panel->popoverShows = true;
+    pointerAt(awayFromDock, 20);
+    EXPECT_FALSE(controller.isHidden()) << "the pointer is in the popover";
+    EXPECT_EQ(panel->popoverClosings, 0);
+
+    panel->popoverShows = false;
+    pointerAt(awayFromDock, 20);
+    EXPECT_TRUE(controller.isHidden()) << "the popover closed";
 }
 
 TEST_F(DockAutoHideTest, APointerThatCameOntoTheDockSinceTheLastPollKeepsIt) {
