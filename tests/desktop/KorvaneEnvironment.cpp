@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <iostream>
 
 namespace korvane::test {
 
@@ -24,6 +25,15 @@ bool completeOnboarding(const QTemporaryDir& home, const char* moreEntries) {
         moreEntries + "</dict></plist>\n";
     return QDir().mkpath(home.filePath("config/Korvane")) && file.open(QIODevice::WriteOnly) &&
            file.write(list) == list.size();
+}
+
+void forwardLog(QProcess& process, std::string& log) {
+    process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+    QObject::connect(&process, &QProcess::readyReadStandardError, [&process, &log] {
+        const QByteArray text = process.readAllStandardError();
+        log += text.toStdString();
+        std::cerr << text.toStdString();
+    });
 }
 
 } // namespace korvane::test

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
+#include <string>
 
 namespace korvane::test {
 
@@ -15,5 +17,9 @@ QProcessEnvironment korvaneEnvironment(const QTemporaryDir& home, const QString&
 // over the docks. `moreEntries`: further keys and values of the preference list, in its XML form.
 // False when the preferences could not be written.
 bool completeOnboarding(const QTemporaryDir& home, const char* moreEntries = "");
+
+// Has the korvane `process` will start add its log to `log` as it comes and pass it on to this
+// process's standard error, so that a failing test still shows it.
+void forwardLog(QProcess& process, std::string& log);
 
 } // namespace korvane::test

@@ -82,7 +82,7 @@ int averageLightness(const QImage& image) {
 // and dark.
 class ColorSchemeHostTest : public test::X11Test,
                             protected PrivateSessionBus,
-                            protected test::DockBarHarness {
+                            protected test::DockBarHostHarness {
 protected:
     explicit ColorSchemeHostTest(std::optional<unsigned> portalScheme) : PrivateSessionBus(portalScheme) {}
 
@@ -96,12 +96,7 @@ protected:
                                std::nullopt)},
         });
         ASSERT_TRUE(registry_.addDock(config));
-        view_ = makeView(config);
-        const Size size =
-            DockEdgeLayout::panelSize(config, DorezOrozView::metrics(view_->displayRows(), config));
-        host_.resize(static_cast<int>(size.width), static_cast<int>(size.height));
-        bar_.setGeometry(host_.rect());
-        bar_.setView(view_);
+        showInBar(config);
         settings_ = settingsHarness_.open(SettingsView::Section::general);
         settings_->show();
     }
@@ -124,9 +119,6 @@ protected:
         return waitUntil([&] { return static_cast<bool>(showsDark(dark)); });
     }
 
-    std::shared_ptr<DorezOrozView> view_;
-    QWidget host_;
-    DockBarWidget bar_{&host_, platform_.scheduler(), platform_.x11()};
     test::SettingsWindowHarness settingsHarness_{platform_, data_.path().toStdString()};
     std::unique_ptr<SettingsWindow> settings_;
 };

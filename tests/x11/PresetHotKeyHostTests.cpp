@@ -50,12 +50,7 @@ protected:
         QProcessEnvironment environment = test::korvaneEnvironment(home_, "xcb");
         environment.insert("KORVANE_DEBUG", "1");
         korvane_.setProcessEnvironment(environment);
-        korvane_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        QObject::connect(&korvane_, &QProcess::readyReadStandardError, [this] {
-            const QByteArray text = korvane_.readAllStandardError();
-            log_ += text.toStdString();
-            std::cerr << text.toStdString();
-        });
+        test::forwardLog(korvane_, log_);
         korvane_.start(KORVANE_EXECUTABLE, {});
         ASSERT_TRUE(korvane_.waitForStarted(60'000));
     }

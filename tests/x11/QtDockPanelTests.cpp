@@ -425,13 +425,7 @@ protected:
     std::vector<ClientWindow> startKorvane(std::size_t count) {
         EXPECT_TRUE(test::completeOnboarding(home_));
         korvane_.setProcessEnvironment(environment());
-        // Its log is read as it comes and passed on, so a failing test still shows it.
-        korvane_.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        QObject::connect(&korvane_, &QProcess::readyReadStandardError, [this] {
-            const QByteArray text = korvane_.readAllStandardError();
-            log_ += text.toStdString();
-            std::cerr << text.toStdString();
-        });
+        test::forwardLog(korvane_, log_);
         korvane_.start(KORVANE_EXECUTABLE, {});
         std::vector<ClientWindow> docks;
         test::waitUntil([&] {

@@ -18,7 +18,7 @@ using test::waitUntil;
 
 // A dock bar of the desktop host on the test's X server, whose reduce-motion setting comes from a
 // settings manager (xsettingsd) the test starts, changes and stops.
-class ReduceMotionHostTest : public test::X11Test, protected test::DockBarHarness {
+class ReduceMotionHostTest : public test::X11Test, protected test::DockBarHostHarness {
 protected:
     void SetUp() override {
         X11Test::SetUp();
@@ -48,12 +48,7 @@ protected:
                                std::nullopt)},
         });
         ASSERT_TRUE(registry_.addDock(config));
-        view_ = makeView(config);
-        const Size size =
-            DockEdgeLayout::panelSize(config, DorezOrozView::metrics(view_->displayRows(), config));
-        host_.resize(static_cast<int>(size.width), static_cast<int>(size.height));
-        bar_.setGeometry(host_.rect());
-        bar_.setView(view_);
+        showInBar(config);
     }
 
     const DockBarLayout::Row& row(std::size_t index) const { return bar_.currentLayout().rows.at(index); }
@@ -86,9 +81,6 @@ protected:
     bool isBouncing(std::size_t index) const { return state_->rows.at(row(index).id).cell->isBouncing; }
 
     std::optional<ChildProcess> manager;
-    std::shared_ptr<DorezOrozView> view_;
-    QWidget host_;
-    DockBarWidget bar_{&host_, platform_.scheduler(), platform_.x11()};
 };
 
 TEST_F(ReduceMotionHostTest, theDesktopsAnimationsSettingStopsTheBarsSpringsAndBounceWhileItIsOff) {

@@ -18,7 +18,7 @@ namespace {
 using test::waitUntil;
 
 // A dock bar of one stack, offscreen, in a registry of its own; drags reach it as Qt events.
-class DockBarDropTest : public ::testing::Test, protected test::DockBarHarness {
+class DockBarDropTest : public ::testing::Test, protected test::DockBarHostHarness {
 protected:
     DockBarDropTest() {
         registry_.addDock(
@@ -59,9 +59,6 @@ protected:
     }
 
     DockItem stack_{DockItem::Kind::stack("Tools"), std::nullopt, std::nullopt};
-    std::shared_ptr<DorezOrozView> view_;
-    QWidget host_;
-    DockBarWidget bar_{&host_, platform_.scheduler(), platform_.x11()};
 };
 
 TEST_F(DockBarDropTest, aUriListDroppedOnTheBarAddsItsFilesAndABrowsersLinkKeepsItsTitleOut) {

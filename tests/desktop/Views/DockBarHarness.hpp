@@ -6,13 +6,16 @@
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/ScreenMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
+#include "Utilities/DockEdgeLayout.hpp"
 #include "Views/DockBarState.hpp"
+#include "Views/DockBarWidget.hpp"
 #include "Views/DockPanelPresentation.hpp"
 #include "Views/DockPreviewPresenter.hpp"
 #include "Views/DorezOrozView.hpp"
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -67,6 +70,24 @@ protected:
 
 private:
     std::string redEntry_;
+};
+
+// The harness with a bar widget in a plain host window, for the fixtures that draw a dock.
+class DockBarHostHarness : protected DockBarHarness {
+protected:
+    // Shows `config` in the bar, the host window sized as the dock's panel would be.
+    void showInBar(const DockConfiguration& config) {
+        view_ = makeView(config);
+        const Size size =
+            DockEdgeLayout::panelSize(config, DorezOrozView::metrics(view_->displayRows(), config));
+        host_.resize(static_cast<int>(size.width), static_cast<int>(size.height));
+        bar_.setGeometry(host_.rect());
+        bar_.setView(view_);
+    }
+
+    std::shared_ptr<DorezOrozView> view_;
+    QWidget host_;
+    DockBarWidget bar_{&host_, platform_.scheduler(), platform_.x11()};
 };
 
 } // namespace korvane::test

@@ -37,7 +37,7 @@ QRectF qRect(const Rect& rect) {
 }
 
 // A dock bar widget drawing the view of one dock, offscreen, with the desktop host's icons.
-class DockBarWidgetTest : public ::testing::Test, protected test::DockBarHarness {
+class DockBarWidgetTest : public ::testing::Test, protected test::DockBarHostHarness {
 protected:
     // A bottom dock: an application whose desktop entry names a plain red icon, with a count
     // badge, and a folder.
@@ -53,12 +53,7 @@ protected:
     }
 
     void show(const DockConfiguration& config) {
-        view_ = makeView(config);
-        const Size size =
-            DockEdgeLayout::panelSize(config, DorezOrozView::metrics(view_->displayRows(), config));
-        host_.resize(static_cast<int>(size.width), static_cast<int>(size.height));
-        bar_.setGeometry(host_.rect());
-        bar_.setView(view_);
+        showInBar(config);
         // Icons are resolved on a later turn of the loop.
         ASSERT_TRUE(waitUntil([&] {
             const auto& rows = bar_.currentLayout().rows;
@@ -102,10 +97,6 @@ protected:
         }
         return nullptr;
     }
-
-    std::shared_ptr<DorezOrozView> view_;
-    QWidget host_;
-    DockBarWidget bar_{&host_, platform_.scheduler(), platform_.x11()};
 };
 
 TEST_F(DockBarWidgetTest, drawsTheTranslucentChromeTheIconsAndTheBadge) {
