@@ -92,10 +92,10 @@ int SimEventMonitors::sendGlobalMouse(const MonitoredEvent& event) {
     return seen;
 }
 
-int SimEventMonitors::activateOtherWindow(bool buttonHeld) {
+int SimEventMonitors::activateOtherWindow(bool byPress) {
     const auto monitors = activationLoss_;
     for (const auto& [token, handler] : monitors) {
-        handler(buttonHeld);
+        handler(byPress);
     }
     return static_cast<int>(monitors.size());
 }

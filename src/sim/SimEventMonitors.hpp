@@ -29,7 +29,7 @@ public:
     // A mouse button pressed or released anywhere; the number of global mouse monitors that saw it.
     int sendGlobalMouse(const MonitoredEvent& event);
     // Another application's window became the active one; the number of monitors that saw it.
-    int activateOtherWindow(bool buttonHeld);
+    int activateOtherWindow(bool byPress);
     // The platform refuses global monitors.
     bool refusesGlobalMonitors = false;
     std::size_t localMonitorCount() const { return local_.size(); }

@@ -4,15 +4,19 @@
 #include "Platform/DesktopHotKeys.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "Platform/ScreenSpace.hpp"
+#include "TestClient.hpp"
 #include "X11Test.hpp"
 
 #include <QProcess>
+#include <QWindow>
 #include <X11/keysym.h>
 #include <xcb/xcb_keysyms.h>
 
 namespace korvane {
 namespace {
 
+using test::runCommand;
+using test::TestClient;
 using test::X11Test;
 
 constexpr std::uint16_t keyGrave = 0x32;
@@ -116,6 +120,79 @@ TEST_F(X11Test, aGlobalMouseMonitorSeesClicksOnTheDesktopWithWhereThePointerWas)
     ASSERT_TRUE(test::waitUntil([&] { return later == 1; }));
     EXPECT_EQ(seen.size(), 3u);
     monitors.removeMonitor(*other);
+}
+
+// An activation-loss monitor hears whether a press made the other window active. On a busy machine
+// the window manager handles a press late and makes its window active only once the click is over;
+// that is still the press's doing. A window made active from the keyboard is not, though the last
+// press went to it.
+TEST_F(X11Test, anActivationLossTellsAWindowAPressMadeActiveFromOneTheKeyboardDid) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
+    test::XSession* session = test::currentXSession();
+    ASSERT_NE(session, nullptr);
+    auto x11 = X11Connection::fromQt();
+    ASSERT_NE(x11, nullptr);
+    QtScheduler loop;
+    X11PointerButtonWatch buttons(*x11, loop);
+    X11WindowTracker windows(*x11, loop);
+    DesktopEventMonitors monitors(nullptr, &buttons, &windows);
+    TestClient client;
+    const xcb_window_t left = client.createWindow({100, 100, 300, 200});
+    const xcb_window_t right = client.createWindow({600, 100, 300, 200});
+    for (const xcb_window_t window : {left, right}) {
+        client.map(window);
+        ASSERT_TRUE(test::waitUntil([&] {
+            const WindowFacts* facts = windows.window(window);
+            return facts != nullptr && facts->frame.size.height > facts->client.size.height;
+        })) << "openbox frames the window";
+    }
+    std::vector<bool> seen;
+    const auto token = monitors.addActivationLossMonitor([&](bool byPress) { seen.push_back(byPress); });
+    ASSERT_TRUE(token);
+    QWindow own;
+    own.setGeometry(300, 500, 200, 100);
+    own.show();
+    const auto activate = [](std::uint32_t window) {
+        runCommand({"xdotool", "windowactivate", "--sync", std::to_string(window)});
+    };
+    const auto ownId = static_cast<std::uint32_t>(own.winId());
+    ASSERT_TRUE(test::waitUntil([&] {
+        activate(ownId);
+        return windows.activeWindow() == ownId;
+    })) << "korvane's window is made active first";
+    ASSERT_TRUE(seen.empty());
+
+    // The window manager is held while the left window is clicked (where it placed the window), so
+    // the click is over before it makes the window active.
+    const Rect area = windows.window(left)->client;
+    runCommand({"xdotool", "mousemove", "--sync", std::to_string(static_cast<int>(area.midX())),
+                std::to_string(static_cast<int>(area.midY()))});
+    const std::uint64_t presses = buttons.lastPress().number;
+    session->pauseWindowManager(true);
+    runCommand({"xdotool", "click", "1"});
+    const bool pressRead = test::waitUntil([&] { return buttons.lastPress().number > presses; });
+    session->pauseWindowManager(false);
+    ASSERT_TRUE(pressRead);
+    ASSERT_TRUE(test::waitUntil([&] { return windows.activeWindow() == left; }));
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); }));
+    EXPECT_EQ(seen, std::vector<bool>{true}) << "the click made the window active";
+
+    // The window manager may name the active window again: that is no change.
+    int reads = 0;
+    const Cancellable reading = windows.observe([&](const X11WindowTracker::Event& event) {
+        reads += event.change == X11WindowTracker::Change::activeWindow ? 1 : 0;
+    });
+    client.setProperty(x11->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 32, &left, 1);
+    client.sync();
+    ASSERT_TRUE(test::waitUntil([&] { return reads == 1; }));
+    activate(right);
+    ASSERT_TRUE(test::waitUntil([&] { return windows.activeWindow() == right && seen.size() >= 2; }));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false})) << "the keyboard made the right one active";
+    activate(left);
+    ASSERT_TRUE(test::waitUntil([&] { return windows.activeWindow() == left && seen.size() >= 3; }));
+    EXPECT_EQ(seen, (std::vector<bool>{true, false, false}))
+        << "the keyboard made the left one active, though the last press went to it";
+    monitors.removeMonitor(*token);
 }
 
 } // namespace

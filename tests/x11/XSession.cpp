@@ -452,6 +452,12 @@ void XSession::killWindowManager() {
     windowManager_.kill();
 }
 
+void XSession::pauseWindowManager(bool paused) {
+    if (windowManager_.isRunning()) {
+        ::kill(windowManager_.pid(), paused ? SIGSTOP : SIGCONT);
+    }
+}
+
 bool XSession::restartWindowManager(std::string& whyNot, std::chrono::seconds bound) {
     if (windowManager_.isRunning()) {
         return true;

@@ -51,6 +51,10 @@ public:
 
     // Kills the window manager as a crash would: it leaves its properties and frames behind.
     void killWindowManager();
+    // Stops the window manager as a machine too busy to run it would, or lets it go on: the server
+    // keeps what it sends the window manager meanwhile, and holds the pointer while a button
+    // binding of the window manager's waits for it.
+    void pauseWindowManager(bool paused);
     // Starts the window manager again (with the same configuration) if it does not run; false with
     // `whyNot` filled when it manages no window within `bound`.
     bool restartWindowManager(std::string& whyNot, std::chrono::seconds bound = defaultStartBound);

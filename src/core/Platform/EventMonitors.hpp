@@ -71,9 +71,10 @@ public:
     // Returns the event to let it through, nullopt to consume it.
     using LocalHandler = std::function<std::optional<MonitoredEvent>(const MonitoredEvent&)>;
     using GlobalHandler = std::function<void(const MonitoredEvent&)>;
-    // `buttonHeld`: a mouse button was down when the window became active, as when a press in it
-    // made it active (and may go on to drag something from it).
-    using ActivationLossHandler = std::function<void(bool buttonHeld)>;
+    // `byPress`: a press made the window active: a mouse button was down when it became active
+    // (the press may go on to drag something from it), or it is the window the last press went
+    // to, made active only once that press was over.
+    using ActivationLossHandler = std::function<void(bool byPress)>;
 
     virtual ~EventMonitors() = default;
     // Sees this application's events of the kinds in `mask`; never nullopt.

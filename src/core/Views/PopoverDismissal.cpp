@@ -36,8 +36,7 @@ void PopoverDismissal::shown(std::uint64_t windowNumber) {
     }
     if (!activation_) {
         // Refused, another window made active closes the popover only by the click that made it so.
-        activation_ =
-            monitors_.addActivationLossMonitor([this](bool buttonHeld) { activationLost(buttonHeld); });
+        activation_ = monitors_.addActivationLossMonitor([this](bool byPress) { activationLost(byPress); });
     }
 }
 
@@ -113,8 +112,8 @@ void PopoverDismissal::globalEvent(const MonitoredEvent& event) {
     }
 }
 
-void PopoverDismissal::activationLost(bool buttonHeld) {
-    if (!window_ || menuOpen_ || buttonHeld || pressedOutside_) {
+void PopoverDismissal::activationLost(bool byPress) {
+    if (!window_ || menuOpen_ || byPress || pressedOutside_) {
         return;
     }
     dismiss();

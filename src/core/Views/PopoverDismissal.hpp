@@ -18,9 +18,9 @@ namespace korvane {
 //   else there;
 // - Escape closes it, and so does its anchor going away;
 // - another application's window made active closes it, from the keyboard (the window manager's
-//   switching, another program activating its window); one made active by a press, the button
-//   still down when it did, leaves the decision to that press's release as above, since a drag
-//   from there may still end on the popover or its dock;
+//   switching, another program activating its window); one made active by a press (while the
+//   button is down, or only once it is up) leaves the decision to that press's release as above,
+//   since a drag from there may still end on the popover or its dock;
 // - while a menu is open over it, every click belongs to the menu.
 // Which window a press went to is what tells inside from outside: the popover's place on screen
 // may not be known yet when the window manager has just framed it. The global monitors see a
@@ -49,7 +49,7 @@ public:
 private:
     std::optional<MonitoredEvent> localEvent(const MonitoredEvent& event);
     void globalEvent(const MonitoredEvent& event);
-    void activationLost(bool buttonHeld);
+    void activationLost(bool byPress);
     void dismiss();
     // Stops watching, except for the release of a click that is still to be swallowed.
     void stopWatching();

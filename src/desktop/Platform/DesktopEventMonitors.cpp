@@ -106,7 +106,7 @@ DesktopEventMonitors::~DesktopEventMonitors() {
             grabs_->release(grab);
         }
     }
-    if (!globalMouse_.empty()) {
+    if (buttonsWatched_) {
         buttons_->stop();
     }
 }
@@ -228,14 +228,28 @@ std::optional<EventMonitorToken> DesktopEventMonitors::addGlobalMonitor(const st
 
 std::optional<EventMonitorToken> DesktopEventMonitors::addGlobalMouseMonitor(EventTypeMask mask,
                                                                              GlobalHandler handler) {
-    if (buttons_ == nullptr ||
-        (globalMouse_.empty() &&
-         !buttons_->start([this](const X11PointerButtonWatch::Event& button) { buttonEvent(button); }))) {
+    if (buttons_ == nullptr) {
         return std::nullopt;
     }
     const EventMonitorToken token = next_++;
     globalMouse_.emplace(token, std::make_pair(mask, std::move(handler)));
+    if (!updateButtonWatch()) {
+        globalMouse_.erase(token);
+        return std::nullopt;
+    }
     return token;
+}
+
+bool DesktopEventMonitors::updateButtonWatch() {
+    const bool wanted = buttons_ != nullptr && (!globalMouse_.empty() || !activationLoss_.empty());
+    if (wanted && !buttonsWatched_) {
+        buttonsWatched_ =
+            buttons_->start([this](const X11PointerButtonWatch::Event& button) { buttonEvent(button); });
+    } else if (!wanted && buttonsWatched_) {
+        buttons_->stop();
+        buttonsWatched_ = false;
+    }
+    return buttonsWatched_;
 }
 
 void DesktopEventMonitors::buttonEvent(const X11PointerButtonWatch::Event& button) {
@@ -267,6 +281,8 @@ DesktopEventMonitors::addActivationLossMonitor(ActivationLossHandler handler) {
     }
     const EventMonitorToken token = next_++;
     activationLoss_.emplace(token, ActivationLoss{std::move(handler), activationChanges_});
+    // Without the buttons (no X Input extension), every change counts as made from the keyboard.
+    updateButtonWatch();
     return token;
 }
 
@@ -274,6 +290,8 @@ void DesktopEventMonitors::watchActivation(bool watch) {
     activationWatch_.clear();
     activationChangesRead_ = activationChanges_;
     buttonHeldAtActivation_ = false;
+    pressesCounted_ = buttons_ != nullptr ? buttons_->lastPress().number : 0;
+    lastActive_ = XCB_WINDOW_NONE;
     if (!watch) {
         return;
     }
@@ -284,9 +302,13 @@ void DesktopEventMonitors::watchActivation(bool watch) {
              return;
          }
          // A press that made the window active may be released before the tracker reads the
-         // change: the buttons are taken as they stood when the window manager made it.
+         // change: the buttons, and the press that came last, are taken as they stood when the
+         // window manager made it.
          ++activationChanges_;
-         buttonHeldAtActivation_ = buttonHeldAtActivation_ || (buttons_ != nullptr && buttons_->isHeld());
+         if (buttons_ != nullptr) {
+             buttonHeldAtActivation_ = buttonHeldAtActivation_ || buttons_->isHeld();
+             pressAtActivation_ = buttons_->lastPress();
+         }
      }).store(activationWatch_);
     windows_
         ->observe([this](const X11WindowTracker::Event& event) {
@@ -301,13 +323,14 @@ void DesktopEventMonitors::watchActivation(bool watch) {
 void DesktopEventMonitors::activeWindowRead() {
     activationChangesRead_ = activationChanges_;
     const bool held = std::exchange(buttonHeldAtActivation_, false);
-    // The window manager names no window for a moment while it moves the focus, to one of
-    // korvane's windows too: only another client's window named counts.
     const std::uint32_t active = windows_->activeWindow();
-    if (active == XCB_WINDOW_NONE) {
+    // The window manager names no window for a moment while it moves the focus, to one of
+    // korvane's windows too, and may name the same window again: only another window named counts.
+    if (active == XCB_WINDOW_NONE || active == std::exchange(lastActive_, active)) {
         return;
     }
     const bool own = ownWindow(active) != nullptr;
+    const bool byPress = held || pressWentTo(active);
     std::vector<EventMonitorToken> tokens;
     for (const auto& [token, monitor] : activationLoss_) {
         tokens.push_back(token);
@@ -322,9 +345,21 @@ void DesktopEventMonitors::activeWindowRead() {
             it->second.ownActivated = true;
         } else if (it->second.ownActivated) {
             const ActivationLossHandler handler = it->second.handler;
-            handler(held);
+            handler(byPress);
         }
     }
+}
+
+bool DesktopEventMonitors::pressWentTo(std::uint32_t active) {
+    const X11PointerButtonWatch::Press press = pressAtActivation_;
+    if (press.number == std::exchange(pressesCounted_, press.number) || press.topLevel == XCB_WINDOW_NONE) {
+        return false;
+    }
+    // The window manager may handle a press late, and make its window active only once the
+    // press is over: the first window made active since a press, if the press went to it, is
+    // still that press's doing. A window made active later, though the last press went to it, is
+    // made so from the keyboard.
+    return windows_->connection().topLevelOf(active) == press.topLevel;
 }
 
 std::optional<LocalKeyEventMonitors::Token>
@@ -408,11 +443,13 @@ void DesktopEventMonitors::removeMonitor(EventMonitorToken token) {
         }
         global_.erase(found);
     }
-    if (globalMouse_.erase(token) > 0 && globalMouse_.empty()) {
-        buttons_->stop();
-    }
-    if (activationLoss_.erase(token) > 0 && activationLoss_.empty()) {
+    const bool mouse = globalMouse_.erase(token) > 0;
+    const bool activation = activationLoss_.erase(token) > 0;
+    if (activation && activationLoss_.empty()) {
         watchActivation(false);
+    }
+    if (mouse || activation) {
+        updateButtonWatch();
     }
 }
 

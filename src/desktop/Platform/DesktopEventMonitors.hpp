@@ -26,9 +26,10 @@ namespace korvane {
 // Global mouse monitors through the X server's raw button events (`buttons`), which see every
 // click, korvane's own included. Activation-loss monitors through the window manager's
 // `_NET_ACTIVE_WINDOW` as `windows` follows it: told when it names another client's window once it
-// named one of korvane's since the monitor was added,
-// with whether a button was down when the window manager changed it (in X's order of events, not
-// when korvane gets round to reading the change). Without an X server (`grabs`, `buttons` and
+// named one of korvane's since the monitor was added, with whether a press made it active: a
+// button was down when the window manager changed it (in X's order of events, not when korvane
+// gets round to reading the change), or the window is the one the last press went to, made active
+// only once that press was over. Without an X server (`grabs`, `buttons` and
 // `windows` null) global monitors are refused.
 // Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
 // that consume them, every shortcut of korvane's windows included; while one is installed and one
@@ -82,6 +83,12 @@ private:
     void watchActivation(bool watch);
     // The tracker has read the active window that changed since the last read.
     void activeWindowRead();
+    // Whether the press that came last when the active window changed went to `active` and made
+    // no window active before; counts that press either way.
+    bool pressWentTo(std::uint32_t active);
+    // Watches the buttons while global mouse or activation-loss monitors are installed; whether
+    // the buttons are watched.
+    bool updateButtonWatch();
     // Hands a button pressed or released anywhere to the global mouse monitors that watch its kind.
     void buttonEvent(const X11PointerButtonWatch::Event& button);
 
@@ -108,6 +115,13 @@ private:
     std::uint64_t activationChanges_ = 0;
     std::uint64_t activationChangesRead_ = 0;
     bool buttonHeldAtActivation_ = false;
+    // The press that came last at the latest announced change, and the number of the last press
+    // taken as an activation's cause or passed by.
+    X11PointerButtonWatch::Press pressAtActivation_;
+    std::uint64_t pressesCounted_ = 0;
+    // The window named at the last read that named one.
+    std::uint32_t lastActive_ = XCB_WINDOW_NONE;
+    bool buttonsWatched_ = false;
     std::vector<Cancellable> activationWatch_;
     bool keyboardGrabbed_ = false;
     // The window of korvane's that X last gave the keyboard focus, XCB_NONE once X moved it

@@ -122,6 +122,23 @@ void X11Connection::addEventMask(const std::vector<xcb_window_t>& windows, std::
     xcb_flush(connection_);
 }
 
+xcb_window_t X11Connection::topLevelOf(xcb_window_t window) {
+    // Window managers nest a client's window a few levels deep in their frame; a chain longer
+    // than this is no frame.
+    constexpr int maximumDepth = 16;
+    for (int depth = 0; depth < maximumDepth && window != XCB_WINDOW_NONE; ++depth) {
+        const auto tree = takeReply(xcb_query_tree_reply, connection_, xcb_query_tree(connection_, window));
+        if (!tree) {
+            return XCB_WINDOW_NONE;
+        }
+        if (tree->parent == tree->root) {
+            return window;
+        }
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
 void X11Connection::reportOverBound(xcb_atom_t property, std::uint64_t bound) {
     if (!reportedOverBound_.insert(property).second) {
         return;

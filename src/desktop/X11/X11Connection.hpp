@@ -58,6 +58,11 @@ public:
     // The same for several windows with one round trip; windows that are gone are skipped quietly.
     void addEventMask(const std::vector<xcb_window_t>& windows, std::uint32_t mask);
 
+    // The child of the root that holds `window` (for a managed window, the window manager's frame
+    // around it; else the window itself), XCB_WINDOW_NONE when the window is gone or nested past
+    // any frame's depth.
+    xcb_window_t topLevelOf(xcb_window_t window);
+
     // Delivers every event whose type (synthetic bit cleared) is `responseType`: a core event code
     // such as XCB_PROPERTY_NOTIFY, or an extension's first event plus its code.
     [[nodiscard]] Cancellable subscribe(std::uint8_t responseType, EventList::Handler handler);

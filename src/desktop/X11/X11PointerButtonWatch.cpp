@@ -99,10 +99,14 @@ void X11PointerButtonWatch::receive(const xcb_generic_event_t& event) {
         held_ = out.pressed ? held_ | (1U << out.button) : held_ & ~(1U << out.button);
     }
     xcb_connection_t* connection = x11_.connection();
-    if (const auto pointer =
-            takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_.root()))) {
+    const auto pointer =
+        takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_.root()));
+    if (pointer) {
         out.rootX = pointer->root_x;
         out.rootY = pointer->root_y;
+    }
+    if (out.pressed) {
+        lastPress_ = Press{lastPress_.number + 1, pointer ? pointer->child : xcb_window_t{XCB_WINDOW_NONE}};
     }
     loop_.post([out, handler = std::weak_ptr<Handler>(handler_)] {
         if (const auto current = handler.lock()) {

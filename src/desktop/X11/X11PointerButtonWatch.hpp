@@ -43,6 +43,16 @@ public:
     // watching.
     bool isHeld() const { return held_ != 0; }
 
+    // The last press X sent: its number among the presses the watch has seen, and the top-level
+    // window (a child of the root: a window manager's frame, or an unmanaged window) the pointer
+    // was over when korvane read it, XCB_WINDOW_NONE over the bare root. Known only while
+    // watching.
+    struct Press {
+        std::uint64_t number = 0;
+        xcb_window_t topLevel = XCB_WINDOW_NONE;
+    };
+    const Press& lastPress() const { return lastPress_; }
+
 private:
     // Adds or removes the raw button events in the root's selection for the master devices,
     // keeping whatever else Qt selected there.
@@ -54,6 +64,7 @@ private:
     std::uint8_t opcode_ = 0;
     // One bit per button held down (bit n for button n).
     std::uint32_t held_ = 0;
+    Press lastPress_;
     // Shared with the events on their way, which find it gone once the watch stops.
     std::shared_ptr<Handler> handler_;
     Cancellable subscription_;
