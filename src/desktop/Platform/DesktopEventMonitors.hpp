@@ -29,8 +29,8 @@ namespace korvane {
 // named one of korvane's since the monitor was added, with whether a press made it active: a
 // button was down when the window manager changed it (in X's order of events, not when korvane
 // gets round to reading the change), or the window is the one the last press went to, made active
-// only once that press was over. Without an X server (`grabs`, `buttons` and
-// `windows` null) global monitors are refused.
+// only once that press was over. Without an X server (`grabs`, `buttons` and `windows` null)
+// global monitors are refused.
 // Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
 // that consume them, every shortcut of korvane's windows included; while one is installed and one
 // of korvane's windows is the active one, korvane grabs the keyboard, so that shortcuts the window
