@@ -109,10 +109,14 @@ protected:
 
     QProcessEnvironment environment() const { return test::korvaneEnvironment(home_, "xcb"); }
 
-    QProcess& start(const QString& program, const QStringList& arguments) {
+    // `log`: where the process's standard error goes as it comes, besides this process's.
+    QProcess& start(const QString& program, const QStringList& arguments, std::string* log = nullptr) {
         auto& process = *processes_.emplace_back(std::make_unique<QProcess>());
         process.setProcessEnvironment(environment());
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (log != nullptr) {
+            test::forwardLog(process, *log);
+        }
         process.start(program, arguments);
         return process;
     }
@@ -129,21 +133,25 @@ protected:
         return place.value_or(WindowPlace{});
     }
 
-    // korvane with one bottom dock holding the xterm's entry; the dock's window once it shows.
-    WindowPlace startKorvane() {
-        const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    // A dock record holding the xterm's entry on `edge`; `behavior` adds keys to its behaviour.
+    void writeDock(const std::string& id, const std::string& edge, const std::string& behavior = "") {
         const std::string record =
             R"({"id": ")" + id +
-            R"(", "name": "Work", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "dockEdge": "bottom", )"
-            R"("behavior": {"fullScreenVisibility": "alwaysVisible"}, "showOnAllSpaces": true, "isFloating": false, )"
-            R"("showUnpinnedRunningApps": false, "items": [{"id": "11111111-1111-4111-8111-111111111111", )"
-            R"("kind": {"app": {"bundleURL": "file://)" +
+            R"(", "name": "Work", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, )"
+            R"("dockEdge": ")" +
+            edge + R"(", "behavior": {"fullScreenVisibility": "alwaysVisible")" + behavior +
+            R"(}, "showOnAllSpaces": true, "isFloating": false, "showUnpinnedRunningApps": false, )"
+            R"("items": [{"id": "11111111-1111-4111-8111-111111111111", "kind": {"app": {"bundleURL": "file://)" +
             std::string(xtermEntry) + R"("}}, "badgeCount": 0, "children": []}]})";
         QFile file(home_.filePath(QString::fromStdString("data/Korvane/docks/" + id + ".json")));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(record.data(), static_cast<qint64>(record.size()));
-        file.close();
-        start(KORVANE_EXECUTABLE, {});
+    }
+
+    // korvane with one bottom dock holding the xterm's entry; the dock's window once it shows.
+    WindowPlace startKorvane(std::string* log = nullptr) {
+        writeDock("6B29FC40-CA47-1067-B31D-00DD010662DA", "bottom");
+        start(KORVANE_EXECUTABLE, {}, log);
         std::optional<WindowPlace> dock;
         EXPECT_TRUE(test::waitUntil([&] { return (dock = findWindow("Korvane Dock")) && dock->viewable; }));
         return dock.value_or(WindowPlace{});
@@ -176,6 +184,8 @@ protected:
     QImage screenshot(const QString& name) { return test::screenshotOfScreen(home_.path(), name); }
 
     QTemporaryDir home_;
+    // What a korvane started with its log kept has written to its standard error.
+    std::string log_;
     std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
@@ -316,6 +326,47 @@ TEST_F(WindowPreviewTest, aWindowTitledLikeItsApplicationHasItsCard) {
         }
         return yellow > 200;
     })) << "the card shows the xterm";
+}
+
+// A plain xterm minimized before korvane ever saw it has no image to show, and its title is its
+// application's: it keeps its card however often its capture fails, and the card brings it back.
+TEST_F(WindowPreviewTest, aMinimizedWindowTitledLikeItsApplicationKeepsItsCardWithoutAnImage) {
+    start("sh", {"-c", QString("GIO_LAUNCHED_DESKTOP_FILE=%1 GIO_LAUNCHED_DESKTOP_FILE_PID=$$ SHELL=/bin/sh "
+                               "exec xterm -iconic -bg '#f0c020' -fg black -geometry 40x10+100+100")
+                           .arg(xtermEntry)});
+    std::optional<WindowPlace> xterm;
+    ASSERT_TRUE(test::waitUntil([&] { return (xterm = findWindow("xterm")).has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return run("xprop", {"-id", QString::number(xterm->id), "_NET_WM_STATE"})
+            .contains("_NET_WM_STATE_HIDDEN");
+    })) << "the window manager keeps the xterm minimized";
+    const WindowPlace dock = startKorvane(&log_);
+    ASSERT_GT(dock.width, 0);
+    const std::optional<WindowPlace> panel = previewsOver(firstIcon(dock));
+    ASSERT_TRUE(panel) << "no preview window";
+    EXPECT_EQ(panel->width, cardWidth + 2 * panelPadding);
+
+    // Well past the second failed capture, by korvane's own account of them.
+    const std::string failed = "failed for window " + std::to_string(xterm->id) + ":";
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            std::size_t count = 0;
+            for (std::size_t at = log_.find(failed); at != std::string::npos;
+                 at = log_.find(failed, at + 1)) {
+                ++count;
+            }
+            return count >= 4;
+        },
+        std::chrono::seconds(30)))
+        << "its capture fails on pass after pass";
+    screenshotOfPanel(*panel, "preview-minimized.png");
+    const int thumbTop = panel->y + panelPadding + titleBarHeight;
+    xdotool({"mousemove", QString::number(panel->x + panelPadding + cardWidth / 2),
+             QString::number(thumbTop + 60), "click", "1"});
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto now = findWindow("xterm");
+        return now && now->viewable;
+    })) << "its card brings the xterm back";
 }
 
 // An opaque window's image shows in its own colours whether or not a compositing manager blends
