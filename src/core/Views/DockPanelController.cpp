@@ -202,8 +202,7 @@ std::shared_ptr<DorezOrozView> DockPanelController::makeRootView() {
     rootView_ = std::make_shared<DorezOrozView>(
         config_,
         DorezOrozView::Environment{registry_, runningApps_, systemDock_, *presentation_,
-                                   services_.iconOverrides, services_.previews, services_.loop,
-                                   services_.pointer},
+                                   services_.iconOverrides, services_.previews, services_.loop},
         barState_);
     return rootView_;
 }

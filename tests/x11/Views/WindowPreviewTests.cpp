@@ -499,6 +499,94 @@ TEST_F(WindowPreviewTest, beyondThePanelsRoundedCornersTheWindowBeneathShowsWith
     }
 }
 
+// Every window named `name` that is mapped, where the X server has it on the screen.
+std::vector<WindowPlace> findWindows(const QString& name) {
+    std::vector<WindowPlace> found;
+    const QRegularExpression line(R"((0x[0-9a-f]+) ")" + QRegularExpression::escape(name) +
+                                  R"(":.*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)");
+    for (const QString& text : run("xwininfo", {"-root", "-tree"}).split('\n')) {
+        if (const auto match = line.match(text); match.hasMatch()) {
+            found.push_back({match.captured(1).toULongLong(nullptr, 16), match.captured(4).toInt(),
+                             match.captured(5).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                             true});
+        }
+    }
+    return found;
+}
+
+QPoint pointerLocation() {
+    const auto match =
+        QRegularExpression(R"(x:(-?\d+) y:(-?\d+))").match(run("xdotool", {"getmouselocation"}));
+    return {match.captured(1).toInt(), match.captured(2).toInt()};
+}
+
+// The preview opens beside an icon-sized square at the point where the pointer entered the icon,
+// on the dock's inner side, 12 points beyond it: on a top and on a left dock, the pointer put onto
+// the icon from far away by a warp (which no input device reports) and by a jump of the input
+// devices. An auto-hiding dock elsewhere reads the pointer all the while.
+TEST_F(WindowPreviewTest, thePreviewOpensBesideWhereThePointerEnteredTheIcon) {
+    startXterm("alpha", "40x10+600+400");
+    writeDock("6B29FC40-CA47-1067-B31D-00DD010662DA", "top");
+    writeDock("6B29FC40-CA47-1067-B31D-00DD010662DB", "left");
+    writeDock("6B29FC40-CA47-1067-B31D-00DD010662DC", "bottom", R"(, "autoHide": true)");
+    start(KORVANE_EXECUTABLE, {});
+    std::optional<WindowPlace> top;
+    std::optional<WindowPlace> left;
+    // Each centred along its edge once korvane has placed it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        top.reset();
+        left.reset();
+        for (const WindowPlace& dock : findWindows("Korvane Dock")) {
+            if (dock.y < 100 && std::abs(dock.x + dock.width / 2 - 960) <= 2) {
+                top = dock;
+            } else if (dock.x < 100 && std::abs(dock.y + dock.height / 2 - 540) <= 2) {
+                left = dock;
+            }
+        }
+        return top && left;
+    })) << "the top and the left dock show";
+    constexpr int square = iconSize;
+    constexpr int beyond = 12;
+    const QPoint far(800, 700);
+    const struct {
+        const char* edge;
+        QPoint entry; // a point of the first icon's row, away from its middle
+    } docks[] = {{"top", {top->x + endPadding + 30, top->y + 30}},
+                 {"left", {left->x + 30, left->y + endPadding + 16}}};
+    for (const auto& [edge, entry] : docks) {
+        for (const bool warp : {true, false}) {
+            SCOPED_TRACE(std::string(edge) + (warp ? ", warped" : ", moved by the input devices"));
+            xdotool({"mousemove", QString::number(far.x()), QString::number(far.y())});
+            ASSERT_TRUE(test::waitUntil([&] {
+                const auto now = findWindow(previewWindowName);
+                return !now || !now->viewable;
+            })) << "away from the docks, no preview shows";
+            if (warp) {
+                xdotool({"mousemove", QString::number(entry.x()), QString::number(entry.y())});
+            } else {
+                xdotool({"mousemove_relative", "--", QString::number(entry.x() - far.x()),
+                         QString::number(entry.y() - far.y())});
+            }
+            const QPoint entered = pointerLocation();
+            std::optional<WindowPlace> panel;
+            ASSERT_TRUE(test::waitUntil([&] {
+                return (panel = findWindow(previewWindowName)) && panel->viewable;
+            })) << "no preview opens with the pointer at "
+                << entered.x() << "," << entered.y();
+            if (std::string(edge) == "top") {
+                EXPECT_EQ(panel->y, entered.y() + square + beyond);
+                EXPECT_NEAR(panel->x + panel->width / 2.0, entered.x(), 1);
+            } else {
+                EXPECT_EQ(panel->x, entered.x() + square + beyond);
+                EXPECT_NEAR(panel->y + panel->height / 2.0, entered.y(), 1);
+            }
+            if (warp) {
+                screenshot(QString("preview-beside-entry-%1.png").arg(edge));
+            }
+        }
+    }
+}
+
 TEST_F(WindowPreviewTest, assistiveTechnologiesReadEachCardAndItsCloseButton) {
     std::string whyNot;
     const auto bus = test::AccessibilityBus::start(home_, whyNot);
