@@ -52,8 +52,7 @@ void BM_PaintFortyItemDockWithOneHovered(benchmark::State& state) {
     auto view = std::make_shared<DorezOrozView>(
         dock,
         DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
-                                   AppIconOverrideStore::shared(), previews, platform.scheduler(),
-                                   platform.pointer()},
+                                   AppIconOverrideStore::shared(), previews, platform.scheduler()},
         DockBarState::make(AppIconOverrideStore::shared()));
     const Size size = DockEdgeLayout::panelSize(dock, DorezOrozView::metrics(view->displayRows(), dock));
     QWidget host;
@@ -62,7 +61,7 @@ void BM_PaintFortyItemDockWithOneHovered(benchmark::State& state) {
     bar.setGeometry(host.rect());
     bar.setView(view);
     // The icons are resolved on a later turn of the loop; the hovered icon then settles.
-    view->pointerEnteredRow(view->displayRows()[20].id());
+    view->pointerEnteredRow(view->displayRows()[20].id(), {});
     for (int turn = 0; turn < 100; ++turn) {
         QCoreApplication::processEvents();
     }

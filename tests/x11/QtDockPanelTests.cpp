@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -450,11 +451,12 @@ protected:
     }
 
     // An xterm the launcher started from its desktop entry, as a desktop's launcher records it.
-    void startXterm() {
+    // `iconic`: minimized from the start, so it takes the focus from no one.
+    void startXterm(bool iconic = false) {
         xterm_.setProcessEnvironment(environment());
         xterm_.start("sh", {"-c", QString("GIO_LAUNCHED_DESKTOP_FILE=%1 GIO_LAUNCHED_DESKTOP_FILE_PID=$$ "
-                                          "exec xterm -geometry 40x10+300+100")
-                                      .arg(xtermEntry)});
+                                          "exec xterm %2 -geometry 40x10+300+100")
+                                      .arg(xtermEntry, iconic ? "-iconic" : "")});
         ASSERT_TRUE(xterm_.waitForStarted());
         ASSERT_TRUE(test::waitUntil([&] {
             QProcess probe;
@@ -1974,6 +1976,69 @@ TEST_F(DockInputTest, aKeyboardSwitchToAnotherWindowClosesTheStackAndShelfPopove
     EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Shelf"); }))
         << "the window manager's switching closes the shelf's popover";
     screenshot("shelf-popover-after-alt-tab.png");
+}
+
+// Where korvane's popover window of that title lies on the screen; absent while it is not mapped.
+std::optional<QPoint> popoverAt(const char* title) {
+    const QString info = QString::fromStdString(runCommand({"xwininfo", "-name", title}));
+    if (!info.contains("IsViewable")) {
+        return std::nullopt;
+    }
+    const auto number = [&](const char* label) {
+        return QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(info).captured(1).toInt();
+    };
+    return QPoint(number("Absolute upper-left X"), number("Absolute upper-left Y"));
+}
+
+// A dock that shows running applications grows when one starts and shrinks when it quits: the
+// stack's and the shelf's popovers stay open meanwhile and move with their tiles.
+TEST_F(DockInputTest, theStackAndShelfPopoversFollowTheirTilesAsTheDockGrowsAndShrinks) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    std::string record = dockRecord(id, "Work", "bottom", true,
+                                    {stackItem("11111111-1111-4111-8111-111111111111", "Projects"),
+                                     widgetItem("22222222-2222-4222-8222-222222222222", R"({"shelf": {}})")});
+    const std::string hidden = R"("showUnpinnedRunningApps": false)";
+    record.replace(record.find(hidden), hidden.size(), R"("showUnpinnedRunningApps": true)");
+    writeDock(id, record);
+    xdotool({"mousemove", "960", "300"});
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const int rowY = docks.front().y + docks.front().height - barThickness + crossPadding +
+                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
+    // From the dock's left end: the stack's cell, then the shelf's tile of 2.2 icons.
+    const struct {
+        const char* title;
+        int offset;
+    } popovers[] = {{"Folder", endPadding + iconSize / 2},
+                    {"Shelf", endPadding + iconSize + iconSpacing + iconSize * 11 / 10}};
+    for (const auto& [title, offset] : popovers) {
+        SCOPED_TRACE(title);
+        const ClientWindow before = x_.docks().front();
+        xdotool({"mousemove", QString::number(before.x + offset), QString::number(rowY), "click", "1"});
+        ASSERT_TRUE(test::waitUntil([&] { return popoverShows(title); })) << "the popover opens";
+        const QPoint opened = *popoverAt(title);
+
+        // An application starts, minimized, so that no window takes the focus from the popover.
+        ASSERT_NO_FATAL_FAILURE(startXterm(true));
+        ASSERT_TRUE(test::waitUntil([&] { return x_.docks().front().width > before.width; }))
+            << "the dock grows by the running xterm";
+        const ClientWindow grown = x_.docks().front();
+        EXPECT_TRUE(test::waitUntil([&] {
+            const auto now = popoverAt(title);
+            return now && *now == opened + QPoint(grown.x - before.x, 0);
+        })) << "the popover stays beside its tile";
+        screenshot(QString("%1-popover-dock-grown.png").arg(title));
+
+        xterm_.kill();
+        xterm_.waitForFinished();
+        ASSERT_TRUE(test::waitUntil([&] { return x_.docks().front().width == before.width; }))
+            << "the dock shrinks as the xterm quits";
+        EXPECT_TRUE(test::waitUntil([&] { return popoverAt(title) == opened; }))
+            << "the popover stays beside its tile";
+        EXPECT_TRUE(popoverShows(title));
+        xdotool({"key", "Escape"});
+        ASSERT_TRUE(test::waitUntil([&] { return !popoverShows(title); }));
+    }
 }
 
 // An auto-hiding dock's reveal leaves a popover opened during or after it open (the dock's moves

@@ -57,7 +57,6 @@ void DockAutoHideController::start(std::weak_ptr<DockPanelWindow> panel, const R
     dockName_ = std::move(dockName);
     phase_ = Phase::visible;
     if (auto strong = panel_.lock()) {
-        strong->closePopoversUnlessAt(restFrame_);
         place(*strong, restFrame_, false, 0);
     }
     startPolling();
@@ -77,7 +76,6 @@ void DockAutoHideController::updateLayout(const Rect& restFrame, const Rect& scr
     if (phase_ == Phase::hidden) {
         panel->setFrame(hiddenFrame(), false, false);
     } else {
-        panel->closePopoversUnlessAt(restFrame_);
         place(*panel, restFrame_, false, 0);
     }
 }
@@ -90,7 +88,6 @@ void DockAutoHideController::stop(bool reveal) {
         return;
     }
     if (auto panel = panel_.lock()) {
-        panel->closePopoversUnlessAt(restFrame_);
         place(*panel, restFrame_, false, 0);
         phase_ = Phase::visible;
     }
@@ -104,7 +101,6 @@ void DockAutoHideController::forceVisible(const Rect& frame) {
     cancelPendingHide();
     phase_ = Phase::visible;
     restFrame_ = frame;
-    panel->closePopoversUnlessAt(restFrame_);
     place(*panel, restFrame_, false, 0);
 }
 

@@ -202,8 +202,7 @@ std::shared_ptr<DorezOrozView> DockPanelController::makeRootView() {
     rootView_ = std::make_shared<DorezOrozView>(
         config_,
         DorezOrozView::Environment{registry_, runningApps_, systemDock_, *presentation_,
-                                   services_.iconOverrides, services_.previews, services_.loop,
-                                   services_.pointer},
+                                   services_.iconOverrides, services_.previews, services_.loop},
         barState_);
     return rootView_;
 }
@@ -214,11 +213,11 @@ void DockPanelController::applyLayout(bool animated) {
         return;
     }
     const Rect frame = layoutFrame(*screen);
+    closePopoversUnlessPlacedOn(*screen);
     // A dock auto-hide keeps past its edge is put at its new hidden frame by auto-hide alone: sent
     // to its rest frame first, it would show there for a moment.
     if (!(config_.autoHide() && autoHide_ && autoHide_->isHidden())) {
         panel_->setCustomAnimationDuration(animated ? layoutAnimationDuration : 0);
-        panel_->closePopoversUnlessAt(frame);
         panel_->setFrame(frame, true, animated);
     }
     if (config_.autoHide()) {
@@ -246,11 +245,19 @@ void DockPanelController::ensureVisibleOnDesktop() {
     }
     const Rect frame = layoutFrame(*screen);
     panel_->orderFrontRegardless();
-    panel_->closePopoversUnlessAt(frame);
+    closePopoversUnlessPlacedOn(*screen);
     panel_->setFrame(frame, true, false);
     if (autoHide_) {
         autoHide_->forceVisible(frame);
     }
+}
+
+void DockPanelController::closePopoversUnlessPlacedOn(const Screen& screen) {
+    Placement now{config_.dockEdge, screen.uuidString(services_.screens.mainDisplayId())};
+    if (placement_ && *placement_ != now) {
+        panel_->closePopovers();
+    }
+    placement_ = std::move(now);
 }
 
 void DockPanelController::syncAutoHide() {
@@ -341,7 +348,6 @@ void DockPanelController::handleFloatingDragEvent(const DockPanel::LeftMouseEven
                          dragFrameOrigin_->y + (p.y - dragOriginScreen_->y), panel_->frame().width(),
                          panel_->frame().height()};
         const Rect clamped = DockEdgeLayout::clamp(moved, screen->visibleFrame);
-        panel_->closePopoversUnlessAt(clamped);
         panel_->setFrame(clamped, true, false);
         return;
     }

@@ -82,6 +82,10 @@ private:
     void stopFloatingDragMonitor();
     void handleFloatingDragEvent(const DockPanel::LeftMouseEvent& event);
     void commitFloatingPlacement();
+    // Closes the popovers the dock opened when it is laid out on another edge or display than
+    // before. Along its edge they follow their tile: a dock showing running applications grows
+    // and shrinks as they start and quit, and the user is working in the popover meanwhile.
+    void closePopoversUnlessPlacedOn(const Screen& screen);
 
     DockConfiguration config_;
     DockRegistry& registry_;
@@ -99,6 +103,13 @@ private:
     bool isUserDraggingFloating_ = false;
     std::optional<Point> dragOriginScreen_;
     std::optional<Point> dragFrameOrigin_;
+    // The edge and display the panel was last laid out on.
+    struct Placement {
+        DockEdge edge;
+        std::string display;
+        bool operator==(const Placement&) const = default;
+    };
+    std::optional<Placement> placement_;
     // Mouse events queued for handling do nothing once the controller has gone.
     LifetimeToken<DockPanelController> lifetime_{this};
 };

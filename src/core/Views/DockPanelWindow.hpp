@@ -28,18 +28,12 @@ public:
     // The display the panel is on; absent while it is on none (hidden past the edge, for one).
     virtual std::optional<Screen> screen() const = 0;
     // Closes the popovers the panel's content opened beside it (a stack's, a widget's): the panel
-    // is leaving the screen or moving, and they would point at nothing.
+    // is leaving the screen or going to another edge or display, and they would point at nothing
+    // or open the wrong way. While it only moves along its edge they follow their anchors.
     virtual void closePopovers() = 0;
     // Whether a popover the panel's content opened shows: an auto-hiding dock stays while one
     // does, since the user is working in it away from the dock.
     virtual bool showsPopover() const = 0;
-    // Closes them unless `frame` is the panel's frame already: a move that is none (a relayout to
-    // the same place) leaves them open.
-    void closePopoversUnlessAt(const Rect& frame) {
-        if (frame != this->frame()) {
-            closePopovers();
-        }
-    }
 };
 
 } // namespace korvane

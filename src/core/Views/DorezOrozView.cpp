@@ -427,19 +427,19 @@ DockWidgetView::Environment DorezOrozView::widgetEnvironment() const {
     return {env_.loop, env_.systemDock, env_.runningApps, SpaceMonitor::shared(), MochlingStore::shared()};
 }
 
-void DorezOrozView::pointerEnteredRow(const std::string& rowID) {
+void DorezOrozView::pointerEnteredRow(const std::string& rowID, Point pointer) {
     const Row* row = findRow(rowID);
     if (row != nullptr && row->isSeparator()) {
         return; // a separator has no hover
     }
-    setHoveredItemID(rowID);
+    setHoveredItemID(rowID, pointer);
 }
 
 void DorezOrozView::pointerExitedRow(const std::string&) {
-    setHoveredItemID(std::nullopt);
+    setHoveredItemID(std::nullopt, {});
 }
 
-void DorezOrozView::setHoveredItemID(std::optional<std::string> id) {
+void DorezOrozView::setHoveredItemID(std::optional<std::string> id, Point enteredAt) {
     if (state_->hoveredItemID == id) {
         return;
     }
@@ -453,20 +453,20 @@ void DorezOrozView::setHoveredItemID(std::optional<std::string> id) {
             cell(*row).updateHover(changed == id);
         }
     }
-    updatePreviewHover(id);
+    updatePreviewHover(id, enteredAt);
     state_->needsDisplay();
 }
 
-void DorezOrozView::updatePreviewHover(const std::optional<std::string>& id) {
+void DorezOrozView::updatePreviewHover(const std::optional<std::string>& id, Point enteredAt) {
     state_->previewHoverTask.cancel();
     const Row* row = id ? findRow(*id) : nullptr;
     if (row == nullptr || !hasPreviews(*row)) {
         env_.previews.scheduleHide();
         return;
     }
-    // Captured now: the pointer where the row was entered, not where it rests after the delay.
+    // Where the row was entered, not where the pointer rests after the delay.
     const DockEdge edge = config_.dockEdge;
-    const Rect anchor = previewAnchor(env_.pointer.mouseLocation(), edge, config_.style.resolvedIconSize());
+    const Rect anchor = previewAnchor(enteredAt, edge, config_.style.resolvedIconSize());
     state_->previewHoverTask =
         env_.loop.after(previewDelay, [weak = std::weak_ptr<DockBarState>(state_), id = *id,
                                        item = row->dockItem(), anchor, edge, previews = &env_.previews] {

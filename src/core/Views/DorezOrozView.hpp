@@ -6,7 +6,6 @@
 #include "Foundation/Scheduler.hpp"
 #include "Models/DockConfiguration.hpp"
 #include "Models/DockPalette.hpp"
-#include "Platform/Pointer.hpp"
 #include "Utilities/DockDisplayItems.hpp"
 #include "Utilities/Spring.hpp"
 #include "Views/DockBarDrops.hpp"
@@ -49,7 +48,6 @@ public:
         AppIconOverrideStore& iconOverrides;
         DockPreviewPresenter& previews;
         Scheduler& loop;
-        const Pointer& pointer;
     };
     using Row = DockDisplayItems::Row;
 
@@ -119,8 +117,9 @@ public:
     // starts them when the rows or the collapse changed since the last call).
     DockBarLayout layout(Size viewSize, Date now) const;
 
-    // Input from the widget.
-    void pointerEnteredRow(const std::string& rowID);
+    // Input from the widget. `pointer` is where the entering event puts the pointer (global space,
+    // bottom-left origin): a position read afresh may be older than the event, or newer.
+    void pointerEnteredRow(const std::string& rowID, Point pointer);
     void pointerExitedRow(const std::string& rowID);
     void handleCollapseHover(bool inside);
     void collapseButtonClicked();
@@ -162,8 +161,9 @@ private:
     // The layout with every row at its place and the content fully shown.
     DockBarLayout restingLayout(Size viewSize, Date now) const;
     const Row* findRow(const std::string& id) const;
-    void setHoveredItemID(std::optional<std::string> id);
-    void updatePreviewHover(const std::optional<std::string>& id);
+    // `enteredAt`: where the pointer entered the row `id` names.
+    void setHoveredItemID(std::optional<std::string> id, Point enteredAt);
+    void updatePreviewHover(const std::optional<std::string>& id, Point enteredAt);
     void hideCollapseTooltip();
     // The running applications the dots are asked about; none when the dock shows no dots.
     std::vector<RunningApplication> runningForDots() const;

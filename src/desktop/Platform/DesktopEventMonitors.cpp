@@ -155,14 +155,19 @@ bool DesktopEventMonitors::filter(QObject* receiver, QEvent* event) {
     if (!current) {
         return false;
     }
-    const auto monitors = local_; // a handler may add or remove monitors
-    for (const auto& [token, monitor] : monitors) {
-        if ((monitor.mask & eventMask(current->type)) == 0) {
-            continue;
-        }
-        current = monitor.handler(*current);
-        if (!current) {
-            return true;
+    // A handler may add or remove monitors. A recorder comes before the monitors installed ahead
+    // of it: while it records, every key is its own, the window switcher's chord included.
+    const auto monitors = local_;
+    const auto swallowing = swallowing_;
+    for (const bool recorders : {true, false}) {
+        for (const auto& [token, monitor] : monitors) {
+            if (swallowing.contains(token) != recorders || (monitor.mask & eventMask(current->type)) == 0) {
+                continue;
+            }
+            current = monitor.handler(*current);
+            if (!current) {
+                return true;
+            }
         }
     }
     return false;

@@ -32,11 +32,12 @@ namespace korvane {
 // only once that press was over. Without an X server (`grabs`, `buttons` and `windows` null)
 // global monitors are refused.
 // Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
-// that consume them, every shortcut of korvane's windows included; while one is installed and one
-// of korvane's windows is the active one, korvane grabs the keyboard, so that shortcuts the window
-// manager would take (Alt+Tab, Super combinations) reach the recorder instead. Another window made
-// active (as soon as X moves the focus), or korvane's hidden or minimized, has the keyboard back at
-// once; korvane's window active again takes it again.
+// that consume them, every shortcut of korvane's windows included, and see them before the other
+// local monitors (the window switcher's among them); while one is installed and one of korvane's
+// windows is the active one, korvane grabs the keyboard, so that shortcuts the window manager would
+// take (Alt+Tab, Super combinations) reach the recorder instead. Another window made active (as
+// soon as X moves the focus), or korvane's hidden or minimized, has the keyboard back at once;
+// korvane's window active again takes it again.
 class DesktopEventMonitors : public EventMonitors, public LocalKeyEventMonitors {
 public:
     DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons,

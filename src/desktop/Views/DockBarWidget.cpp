@@ -155,6 +155,7 @@ void DockBarWidget::refresh(Redraw redraw) {
     }
     syncFolderPopover();
     if (changed) {
+        followPopoverAnchors(); // the rows may have moved within the bar
         update();
     }
     bool moving = layout_.isAnimating;
@@ -253,13 +254,16 @@ void DockBarWidget::syncFolderPopover() {
         };
     }
     folderPopover_->setView(std::move(*content));
-    if (folderPopover_->isVisible()) {
-        return;
+    if (!folderPopover_->isVisible()) {
+        folderPopover_->popUp(folderPopoverPlace(*presented));
     }
+}
+
+QPoint DockBarWidget::folderPopoverPlace(const DockBarLayout::Row& presented) const {
     // Beside the row on the dock's inner side, kept on the row's screen.
     constexpr int gap = 6;
-    const QRect row(mapToGlobal(qRect(presented->frame).toAlignedRect().topLeft()),
-                    qRect(presented->frame).toAlignedRect().size());
+    const QRect row(mapToGlobal(qRect(presented.frame).toAlignedRect().topLeft()),
+                    qRect(presented.frame).toAlignedRect().size());
     const QSize size = folderPopover_->size();
     QPoint at;
     switch (layout_.folderArrowEdge) {
@@ -281,7 +285,20 @@ void DockBarWidget::syncFolderPopover() {
         at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - size.width())));
         at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - size.height())));
     }
-    folderPopover_->popUp(at);
+    return at;
+}
+
+void DockBarWidget::followPopoverAnchors() {
+    const auto presented = std::find_if(layout_.rows.begin(), layout_.rows.end(),
+                                        [](const DockBarLayout::Row& row) { return row.isFolderPresented; });
+    if (FolderPopover* popover = folderPopover(); popover != nullptr && presented != layout_.rows.end()) {
+        if (const QPoint at = folderPopoverPlace(*presented); popover->pos() != at) {
+            popover->move(at);
+        }
+    }
+    for (ShelfWidget* shelf : shelves()) {
+        shelf->followAnchor();
+    }
 }
 
 void DockBarWidget::updateRegions() {

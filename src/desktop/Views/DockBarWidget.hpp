@@ -63,6 +63,9 @@ public:
     void closePopovers();
     // Whether the stack's popover or a popover a widget of the bar opened shows.
     bool showsPopover() const;
+    // Moves the popovers that show beside their rows and tiles again: the dock grew, shrank or
+    // moved along its edge.
+    void followPopoverAnchors();
 
 protected:
     // Whether a refresh draws again when the layout comes out as the one drawn.
@@ -89,6 +92,8 @@ protected:
 private:
     // Opens, updates or closes the stack popover as the layout says, beside the stack's row.
     void syncFolderPopover();
+    // Where the stack popover's top-left corner goes beside the `presented` row (Qt's global space).
+    QPoint folderPopoverPlace(const DockBarLayout::Row& presented) const;
     // The row a drop at the event's point goes to; none when it is the bar's.
     std::optional<std::string> targetRow(const QDropEvent& event) const;
     void endDrag();

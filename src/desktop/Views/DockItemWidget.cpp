@@ -1,6 +1,7 @@
 #include "Views/DockItemWidget.hpp"
 
 #include "Platform/DesktopImages.hpp"
+#include "Platform/ScreenSpace.hpp"
 #include "Views/AccessibleRole.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockBarWidget.hpp"
@@ -239,7 +240,9 @@ void DockItemWidget::syncTooltip(const DockBarLayout::Row& row, DockEdge edge, b
 void DockItemWidget::enterEvent(QEnterEvent* event) {
     QWidget::enterEvent(event);
     if (auto* view = bar_.view()) {
-        view->pointerEnteredRow(rowID_);
+        // Where the event says the pointer entered: a read of the pointer now may still give
+        // where it was before a jump (a warp makes no motion to tell of it).
+        view->pointerEnteredRow(rowID_, ScreenSpace::fromQt(event->globalPosition()));
         bar_.scheduleRefresh();
     }
 }

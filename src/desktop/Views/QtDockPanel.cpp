@@ -290,6 +290,8 @@ bool QtDockPanel::event(QEvent* event) {
         break;
     case QEvent::Move:
     case QEvent::Resize:
+        // The popovers beside the dock's rows go where the rows are now.
+        bar_->followPopoverAnchors();
         // Korvane's own geometry changes come as sent events; the window system's reports, the
         // late ones of korvane's own requests among them, as spontaneous ones.
         if (event->spontaneous()) {

@@ -74,6 +74,18 @@ void ShelfWidget::syncPopover() {
         popover_->onClosed = [this] { view_->showsContents = false; };
     }
     popover_->setView(view_.get());
+    popover_->popUp(popoverPlace());
+}
+
+void ShelfWidget::followAnchor() {
+    if (ShelfPopover* shown = popover()) {
+        if (const QPoint at = popoverPlace(); shown->pos() != at) {
+            shown->move(at);
+        }
+    }
+}
+
+QPoint ShelfWidget::popoverPlace() const {
     // Beside the tile on the edge that carries the arrow, so it opens away from the screen edge.
     constexpr int gap = 6;
     const QRect tile(mapToGlobal(QPoint(0, 0)), size());
@@ -93,7 +105,7 @@ void ShelfWidget::syncPopover() {
         at = {tile.right() + gap, tile.center().y() - size.height() / 2};
         break;
     }
-    popover_->popUp(at);
+    return at;
 }
 
 void ShelfWidget::setView(std::unique_ptr<ShelfWidgetView> view) {

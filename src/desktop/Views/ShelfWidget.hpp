@@ -28,8 +28,11 @@ public:
     void setView(std::unique_ptr<ShelfWidgetView> view);
     // The contents popover while it shows.
     ShelfPopover* popover() const;
-    // Closes the popover, if it shows: the tile left the screen or its dock is moving.
+    // Closes the popover, if it shows: the tile left the screen or its dock went to another edge
+    // or display.
     void closePopover();
+    // Moves the popover, if it shows, beside the tile again: the tile moved with its dock.
+    void followAnchor();
     // How lit the tile is now: 0 plain, 1 the drop target's full highlight.
     double highlightLevel() const;
     std::optional<DockWidgetTooltip::Tip> tooltipAt(Point point) const override;
@@ -51,6 +54,8 @@ private:
     void setDropTargeted(bool targeted);
     // Shows or hides the popover as the view says, beside the tile on its arrow edge.
     void syncPopover();
+    // Where the popover's top-left corner goes beside the tile (Qt's global space).
+    QPoint popoverPlace() const;
 
     std::unique_ptr<ShelfWidgetView> view_;
     Scheduler& loop_;

@@ -206,9 +206,9 @@ TEST_F(DockAutoHideTest, LeavingTheDockHidesItAfterTheDelayAndComingBackCancels)
     EXPECT_TRUE(mac.log().contains("AutoHide: hid 'Work' on bottom edge.", "dock"));
 }
 
-// Popovers opened from the dock close when it slides away or moves, and stay through a reveal
-// and through the relayouts that put it where it is.
-TEST_F(DockAutoHideTest, TheDockClosesItsPopoversWhenItHidesOrMovesButNotWhenItReveals) {
+// Popovers opened from the dock close when it slides away, and stay through a reveal and through
+// the relayouts along its edge (its controller closes them when it goes to another edge or display).
+TEST_F(DockAutoHideTest, TheDockClosesItsPopoversWhenItHidesButNotWhenItRevealsOrGrows) {
     startAtBottom();
     panel->popoverClosings = 0;
     pointerAt(overDock, 3);
@@ -229,9 +229,9 @@ TEST_F(DockAutoHideTest, TheDockClosesItsPopoversWhenItHidesOrMovesButNotWhenItR
     const Rect wider{600, 8, 240, 74};
     controller.updateLayout(wider, screen.frame, screen.visibleFrame, DockEdge::bottom,
                             Settings::defaultSettings());
-    EXPECT_EQ(panel->popoverClosings, 2) << "moved";
+    EXPECT_EQ(panel->popoverClosings, 1) << "grown along its edge";
     controller.hideImmediately();
-    EXPECT_EQ(panel->popoverClosings, 3) << "hidden over a full-screen window";
+    EXPECT_EQ(panel->popoverClosings, 2) << "hidden over a full-screen window";
 }
 
 // The user works in a popover the dock opened, away from the dock: the dock stays until the

@@ -179,26 +179,48 @@ TEST_F(DockPanelControllerTest, PanelLeavesForAFullScreenWindowAndComesBackWitho
     EXPECT_EQ(panel.frame(), Rect(634, 8, 172, 74));
 }
 
-TEST_F(DockPanelControllerTest, PopoversCloseWhenThePanelLeavesOrMovesButNotAtARelayoutInPlace) {
-    auto dock = addDock();
+// Popovers opened from the dock close when it is ordered out or goes to another edge or display.
+// While it stays on its edge and display they stay, and follow their anchors: a dock showing
+// running applications grows and shrinks as they start and quit, under the popover in use.
+TEST_F(DockPanelControllerTest, PopoversCloseWhenTheDockLeavesOrChangesEdgeOrDisplayButNotWhenItGrows) {
+    auto screens = mac.screens().screens();
+    screens.push_back(SimScreens::makeScreen(2, {1440, 0, 1280, 800}));
+    mac.screens().setScreens(screens);
+    mac.loop().advance(1);
+    auto dock = addDock({.showUnpinnedRunningApps = true});
     auto controller = controllerFor(dock);
     controller->show();
     SimDockPanel& panel = simPanel(*controller);
     controller->relayout();
     controller->update(dock);
     controller->refreshDesktopVisibility();
-    EXPECT_EQ(panel.popoverClosings(), 0);
+    const Rect before = panel.frame();
+
+    mac.workspace().launch(runningApp(31, "Maps"));
+    mac.loop().advance(1);
+    controller->update(dock);
+    ASSERT_GT(panel.frame().width(), before.width()) << "an application started";
+    dock.items.push_back(appItem("Music"));
+    controller->update(dock);
+    mac.workspace().quit(31);
+    mac.loop().advance(1);
+    controller->update(dock);
+    EXPECT_EQ(panel.popoverClosings(), 0) << "the dock grew and shrank on its edge";
 
     dock.dockEdge = DockEdge::left;
     controller->update(dock);
     EXPECT_EQ(panel.popoverClosings(), 1) << "moved to another edge";
+    dock.screenUUID = "display-2";
+    controller->update(dock);
+    EXPECT_EQ(panel.popoverClosings(), 2) << "moved to another display";
+    ASSERT_GE(panel.frame().minX(), 1440);
     fullScreen = true;
     controller->refreshDesktopVisibility();
-    EXPECT_EQ(panel.popoverClosings(), 2) << "ordered out for a full-screen window";
+    EXPECT_EQ(panel.popoverClosings(), 3) << "ordered out for a full-screen window";
     fullScreen = false;
     controller->refreshDesktopVisibility();
     controller->hide();
-    EXPECT_EQ(panel.popoverClosings(), 3) << "ordered out";
+    EXPECT_EQ(panel.popoverClosings(), 4) << "ordered out";
 }
 
 TEST_F(DockPanelControllerTest, AlwaysVisibleDockStaysOverFullScreenWindows) {

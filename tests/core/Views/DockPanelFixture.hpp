@@ -96,8 +96,7 @@ protected:
         return std::make_shared<DorezOrozView>(
             config,
             DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
-                                       AppIconOverrideStore::shared(), previews, mac.scheduler(),
-                                       mac.pointer()},
+                                       AppIconOverrideStore::shared(), previews, mac.scheduler()},
             std::move(state));
     }
 

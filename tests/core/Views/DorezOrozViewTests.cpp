@@ -297,17 +297,19 @@ protected:
                        widgetItem(DockWidget::shelf())}});
         launch(7, "Terminal");
         view = makeView(dock);
-        mac.pointer().location = {500, 20};
     }
     std::string rowID(std::size_t i) { return view->displayRows()[i].id(); }
 
     DockConfiguration dock{DockConfiguration::Parameters{}};
     std::shared_ptr<DorezOrozView> view;
+    // Where the entering events put the pointer.
+    static constexpr Point entry{500, 20};
 };
 
 TEST_F(PreviewHoverTest, ApplicationPreviewOpensAfterTheDelayBesideThePointerAtEntry) {
-    view->pointerEnteredRow(rowID(0));
-    mac.pointer().location = {900, 30}; // where it rests later does not count
+    // Where the pointer is read to be, before the delay or after it, does not count.
+    mac.pointer().location = {900, 30};
+    view->pointerEnteredRow(rowID(0), entry);
     mac.loop().advance(0.17);
     EXPECT_TRUE(previews.shown.empty());
     mac.loop().advance(0.01);
@@ -322,16 +324,16 @@ TEST_F(PreviewHoverTest, ApplicationPreviewOpensAfterTheDelayBesideThePointerAtE
 }
 
 TEST_F(PreviewHoverTest, OnlyTheRowStillHoveredAfterTheDelayPreviews) {
-    view->pointerEnteredRow(rowID(0));
+    view->pointerEnteredRow(rowID(0), entry);
     mac.loop().advance(0.1);
     view->pointerExitedRow(rowID(0));
-    view->pointerEnteredRow(rowID(1));
+    view->pointerEnteredRow(rowID(1), entry);
     mac.loop().advance(0.18);
     ASSERT_EQ(previews.shown.size(), 1u);
     EXPECT_EQ(previews.shown[0].item.id(), dock.items[1].id());
 
     view->pointerExitedRow(rowID(1));
-    view->pointerEnteredRow(rowID(0));
+    view->pointerEnteredRow(rowID(0), entry);
     mac.loop().advance(0.1);
     view->pointerExitedRow(rowID(0));
     mac.loop().advance(1);
@@ -339,13 +341,13 @@ TEST_F(PreviewHoverTest, OnlyTheRowStillHoveredAfterTheDelayPreviews) {
 }
 
 TEST_F(PreviewHoverTest, FilesAndWidgetsNeverPreviewRunningExtrasDo) {
-    view->pointerEnteredRow(rowID(2)); // file
-    view->pointerEnteredRow(rowID(3)); // widget
+    view->pointerEnteredRow(rowID(2), entry); // file
+    view->pointerEnteredRow(rowID(3), entry); // widget
     mac.loop().advance(1);
     EXPECT_TRUE(previews.shown.empty());
     EXPECT_EQ(previews.hidesScheduled, 2);
 
-    view->pointerEnteredRow("running-/Applications/Terminal.app");
+    view->pointerEnteredRow("running-/Applications/Terminal.app", entry);
     mac.loop().advance(0.18);
     ASSERT_EQ(previews.shown.size(), 1u);
     EXPECT_EQ(previews.shown[0].item.kind.target()->lastPathComponent(), "Terminal.app");
@@ -397,7 +399,7 @@ TEST_F(PreviewHoverTest, DraggingAPinnedItemOutRemovesItAndExtrasStay) {
 // Every activation of an application makes a new view for the dock: what the user is in the middle
 // of must carry on in the new one.
 TEST_F(PreviewHoverTest, RelayoutKeepsHoverTooltipBounceAndDragOfEachRow) {
-    view->pointerEnteredRow(rowID(0));
+    view->pointerEnteredRow(rowID(0), entry);
     view->rowClicked(rowID(1), false);
     view->rowDragChanged(rowID(1), {0, 20});
     mac.loop().advance(0.2);
@@ -459,7 +461,7 @@ TEST_F(DorezOrozViewTest, CellsGrowFromTheirEdgeSideHopAwayAndCarryBadgesAndTheD
     EXPECT_EQ(layout.rows[1].cell->badgeText, "99+");
     EXPECT_EQ(layout.rows[1].cell->badgeTopTrailing, (Point{114, 9.75}));
 
-    view->pointerEnteredRow(layout.rows[0].id);
+    view->pointerEnteredRow(layout.rows[0].id, {36, 30});
     mac.loop().advance(2);
     layout = view->layout(size, now());
     const Rect grown = layout.rows[0].cell->iconFrame;
@@ -578,7 +580,7 @@ TEST_F(DorezOrozViewTest, WidgetRowsGetAHostOnATileCentredInTheirSlotThatSavesIn
     EXPECT_EQ(layout.rows[0].widgetTile->center(), layout.rows[0].frame.center());
     EXPECT_FALSE(layout.rows[2].widgetTile) << "an application row has a cell, not a tile";
 
-    view->pointerEnteredRow(layout.rows[1].id);
+    view->pointerEnteredRow(layout.rows[1].id, {100, 30});
     const DockBarLayout hovered = view->layout(panelSize(*view), now());
     const DockWidgetView shelf = view->widgetView(hovered.rows[1]);
     EXPECT_TRUE(shelf.isHovered);

@@ -83,6 +83,42 @@ TEST(DesktopEventMonitors, localMonitorsSeeTheirKindsInOrderAndMayConsumeThem) {
     EXPECT_EQ(window.keyPresses, 3);
 }
 
+// The window switcher watches Option+Tab from the start; a recorder started later still gets the
+// chord first, records it and consumes it, so the switcher never sees it. Once the recorder is
+// done, the switcher has the chord again.
+TEST(DesktopEventMonitors, aRecorderSeesEveryKeyBeforeTheMonitorsInstalledAheadOfIt) {
+    DesktopEventMonitors monitors(nullptr, nullptr);
+    CountingWindow window;
+    int switcherSaw = 0;
+    const auto switcher = monitors.addLocalMonitor(
+        eventMask(EventType::keyDown), [&](const MonitoredEvent& event) -> std::optional<MonitoredEvent> {
+            if (event.keyCode == 48 && (event.modifierFlags & EventModifierFlag::option) != 0) {
+                ++switcherSaw;
+                return std::nullopt;
+            }
+            return event;
+        });
+    std::vector<LocalKeyEvent> recorded;
+    const auto recorder =
+        monitors.addSwallowingMonitor([&](const LocalKeyEvent& key) { recorded.push_back(key); });
+    ASSERT_TRUE(recorder);
+
+    QKeyEvent altTab(QEvent::KeyPress, Qt::Key_Tab, Qt::AltModifier, 23, XK_Tab, 0x8);
+    QCoreApplication::sendEvent(&window, &altTab);
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].type, LocalKeyEvent::Type::keyDown);
+    EXPECT_EQ(recorded[0].keyCode, 48);
+    EXPECT_EQ(recorded[0].modifierFlags, KeyEventFlags::option);
+    EXPECT_EQ(switcherSaw, 0);
+    EXPECT_EQ(window.keyPresses, 0);
+
+    monitors.removeMonitor(*recorder);
+    QCoreApplication::sendEvent(&window, &altTab);
+    EXPECT_EQ(switcherSaw, 1);
+    EXPECT_EQ(recorded.size(), 1u);
+    monitors.removeMonitor(switcher);
+}
+
 TEST(DesktopEventMonitors, withoutAnXServerGlobalMonitorsAreRefused) {
     DesktopEventMonitors monitors(nullptr, nullptr);
     EXPECT_EQ(monitors.addGlobalMonitor({{48, EventModifierFlag::option}}, [](const MonitoredEvent&) {}),

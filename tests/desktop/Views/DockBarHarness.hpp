@@ -38,8 +38,7 @@ protected:
         return std::make_shared<DorezOrozView>(
             config,
             DorezOrozView::Environment{registry_, runningApps_, systemDock_, presentation_,
-                                       AppIconOverrideStore::shared(), previews_, platform_.scheduler(),
-                                       platform_.pointer()},
+                                       AppIconOverrideStore::shared(), previews_, platform_.scheduler()},
             state_);
     }
 

@@ -57,8 +57,7 @@ TEST_F(DockMenuScreenshotTest, rightClickingTheBarOpensItsMenuOnScreen) {
     bar.setView(std::make_shared<DorezOrozView>(
         dock,
         DorezOrozView::Environment{registry, runningApps, systemDock, presentation,
-                                   AppIconOverrideStore::shared(), previews, platform_.scheduler(),
-                                   platform_.pointer()},
+                                   AppIconOverrideStore::shared(), previews, platform_.scheduler()},
         DockBarState::make(AppIconOverrideStore::shared())));
     bar.setGeometry(40, 40, 200, 120);
     bar.show();

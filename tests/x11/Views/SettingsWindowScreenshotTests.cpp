@@ -4,7 +4,10 @@
 #include "Services/PresetManager.hpp"
 #include "TestClient.hpp"
 #include "Views/MenuBarPopover.hpp"
+#include "Views/QtAltTabOverlayPanel.hpp"
 #include "Views/SettingsWindowHarness.hpp"
+#include "Views/WindowPreview/AltTabOverlayController.hpp"
+#include "Views/WindowPreview/SharedAltTabWindowSource.hpp"
 #include "X11Test.hpp"
 
 #include <QComboBox>
@@ -233,6 +236,34 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardOnlyWhileItsWindowIsAct
     EXPECT_TRUE(waitUntil([] { return !keyboardIsFree(); })) << "shown again";
     record->click();
     EXPECT_TRUE(keyboardIsFree());
+}
+
+// The window switcher watches Alt+Tab in korvane's own windows too, and the recorder's grab brings
+// the chord to korvane instead of the window manager. While recording, the recorder comes first:
+// Alt+Tab is recorded as Option with Tab, and no switcher opens.
+TEST_F(SettingsWindowX11Test, whileRecordingAltTabIsRecordedAndOpensNoSwitcher) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
+    QtAltTabOverlayPanelFactory panels(platform->x11());
+    SharedAltTabWindowSource windows(ScreenCapturePermissionMonitor::shared());
+    AltTabOverlayController switcher(platform->accessibility(), platform->eventMonitors(),
+                                     platform->screens(), ScreenCapturePermissionMonitor::shared(), panels,
+                                     windows);
+    switcher.start();
+    QPushButton* record = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openPresetRecorder(record));
+    record->click();
+    ASSERT_FALSE(keyboardIsFree());
+
+    ASSERT_EQ(QProcess::execute("xdotool", {"key", "alt+Tab"}), 0);
+    EXPECT_TRUE(
+        waitUntil([&] { return record->text() == QStringLiteral("Record") || switcher.isVisible(); }));
+    EXPECT_FALSE(switcher.isVisible()) << "the switcher opened";
+    EXPECT_EQ(record->text(), QStringLiteral("Record"));
+    EXPECT_TRUE(showsText(QStringLiteral("⌥Key 48")));
+    EXPECT_TRUE(keyboardIsFree());
+    photograph("settings-recorded-alt-tab.png");
+    switcher.dismiss();
+    switcher.stop();
 }
 
 // While recording, every key addressed to korvane is the recorder's, in whichever of its windows

@@ -109,10 +109,14 @@ protected:
 
     QProcessEnvironment environment() const { return test::korvaneEnvironment(home_, "xcb"); }
 
-    QProcess& start(const QString& program, const QStringList& arguments) {
+    // `log`: where the process's standard error goes as it comes, besides this process's.
+    QProcess& start(const QString& program, const QStringList& arguments, std::string* log = nullptr) {
         auto& process = *processes_.emplace_back(std::make_unique<QProcess>());
         process.setProcessEnvironment(environment());
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (log != nullptr) {
+            test::forwardLog(process, *log);
+        }
         process.start(program, arguments);
         return process;
     }
@@ -129,21 +133,25 @@ protected:
         return place.value_or(WindowPlace{});
     }
 
-    // korvane with one bottom dock holding the xterm's entry; the dock's window once it shows.
-    WindowPlace startKorvane() {
-        const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    // A dock record holding the xterm's entry on `edge`; `behavior` adds keys to its behaviour.
+    void writeDock(const std::string& id, const std::string& edge, const std::string& behavior = "") {
         const std::string record =
             R"({"id": ")" + id +
-            R"(", "name": "Work", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "dockEdge": "bottom", )"
-            R"("behavior": {"fullScreenVisibility": "alwaysVisible"}, "showOnAllSpaces": true, "isFloating": false, )"
-            R"("showUnpinnedRunningApps": false, "items": [{"id": "11111111-1111-4111-8111-111111111111", )"
-            R"("kind": {"app": {"bundleURL": "file://)" +
+            R"(", "name": "Work", "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, )"
+            R"("dockEdge": ")" +
+            edge + R"(", "behavior": {"fullScreenVisibility": "alwaysVisible")" + behavior +
+            R"(}, "showOnAllSpaces": true, "isFloating": false, "showUnpinnedRunningApps": false, )"
+            R"("items": [{"id": "11111111-1111-4111-8111-111111111111", "kind": {"app": {"bundleURL": "file://)" +
             std::string(xtermEntry) + R"("}}, "badgeCount": 0, "children": []}]})";
         QFile file(home_.filePath(QString::fromStdString("data/Korvane/docks/" + id + ".json")));
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(record.data(), static_cast<qint64>(record.size()));
-        file.close();
-        start(KORVANE_EXECUTABLE, {});
+    }
+
+    // korvane with one bottom dock holding the xterm's entry; the dock's window once it shows.
+    WindowPlace startKorvane(std::string* log = nullptr) {
+        writeDock("6B29FC40-CA47-1067-B31D-00DD010662DA", "bottom");
+        start(KORVANE_EXECUTABLE, {}, log);
         std::optional<WindowPlace> dock;
         EXPECT_TRUE(test::waitUntil([&] { return (dock = findWindow("Korvane Dock")) && dock->viewable; }));
         return dock.value_or(WindowPlace{});
@@ -176,6 +184,8 @@ protected:
     QImage screenshot(const QString& name) { return test::screenshotOfScreen(home_.path(), name); }
 
     QTemporaryDir home_;
+    // What a korvane started with its log kept has written to its standard error.
+    std::string log_;
     std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
@@ -318,6 +328,47 @@ TEST_F(WindowPreviewTest, aWindowTitledLikeItsApplicationHasItsCard) {
     })) << "the card shows the xterm";
 }
 
+// A plain xterm minimized before korvane ever saw it has no image to show, and its title is its
+// application's: it keeps its card however often its capture fails, and the card brings it back.
+TEST_F(WindowPreviewTest, aMinimizedWindowTitledLikeItsApplicationKeepsItsCardWithoutAnImage) {
+    start("sh", {"-c", QString("GIO_LAUNCHED_DESKTOP_FILE=%1 GIO_LAUNCHED_DESKTOP_FILE_PID=$$ SHELL=/bin/sh "
+                               "exec xterm -iconic -bg '#f0c020' -fg black -geometry 40x10+100+100")
+                           .arg(xtermEntry)});
+    std::optional<WindowPlace> xterm;
+    ASSERT_TRUE(test::waitUntil([&] { return (xterm = findWindow("xterm")).has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return run("xprop", {"-id", QString::number(xterm->id), "_NET_WM_STATE"})
+            .contains("_NET_WM_STATE_HIDDEN");
+    })) << "the window manager keeps the xterm minimized";
+    const WindowPlace dock = startKorvane(&log_);
+    ASSERT_GT(dock.width, 0);
+    const std::optional<WindowPlace> panel = previewsOver(firstIcon(dock));
+    ASSERT_TRUE(panel) << "no preview window";
+    EXPECT_EQ(panel->width, cardWidth + 2 * panelPadding);
+
+    // Well past the second failed capture, by korvane's own account of them.
+    const std::string failed = "failed for window " + std::to_string(xterm->id) + ":";
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            std::size_t count = 0;
+            for (std::size_t at = log_.find(failed); at != std::string::npos;
+                 at = log_.find(failed, at + 1)) {
+                ++count;
+            }
+            return count >= 4;
+        },
+        std::chrono::seconds(30)))
+        << "its capture fails on pass after pass";
+    screenshotOfPanel(*panel, "preview-minimized.png");
+    const int thumbTop = panel->y + panelPadding + titleBarHeight;
+    xdotool({"mousemove", QString::number(panel->x + panelPadding + cardWidth / 2),
+             QString::number(thumbTop + 60), "click", "1"});
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto now = findWindow("xterm");
+        return now && now->viewable;
+    })) << "its card brings the xterm back";
+}
+
 // An opaque window's image shows in its own colours whether or not a compositing manager blends
 // the translucent panel the cards are drawn in.
 class WindowPreviewColourTest : public WindowPreviewTest, public ::testing::WithParamInterface<bool> {};
@@ -445,6 +496,94 @@ TEST_F(WindowPreviewTest, beyondThePanelsRoundedCornersTheWindowBeneathShowsWith
     {
         SCOPED_TRACE("after the compositor went");
         check("preview-corners-compositor-gone.png", false);
+    }
+}
+
+// Every window named `name` that is mapped, where the X server has it on the screen.
+std::vector<WindowPlace> findWindows(const QString& name) {
+    std::vector<WindowPlace> found;
+    const QRegularExpression line(R"((0x[0-9a-f]+) ")" + QRegularExpression::escape(name) +
+                                  R"(":.*\s(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+)\s*$)");
+    for (const QString& text : run("xwininfo", {"-root", "-tree"}).split('\n')) {
+        if (const auto match = line.match(text); match.hasMatch()) {
+            found.push_back({match.captured(1).toULongLong(nullptr, 16), match.captured(4).toInt(),
+                             match.captured(5).toInt(), match.captured(2).toInt(), match.captured(3).toInt(),
+                             true});
+        }
+    }
+    return found;
+}
+
+QPoint pointerLocation() {
+    const auto match =
+        QRegularExpression(R"(x:(-?\d+) y:(-?\d+))").match(run("xdotool", {"getmouselocation"}));
+    return {match.captured(1).toInt(), match.captured(2).toInt()};
+}
+
+// The preview opens beside an icon-sized square at the point where the pointer entered the icon,
+// on the dock's inner side, 12 points beyond it: on a top and on a left dock, the pointer put onto
+// the icon from far away by a warp (which no input device reports) and by a jump of the input
+// devices. An auto-hiding dock elsewhere reads the pointer all the while.
+TEST_F(WindowPreviewTest, thePreviewOpensBesideWhereThePointerEnteredTheIcon) {
+    startXterm("alpha", "40x10+600+400");
+    writeDock("6B29FC40-CA47-1067-B31D-00DD010662DA", "top");
+    writeDock("6B29FC40-CA47-1067-B31D-00DD010662DB", "left");
+    writeDock("6B29FC40-CA47-1067-B31D-00DD010662DC", "bottom", R"(, "autoHide": true)");
+    start(KORVANE_EXECUTABLE, {});
+    std::optional<WindowPlace> top;
+    std::optional<WindowPlace> left;
+    // Each centred along its edge once korvane has placed it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        top.reset();
+        left.reset();
+        for (const WindowPlace& dock : findWindows("Korvane Dock")) {
+            if (dock.y < 100 && std::abs(dock.x + dock.width / 2 - 960) <= 2) {
+                top = dock;
+            } else if (dock.x < 100 && std::abs(dock.y + dock.height / 2 - 540) <= 2) {
+                left = dock;
+            }
+        }
+        return top && left;
+    })) << "the top and the left dock show";
+    constexpr int square = iconSize;
+    constexpr int beyond = 12;
+    const QPoint far(800, 700);
+    const struct {
+        const char* edge;
+        QPoint entry; // a point of the first icon's row, away from its middle
+    } docks[] = {{"top", {top->x + endPadding + 30, top->y + 30}},
+                 {"left", {left->x + 30, left->y + endPadding + 16}}};
+    for (const auto& [edge, entry] : docks) {
+        for (const bool warp : {true, false}) {
+            SCOPED_TRACE(std::string(edge) + (warp ? ", warped" : ", moved by the input devices"));
+            xdotool({"mousemove", QString::number(far.x()), QString::number(far.y())});
+            ASSERT_TRUE(test::waitUntil([&] {
+                const auto now = findWindow(previewWindowName);
+                return !now || !now->viewable;
+            })) << "away from the docks, no preview shows";
+            if (warp) {
+                xdotool({"mousemove", QString::number(entry.x()), QString::number(entry.y())});
+            } else {
+                xdotool({"mousemove_relative", "--", QString::number(entry.x() - far.x()),
+                         QString::number(entry.y() - far.y())});
+            }
+            const QPoint entered = pointerLocation();
+            std::optional<WindowPlace> panel;
+            ASSERT_TRUE(test::waitUntil([&] {
+                return (panel = findWindow(previewWindowName)) && panel->viewable;
+            })) << "no preview opens with the pointer at "
+                << entered.x() << "," << entered.y();
+            if (std::string(edge) == "top") {
+                EXPECT_EQ(panel->y, entered.y() + square + beyond);
+                EXPECT_NEAR(panel->x + panel->width / 2.0, entered.x(), 1);
+            } else {
+                EXPECT_EQ(panel->x, entered.x() + square + beyond);
+                EXPECT_NEAR(panel->y + panel->height / 2.0, entered.y(), 1);
+            }
+            if (warp) {
+                screenshot(QString("preview-beside-entry-%1.png").arg(edge));
+            }
+        }
     }
 }
 

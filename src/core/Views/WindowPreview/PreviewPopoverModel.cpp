@@ -24,9 +24,12 @@ struct ThumbnailPass {
 namespace {
 
 // Untitled, or titled with its application's own name: the shape of the invisible helper windows
-// some applications keep, which never capture.
+// some applications keep, which never capture. A window the window server vouches is an ordinary
+// one is no helper whatever its title, as for the preview's eligibility: a minimized one whose
+// image was never taken is exactly what the user opens the preview to bring back.
 bool isLikelyGhost(const PreviewItem& entry) {
-    return entry.window.title.empty() || equalsIgnoringCase(entry.window.title, entry.window.ownerName);
+    return entry.window.title.empty() ||
+           (!entry.window.isNormalWindow && equalsIgnoringCase(entry.window.title, entry.window.ownerName));
 }
 
 bool sameImage(const Image& a, const Image& b) {

@@ -41,14 +41,17 @@ protected:
                         std::nullopt, std::nullopt);
     }
 
-    // An on-screen window of the editor with an image to capture.
-    void addWindow(std::uint32_t id, const std::string& title, std::int32_t pid = editorPID) {
+    // An on-screen window of the editor with an image to capture; `normal`: the window server
+    // vouches that it is an ordinary window.
+    void addWindow(std::uint32_t id, const std::string& title, std::int32_t pid = editorPID,
+                   bool normal = false) {
         SCWindow window;
         window.windowID = id;
         // Apart from each other, so none is merged into another as a near-duplicate.
         window.frame = Rect(static_cast<double>(id % 4) * 420, static_cast<double>(id / 4) * 320, 400, 300);
         window.title = title;
         window.owningApplication = SCRunningApplication{pid, "", "Editor"};
+        window.isNormalWindow = normal;
         mac.screenCapture().windows.push_back(window);
         mac.screenCapture().windowImages[id] = SimImages::solid(800, 600, 0x336699ff);
     }

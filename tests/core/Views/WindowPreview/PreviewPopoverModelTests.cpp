@@ -96,6 +96,23 @@ TEST_F(PreviewPopoverModelTest, TitledWindowsStayWhenTheirCapturesFail) {
     EXPECT_FALSE(model->thumbnails->contains(2));
 }
 
+// A window the window server vouches is ordinary is listed whatever its title, and stays when its
+// captures fail: titled like its application (a plain terminal), minimized before any image of it
+// was taken, it is what the user opens the preview to bring back.
+TEST_F(PreviewPopoverModelTest, AnOrdinaryWindowTitledLikeItsApplicationStaysWhenItsCapturesFail) {
+    addWindow(1, "editor", editorPID, true);
+    addWindow(2, "Notes");
+    mac.screenCapture().windowImages.erase(1);
+    model = makeModel(editorItem());
+    model->startRefreshing();
+    runPasses(0);
+    ASSERT_THAT(ids(), ElementsAre("w-1", "w-2"));
+    runPasses(7);
+    EXPECT_THAT(ids(), ElementsAre("w-1", "w-2"));
+    EXPECT_GE(capturesOf(1), 3) << "its capture failed on several passes";
+    EXPECT_FALSE(model->thumbnails->contains(1));
+}
+
 TEST_F(PreviewPopoverModelTest, TheHoveredWindowIsRecapturedOnEveryPass) {
     addWindow(1, "Notes");
     addWindow(2, "Draft");
