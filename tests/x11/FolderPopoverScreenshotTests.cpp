@@ -57,7 +57,7 @@ TEST_F(FolderPopoverScreenshotTest, aStacksPopoverShowsItsNameCountAndTheChildre
     const DockItem stack(DockItem::Kind::stack("Projects"), std::nullopt, std::nullopt, 0,
                          {redApplication(), child("notes.txt"), child("plan.txt"), child("budget.txt"),
                           child("letters.txt"), child("todo.txt")});
-    FolderPopover popover(platform_.scheduler());
+    FolderPopover popover(platform_.scheduler(), nullptr);
     popover.setView(FolderPopoverView(stack, style, [](const DockItem&) {}));
     popover.move(40, 40);
     popover.show();
@@ -124,7 +124,7 @@ TEST_F(FolderPopoverScreenshotTest, aNameTypedButNotCommittedLastsOnlyForItsShow
         return FolderPopoverView(stack, DockStyle::defaultStyle(),
                                  [&](const DockItem& changed) { renames.push_back(changed.label()); });
     };
-    FolderPopover popover(platform_.scheduler());
+    FolderPopover popover(platform_.scheduler(), nullptr);
     popover.setView(view());
     popover.show();
     type(*popover.nameField(), "Drafts");

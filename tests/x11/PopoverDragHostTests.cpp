@@ -147,7 +147,7 @@ protected:
 TEST_P(PopoverDragHostTest, aFileDraggedFromAnotherClientLandsInTheOpenStackPopover) {
     const DockItem stack(DockItem::Kind::stack("Projects"), std::nullopt, std::nullopt);
     std::vector<DockItem> updates;
-    FolderPopover popover(host->scheduler());
+    FolderPopover popover(host->scheduler(), nullptr);
     popover.setView(FolderPopoverView(stack, DockStyle::defaultStyle(),
                                       [&](const DockItem& changed) { updates.push_back(changed); }));
     popover.popUp(QPoint(700, 300));
@@ -206,7 +206,7 @@ TEST_P(PopoverDragHostTest, aFileDraggedOntoTheShelfFromAnotherClientKeepsItsPop
                 host->scheduler().post([&, changed] { shelf->setView(view(changed)); });
             });
     };
-    shelf = std::make_unique<ShelfWidget>(view(item), host->scheduler());
+    shelf = std::make_unique<ShelfWidget>(view(item), host->scheduler(), nullptr);
     shelf->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     shelf->resize(64, 64);
     shelf->move(800, 700);

@@ -8,6 +8,7 @@
 #include "Platform/SymbolName.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Utilities/RoundedRectangle.hpp"
+#include "Views/DropShadow.hpp"
 #include "Views/SeparatorView.hpp"
 #include "Views/ThemeColorScheme.hpp"
 
@@ -21,14 +22,6 @@ namespace korvane {
 // rectangles are in the view's own coordinates: origin at the top left of the panel's content,
 // y growing downward. The widget only reads it.
 struct DockBarLayout {
-    struct Shadow {
-        Color color;
-        double radius = 0;
-        // Downward: y grows downward here.
-        Size offset{0, 6};
-        bool operator==(const Shadow&) const = default;
-    };
-
     // What an empty dock shows inside its bar.
     struct EmptyState {
         static constexpr const char* symbolName = namedSymbol("plus.app");
@@ -135,7 +128,7 @@ struct DockBarLayout {
     // The bar's chrome (or the collapse button's), its shape and shadow.
     Rect barFrame;
     RoundedRectangle chrome;
-    Shadow shadow;
+    DropShadow shadow;
     // The room kept for magnified icons on the bar's inner side.
     Rect spacerFrame;
     // Where the dock takes the pointer: the whole content (the bar and the room beside it, or the

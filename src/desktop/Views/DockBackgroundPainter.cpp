@@ -14,6 +14,9 @@ namespace {
 // How far along each edge, in radii, a continuous corner begins.
 constexpr double continuousCornerExtent = 1.52866483;
 
+// Steps of a soft shadow: enough to read as a blur, few enough to stay cheap.
+constexpr int shadowSteps = 6;
+
 // The heads-up display material: a dark, neutral surface under light content.
 constexpr Color hudColor{0.16, 0.16, 0.17, 1};
 
@@ -65,6 +68,21 @@ void DockBackgroundPainter::paintDropRing(QPainter& painter, const QRectF& rect,
     painter.setPen(QPen(color, DorezOrozView::dropRingLineWidth));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(chromePath(rect.adjusted(inset, inset, -inset, -inset), chrome));
+}
+
+void DockBackgroundPainter::paintShadow(QPainter& painter, const QRectF& rect, const RoundedRectangle& chrome,
+                                        const DropShadow& shadow) {
+    const double spread = shadow.radius / 2;
+    const QRectF base = rect.translated(shadow.offset.width, shadow.offset.height);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int step = shadowSteps; step >= 1; --step) {
+        const double grow = spread * step / shadowSteps;
+        painter.fillPath(
+            chromePath(base.adjusted(-grow, -grow, grow, grow), RoundedRectangle{chrome.cornerRadius + grow}),
+            qColor(shadow.color, 1.0 / shadowSteps));
+    }
+    painter.restore();
 }
 
 QPainterPath DockBackgroundPainter::chromePath(const QRectF& rect, const RoundedRectangle& chrome) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Views/DockGlassBackground.hpp"
+#include "Views/DropShadow.hpp"
 #include "Views/ThemeColorScheme.hpp"
 
 #include <QColor>
@@ -32,6 +33,12 @@ public:
     // never spills onto a neighbour, following `chrome`'s corners.
     static void paintDropRing(QPainter& painter, const QRectF& rect, const RoundedRectangle& chrome,
                               const QColor& color);
+
+    // A soft shadow of the shape `chrome` gives `rect`, moved by the shadow's offset: a few
+    // outlines widening over half its blur radius, each a share of its colour, which reads as a
+    // blur and stays cheap to draw at every frame.
+    static void paintShadow(QPainter& painter, const QRectF& rect, const RoundedRectangle& chrome,
+                            const DropShadow& shadow);
 
     static QColor qColor(const Color& color, double opacity = 1);
 

@@ -34,8 +34,6 @@ namespace {
 
 // Milliseconds between frames while something moves: 60 a second.
 constexpr int frameInterval = 16;
-// Steps of the soft shadow under the bar: enough to read as a blur, few enough to stay cheap.
-constexpr int shadowSteps = 6;
 // Opacities of the system's secondary and tertiary label colours, for the empty state.
 constexpr double secondaryLabelOpacity = 0.5;
 constexpr double tertiaryLabelOpacity = 0.26;
@@ -246,7 +244,7 @@ void DockBarWidget::syncFolderPopover() {
         return;
     }
     if (!folderPopover_) {
-        folderPopover_ = std::make_unique<FolderPopover>(loop_);
+        folderPopover_ = std::make_unique<FolderPopover>(loop_, x_);
         folderPopover_->onClosed = [this] {
             if (view_ && folderPopover_->view()) {
                 view_->setFolderPresented(folderPopover_->view()->item.id(), false);
@@ -408,21 +406,13 @@ void DockBarWidget::paintEvent(QPaintEvent*) {
 }
 
 void DockBarWidget::paintShadow(QPainter& painter) const {
-    const auto& shadow = layout_.shadow;
-    const double spread = shadow.radius / 2;
+    const double spread = layout_.shadow.radius / 2;
     const double ratio = devicePixelRatioF();
     QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
     QPainter shade(&layer);
-    shade.setRenderHint(QPainter::Antialiasing);
-    const QRectF base = qRect(layout_.barFrame).translated(shadow.offset.width, shadow.offset.height);
-    for (int step = shadowSteps; step >= 1; --step) {
-        const double grow = spread * step / shadowSteps;
-        RoundedRectangle chrome{layout_.chrome.cornerRadius + grow};
-        shade.fillPath(DockBackgroundPainter::chromePath(base.adjusted(-grow, -grow, grow, grow), chrome),
-                       DockBackgroundPainter::qColor(shadow.color, 1.0 / shadowSteps));
-    }
+    DockBackgroundPainter::paintShadow(shade, qRect(layout_.barFrame), layout_.chrome, layout_.shadow);
     // The window is as large as the bar and its magnification band, not its shadow: what reaches
     // an edge fades out over the shadow's spread before it, where the window would cut it square.
     shade.setCompositionMode(QPainter::CompositionMode_DestinationIn);

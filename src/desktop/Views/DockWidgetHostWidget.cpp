@@ -84,14 +84,15 @@ private:
 
 namespace {
 
-QWidget* makeContentWidget(DockWidgetView::Content content, Scheduler& loop, QWidget* parent) {
+QWidget* makeContentWidget(DockWidgetView::Content content, Scheduler& loop, X11Connection* x,
+                           QWidget* parent) {
     return std::visit(
-        [&loop, parent](auto& view) -> QWidget* {
+        [&loop, x, parent](auto& view) -> QWidget* {
             using View = std::decay_t<decltype(*view)>;
             if constexpr (std::is_same_v<View, ClockWidgetView>) {
                 return new ClockWidget(std::move(view), parent);
             } else if constexpr (std::is_same_v<View, ShelfWidgetView>) {
-                return new ShelfWidget(std::move(view), loop, parent);
+                return new ShelfWidget(std::move(view), loop, x, parent);
             } else if constexpr (std::is_same_v<View, MochlingWidgetView>) {
                 return new MochlingWidget(std::move(view), parent);
             } else if constexpr (std::is_same_v<View, SpaceIndicatorWidgetView>) {
@@ -231,7 +232,7 @@ void DockWidgetHostWidget::replaceContent(const DockWidgetView::Environment& env
         content_->hide();
         content_->deleteLater();
     }
-    content_ = makeContentWidget(view_->makeContent(environment), environment.loop, this);
+    content_ = makeContentWidget(view_->makeContent(environment), environment.loop, x_, this);
     tooltip_.setLookup([this](Point point) { return contentTooltipAt(point); });
     content_->setMouseTracking(true);
     content_->installEventFilter(this);

@@ -41,6 +41,16 @@ void DockWindowHints::setHints(std::uint32_t desktop, bool mapped) {
     xcb_flush(x_.connection());
 }
 
+void DockWindowHints::applyPopupHints() {
+    auto& ewmh = x_.ewmh();
+    xcb_atom_t tooltipType = ewmh._NET_WM_WINDOW_TYPE_TOOLTIP;
+    xcb_ewmh_set_wm_window_type(&ewmh, window_, 1, &tooltipType);
+    const std::uint32_t noShadow = 0;
+    xcb_change_property(x_.connection(), XCB_PROP_MODE_REPLACE, window_, x_.atom("_COMPTON_SHADOW"),
+                        XCB_ATOM_CARDINAL, 32, 1, &noShadow);
+    xcb_flush(x_.connection());
+}
+
 void DockWindowHints::mapAgain(std::uint32_t desktop, bool overrideRedirect) {
     setHints(desktop, false);
     setOverrideRedirect(overrideRedirect);

@@ -24,6 +24,15 @@ public:
     // it is mapped, the changes go to the window manager as requests, as the EWMH asks.
     // `allDesktops` false puts the dock on the current desktop.
     void apply(bool allDesktops, bool mapped);
+    // A dock's states alone, which the popovers a dock opens share: out of taskbars and pagers,
+    // above the other windows. Written for the map, or asked of the window manager once mapped.
+    void setStates(bool mapped);
+    // For a window out of the window manager's hands that pops up beside a dock while the pointer
+    // rests there and draws its own outline: the tooltip type, which compositors treat as a popup
+    // rather than a normal window, and no shadow of the compositor's own, which would be square
+    // around its transparent corners (picom shadows every type once its shadows are on, and
+    // leaves out windows marked with `_COMPTON_SHADOW` 0). Set before each map.
+    void applyPopupHints();
 
     // Maps the window again once it is unmapped and no window manager holds it. Managed, it goes
     // on `desktop` with the hints the window manager reads at the map (a window manager that let
@@ -49,7 +58,6 @@ public:
 private:
     void setHints(std::uint32_t desktop, bool mapped);
     void setDesktop(std::uint32_t desktop, bool mapped);
-    void setStates(bool mapped);
 
     X11Connection& x_;
     xcb_window_t window_;

@@ -164,8 +164,8 @@ QMimeData* FolderChildrenModel::mimeData(const QModelIndexList& indexes) const {
     return mime;
 }
 
-FolderPopover::FolderPopover(Scheduler& loop, QWidget* parent)
-    : TransientPopover(parent)
+FolderPopover::FolderPopover(Scheduler& loop, X11Connection* x, QWidget* parent)
+    : TransientPopover(x, parent)
     , loop_(loop)
     , name_(new QLineEdit(this))
     , count_(new QLabel(this))

@@ -55,7 +55,7 @@ private:
 // over it. Clicks, the context menu, drags out and drops go to the view.
 class FolderPopover final : public TransientPopover {
 public:
-    explicit FolderPopover(Scheduler& loop, QWidget* parent = nullptr);
+    FolderPopover(Scheduler& loop, X11Connection* x, QWidget* parent = nullptr);
 
     // The stack as now stored; while shown, the name being typed and the drop highlight stay.
     void setView(FolderPopoverView view);

@@ -149,8 +149,8 @@ QPushButton* presetButton(const MenuBarView::PresetRow& row) {
 
 } // namespace
 
-MenuBarPopover::MenuBarPopover(std::shared_ptr<MenuBarView> view)
-    : view_(std::move(view)), content_(new QVBoxLayout(this)) {
+MenuBarPopover::MenuBarPopover(std::shared_ptr<MenuBarView> view, X11Connection* x)
+    : TransientPopover(x), view_(std::move(view)), content_(new QVBoxLayout(this)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("MenuBarPopover"));
     setAutoFillBackground(true);

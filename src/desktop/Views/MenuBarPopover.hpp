@@ -20,7 +20,7 @@ namespace korvane {
 // another of korvane's windows is shown, and "New Dock…" shows one.
 class MenuBarPopover : public TransientPopover {
 public:
-    explicit MenuBarPopover(std::shared_ptr<MenuBarView> view);
+    MenuBarPopover(std::shared_ptr<MenuBarView> view, X11Connection* x);
 
     // Shows the popover beside `anchor` (the tray icon, in Qt's global space), on the side of the
     // screen's middle; near the pointer when there is no anchor.

@@ -130,7 +130,7 @@ QRegion PreviewPopoverWidget::drawnRegion() const {
                                                RoundedRectangle{DockPreviewMetrics::panelCornerRadius});
 }
 
-void PreviewPopoverWidget::paintEvent(QPaintEvent*) {
+void PreviewPopoverWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colors = palette();
@@ -145,8 +145,17 @@ void PreviewPopoverWidget::paintEvent(QPaintEvent*) {
     const double now = uptime();
     const PreviewPopoverLayout layout = view_->layout(scrollOffset_);
     stepAnimations(layout, now);
-    const QPainterPath panel = continuous(QRectF(0, 0, layout.size.width, layout.size.height),
-                                          DockPreviewMetrics::panelCornerRadius);
+    const QRectF bounds(0, 0, layout.size.width, layout.size.height);
+    const RoundedRectangle shape{DockPreviewMetrics::panelCornerRadius};
+    const QPainterPath panel = DockBackgroundPainter::chromePath(bounds, shape);
+    if (!opaque_) {
+        // Behind the translucent surface and cut with it to the panel's shape. Without a
+        // compositor the surface is opaque and would hide it.
+        painter.save();
+        painter.setClipPath(panel, Qt::IntersectClip);
+        DockBackgroundPainter::paintShadow(painter, bounds, shape, PreviewPopoverView::panelShadow);
+        painter.restore();
+    }
     // The window colour: opaque where no compositor blends the panel with what lies behind it,
     // else as translucent as the docks draw their material (there is no blur here).
     QColor surface = colors.color(QPalette::Window);
@@ -156,8 +165,7 @@ void PreviewPopoverWidget::paintEvent(QPaintEvent*) {
     const double hairline = PreviewPopoverView::hairlineWidth;
     painter.setPen(QPen(label(colors, PreviewPopoverView::hairlineOpacity), hairline, Qt::SolidLine,
                         Qt::FlatCap, Qt::MiterJoin));
-    painter.drawPath(continuous(QRectF(0, 0, layout.size.width, layout.size.height)
-                                    .adjusted(hairline / 2, hairline / 2, -hairline / 2, -hairline / 2),
+    painter.drawPath(continuous(bounds.adjusted(hairline / 2, hairline / 2, -hairline / 2, -hairline / 2),
                                 DockPreviewMetrics::panelCornerRadius - hairline / 2));
     if (layout.banner) {
         paintBanner(painter, *layout.banner);
@@ -168,23 +176,29 @@ void PreviewPopoverWidget::paintEvent(QPaintEvent*) {
     }
     painter.save();
     painter.setClipRect(toQt(layout.contentArea));
-    for (const auto& card : layout.cards) {
-        paintCard(painter, card, layout.appIcon, now);
+    const QRect exposed = event->rect();
+    for (const std::size_t card : PreviewPopoverView::cardsShownIn(
+             layout, Rect(exposed.x(), exposed.y(), exposed.width(), exposed.height()))) {
+        paintCard(painter, layout.cards[card], layout.appIcon, now);
     }
     painter.restore();
 }
 
 void PreviewPopoverWidget::stepAnimations(const PreviewPopoverLayout& layout, double now) {
     bool moving = layout.content == PreviewPopoverLayout::Content::loading;
-    std::map<std::string, EasedValue> shown;
+    std::map<std::string, EasedValue> levels;
     for (const auto& card : layout.cards) {
         auto found = hover_.find(card.id);
         EasedValue level = found != hover_.end() ? found->second : EasedValue();
         level.setTarget(card.isHovered ? 1 : 0, now, PreviewPopoverView::hoverEase());
-        moving = moving || level.isMoving(now) || !card.thumbnail;
-        shown.emplace(card.id, level);
+        levels.emplace(card.id, level);
     }
-    hover_ = std::move(shown);
+    // Only what shows asks for frames: a card scrolled away turns no progress ring.
+    for (const std::size_t index : PreviewPopoverView::cardsShownIn(layout, layout.contentArea)) {
+        const auto& card = layout.cards[index];
+        moving = moving || levels.at(card.id).isMoving(now) || !card.thumbnail;
+    }
+    hover_ = std::move(levels);
     if (moving && !frames_.isActive()) {
         frames_.start();
     } else if (!moving) {

@@ -2,6 +2,7 @@
 
 #include "Platform/ScreenSpace.hpp"
 #include "Views/CompositorWatcher.hpp"
+#include "Views/DockWindowHints.hpp"
 #include "Views/PreviewPopoverWidget.hpp"
 #include "X11/X11Connection.hpp"
 
@@ -32,6 +33,14 @@ QtPreviewPanelWindow::QtPreviewPanelWindow(X11Connection* x)
 }
 
 QtPreviewPanelWindow::~QtPreviewPanelWindow() = default;
+
+void QtPreviewPanelWindow::showEvent(QShowEvent* event) {
+    if (x_ != nullptr) {
+        // Sent before the map, when a compositor reads them.
+        DockWindowHints(*x_, static_cast<xcb_window_t>(winId())).applyPopupHints();
+    }
+    QWidget::showEvent(event);
+}
 
 void QtPreviewPanelWindow::setContent(std::shared_ptr<PreviewPopoverView> content, Size size) {
     popover_->setView(std::move(content));

@@ -19,7 +19,8 @@ class X11Connection;
 // never handles (so it is on no desktop's list, in no taskbar or pager), mapped above every window,
 // the docks and full-screen windows included. It never takes the focus and never activates
 // korvane, so the first click on a card acts and the user's window stays active.
-// While no compositor runs it is cut to the panel's rounded shape, as the docks are.
+// While no compositor runs it is cut to the panel's rounded shape, as the docks are; while one
+// runs, it is a popup to the compositor, which it asks for no shadow: it draws its own outline.
 class QtPreviewPanelWindow final : public QWidget, public PreviewPanelWindow {
 public:
     // Without an X connection (offscreen tests) the window manager's hints are left out.
@@ -37,6 +38,9 @@ public:
     void animateAlpha(double alpha, double seconds, Curve curve) override;
 
     PreviewPopoverWidget& popover() const { return *popover_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     // A compositor came or went: the popover is painted and the window cut for the new state.

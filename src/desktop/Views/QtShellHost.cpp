@@ -77,7 +77,7 @@ std::optional<Rect> QtShellHost::statusItemButtonFrame() const {
 
 void QtShellHost::showMenuBarPopover(std::shared_ptr<MenuBarView> view) {
     closeAndForget(popover_);
-    auto* popover = new MenuBarPopover(std::move(view));
+    auto* popover = new MenuBarPopover(std::move(view), x11_);
     popover_ = popover;
     const auto frame = statusItemButtonFrame();
     popover->showAnchored(frame ? std::optional<QRect>(ScreenSpace::toQt(*frame).toRect()) : std::nullopt);

@@ -49,7 +49,8 @@ QFont sized(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
 
 } // namespace
 
-ShelfPopover::ShelfPopover(QWidget* parent) : TransientPopover(parent), layout_(new QVBoxLayout(this)) {
+ShelfPopover::ShelfPopover(X11Connection* x, QWidget* parent)
+    : TransientPopover(x, parent), layout_(new QVBoxLayout(this)) {
     setFrameShape(QFrame::StyledPanel);
     setFixedWidth(static_cast<int>(ShelfWidgetView::popoverWidth));
     layout_->setContentsMargins(padding, padding, padding, padding);

@@ -14,7 +14,7 @@ namespace korvane {
 // shelf view it is given and hands every button to it; the shelf widget places and closes it.
 class ShelfPopover final : public TransientPopover {
 public:
-    explicit ShelfPopover(QWidget* parent = nullptr);
+    explicit ShelfPopover(X11Connection* x, QWidget* parent = nullptr);
 
     // Draws `view`'s files; the buttons act on it. Called again after every change of the record.
     void setView(ShelfWidgetView* view);

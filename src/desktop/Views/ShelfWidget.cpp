@@ -29,10 +29,12 @@ QFont overflowLabelFont(const ShelfWidgetView& view) {
 
 } // namespace
 
-ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop, QWidget* parent)
+ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop, X11Connection* x,
+                         QWidget* parent)
     : QWidget(parent)
     , view_(std::move(view))
     , loop_(loop)
+    , x_(x)
     , dragSource_(new FileDragSource(*this, [this](QPoint point) { return fileAt(point); })) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
@@ -70,7 +72,7 @@ void ShelfWidget::syncPopover() {
         return;
     }
     if (!popover_) {
-        popover_ = std::make_unique<ShelfPopover>();
+        popover_ = std::make_unique<ShelfPopover>(x_);
         popover_->onClosed = [this] { view_->showsContents = false; };
     }
     popover_->setView(view_.get());

@@ -17,10 +17,13 @@ namespace korvane {
 // empty tray says what the shelf is for.
 class FileDragSource;
 class ShelfPopover;
+class X11Connection;
 
 class ShelfWidget final : public QWidget, public TileTooltipSource {
 public:
-    ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop, QWidget* parent = nullptr);
+    // The popover takes the window manager's hints through `x`; nullptr leaves them out.
+    ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop, X11Connection* x,
+                QWidget* parent = nullptr);
     ~ShelfWidget() override;
 
     ShelfWidgetView& view() { return *view_; }
@@ -59,6 +62,7 @@ private:
 
     std::unique_ptr<ShelfWidgetView> view_;
     Scheduler& loop_;
+    X11Connection* x_;
     std::unique_ptr<ShelfPopover> popover_;
     FileDragSource* dragSource_;
     // How lit the tile is, 0 to 1, easing after each change of the drop target; the frame timer

@@ -1,6 +1,7 @@
 #include "Views/TransientPopover.hpp"
 
 #include "Platform/Platform.hpp"
+#include "Views/DockWindowHints.hpp"
 
 #include <QApplication>
 #include <QEvent>
@@ -8,8 +9,9 @@
 
 namespace korvane {
 
-TransientPopover::TransientPopover(QWidget* parent)
+TransientPopover::TransientPopover(X11Connection* x, QWidget* parent)
     : QFrame(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , x_(x)
     , dismissal_(Platform::current().eventMonitors(), [this] { hide(); }) {}
 
 void TransientPopover::popUp(QPoint topLeft) {
@@ -23,6 +25,10 @@ bool TransientPopover::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::Show:
         qApp->installEventFilter(this);
+        if (x_ != nullptr) {
+            // Before the map, where the window manager reads them; an unmapped window has lost them.
+            DockWindowHints(*x_, static_cast<xcb_window_t>(winId())).setStates(false);
+        }
         dismissal_.shown(winId());
         break;
     case QEvent::Hide:

@@ -27,7 +27,7 @@ protected:
         }
         auto view = std::make_unique<ShelfWidgetView>(shelf, DockStyle::defaultStyle(), DockEdge::bottom,
                                                       [this](const DockItem&) { ++updates; });
-        auto widget = std::make_unique<ShelfWidget>(std::move(view), platform.scheduler());
+        auto widget = std::make_unique<ShelfWidget>(std::move(view), platform.scheduler(), nullptr);
         widget->resize(64, 64);
         return widget;
     }
@@ -83,7 +83,7 @@ TEST_F(ShelfDragTest, theTileDragsOutTheFileUnderThePressAndStaysAsItWas) {
 
 TEST_F(ShelfDragTest, aPopoverRowDragsOutItsFile) {
     auto shelf = tile({"/etc/hostname", "/etc/passwd"});
-    ShelfPopover popover;
+    ShelfPopover popover(nullptr);
     popover.setView(&shelf->view());
     // Each row's name label carries the file's full label as its tooltip.
     QLabel* name = nullptr;

@@ -25,7 +25,8 @@ struct ShellViewsHarness {
 
     std::unique_ptr<MenuBarPopover> popover() {
         auto popover = std::make_unique<MenuBarPopover>(std::make_shared<MenuBarView>(
-            registry, presets, [] {}, [] {}));
+                                                            registry, presets, [] {}, [] {}),
+                                                        nullptr);
         // Closing must not delete what the test owns.
         popover->setAttribute(Qt::WA_DeleteOnClose, false);
         return popover;

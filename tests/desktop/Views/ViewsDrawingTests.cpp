@@ -654,8 +654,8 @@ TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesSchem
             shell.popover(),
             std::make_unique<ShelfWidgetView>(shelf, DockStyle::defaultStyle(), DockEdge::bottom,
                                               [](const DockItem&) {}),
-            std::make_unique<ShelfPopover>(),
-            std::make_unique<FolderPopover>(shell.platform.scheduler()),
+            std::make_unique<ShelfPopover>(nullptr),
+            std::make_unique<FolderPopover>(shell.platform.scheduler(), nullptr),
             std::make_unique<DockWidgetHostWidget>(DockWidgetView(
                                                        shelf, DockWidget::shelf(), DockStyle::defaultStyle(),
                                                        Orientation::horizontal, DockEdge::bottom, true,
@@ -769,7 +769,7 @@ TEST_P(ViewsDrawingTest, theShelfPopoversDividerIsTheFaintMidToneLine) {
     shelf.children.push_back(
         DockItem(DockItem::Kind::file(Url::fileUrl("/etc/hostname")), std::nullopt, std::nullopt));
     ShelfWidgetView view(shelf, DockStyle::defaultStyle(), DockEdge::bottom, [](const DockItem&) {});
-    ShelfPopover popover;
+    ShelfPopover popover(nullptr);
     popover.setView(&view);
     popover.show();
     settle();

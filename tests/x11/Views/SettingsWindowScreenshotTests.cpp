@@ -288,7 +288,7 @@ TEST_F(SettingsWindowX11Test, whileRecordingTheTrayPopoversShortcutsAreRecordedI
         SCOPED_TRACE(chord);
         record->click();
         ASSERT_EQ(record->text(), QStringLiteral("Press shortcut…"));
-        QPointer<MenuBarPopover> popover = new MenuBarPopover(view);
+        QPointer<MenuBarPopover> popover = new MenuBarPopover(view, nullptr);
         popover->showAnchored(std::nullopt);
         ASSERT_TRUE(waitUntil([&] {
             return QGuiApplication::focusWindow() == popover->windowHandle() && !keyboardIsFree();

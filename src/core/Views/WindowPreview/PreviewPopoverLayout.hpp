@@ -44,8 +44,8 @@ struct PreviewPopoverLayout {
         // Absent: a progress indicator in the thumbnail area.
         std::optional<Image> thumbnail;
         // Where the thumbnail is drawn, cut to `thumbnailArea`: filling it with its aspect ratio
-        // kept, centred across and its top edge on the area's, so a window taller than the area
-        // loses its bottom rows, never its first under the title bar.
+        // kept and centred on it, so a window taller than the area loses its top and bottom rows
+        // alike, a wider one its two sides.
         Rect thumbnailFrame;
         // Accent ring 2 wide and a darker close circle while hovered; a faint 1-wide ring else.
         bool isHovered = false;

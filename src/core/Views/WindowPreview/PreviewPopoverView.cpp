@@ -121,7 +121,8 @@ Rect thumbnailFrameIn(const Rect& area, Size image) {
     }
     const double scale = std::max(area.width() / image.width, area.height() / image.height);
     const double width = image.width * scale;
-    return Rect(area.midX() - width / 2, area.minY(), width, image.height * scale);
+    const double height = image.height * scale;
+    return Rect(area.midX() - width / 2, area.midY() - height / 2, width, height);
 }
 
 } // namespace
@@ -202,6 +203,18 @@ PreviewPopoverLayout PreviewPopoverView::layout(double scrollOffset) const {
         out.cards.push_back(std::move(card));
     }
     return out;
+}
+
+std::vector<std::size_t> PreviewPopoverView::cardsShownIn(const PreviewPopoverLayout& layout,
+                                                          const Rect& exposed) {
+    const Rect visible = layout.contentArea.intersection(exposed);
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < layout.cards.size(); ++i) {
+        if (layout.cards[i].frame.intersects(visible)) {
+            shown.push_back(i);
+        }
+    }
+    return shown;
 }
 
 double PreviewPopoverView::maxScrollOffset() const {

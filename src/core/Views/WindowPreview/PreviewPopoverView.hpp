@@ -3,6 +3,7 @@
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Geometry.hpp"
 #include "Utilities/Spring.hpp"
+#include "Views/DropShadow.hpp"
 #include "Views/WindowPreview/PreviewPopoverLayout.hpp"
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -41,6 +43,9 @@ public:
     // The line around the panel, in the label colour this faint.
     static constexpr double hairlineWidth = 0.5;
     static constexpr double hairlineOpacity = 0.10;
+    // The shadow behind the panel's surface, cut with it to the panel's shape: it shows through
+    // the translucent material, darker away from the top edge.
+    static constexpr DropShadow panelShadow{{0, 0, 0, 0.28}, 20, {0, 8}};
     // The panel's regular material where a compositor blends it: as opaque as a dock's material
     // by default, so the popover reads as part of the dock it opens from.
     static double materialOpacity();
@@ -68,6 +73,10 @@ public:
 
     // `scrollOffset` moves the cards back along the strip.
     PreviewPopoverLayout layout(double scrollOffset = 0) const;
+    // The indexes in `layout.cards` of the cards that show in `exposed` (panel coordinates): those
+    // meeting the part of the strip area inside it. A strip of many windows or tabs shows a few
+    // at a time, and drawing the others held the main loop for most of a reload.
+    static std::vector<std::size_t> cardsShownIn(const PreviewPopoverLayout& layout, const Rect& exposed);
     // How far the strip scrolls: the length of the cards beyond the strip area.
     double maxScrollOffset() const;
     bool isVerticalStrip() const;

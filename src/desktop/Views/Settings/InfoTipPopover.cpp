@@ -17,7 +17,8 @@ constexpr int padding = 12;
 } // namespace
 
 InfoTipPopover::InfoTipPopover(const QString& text, QWidget* button)
-    : TransientPopover(button), button_(button) {
+    // Transient for the Settings window, which taskbars list: no hints of its own.
+    : TransientPopover(nullptr, button), button_(button) {
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);

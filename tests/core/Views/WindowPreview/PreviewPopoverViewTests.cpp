@@ -206,7 +206,7 @@ TEST_F(PreviewPopoverViewTest, CardsRunAlongTheStripAxisInTheModelsOrder) {
     }
 }
 
-TEST_F(PreviewPopoverViewTest, AThumbnailFillsItsAreaFromTheTopSoAWindowsFirstRowsStayUnderTheTitleBar) {
+TEST_F(PreviewPopoverViewTest, AThumbnailFillsItsAreaCentredSoATallWindowLosesItsTopAndBottomAlike) {
     addWindow(1, "Notes");
     PreviewPopoverView& view = open();
     const Rect area = view.layout().cards.at(0).thumbnailArea;
@@ -217,10 +217,10 @@ TEST_F(PreviewPopoverViewTest, AThumbnailFillsItsAreaFromTheTopSoAWindowsFirstRo
         int height;
         Rect frame;
     };
-    // The area is 220 × 132: a taller window is cut at its bottom, a wider one at both sides.
+    // The area is 220 × 132: a taller window is cut at its top and bottom, a wider one at both sides.
     const Case cases[] = {
         {"as the area", 440, 264, area},
-        {"taller", 400, 300, Rect(area.minX(), area.minY(), 220, 165)},
+        {"taller", 400, 300, Rect(area.minX(), area.midY() - 82.5, 220, 165)},
         {"wider", 660, 198, Rect(area.midX() - 220, area.minY(), 440, 132)},
     };
     for (const Case& c : cases) {
