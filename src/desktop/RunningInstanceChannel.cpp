@@ -16,6 +16,9 @@ namespace korvane {
 namespace {
 
 constexpr char shownReply = 'S';
+// A showing is logged at most once a second: a script starting korvane in a loop would otherwise
+// have it logged many times a second.
+constexpr std::chrono::seconds loggedShowingsApart(1);
 
 // Nothing when the path does not fit an address.
 std::optional<sockaddr_un> addressOf(const std::filesystem::path& path) {
@@ -106,9 +109,11 @@ void RunningInstanceChannel::answerWaitingConnections() {
         }
         if (!backlogShown_) {
             backlogShown_ = showSettings_();
-            if (*backlogShown_) {
+            const auto now = std::chrono::steady_clock::now();
+            if (*backlogShown_ && (!lastLogged_ || now - *lastLogged_ >= loggedShowingsApart)) {
+                lastLogged_ = now;
                 Logger::dock().notice("Korvane was started again: showing the Settings window.");
-            } else {
+            } else if (!*backlogShown_) {
                 Logger::dock().info("A later start of Korvane asked for Settings before start-up finished.");
             }
         }

@@ -62,6 +62,8 @@ private:
     // Whether the Settings window was shown for the connections waiting since the queue was last
     // empty; nothing while none waits.
     std::optional<bool> backlogShown_;
+    // When a showing for a start was last logged.
+    std::optional<std::chrono::steady_clock::time_point> lastLogged_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

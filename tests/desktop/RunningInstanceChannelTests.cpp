@@ -154,6 +154,26 @@ TEST_F(RunningInstanceChannelTest, aQueueOfStartsIsAnsweredOverSeveralTurnsOfThe
     EXPECT_EQ(shown, 1);
 }
 
+// Starts one after another are each shown Settings, and the log says so about once a second, not
+// once a start.
+TEST_F(RunningInstanceChannelTest, startsOneAfterAnotherAreLoggedAboutOnceASecond) {
+    int shown = 0;
+    RunningInstanceChannel channel(folder(), [&] {
+        ++shown;
+        return true;
+    });
+    for (int i = 0; i < 50; ++i) {
+        const FileDescriptor asker = connectToChannel(folder());
+        ASSERT_TRUE(test::waitUntil([&] { return heardShown(asker); }));
+    }
+    EXPECT_EQ(shown, 50);
+    const auto logged = std::count_if(log.records.begin(), log.records.end(), [](const LogRecord& record) {
+        return record.message == "Korvane was started again: showing the Settings window.";
+    });
+    EXPECT_GE(logged, 1);
+    EXPECT_LT(logged, 10) << "a line for each of 50 starts";
+}
+
 // A socket left by an instance that ended is replaced by the next one.
 TEST_F(RunningInstanceChannelTest, aSocketLeftByAnEndedInstanceIsReplaced) {
     std::ofstream(folder() / RunningInstanceChannel::socketName) << "left behind";
