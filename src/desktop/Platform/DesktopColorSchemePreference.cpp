@@ -55,13 +55,14 @@ DesktopColorSchemePreference::DesktopColorSchemePreference(X11XSettingsWatch* se
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(portalSettingChanged(QDBusMessage)));
     // A portal that leaves the bus takes its answer with it: the theme's name stands until one
-    // comes back, which is asked again.
+    // comes back, which is asked again (as is one that takes over from another).
     auto* portalOwner =
         new QDBusServiceWatcher(portalService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(portalOwner, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
-                takePortalValue({});
-                if (!newOwner.isEmpty()) {
+                if (newOwner.isEmpty()) {
+                    takePortalValue({});
+                } else {
                     readPortal();
                 }
             });
