@@ -16,6 +16,9 @@ namespace korvane {
 namespace {
 
 constexpr char shownReply = 'S';
+// A showing is logged at most once a second: a script starting korvane in a loop would otherwise
+// have it logged many times a second.
+constexpr std::chrono::seconds loggedShowingsApart(1);
 
 // Nothing when the path does not fit an address.
 std::optional<sockaddr_un> addressOf(const std::filesystem::path& path) {
@@ -86,14 +89,17 @@ void RunningInstanceChannel::close() {
 }
 
 void RunningInstanceChannel::answerWaitingConnections() {
-    // Every start waiting now, and every one arriving while they are answered, gets the same one
-    // showing: thousands of starts in a row must not have the window manager raise the window
-    // thousands of times.
-    std::optional<bool> shown;
-    while (listener_ >= 0) {
+    // Every start waiting now, and every one arriving until none waits, gets the same one showing:
+    // thousands of starts in a row must not have the window manager raise the window thousands of
+    // times. Only so many are taken a turn, so that starts arriving without end (a script run
+    // wild, another program of the user's) never keep the loop from the rest of its work; the
+    // others wait for the next turn.
+    constexpr int connectionsPerTurn = 64;
+    for (int taken = 0; listener_ >= 0 && taken < connectionsPerTurn; ++taken) {
         const FileDescriptor connection(::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (connection.get() < 0) {
-            break; // none left waiting
+            backlogShown_.reset(); // none left waiting: the next start is a new one
+            break;
         }
         const std::optional<uid_t> user = peerUserOf(connection.get());
         if (user != peerUser_) {
@@ -101,15 +107,17 @@ void RunningInstanceChannel::answerWaitingConnections() {
                                  user ? static_cast<long>(*user) : -1L);
             continue;
         }
-        if (!shown) {
-            shown = showSettings_();
-            if (*shown) {
+        if (!backlogShown_) {
+            backlogShown_ = showSettings_();
+            const auto now = std::chrono::steady_clock::now();
+            if (*backlogShown_ && (!lastLogged_ || now - *lastLogged_ >= loggedShowingsApart)) {
+                lastLogged_ = now;
                 Logger::dock().notice("Korvane was started again: showing the Settings window.");
-            } else {
+            } else if (!*backlogShown_) {
                 Logger::dock().info("A later start of Korvane asked for Settings before start-up finished.");
             }
         }
-        if (*shown) {
+        if (*backlogShown_) {
             // The asker may have given up meanwhile: its answer is then lost, and nothing else.
             (void)::send(connection.get(), &shownReply, 1, MSG_NOSIGNAL);
         }

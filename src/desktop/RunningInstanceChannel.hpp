@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -15,7 +16,8 @@ namespace korvane {
 // How a second start of korvane reaches the instance already running: a local socket beside the
 // single-instance lock, in the user's private runtime folder. A connection asks the running
 // instance to show its Settings window, and the instance answers once it has; the connections
-// waiting on one turn of the loop, and those arriving while they are answered, share one showing.
+// waiting on one turn of the loop, and those arriving until none waits, share one showing. A
+// bounded number is answered a turn.
 // Both ends check who is at the other one (SO_PEERCRED): the instance hears only the user's own
 // processes, and a second start believes only a listener of the user's own.
 class RunningInstanceChannel {
@@ -57,6 +59,11 @@ private:
     std::function<bool()> showSettings_;
     uid_t peerUser_;
     int listener_ = -1;
+    // Whether the Settings window was shown for the connections waiting since the queue was last
+    // empty; nothing while none waits.
+    std::optional<bool> backlogShown_;
+    // When a showing for a start was last logged.
+    std::optional<std::chrono::steady_clock::time_point> lastLogged_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
 

@@ -4,6 +4,7 @@
 #include "RunningInstanceChannel.hpp"
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -81,19 +82,28 @@ TEST_F(RunningInstanceChannelTest, aLaterStartHasTheSettingsShownOnceStartUpIsDo
     EXPECT_EQ(shown, 1);
 }
 
+// A connection to the channel of `folder`, made without waiting.
+FileDescriptor connectToChannel(const std::filesystem::path& folder) {
+    FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (folder / RunningInstanceChannel::socketName).string();
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    EXPECT_EQ(::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    return connection;
+}
+
+// Whether `asker` has heard that Settings is shown; the answer stays to be read again.
+bool heardShown(const FileDescriptor& asker) {
+    char reply = 0;
+    return ::recv(asker.get(), &reply, 1, MSG_PEEK | MSG_DONTWAIT) == 1 && reply == 'S';
+}
+
 // Many starts at once, and one arriving while they are answered, have Settings shown once and each
 // hears that it was.
 TEST_F(RunningInstanceChannelTest, startsArrivingTogetherShareOneShowing) {
-    const auto connectToChannel = [this] {
-        FileDescriptor connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string path = (folder() / RunningInstanceChannel::socketName).string();
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        EXPECT_EQ(::connect(connection.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
-            << std::strerror(errno);
-        return connection;
-    };
+    const auto connectToChannel = [this] { return ::connectToChannel(folder()); };
     std::vector<FileDescriptor> askers;
     int shown = 0;
     RunningInstanceChannel channel(folder(), [&] {
@@ -113,6 +123,55 @@ TEST_F(RunningInstanceChannelTest, startsArrivingTogetherShareOneShowing) {
         return answered == 21;
     }));
     EXPECT_EQ(shown, 1);
+}
+
+// Starts that keep arriving are answered a bounded number a turn: the loop does its other work
+// between them, and they still share one showing.
+TEST_F(RunningInstanceChannelTest, aQueueOfStartsIsAnsweredOverSeveralTurnsOfTheLoop) {
+    int shown = 0;
+    RunningInstanceChannel channel(folder(), [&] {
+        ++shown;
+        return true;
+    });
+    // Below the kernel's default queue of 4096, so that every connection is made at once.
+    std::vector<FileDescriptor> askers;
+    for (int i = 0; i < 1000; ++i) {
+        askers.push_back(connectToChannel(folder()));
+    }
+    // The loop's other work, here a timer, runs while part of the queue is answered.
+    std::size_t leastAnsweredBetween = askers.size();
+    QTimer otherWork;
+    QObject::connect(&otherWork, &QTimer::timeout, [&] {
+        const auto answered =
+            static_cast<std::size_t>(std::count_if(askers.begin(), askers.end(), heardShown));
+        if (answered > 0 && answered < askers.size()) {
+            leastAnsweredBetween = std::min(leastAnsweredBetween, answered);
+        }
+    });
+    otherWork.start(0);
+    EXPECT_TRUE(test::waitUntil([&] { return std::all_of(askers.begin(), askers.end(), heardShown); }));
+    EXPECT_LT(leastAnsweredBetween, askers.size()) << "every start was answered within one turn";
+    EXPECT_EQ(shown, 1);
+}
+
+// Starts one after another are each shown Settings, and the log says so about once a second, not
+// once a start.
+TEST_F(RunningInstanceChannelTest, startsOneAfterAnotherAreLoggedAboutOnceASecond) {
+    int shown = 0;
+    RunningInstanceChannel channel(folder(), [&] {
+        ++shown;
+        return true;
+    });
+    for (int i = 0; i < 50; ++i) {
+        const FileDescriptor asker = connectToChannel(folder());
+        ASSERT_TRUE(test::waitUntil([&] { return heardShown(asker); }));
+    }
+    EXPECT_EQ(shown, 50);
+    const auto logged = std::count_if(log.records.begin(), log.records.end(), [](const LogRecord& record) {
+        return record.message == "Korvane was started again: showing the Settings window.";
+    });
+    EXPECT_GE(logged, 1);
+    EXPECT_LT(logged, 10) << "a line for each of 50 starts";
 }
 
 // A socket left by an instance that ended is replaced by the next one.

@@ -1,14 +1,21 @@
 #include "EventLoopWait.hpp"
+#include "Foundation/Logger.hpp"
 #include "Models/DockPalette.hpp"
 #include "TestClient.hpp"
 #include "Views/DockBarHarness.hpp"
 #include "Views/DockBarWidget.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 #include "X11Test.hpp"
+#include "XSettingsManagerStandIn.hpp"
 
+#include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPalette>
+#include <QProcess>
+#include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -32,10 +39,14 @@ protected:
             whyNot_ = "the session bus did not come up";
             return;
         }
-        if (!portalScheme) {
-            return;
+        if (portalScheme) {
+            startPortal(*portalScheme);
         }
-        portal_ = ChildProcess::start({KORVANE_PORTAL_STAND_IN, std::to_string(*portalScheme)});
+    }
+
+    // Puts a portal answering `scheme` on the bus, as when the desktop's portal starts (again).
+    void startPortal(unsigned scheme) {
+        portal_ = ChildProcess::start({KORVANE_PORTAL_STAND_IN, std::to_string(scheme)});
         if (!portal_ || !waitUntil([] {
                 return test::runCommand({"dbus-send", "--session", "--print-reply",
                                          "--dest=org.freedesktop.portal.Desktop",
@@ -119,9 +130,46 @@ protected:
         return waitUntil([&] { return static_cast<bool>(showsDark(dark)); });
     }
 
+    // Has the running xsettingsd (or a new one) publish the GTK theme `name`.
+    void publishTheme(const std::string& name) {
+        const std::string file = data_.filePath("xsettingsd.conf").toStdString();
+        std::ofstream(file) << "Net/ThemeName \"" << name << "\"\n";
+        if (manager_) {
+            ::kill(manager_->pid(), SIGHUP); // xsettingsd reads its file again
+        } else {
+            ASSERT_NO_FATAL_FAILURE(requirePrograms({"xsettingsd"}));
+            manager_ = ChildProcess::start({"xsettingsd", "--config", file});
+            ASSERT_TRUE(manager_.has_value());
+        }
+    }
+
     test::SettingsWindowHarness settingsHarness_{platform_, data_.path().toStdString()};
     std::unique_ptr<SettingsWindow> settings_;
+    std::optional<ChildProcess> manager_;
 };
+
+// The longest the main loop went without turning while it is measured: a timer asks to run every
+// few milliseconds, and each gap between its runs is a time the loop was held.
+class LoopGaps {
+public:
+    LoopGaps() {
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, std::chrono::milliseconds(sinceLast_.restart()));
+        });
+        sinceLast_.start();
+        tick_.start(5);
+    }
+    std::chrono::milliseconds longest() const { return longest_; }
+
+private:
+    QTimer tick_;
+    QElapsedTimer sinceLast_;
+    std::chrono::milliseconds longest_{0};
+};
+
+// A bound on the loop's longest hold that a loaded machine stays well inside, and a loop that
+// handles a flood one item at a time goes far past.
+constexpr std::chrono::seconds heldLoopBound(5);
 
 class PortalColorSchemeTest : public ColorSchemeHostTest {
 protected:
@@ -139,27 +187,65 @@ TEST_F(PortalColorSchemeTest, theDockAndSettingsTakeThePortalsSchemeAtStartAndFo
     EXPECT_TRUE(turnsDark(false)) << showsDark(false).message();
 }
 
+// A portal flipping the scheme as fast as it can: the loop keeps turning, the last value stands,
+// and the bus connection still reads what comes after.
+TEST_F(PortalColorSchemeTest, aFloodOfSchemeChangesHoldsNeitherTheLoopNorTheBus) {
+    ASSERT_TRUE(turnsDark(true));
+    LoopGaps gaps;
+    // Only the last of a burst matters: taken once a turn, not every window repainted per change.
+    int applied = 0;
+    const Cancellable counting = platform_.colorSchemePreference().preferredScheme().sink(
+        [&](const std::optional<ColorScheme>&) { ++applied; });
+    QProcess flood;
+    flood.start("dbus-send", {"--session", "--print-reply", "--reply-timeout=120000",
+                              "--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                              "org.korvane.test.PortalStandIn.Flood", "uint32:100000"});
+    ASSERT_TRUE(waitUntil([&] { return flood.state() == QProcess::NotRunning; }, std::chrono::seconds(120)));
+    ASSERT_NE(flood.readAllStandardOutput().indexOf("method return"), -1) << "the flood was not sent whole";
+    // The flood ends on light (its 100,000th change).
+    EXPECT_TRUE(waitUntil([&] { return static_cast<bool>(showsDark(false)); }, std::chrono::seconds(120)))
+        << showsDark(false).message();
+    EXPECT_LT(gaps.longest(), heldLoopBound) << "the loop was held " << gaps.longest().count() << " ms";
+    EXPECT_LT(applied, 10'000) << "of 100,000 changes";
+
+    const std::string ownName = QDBusConnection::sessionBus().baseService().toStdString();
+    EXPECT_NE(test::runCommand({"dbus-send", "--session", "--print-reply", "--reply-timeout=20000",
+                                "--dest=" + ownName, "/", "org.freedesktop.DBus.Peer.Ping"})
+                  .find("method return"),
+              std::string::npos)
+        << "the bus connection no longer reads";
+    portalSwitches(1);
+    EXPECT_TRUE(turnsDark(true)) << "a change after the flood: " << showsDark(true).message();
+}
+
+// The portal prefers light while the theme is a dark one; once the portal leaves the bus, the
+// theme's name decides again, live, until a portal comes back.
+class PortalLeavingColorSchemeTest : public ColorSchemeHostTest {
+protected:
+    PortalLeavingColorSchemeTest() : ColorSchemeHostTest(2) {}
+};
+
+TEST_F(PortalLeavingColorSchemeTest, theThemeNameDecidesOnceThePortalLeavesAndThePortalOnceItReturns) {
+    ASSERT_NO_FATAL_FAILURE(publishTheme("Adwaita-dark"));
+    ASSERT_TRUE(turnsDark(false)) << "the portal decides: " << showsDark(false).message();
+    portal_->stop();
+    EXPECT_TRUE(turnsDark(true)) << "the theme decides: " << showsDark(true).message();
+    ASSERT_NO_FATAL_FAILURE(publishTheme("Adwaita"));
+    EXPECT_TRUE(turnsDark(false)) << showsDark(false).message();
+    ASSERT_NO_FATAL_FAILURE(publishTheme("Adwaita-dark"));
+    EXPECT_TRUE(turnsDark(true)) << showsDark(true).message();
+    startPortal(2);
+    ASSERT_TRUE(whyNot_.empty()) << whyNot_;
+    EXPECT_TRUE(turnsDark(false)) << "the portal is back: " << showsDark(false).message();
+}
+
 // No portal on the bus: the settings manager's theme name says light or dark.
 class ThemeNameColorSchemeTest : public ColorSchemeHostTest {
 protected:
     ThemeNameColorSchemeTest() : ColorSchemeHostTest(std::nullopt) {}
-
-    void publishTheme(const std::string& name) {
-        const std::string file = data_.filePath("xsettingsd.conf").toStdString();
-        std::ofstream(file) << "Net/ThemeName \"" << name << "\"\n";
-        if (manager_) {
-            ::kill(manager_->pid(), SIGHUP); // xsettingsd reads its file again
-        } else {
-            manager_ = ChildProcess::start({"xsettingsd", "--config", file});
-            ASSERT_TRUE(manager_.has_value());
-        }
-    }
-
-    std::optional<ChildProcess> manager_;
 };
 
 TEST_F(ThemeNameColorSchemeTest, theDockAndSettingsFollowTheThemeNameLive) {
-    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xsettingsd"}));
     EXPECT_TRUE(showsDark(false)) << "no preference anywhere: Qt's light palette";
     ASSERT_NO_FATAL_FAILURE(publishTheme("Adwaita-dark"));
     EXPECT_TRUE(turnsDark(true)) << showsDark(true).message();
@@ -170,6 +256,38 @@ TEST_F(ThemeNameColorSchemeTest, theDockAndSettingsFollowTheThemeNameLive) {
     // The manager goes: no preference, the theme's light palette again.
     manager_->stop();
     EXPECT_TRUE(turnsDark(false)) << showsDark(false).message();
+}
+
+// A manager rewriting its settings as fast as it can: the loop keeps turning, the last settings
+// stand, and a manager whose settings cannot be read says so once, not at every rewrite.
+TEST_F(ThemeNameColorSchemeTest, aFloodOfSettingsRewritesHoldsNeitherTheLoopNorTheLog) {
+    struct Recorder : LogSink {
+        explicit Recorder(LogSink& host) : host(host) { Logger::setSink(this); }
+        ~Recorder() override { Logger::setSink(&host); }
+        void write(const LogRecord& record) override { messages.push_back(record.message); }
+        LogSink& host;
+        std::vector<std::string> messages;
+    } recorder(platform_.logSink());
+    test::XSettingsManagerStandIn manager;
+    ASSERT_TRUE(manager.start());
+    ASSERT_TRUE(manager.order("theme Adwaita-dark"));
+    ASSERT_TRUE(turnsDark(true));
+
+    LoopGaps gaps;
+    ASSERT_TRUE(manager.order("flood 100000", std::chrono::seconds(120)));
+    // The flood ends on "Adwaita" (its 100,000th rewrite).
+    EXPECT_TRUE(waitUntil([&] { return static_cast<bool>(showsDark(false)); }, std::chrono::seconds(120)))
+        << showsDark(false).message();
+    EXPECT_LT(gaps.longest(), heldLoopBound) << "the loop was held " << gaps.longest().count() << " ms";
+    ASSERT_TRUE(manager.order("theme Adwaita-dark"));
+    EXPECT_TRUE(turnsDark(true)) << "a change after the flood: " << showsDark(true).message();
+
+    ASSERT_TRUE(manager.order("flood-broken 2000"));
+    ASSERT_TRUE(manager.order("theme Adwaita"));
+    EXPECT_TRUE(turnsDark(false)) << showsDark(false).message();
+    EXPECT_EQ(std::count(recorder.messages.begin(), recorder.messages.end(),
+                         "The desktop's settings manager published settings that cannot be read."),
+              1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
 namespace korvane {
@@ -53,10 +54,26 @@ DesktopColorSchemePreference::DesktopColorSchemePreference(X11XSettingsWatch* se
     }
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(portalSettingChanged(QDBusMessage)));
+    // A portal that leaves the bus takes its answer with it: the theme's name stands until one
+    // comes back, which is asked again (as is one that takes over from another).
+    auto* portalOwner =
+        new QDBusServiceWatcher(portalService, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(portalOwner, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                if (newOwner.isEmpty()) {
+                    takePortalValue({});
+                } else {
+                    readPortal();
+                }
+            });
+    readPortal();
+}
+
+void DesktopColorSchemePreference::readPortal() {
     QDBusMessage read =
         QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     read << appearanceGroup << colorSchemeKey;
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(read), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
         const QDBusPendingReply<QDBusVariant> reply = *call;
         // No portal, or one without the key: the settings manager's theme stands.
@@ -85,7 +102,18 @@ void DesktopColorSchemePreference::takePortalValue(const QVariant& value) {
               : scheme == 1 ? std::optional(ColorScheme::dark)
               : scheme == 2 ? std::optional(ColorScheme::light)
                             : std::nullopt;
-    update();
+    // Taken once this turn's signals are all in: only the last of a burst matters, and a portal
+    // flipping the scheme thousands of times a second must not have every window repaint for each.
+    if (!updatePending_) {
+        updatePending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                updatePending_ = false;
+                update();
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void DesktopColorSchemePreference::update() {

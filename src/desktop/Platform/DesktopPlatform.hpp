@@ -97,7 +97,7 @@ private:
     std::unique_ptr<X11KeyGrabs> keyGrabs_ = x11_ ? std::make_unique<X11KeyGrabs>(*x11_) : nullptr;
     // Read by reduce motion and the colour scheme alike.
     std::unique_ptr<X11XSettingsWatch> xsettings_ =
-        x11_ ? std::make_unique<X11XSettingsWatch>(*x11_) : nullptr;
+        x11_ ? std::make_unique<X11XSettingsWatch>(*x11_, scheduler_) : nullptr;
     JournalLogSink log_;
     NotificationCenter notifications_;
     DesktopBundleInfo bundle_;

@@ -139,18 +139,20 @@ xcb_window_t X11Connection::topLevelOf(xcb_window_t window) {
     return XCB_WINDOW_NONE;
 }
 
+std::string X11Connection::atomName(xcb_atom_t atom) {
+    const auto name = takeReply(xcb_get_atom_name_reply, connection_, xcb_get_atom_name(connection_, atom));
+    return name ? std::string(xcb_get_atom_name_name(name.get()),
+                              static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())))
+                : std::to_string(atom);
+}
+
 void X11Connection::reportOverBound(xcb_atom_t property, std::uint64_t bound) {
     if (!reportedOverBound_.insert(property).second) {
         return;
     }
-    const auto name =
-        takeReply(xcb_get_atom_name_reply, connection_, xcb_get_atom_name(connection_, property));
-    const std::string text =
-        name ? std::string(xcb_get_atom_name_name(name.get()),
-                           static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())))
-             : std::to_string(property);
     Logger::screen().error(
-        "X property %{public}s goes past its bound of %lu; Korvane reads no more than that.", text, bound);
+        "X property %{public}s goes past its bound of %lu; Korvane reads no more than that.",
+        atomName(property), bound);
 }
 
 Cancellable X11Connection::subscribe(std::uint8_t responseType, EventList::Handler handler) {
@@ -167,11 +169,19 @@ void X11Connection::dispatch(const xcb_generic_event_t& event) {
     }
 }
 
+void X11Connection::withholdPropertyChangesFromQt(xcb_window_t window) {
+    withheldFromQt_.insert(window);
+}
+
 bool X11Connection::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType == "xcb_generic_event_t" && message != nullptr) {
-        dispatch(*static_cast<const xcb_generic_event_t*>(message));
+    if (eventType != "xcb_generic_event_t" || message == nullptr) {
+        return false;
     }
-    return false; // Qt still handles every event itself
+    const auto& event = *static_cast<const xcb_generic_event_t*>(message);
+    dispatch(event);
+    // Qt handles every other event itself.
+    return (event.response_type & ~kSyntheticBit) == XCB_PROPERTY_NOTIFY &&
+           withheldFromQt_.contains(reinterpret_cast<const xcb_property_notify_event_t&>(event).window);
 }
 
 } // namespace korvane

@@ -49,6 +49,8 @@ public:
 
     // The atom of `name`, interned on first use and kept; XCB_ATOM_NONE when the server refuses.
     xcb_atom_t atom(std::string_view name);
+    // The name of `atom`, or its number when the server knows no such atom.
+    std::string atomName(xcb_atom_t atom);
     // Interns several names with one round trip: all requests first, then the replies.
     void internAtoms(std::initializer_list<std::string_view> names);
 
@@ -78,6 +80,10 @@ public:
     // Hands one event to its subscribers. The event filter calls it for every event Qt reads.
     void dispatch(const xcb_generic_event_t& event);
 
+    // Keeps the property changes of another client's `window` from Qt for as long as korvane runs:
+    // korvane's subscribers still get them, Qt's own handlers never do (see X11XSettingsWatch).
+    void withholdPropertyChangesFromQt(xcb_window_t window);
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
@@ -95,6 +101,7 @@ private:
     std::map<std::uint8_t, EventList> subscribers_;
     xcb_timestamp_t lastUserTime_ = XCB_CURRENT_TIME;
     std::set<xcb_atom_t> reportedOverBound_;
+    std::set<xcb_window_t> withheldFromQt_;
 };
 
 } // namespace korvane

@@ -1,6 +1,7 @@
 #include "X11/X11XSettingsWatch.hpp"
 
 #include "Foundation/Logger.hpp"
+#include "Foundation/Scheduler.hpp"
 #include "X11/X11Connection.hpp"
 #include "X11/XcbReply.hpp"
 
@@ -14,23 +15,36 @@ constexpr std::uint32_t settingsWords = 1U << 16;
 
 } // namespace
 
-X11XSettingsWatch::X11XSettingsWatch(X11Connection& x)
+X11XSettingsWatch::X11XSettingsWatch(X11Connection& x, Scheduler& loop)
     : x_(x)
+    , loop_(loop)
     , property_(x.atom("_XSETTINGS_SETTINGS"))
-    , propertySubscription_(x.subscribe(XCB_PROPERTY_NOTIFY,
-                                        [this](const xcb_generic_event_t& event) {
-                                            const auto& notify =
-                                                reinterpret_cast<const xcb_property_notify_event_t&>(event);
-                                            if (notify.window == owner_.owner() && notify.atom == property_) {
-                                                read(notify.window);
-                                            }
-                                        }))
+    , propertySubscription_(
+          x.subscribe(XCB_PROPERTY_NOTIFY,
+                      [this](const xcb_generic_event_t& event) {
+                          const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+                          if (notify.window != owner_.owner() || notify.atom != property_ || readPending_) {
+                              return;
+                          }
+                          readPending_ = true;
+                          loop_.post(lifetime_.guard([](X11XSettingsWatch& self) {
+                              self.readPending_ = false;
+                              if (self.owner_.owner() != XCB_WINDOW_NONE) {
+                                  self.read(self.owner_.owner());
+                              }
+                          }));
+                      }))
     , owner_(x, x.atom("_XSETTINGS_S" + std::to_string(x.screenNumber())),
              [this](xcb_window_t owner) { follow(owner); }) {
+    // Qt set its own reader on the manager that ran when it connected, a moment ago: this one.
+    if (owner_.owner() != XCB_WINDOW_NONE) {
+        x_.withholdPropertyChangesFromQt(owner_.owner());
+    }
     follow(owner_.owner());
 }
 
 void X11XSettingsWatch::follow(xcb_window_t owner) {
+    reported_.clear();
     if (owner == XCB_WINDOW_NONE) {
         settings_ = X11XSettings();
         return;
@@ -48,6 +62,16 @@ void X11XSettingsWatch::read(xcb_window_t owner) {
         settings_ = X11XSettings(); // the manager went, or has published nothing yet
         return;
     }
+    if (reply->type != property_) {
+        // The server then hands over no bytes at all, only the property's length.
+        if (firstTime(Problem::wrongType)) {
+            Logger::dock().error("The desktop's settings manager published its settings as type %{public}s, "
+                                 "not _XSETTINGS_SETTINGS; Korvane ignores them.",
+                                 x_.atomName(reply->type));
+        }
+        settings_ = X11XSettings();
+        return;
+    }
     if (reply->bytes_after > 0) {
         x_.reportOverBound(property_, std::uint64_t{settingsWords} * 4);
         settings_ = X11XSettings();
@@ -57,7 +81,9 @@ void X11XSettingsWatch::read(xcb_window_t owner) {
     const auto length = static_cast<std::size_t>(xcb_get_property_value_length(reply.get()));
     auto parsed = reply->format == 8 ? X11XSettings::parse({bytes, length}) : std::nullopt;
     if (!parsed) {
-        Logger::dock().error("The desktop's settings manager published settings that cannot be read.");
+        if (firstTime(Problem::unreadable)) {
+            Logger::dock().error("The desktop's settings manager published settings that cannot be read.");
+        }
         settings_ = X11XSettings();
         return;
     }

@@ -2,7 +2,8 @@
 // org.freedesktop.appearance color-scheme with the number given as its argument (wrapped in a
 // variant twice, as real portals answer), and takes a new number from a test's
 // org.korvane.test.PortalStandIn.SetColorScheme call, announcing it with SettingChanged before it
-// replies.
+// replies. org.korvane.test.PortalStandIn.Flood(COUNT) announces COUNT changes as fast as it can,
+// alternating dark (first) and light, and replies once all are sent; the last one stands.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -37,11 +38,14 @@ public:
             return true;
         }
         if (message.member() == QLatin1String("SetColorScheme") && arguments.size() == 1) {
-            scheme_ = arguments[0].toUInt();
-            QDBusMessage changed =
-                QDBusMessage::createSignal(path, settingsInterface, QStringLiteral("SettingChanged"));
-            changed << group << key << QVariant::fromValue(QDBusVariant(scheme_));
-            connection.send(changed);
+            announce(connection, arguments[0].toUInt());
+            connection.send(message.createReply());
+            return true;
+        }
+        if (message.member() == QLatin1String("Flood") && arguments.size() == 1) {
+            for (uint i = 0; i < arguments[0].toUInt(); ++i) {
+                announce(connection, i % 2 == 0 ? 1 : 2);
+            }
             connection.send(message.createReply());
             return true;
         }
@@ -49,6 +53,14 @@ public:
     }
 
 private:
+    void announce(const QDBusConnection& connection, uint scheme) {
+        scheme_ = scheme;
+        QDBusMessage changed =
+            QDBusMessage::createSignal(path, settingsInterface, QStringLiteral("SettingChanged"));
+        changed << group << key << QVariant::fromValue(QDBusVariant(scheme_));
+        connection.send(changed);
+    }
+
     uint scheme_;
 };
 
