@@ -95,7 +95,8 @@ void selectTab(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         WindowPreviewActions::focus(PreviewItem::tab(window, tab.index, tab.title));
-        const bool selected = pumpUntil([&] { return browserWindow(entryUrl).title.starts_with(shown); }, 10'000);
+        const bool selected =
+            pumpUntil([&] { return browserWindow(entryUrl).title.starts_with(shown); }, 10'000);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         if (!selected) {
             state.SkipWithError("the tab was not selected");
@@ -117,8 +118,8 @@ void closeTab(benchmark::State& state) {
         QElapsedTimer timer;
         timer.start();
         WindowPreviewActions::close(PreviewItem::tab(window, tab.index, tab.title));
-        const bool closed = pumpUntil([&] { return readTabs(browserWindow(entryUrl)).size() == tabs.size() - 1; },
-                                      10'000);
+        const bool closed =
+            pumpUntil([&] { return readTabs(browserWindow(entryUrl)).size() == tabs.size() - 1; }, 10'000);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
         if (!closed) {
             state.SkipWithError("the tab was not closed");
@@ -266,7 +267,8 @@ int main(int argc, char* argv[]) {
     QProcess tabs;
     tabs.start(program, arguments);
     QProcess stranded;
-    stranded.start(KORVANE_TAB_STRIP, {"--tabs", "5", "--kind", "chromium", "--class", "korvane-stopped-browser"});
+    stranded.start(KORVANE_TAB_STRIP,
+                   {"--tabs", "5", "--kind", "chromium", "--class", "korvane-stopped-browser"});
     DesktopPlatform platform;
     std::size_t listed = 0;
     bool asking = false;
@@ -284,17 +286,22 @@ int main(int argc, char* argv[]) {
         },
         120'000);
     strandedPid = static_cast<pid_t>(stranded.processId());
-    const bool strandedReady = pumpUntil([] { return readTabs(browserWindow(strandedUrl)).size() == 5; }, 120'000);
+    const bool strandedReady =
+        pumpUntil([] { return readTabs(browserWindow(strandedUrl)).size() == 5; }, 120'000);
     if (!ready || !strandedReady) {
         std::cerr << "BrowserTabsX11Bench cannot run: " << listed << " cards instead of " << tabCount
                   << (strandedReady ? "" : ", and the second browser's tabs were not read") << "\n";
     } else {
-        for (const auto& [name, run] : std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
+        for (const auto& [name, run] :
+             std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
                  {"browserTabs/fiftyTabs/cardsDrawn", openPopoverOfFiftyTabs},
                  {"browserTabs/fiftyTabs/cardsDrawnBesideAStoppedBrowser", openPopoverBesideAStoppedBrowser},
                  {"browserTabs/selectTab", selectTab},
                  {"browserTabs/closeTab", closeTab}}) {
-            benchmark::RegisterBenchmark(name, run)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+            benchmark::RegisterBenchmark(name, run)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
         }
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();

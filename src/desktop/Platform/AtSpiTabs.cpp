@@ -158,7 +158,9 @@ public:
         if (!timedOut_) {
             return true;
         }
-        if (!culprit_.empty() && !rests(culprit_)) {
+        // Only an application rests (a unique bus name): the registry and the bus daemon serve every
+        // application, and one slow answer of theirs on a busy machine would hide every browser's tabs.
+        if (culprit_.starts_with(':') && !rests(culprit_)) {
             restingUntil_[culprit_] = std::chrono::steady_clock::now() + restAfterTimeout;
             loop_.post([application = culprit_] {
                 Logger::preview().notice(
