@@ -1,13 +1,18 @@
 // The window-preview popover of a browser window with 50 tabs, read from the accessibility bus:
 // the time from the show request until its 50 cards are drawn, and the main loop's longest stall
-// (its longest single turn) while the popover stays open through two reloads of its list. Runs
+// (its longest single turn) while the popover stays open through two reloads of its list; the same
+// beside a second browser that is stopped; and selecting and closing a tab from its card. Runs
 // under its own Xvfb, openbox and accessibility bus, with the made-up tab strip of narrow Firefox
-// tabs (the page after the strip). KORVANE_BENCH_BROWSER=firefox-esr measures the real browser
-// instead, with 50 local pages in a fresh profile.
+// tabs (the page after the strip). KORVANE_BENCH_BROWSER=firefox-esr (or chromium) measures the
+// real browser instead, with 50 local pages in a fresh profile; the stopped browser is always the
+// made-up strip.
 #include "AccessibilityBus.hpp"
+#include "Firefox.hpp"
 #include "Platform/DesktopPlatform.hpp"
+#include "Services/BrowserTabEnumerator.hpp"
 #include "Services/WindowEnumerator.hpp"
 #include "TestClient.hpp"
+#include "Utilities/WindowPreviewActions.hpp"
 #include "Views/PreviewPopoverWidget.hpp"
 #include "Views/QtPreviewPanelWindow.hpp"
 #include "Views/WindowPreview/FloatingDockPreviewPresenter.hpp"
@@ -19,9 +24,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +39,10 @@ constexpr int tabCount = 50;
 constexpr qint64 openMilliseconds = 3600;
 
 Url entryUrl;
+// A second browser (the stand-in, known as another one), stopped for the benchmark of a popover
+// beside a browser that does not answer.
+Url strandedUrl;
+pid_t strandedPid = 0;
 
 // Runs the loop until `done` or the bound passes, noting its longest turn; false when the bound passed.
 template <class Done> bool pumpUntil(Done done, qint64 milliseconds, qint64* longestTurn = nullptr) {
@@ -49,6 +60,72 @@ template <class Done> bool pumpUntil(Done done, qint64 milliseconds, qint64* lon
         }
     }
     return true;
+}
+
+// The browser's window as listed now.
+SystemWindow browserWindow(const Url& url) {
+    std::optional<std::vector<SystemWindow>> windows;
+    WindowEnumerator::shared().invalidate();
+    WindowEnumerator::shared().previewWindows(url, [&](std::vector<SystemWindow> list) { windows = list; });
+    pumpUntil([&] { return windows.has_value(); }, 10'000);
+    return windows && !windows->empty() ? windows->front() : SystemWindow{};
+}
+
+std::vector<BrowserTab> readTabs(const SystemWindow& window) {
+    std::optional<std::vector<BrowserTab>> tabs;
+    BrowserTabEnumerator::tabs(
+        window, [&](std::vector<BrowserTab> list) { tabs = std::move(list); }, AXReadInterest());
+    pumpUntil([&] { return tabs.has_value(); }, 10'000);
+    return tabs.value_or(std::vector<BrowserTab>{});
+}
+
+// Selecting a tab from its card: from the request until the browser's window shows that tab.
+void selectTab(benchmark::State& state) {
+    int next = 10;
+    for (auto _ : state) {
+        const SystemWindow window = browserWindow(entryUrl);
+        const auto tabs = readTabs(window);
+        if (tabs.size() < tabCount) {
+            state.SkipWithError("the browser's tabs were not read");
+            break;
+        }
+        const BrowserTab tab = tabs[static_cast<std::size_t>(next)];
+        next = (next + 10) % tabCount;
+        const std::string shown = tab.title.substr(0, 3);
+        QElapsedTimer timer;
+        timer.start();
+        WindowPreviewActions::focus(PreviewItem::tab(window, tab.index, tab.title));
+        const bool selected =
+            pumpUntil([&] { return browserWindow(entryUrl).title.starts_with(shown); }, 10'000);
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        if (!selected) {
+            state.SkipWithError("the tab was not selected");
+            break;
+        }
+    }
+}
+
+// Closing a tab from its card: from the request until the browser lists one tab fewer.
+void closeTab(benchmark::State& state) {
+    for (auto _ : state) {
+        const SystemWindow window = browserWindow(entryUrl);
+        const auto tabs = readTabs(window);
+        if (tabs.size() < 2) {
+            state.SkipWithError("the browser's tabs were not read");
+            break;
+        }
+        const BrowserTab tab = tabs[tabs.size() / 2];
+        QElapsedTimer timer;
+        timer.start();
+        WindowPreviewActions::close(PreviewItem::tab(window, tab.index, tab.title));
+        const bool closed =
+            pumpUntil([&] { return readTabs(browserWindow(entryUrl)).size() == tabs.size() - 1; }, 10'000);
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        if (!closed) {
+            state.SkipWithError("the tab was not closed");
+            break;
+        }
+    }
 }
 
 void openPopoverOfFiftyTabs(benchmark::State& state) {
@@ -81,27 +158,45 @@ void openPopoverOfFiftyTabs(benchmark::State& state) {
     presenter.hide();
 }
 
-// 50 local pages titled T01…T50 and a profile that opens nothing else.
-QStringList firefoxArguments(const QTemporaryDir& home) {
-    const std::filesystem::path pages = home.filePath("pages").toStdString();
-    const std::filesystem::path profile = home.filePath("profile").toStdString();
-    std::filesystem::create_directories(pages);
-    std::filesystem::create_directories(profile);
-    std::ofstream(profile / "user.js")
-        << "user_pref(\"browser.aboutwelcome.enabled\", false);\n"
-           "user_pref(\"browser.startup.homepage_override.mstone\", \"ignore\");\n"
-           "user_pref(\"datareporting.policy.dataSubmissionEnabled\", false);\n"
-           "user_pref(\"toolkit.telemetry.reportingpolicy.firstRun\", false);\n"
-           "user_pref(\"browser.tabs.warnOnClose\", false);\n";
-    QStringList arguments{"--no-remote", "--profile", QString::fromStdString(profile.string())};
-    for (int i = 1; i <= tabCount; ++i) {
-        const QString title = QString("T%1").arg(i, 2, 10, QChar('0'));
-        const auto file = pages / (title.toStdString() + ".html");
-        std::ofstream(file) << "<!doctype html><title>" << title.toStdString() << "</title><p>Page "
-                            << title.toStdString() << "</p>";
-        arguments << QString::fromStdString("file://" + file.string());
+// The same beside a stopped browser, which was asked for its tabs once (and timed out) first.
+void openPopoverBesideAStoppedBrowser(benchmark::State& state) {
+    ::kill(strandedPid, SIGSTOP);
+    QElapsedTimer timer;
+    timer.start();
+    const auto stranded = readTabs(browserWindow(strandedUrl));
+    state.counters["stoppedBrowserReadMs"] = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (!stranded.empty()) {
+        state.SkipWithError("the stopped browser answered");
+    } else {
+        openPopoverOfFiftyTabs(state);
     }
-    return arguments;
+    ::kill(strandedPid, SIGCONT);
+}
+
+// Debian's chromium in a fresh profile that asks nothing of the network, one tab per local page.
+// As root it runs only without its sandbox.
+std::vector<std::string> chromiumCommand(const std::filesystem::path& folder,
+                                         const std::vector<std::string>& titles) {
+    std::filesystem::create_directories(folder / "pages");
+    std::vector<std::string> command{"chromium",
+                                     "--user-data-dir=" + (folder / "chromium").string(),
+                                     "--no-first-run",
+                                     "--no-default-browser-check",
+                                     "--disable-background-networking",
+                                     "--disable-component-update",
+                                     "--disable-sync",
+                                     "--disable-gpu",
+                                     "--password-store=basic",
+                                     "--force-renderer-accessibility"};
+    if (geteuid() == 0) {
+        command.emplace_back("--no-sandbox");
+    }
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const auto page = folder / "pages" / ("page" + std::to_string(i + 1) + ".html");
+        std::ofstream(page) << "<!doctype html><title>" << titles[i] << "</title><p>" << titles[i] << "</p>";
+        command.push_back("file://" + page.string());
+    }
+    return command;
 }
 
 } // namespace
@@ -131,30 +226,49 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_DATA_DIRS", home.filePath("system").toUtf8());
     QString program;
     QStringList arguments;
+    // The desktop-file id the browser is known by, and the class its windows carry.
     std::string id = "firefox";
+    std::string windowClass = "korvane-test-tab-strip";
     if (browser.isEmpty()) {
         program = KORVANE_TAB_STRIP;
         arguments = {"--tabs", QString::number(tabCount), "--kind", "firefox", "--narrow", "--page-rows",
                      "400"};
-        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        // KORVANE_BENCH_LONG_NAMES=K: every tab named by a page title of K euro signs (3 K bytes).
+        if (const QByteArray signs = qgetenv("KORVANE_BENCH_LONG_NAMES"); !signs.isEmpty()) {
+            arguments << "--long-names" << QString::fromUtf8(signs);
+        }
     } else {
-        program = QString::fromUtf8(browser);
-        arguments = firefoxArguments(home);
-        id = browser.toStdString();
-        // A browser reads its tree out only once the desktop says accessibility is on.
-        test::runCommand({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                          "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
-                          "variant:boolean:true"});
-        qputenv("GNOME_ACCESSIBILITY", "1");
+        // Chromium goes by the id of its branded build, which is among the tabbed browsers.
+        windowClass = browser.toStdString();
+        id = windowClass == "chromium" ? "google-chrome" : windowClass;
+        test::AccessibilityBus::enable();
+        std::vector<std::string> titles;
+        for (int i = 1; i <= tabCount; ++i) {
+            titles.push_back(QString("T%1").arg(i, 2, 10, QChar('0')).toStdString());
+        }
+        const auto command = windowClass == "chromium"
+                                 ? chromiumCommand(home.path().toStdString(), titles)
+                                 : test::firefoxCommand(home.path().toStdString(), titles);
+        program = QString::fromStdString(command.front());
+        for (std::size_t i = 1; i < command.size(); ++i) {
+            arguments << QString::fromStdString(command[i]);
+        }
     }
     const auto entry = applications / (id + ".desktop");
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=" << id
-                         << "\nExec=" << program.toStdString() << "\nStartupWMClass=" << id << "\n";
+                         << "\nExec=" << (browser.isEmpty() ? program.toStdString() : windowClass)
+                         << "\nStartupWMClass=" << windowClass << "\n";
     entryUrl = Url::fileUrl(entry.string());
+    const auto strandedEntry = applications / "vivaldi-stable.desktop";
+    std::ofstream(strandedEntry) << "[Desktop Entry]\nType=Application\nName=Stopped\nExec=vivaldi-stable\n"
+                                    "StartupWMClass=korvane-stopped-browser\n";
+    strandedUrl = Url::fileUrl(strandedEntry.string());
 
     QProcess tabs;
     tabs.start(program, arguments);
-    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    QProcess stranded;
+    stranded.start(KORVANE_TAB_STRIP,
+                   {"--tabs", "5", "--kind", "chromium", "--class", "korvane-stopped-browser"});
     DesktopPlatform platform;
     std::size_t listed = 0;
     bool asking = false;
@@ -171,18 +285,31 @@ int main(int argc, char* argv[]) {
             return listed >= tabCount;
         },
         120'000);
-    if (!ready) {
-        std::cerr << "BrowserTabsX11Bench cannot run: " << listed << " cards instead of " << tabCount << "\n";
+    strandedPid = static_cast<pid_t>(stranded.processId());
+    const bool strandedReady =
+        pumpUntil([] { return readTabs(browserWindow(strandedUrl)).size() == 5; }, 120'000);
+    if (!ready || !strandedReady) {
+        std::cerr << "BrowserTabsX11Bench cannot run: " << listed << " cards instead of " << tabCount
+                  << (strandedReady ? "" : ", and the second browser's tabs were not read") << "\n";
     } else {
-        benchmark::RegisterBenchmark("browserTabs/fiftyTabs/cardsDrawn", openPopoverOfFiftyTabs)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+        for (const auto& [name, run] :
+             std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
+                 {"browserTabs/fiftyTabs/cardsDrawn", openPopoverOfFiftyTabs},
+                 {"browserTabs/fiftyTabs/cardsDrawnBesideAStoppedBrowser", openPopoverBesideAStoppedBrowser},
+                 {"browserTabs/selectTab", selectTab},
+                 {"browserTabs/closeTab", closeTab}}) {
+            benchmark::RegisterBenchmark(name, run)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(5);
+        }
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
     }
     tabs.kill();
     tabs.waitForFinished();
-    return ready ? 0 : 1;
+    stranded.kill();
+    stranded.waitForFinished();
+    return ready && strandedReady ? 0 : 1;
 }

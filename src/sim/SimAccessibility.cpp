@@ -73,13 +73,18 @@ AXError SimAccessibility::performAction(AXUIElement element, const std::string& 
 }
 
 void SimAccessibility::copyAttributeValueAsync(AXUIElement element, const std::string& attribute,
-                                               AttributeCompletion completion) {
-    loop_.post([this, element, attribute, completion = std::move(completion)] {
-        ++asyncReads_;
-        AXValue value;
-        const AXError error = copyAttributeValue(element, attribute, value);
-        completion(error, std::move(value));
-    });
+                                               AttributeCompletion completion, AXReadInterest interest) {
+    loop_.post(
+        [this, element, attribute, completion = std::move(completion), interest = std::move(interest)] {
+            if (interest.isWithdrawn()) {
+                completion(AXErrorCode::cannotComplete, {});
+                return;
+            }
+            ++asyncReads_;
+            AXValue value;
+            const AXError error = copyAttributeValue(element, attribute, value);
+            completion(error, std::move(value));
+        });
 }
 
 void SimAccessibility::performActionAsync(AXUIElement element, const std::string& action,

@@ -23,9 +23,10 @@ public:
     AXError setAttributeValue(AXUIElement element, const std::string& attribute,
                               const AXValue& value) override;
     AXError performAction(AXUIElement element, const std::string& action) override;
-    // Answered on the next turn of the loop, with the tree as it is then.
+    // Answered on the next turn of the loop, with the tree as it is then (unless the interest was
+    // withdrawn meanwhile).
     void copyAttributeValueAsync(AXUIElement element, const std::string& attribute,
-                                 AttributeCompletion completion) override;
+                                 AttributeCompletion completion, AXReadInterest interest) override;
     void performActionAsync(AXUIElement element, const std::string& action,
                             std::function<void(AXError)> completion) override;
     AXError createObserver(std::int32_t processIdentifier, AXObserverCallback callback,

@@ -85,6 +85,12 @@ std::unique_ptr<AccessibilityBus> AccessibilityBus::start(const QTemporaryDir& h
 
 AccessibilityBus::~AccessibilityBus() = default;
 
+void AccessibilityBus::enable() {
+    runCommand({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
+                "variant:boolean:true"});
+}
+
 std::vector<AccessibilityBus::Element> AccessibilityBus::tree(pid_t pid) const {
     atspi_init(); // once per process; later calls do nothing
     std::vector<Element> elements;

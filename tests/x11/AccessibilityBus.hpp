@@ -33,6 +33,10 @@ public:
     AccessibilityBus(const AccessibilityBus&) = delete;
     AccessibilityBus& operator=(const AccessibilityBus&) = delete;
 
+    // Tells the desktop's programs that accessibility is on (`org.a11y.Status` `IsEnabled`), as a
+    // screen reader's start does: a browser publishes its tree only then.
+    static void enable();
+
     // The launcher of the accessibility bus (its bus daemon is the launcher's child).
     pid_t launcherPid() const { return launcher_.pid(); }
     // The elements of the application with process `pid`, depth first, read afresh (nothing

@@ -1,13 +1,22 @@
 #include "AccessibilityBus.hpp"
 #include "EventLoopWait.hpp"
+#include "Firefox.hpp"
+#include "Foundation/Logger.hpp"
+#include "Foundation/Text.hpp"
 #include "HostFixture.hpp"
 #include "Platform/AtSpiTabs.hpp"
+#include "Platform/DesktopAccessibility.hpp"
 #include "Services/BrowserTabEnumerator.hpp"
+#include "Services/ScreenRecordingPermissionMonitor.hpp"
+#include "Services/ThumbnailCache.hpp"
 #include "Services/WindowEnumerator.hpp"
 #include "TestClient.hpp"
 #include "Utilities/WindowPreviewActions.hpp"
+#include "Views/WindowPreview/PreviewPopoverModel.hpp"
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
 
 namespace korvane {
 namespace {
@@ -20,8 +29,9 @@ using test::waitUntil;
 constexpr auto tabsBound = 2 * AtSpiTabs::restAfterTimeout + std::chrono::seconds(30);
 
 // Windows with page tabs under a private session bus and accessibility bus that the test starts,
-// each a known browser through its desktop entry: Qt's own tab widget (as "firefox"), and the
-// made-up tab strips of the browsers (as "firefox" or "google-chrome").
+// each a known browser through its desktop entry: Qt's own tab widget (as "firefox"), the made-up
+// tab strips that answer the bus as the browsers do (as "firefox" or "google-chrome"), and Debian's
+// firefox-esr itself.
 class BrowserTabsHostTest : public test::HostTest {
 protected:
     void SetUp() override {
@@ -39,15 +49,25 @@ protected:
         bus.reset();
     }
 
-    // Starts a window as the browser with that desktop-file id; its listed window once its title
-    // starts with `title`.
-    SystemWindow startBrowser(const std::string& id, const std::vector<std::string>& argv,
-                              const std::string& title) {
+    // The desktop entry of the browser with that desktop-file id that runs `argv`. A made-up tab
+    // strip given `windowClass` carries it, and the entry names it, so that two strips are two
+    // browsers. The host reads the entries written before it starts.
+    void writeBrowserEntry(const std::string& id, const std::vector<std::string>& argv,
+                           const std::string& windowClass = {}) {
         std::string exec;
         for (const auto& word : argv) {
             exec += (exec.empty() ? "" : " ") + word;
         }
-        writeEntry(id, "Name=" + id + "\nExec=" + exec + "\n");
+        writeEntry(id, "Name=" + id + "\nExec=" + exec + "\n" +
+                           (windowClass.empty() ? "" : "StartupWMClass=" + windowClass + "\n"));
+    }
+    // Starts a window as that browser; its listed window once its title starts with `title`.
+    SystemWindow startBrowser(const std::string& id, std::vector<std::string> argv, const std::string& title,
+                              const std::string& windowClass = {}) {
+        writeBrowserEntry(id, argv, windowClass);
+        if (!windowClass.empty()) {
+            argv.insert(argv.end(), {"--class", windowClass});
+        }
         if (!host) {
             startHost();
         }
@@ -78,7 +98,8 @@ protected:
     }
     static std::vector<BrowserTab> readTabs(const SystemWindow& window) {
         std::optional<std::vector<BrowserTab>> answer;
-        BrowserTabEnumerator::tabs(window, [&](std::vector<BrowserTab> tabs) { answer = std::move(tabs); });
+        BrowserTabEnumerator::tabs(
+            window, [&](std::vector<BrowserTab> tabs) { answer = std::move(tabs); }, AXReadInterest());
         waitUntil([&] { return answer.has_value(); });
         return answer.value_or(std::vector<BrowserTab>{});
     }
@@ -97,6 +118,18 @@ protected:
         ASSERT_EQ(::kill(process, SIGSTOP), 0);
         stoppedProcesses.push_back(process);
     }
+    // The log's messages while it lives.
+    struct LogRecorder : LogSink {
+        LogRecorder() { Logger::setSink(this); }
+        ~LogRecorder() override { Logger::setSink(nullptr); }
+        void write(const LogRecord& record) override { messages.push_back(record.message); }
+        bool contains(const std::string& part) const {
+            return std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+                return message.find(part) != std::string::npos;
+            });
+        }
+        std::vector<std::string> messages;
+    };
 
     std::unique_ptr<test::AccessibilityBus> bus;
     std::vector<ChildProcess> clients;
@@ -123,31 +156,122 @@ TEST_F(BrowserTabsHostTest, aWindowsPageTabsAreListedAndSelectedAndNeverClosedTh
     EXPECT_EQ(listedWindow("Tabs: Docs").windowID, window.windowID) << "and no other tab was selected";
 }
 
-TEST_F(BrowserTabsHostTest, aHungBrowserCostsItsTabsAndNeverHoldsTheLoop) {
-    const SystemWindow window = startBrowser("firefox", {KORVANE_TAB_STRIP, "--tabs", "5"}, "T01");
+TEST_F(BrowserTabsHostTest, aStoppedBrowserCostsOnlyItsOwnTabsAndNeverHoldsTheLoop) {
+    const std::vector<std::string> stopped{KORVANE_TAB_STRIP, "--tabs", "5"};
+    writeBrowserEntry("firefox", stopped, "korvane-stopped-browser");
+    const SystemWindow live =
+        startBrowser("google-chrome", {KORVANE_TAB_STRIP, "--tabs", "3", "--kind", "chromium"}, "T01",
+                     "korvane-live-browser");
+    const SystemWindow window = startBrowser("firefox", stopped, "T01", "korvane-stopped-browser");
+    ASSERT_EQ(live.ownerBundleID, "google-chrome");
+    ASSERT_EQ(window.ownerBundleID, "firefox");
     ASSERT_NE(window.windowID, 0U);
+    ASSERT_TRUE(tabsAre(live, {"T01", "T02", "T03"}));
     ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04", "T05"}));
 
     stop(clients.back().pid());
+    LogRecorder log;
     // Work posted after the question runs before its answer: the loop goes on while the worker
     // waits for the browser.
     std::vector<std::string> order;
     std::optional<std::vector<BrowserTab>> answer;
-    BrowserTabEnumerator::tabs(window, [&](std::vector<BrowserTab> tabs) {
-        order.push_back("answer");
-        answer = std::move(tabs);
-    });
+    BrowserTabEnumerator::tabs(
+        window,
+        [&](std::vector<BrowserTab> tabs) {
+            order.push_back("answer");
+            answer = std::move(tabs);
+        },
+        AXReadInterest());
     Platform::current().scheduler().post([&] { order.push_back("loop"); });
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
     EXPECT_EQ(order, (std::vector<std::string>{"loop", "answer"}));
     EXPECT_TRUE(answer->empty()) << "a browser that does not answer has no tabs";
+    EXPECT_TRUE(log.contains("did not answer on the accessibility bus in time"));
+
+    // The browser beside it answers, and its tabs are read on well within the stopped one's rest.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return titles(readTabs(live)) == std::vector<std::string>{"T01", "T02", "T03"};
+        },
+        AtSpiTabs::restAfterTimeout / 2));
 
     std::optional<std::vector<PreviewItem>> items;
     WindowEnumerator::shared().previewItems(std::string("firefox"),
                                             [&](std::vector<PreviewItem> list) { items = list; });
     ASSERT_TRUE(waitUntil([&] { return items.has_value(); }));
-    ASSERT_EQ(items->size(), 1U) << "the window is one card of its own";
+    ASSERT_EQ(items->size(), 1U) << "the stopped browser's window is one card of its own";
     EXPECT_EQ(items->front().id, "w-" + std::to_string(window.windowID));
+}
+
+TEST_F(BrowserTabsHostTest, aTabNamePastTheTitleBoundIsCutWithoutSplittingACharacterAndItsCardStillActs) {
+    // The smallest name past the bound: "T01: " and 1,364 euro signs, one byte too many; the cut
+    // falls inside the last sign, which goes whole.
+    const SystemWindow window =
+        startBrowser("google-chrome",
+                     {KORVANE_TAB_STRIP, "--tabs", "3", "--kind", "chromium", "--long-names", "1364"}, "T01");
+    ASSERT_NE(window.windowID, 0U);
+    std::vector<std::string> cut;
+    for (int tab = 1; tab <= 3; ++tab) {
+        std::string name = "T0" + std::to_string(tab) + ": ";
+        for (int sign = 0; sign < 1364; ++sign) {
+            name += "\u20ac";
+        }
+        ASSERT_EQ(name.size(), maxTitleBytes + 1);
+        cut.emplace_back(utf8Prefix(name, maxTitleBytes));
+        ASSERT_EQ(cut.back().size(), maxTitleBytes - 2);
+    }
+    ASSERT_TRUE(tabsAre(window, cut));
+
+    WindowPreviewActions::focus(PreviewItem::tab(window, 1, cut[1]));
+    EXPECT_EQ(listedWindow("T02 —").windowID, window.windowID)
+        << "the card of a cut name still finds its tab";
+}
+
+TEST_F(BrowserTabsHostTest, aClosedPreviewDropsItsTabNameReadsStillWaiting) {
+    const std::string reads = home.filePath("name-reads").toStdString();
+    const SystemWindow window = startBrowser(
+        "firefox", {KORVANE_TAB_STRIP, "--tabs", "20", "--name-delay-ms", "100", "--read-log", reads}, "T01");
+    ASSERT_NE(window.windowID, 0U);
+    ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04", "T05", "T06", "T07", "T08", "T09", "T10",
+                                 "T11", "T12", "T13", "T14", "T15", "T16", "T17", "T18", "T19", "T20"}));
+    const auto readCount = [&] {
+        std::ifstream in(reads);
+        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+    };
+    const auto before = readCount();
+    PreviewPopoverModel model(
+        DockItem(DockItem::Kind::app(Url::fileUrl((applications() / "firefox.desktop").string())),
+                 std::nullopt, std::nullopt),
+        DockPreviewMetrics::StripAxis::horizontal,
+        {Platform::current().scheduler(), WindowEnumerator::shared(), ThumbnailCache::shared(),
+         ScreenRecordingPermissionMonitor::shared()});
+    model.startRefreshing();
+    ASSERT_TRUE(waitUntil([&] { return readCount() > before; }, tabsBound)) << "the preview reads the names";
+    model.stopRefreshing();
+    const auto atClose = readCount();
+
+    // Questions are answered in turn: once a later one is, the preview's have all had theirs.
+    std::optional<AXError> later;
+    Platform::current().accessibility().copyAttributeValueAsync(
+        DesktopAccessibility::windowElement(window.windowID), "AXTabs",
+        [&](AXError error, const AXValue&) { later = error; }, AXReadInterest());
+    ASSERT_TRUE(waitUntil([&] { return later.has_value(); }, tabsBound));
+    EXPECT_LE(readCount() - atClose, 2) << "the names the closed preview still waited for were not read";
+    EXPECT_FALSE(*model.hasLoadedItems) << "and nothing half read was shown";
+}
+
+TEST_F(BrowserTabsHostTest, aTabOfferingNoKnownActionIsLeftAloneAndTheLogSaysWhy) {
+    const SystemWindow window = startBrowser(
+        "firefox", {KORVANE_TAB_STRIP, "--tabs", "3", "--tab-actions", "showContextMenu,jump"}, "T01");
+    ASSERT_NE(window.windowID, 0U);
+    ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03"}));
+    LogRecorder log;
+    WindowPreviewActions::focus(PreviewItem::tab(window, 2, "T03"));
+    EXPECT_TRUE(waitUntil([&] {
+        return log.contains(
+            "Cannot select a tab: it offers none of the actions korvane knows (showContextMenu, jump).");
+    }));
+    EXPECT_EQ(listedWindow("T01 —").windowID, window.windowID);
 }
 
 TEST_F(BrowserTabsHostTest, theTabStripIsFoundOutsideThePageAndChromiumTabsAreSelectedThroughTheirAction) {
@@ -186,6 +310,57 @@ TEST_F(BrowserTabsHostTest, aNarrowTabWithoutItsCloseButtonClosesAndTheSelectedT
     WindowPreviewActions::close(PreviewItem::tab(window, 1, "T03"));
     EXPECT_TRUE(tabsAre(window, {"T02", "T05"})) << "only the card's own T03 closed";
     EXPECT_EQ(listedWindow("T02 —").windowID, window.windowID);
+}
+
+TEST_F(BrowserTabsHostTest, aTabOfFirefoxIsSelectedAndClosedFromItsCard) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"firefox-esr", "env"}));
+    test::AccessibilityBus::enable();
+    writeEntry("firefox-esr", "Name=Firefox ESR\nExec=firefox-esr\nStartupWMClass=firefox-esr\n");
+    startHost();
+    const std::vector<std::string> pages{"Korvane Alpha", "Korvane Beta", "Korvane Gamma"};
+    auto browser = ChildProcess::start(test::firefoxCommand(home.filePath("firefox").toStdString(), pages));
+    ASSERT_TRUE(browser);
+    clients.push_back(std::move(*browser));
+    // Firefox's window once its title, the selected page's, starts with `title`.
+    const auto firefoxWindow = [](const std::string& title) {
+        std::optional<std::vector<SystemWindow>> answer;
+        WindowEnumerator::shared().invalidate();
+        WindowEnumerator::shared().previewWindows(std::string("firefox-esr"),
+                                                  [&](std::vector<SystemWindow> list) { answer = list; });
+        waitUntil([&] { return answer.has_value(); });
+        for (const auto& window : answer.value_or(std::vector<SystemWindow>{})) {
+            if (window.title.starts_with(title)) {
+                return window;
+            }
+        }
+        return SystemWindow{};
+    };
+    SystemWindow window;
+    // A first start in a fresh profile takes long on a busy machine.
+    ASSERT_TRUE(waitUntil([&] { return (window = firefoxWindow("Korvane Alpha")).windowID != 0; },
+                          std::chrono::seconds(150)));
+    ASSERT_TRUE(tabsAre(window, pages));
+
+    // A click whose questions the browser did not answer in time on a busy machine (it then rests
+    // for a while) does nothing; the user clicks again.
+    const auto again = [](const std::function<void()>& act, const std::function<bool()>& done) {
+        for (int click = 0; click < 4 && !done(); ++click) {
+            act();
+            waitUntil(done, std::chrono::seconds(20));
+        }
+        return done();
+    };
+    SystemWindow selected;
+    ASSERT_TRUE(
+        again([&] { WindowPreviewActions::focus(PreviewItem::tab(window, 2, "Korvane Gamma")); },
+              [&] { return (selected = firefoxWindow("Korvane Gamma")).windowID == window.windowID; }))
+        << "Firefox selected the tab";
+
+    const std::vector<std::string> left{"Korvane Alpha", "Korvane Gamma"};
+    EXPECT_TRUE(again([&] { WindowPreviewActions::close(PreviewItem::tab(selected, 1, "Korvane Beta")); },
+                      [&] { return titles(readTabs(selected)) == left; }))
+        << "Firefox closed the tab";
+    EXPECT_EQ(firefoxWindow("Korvane Gamma").windowID, window.windowID) << "and kept the selected one";
 }
 
 } // namespace

@@ -19,6 +19,22 @@ std::optional<unsigned> hexDigitValue(char c) {
     return std::nullopt;
 }
 
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return text;
+    }
+    // Back over the continuation bytes of the sequence the cut would split: at most three.
+    std::size_t end = maxBytes;
+    for (int step = 0; step < 3 && end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U;
+         ++step) {
+        --end;
+    }
+    if ((static_cast<unsigned char>(text[end]) & 0xC0U) == 0x80U) {
+        end = maxBytes; // no sequence to keep whole: the text is not UTF-8 there
+    }
+    return text.substr(0, end);
+}
+
 bool isValidUtf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int64_t>(text.size());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,13 @@ namespace korvane {
 
 // The value of one hexadecimal digit in either letter case; nullopt for any other character.
 std::optional<unsigned> hexDigitValue(char c);
+
+// The most of a title that korvane keeps from another program, a window's or a browser tab's: a
+// page sets any title it likes, and a title of megabytes shaped at every paint holds the loop.
+inline constexpr std::size_t maxTitleBytes = 4096;
+
+// The longest start of `text` of at most `maxBytes` bytes that splits no UTF-8 sequence.
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
 
 // Whether the bytes are well-formed UTF-8: no stray, overlong or truncated sequence, no surrogate.
 bool isValidUtf8(std::string_view text);

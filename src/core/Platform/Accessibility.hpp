@@ -3,8 +3,10 @@
 #include "Foundation/Geometry.hpp"
 #include "Foundation/Url.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -58,6 +60,19 @@ struct AXValue {
     bool operator==(const AXValue&) const = default;
 };
 
+// Whether the asker of asynchronous reads still wants their answers. A preview that closes
+// withdraws its interest, and its reads still waiting for their turn then answer an error
+// without asking the application, so a slow application is not kept busy for nobody. Copies share
+// one state, which any thread may read.
+class AXReadInterest {
+public:
+    void withdraw() const { *withdrawn_ = true; }
+    bool isWithdrawn() const { return *withdrawn_; }
+
+private:
+    std::shared_ptr<std::atomic<bool>> withdrawn_ = std::make_shared<std::atomic<bool>>(false);
+};
+
 // An observer registration: the platform calls back on the main loop for the notifications
 // added to it. 0 is no observer.
 using AXObserverRef = std::uint64_t;
@@ -83,10 +98,11 @@ public:
 
     // The same read and action without holding the caller: the answer comes on the main loop, on
     // a later turn. Another application's tree is read this way, since that application may be
-    // slow or hung and the loop must keep answering the user meanwhile.
+    // slow or hung and the loop must keep answering the user meanwhile. A read whose `interest`
+    // was withdrawn before its turn is not made and answers an error.
     using AttributeCompletion = std::function<void(AXError error, AXValue value)>;
     virtual void copyAttributeValueAsync(AXUIElement element, const std::string& attribute,
-                                         AttributeCompletion completion) = 0;
+                                         AttributeCompletion completion, AXReadInterest interest) = 0;
     virtual void performActionAsync(AXUIElement element, const std::string& action,
                                     std::function<void(AXError error)> completion) = 0;
 

@@ -46,44 +46,55 @@ const std::vector<std::string>& BrowserTabEnumerator::tabbedBrowserBundleIDs() {
 // ---- attribute helpers ----
 
 void BrowserTabEnumerator::copyAttribute(const std::string& attribute, AXUIElement element,
-                                         Completion<std::optional<AXValue>> completion) {
+                                         Completion<std::optional<AXValue>> completion,
+                                         const AXReadInterest& interest) {
     accessibility().copyAttributeValueAsync(
-        element, attribute, [completion = std::move(completion)](AXError error, AXValue value) {
+        element, attribute,
+        [completion = std::move(completion)](AXError error, AXValue value) {
             completion(error == AXErrorCode::success ? std::optional(std::move(value)) : std::nullopt);
-        });
+        },
+        interest);
 }
 
 void BrowserTabEnumerator::elements(const std::string& attribute, AXUIElement element,
-                                    Completion<std::optional<Elements>> completion) {
-    copyAttribute(attribute, element, [completion = std::move(completion)](std::optional<AXValue> value) {
-        const auto* list = value ? value->get<AXValueArray>() : nullptr;
-        if (list == nullptr) {
-            completion(std::nullopt);
-            return;
-        }
-        Elements found;
-        for (const AXValue& item : *list) {
-            const auto* child = item.get<AXUIElement>();
-            if (child == nullptr) {
+                                    Completion<std::optional<Elements>> completion,
+                                    const AXReadInterest& interest) {
+    copyAttribute(
+        attribute, element,
+        [completion = std::move(completion)](std::optional<AXValue> value) {
+            const auto* list = value ? value->get<AXValueArray>() : nullptr;
+            if (list == nullptr) {
                 completion(std::nullopt);
                 return;
             }
-            found.push_back(*child);
-        }
-        completion(std::move(found));
-    });
+            Elements found;
+            for (const AXValue& item : *list) {
+                const auto* child = item.get<AXUIElement>();
+                if (child == nullptr) {
+                    completion(std::nullopt);
+                    return;
+                }
+                found.push_back(*child);
+            }
+            completion(std::move(found));
+        },
+        interest);
 }
 
 void BrowserTabEnumerator::text(const std::string& attribute, AXUIElement element,
-                                Completion<std::string> completion) {
-    copyAttribute(attribute, element, [completion = std::move(completion)](std::optional<AXValue> value) {
-        const auto* string = value ? value->get<std::string>() : nullptr;
-        completion(string != nullptr ? *string : std::string());
-    });
+                                Completion<std::string> completion, const AXReadInterest& interest) {
+    copyAttribute(
+        attribute, element,
+        [completion = std::move(completion)](std::optional<AXValue> value) {
+            const auto* string = value ? value->get<std::string>() : nullptr;
+            completion(string != nullptr ? *string : std::string());
+        },
+        interest);
 }
 
 void BrowserTabEnumerator::texts(const std::string& attribute, const Elements& elements,
-                                 Completion<std::vector<std::string>> completion) {
+                                 Completion<std::vector<std::string>> completion,
+                                 const AXReadInterest& interest) {
     if (elements.empty()) {
         completion({});
         return;
@@ -96,19 +107,26 @@ void BrowserTabEnumerator::texts(const std::string& attribute, const Elements& e
     auto gathering = std::make_shared<Gathering>(
         Gathering{std::vector<std::string>(elements.size()), elements.size(), std::move(completion)});
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        text(attribute, elements[i], [gathering, i](std::string value) {
-            gathering->texts[i] = std::move(value);
-            if (--gathering->missing == 0) {
-                gathering->completion(std::move(gathering->texts));
-            }
-        });
+        text(
+            attribute, elements[i],
+            [gathering, i](std::string value) {
+                gathering->texts[i] = std::move(value);
+                if (--gathering->missing == 0) {
+                    gathering->completion(std::move(gathering->texts));
+                }
+            },
+            interest);
     }
 }
 
-void BrowserTabEnumerator::axChildren(AXUIElement element, Completion<Elements> completion) {
-    elements("AXChildren", element, [completion = std::move(completion)](std::optional<Elements> children) {
-        completion(children.value_or(Elements{}));
-    });
+void BrowserTabEnumerator::axChildren(AXUIElement element, Completion<Elements> completion,
+                                      const AXReadInterest& interest) {
+    elements(
+        "AXChildren", element,
+        [completion = std::move(completion)](std::optional<Elements> children) {
+            completion(children.value_or(Elements{}));
+        },
+        interest);
 }
 
 bool BrowserTabEnumerator::isUsableTabTitle(const std::string& title, const std::string& ownerName) {
@@ -117,46 +135,55 @@ bool BrowserTabEnumerator::isUsableTabTitle(const std::string& title, const std:
 }
 
 void BrowserTabEnumerator::findDescendant(AXUIElement element, int maxDepth, Matcher matches,
-                                          Completion<std::optional<AXUIElement>> completion) {
-    matches(element, [element, maxDepth, matches, completion = std::move(completion)](bool matched) mutable {
-        if (matched) {
-            completion(element);
-            return;
-        }
-        if (maxDepth <= 0) {
-            completion(std::nullopt);
-            return;
-        }
-        axChildren(element, [maxDepth, matches = std::move(matches),
-                             completion = std::move(completion)](Elements children) mutable {
-            findInChildren(std::make_shared<const Elements>(std::move(children)), 0, maxDepth - 1,
-                           std::move(matches), std::move(completion));
-        });
-    });
+                                          Completion<std::optional<AXUIElement>> completion,
+                                          const AXReadInterest& interest) {
+    matches(element,
+            [element, maxDepth, matches, interest, completion = std::move(completion)](bool matched) mutable {
+                if (matched) {
+                    completion(element);
+                    return;
+                }
+                if (maxDepth <= 0) {
+                    completion(std::nullopt);
+                    return;
+                }
+                axChildren(
+                    element,
+                    [maxDepth, matches = std::move(matches), interest,
+                     completion = std::move(completion)](Elements children) mutable {
+                        findInChildren(std::make_shared<const Elements>(std::move(children)), 0, maxDepth - 1,
+                                       std::move(matches), std::move(completion), interest);
+                    },
+                    interest);
+            });
 }
 
 void BrowserTabEnumerator::findInChildren(std::shared_ptr<const Elements> children, std::size_t next,
                                           int maxDepth, Matcher matches,
-                                          Completion<std::optional<AXUIElement>> completion) {
+                                          Completion<std::optional<AXUIElement>> completion,
+                                          const AXReadInterest& interest) {
     if (next == children->size()) {
         completion(std::nullopt);
         return;
     }
     const AXUIElement child = (*children)[next];
-    findDescendant(child, maxDepth, matches,
-                   [children = std::move(children), next, maxDepth, matches,
-                    completion = std::move(completion)](std::optional<AXUIElement> found) mutable {
-                       if (found) {
-                           completion(found);
-                           return;
-                       }
-                       findInChildren(std::move(children), next + 1, maxDepth, std::move(matches),
-                                      std::move(completion));
-                   });
+    findDescendant(
+        child, maxDepth, matches,
+        [children = std::move(children), next, maxDepth, matches, interest,
+         completion = std::move(completion)](std::optional<AXUIElement> found) mutable {
+            if (found) {
+                completion(found);
+                return;
+            }
+            findInChildren(std::move(children), next + 1, maxDepth, std::move(matches), std::move(completion),
+                           interest);
+        },
+        interest);
 }
 
 void BrowserTabEnumerator::collectDescendants(AXUIElement element, int maxDepth,
-                                              Completion<Elements> completion) {
+                                              Completion<Elements> completion,
+                                              const AXReadInterest& interest) {
     if (maxDepth < 0) {
         completion({});
         return;
@@ -166,145 +193,179 @@ void BrowserTabEnumerator::collectDescendants(AXUIElement element, int maxDepth,
         return;
     }
     // Each child's subtree is listed at once; the lists are joined in tree order.
-    axChildren(element, [element, maxDepth, completion = std::move(completion)](Elements children) mutable {
-        if (children.empty()) {
-            completion({element});
-            return;
-        }
-        struct Gathering {
-            std::vector<Elements> below;
-            std::size_t missing;
-            AXUIElement element;
-            Completion<Elements> completion;
-        };
-        auto gathering = std::make_shared<Gathering>(Gathering{
-            std::vector<Elements>(children.size()), children.size(), element, std::move(completion)});
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            collectDescendants(children[i], maxDepth - 1, [gathering, i](Elements below) {
-                gathering->below[i] = std::move(below);
-                if (--gathering->missing > 0) {
-                    return;
-                }
-                Elements listed{gathering->element};
-                for (const Elements& part : gathering->below) {
-                    listed.insert(listed.end(), part.begin(), part.end());
-                }
-                gathering->completion(std::move(listed));
-            });
-        }
-    });
+    axChildren(
+        element,
+        [element, maxDepth, interest, completion = std::move(completion)](Elements children) mutable {
+            if (children.empty()) {
+                completion({element});
+                return;
+            }
+            struct Gathering {
+                std::vector<Elements> below;
+                std::size_t missing;
+                AXUIElement element;
+                Completion<Elements> completion;
+            };
+            auto gathering = std::make_shared<Gathering>(Gathering{
+                std::vector<Elements>(children.size()), children.size(), element, std::move(completion)});
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                collectDescendants(
+                    children[i], maxDepth - 1,
+                    [gathering, i](Elements below) {
+                        gathering->below[i] = std::move(below);
+                        if (--gathering->missing > 0) {
+                            return;
+                        }
+                        Elements listed{gathering->element};
+                        for (const Elements& part : gathering->below) {
+                            listed.insert(listed.end(), part.begin(), part.end());
+                        }
+                        gathering->completion(std::move(listed));
+                    },
+                    interest);
+            }
+        },
+        interest);
 }
 
 // ---- the three readings ----
 
 void BrowserTabEnumerator::usableTabs(Elements elements, const std::string& ownerName,
-                                      Completion<std::optional<TabList>> completion) {
+                                      Completion<std::optional<TabList>> completion,
+                                      const AXReadInterest& interest) {
     const Elements asked = elements;
-    texts("AXTitle", asked,
-          [elements = std::move(elements), ownerName,
-           completion = std::move(completion)](std::vector<std::string> titles) mutable {
-              TabList list{std::move(elements), {}};
-              for (std::size_t i = 0; i < titles.size(); ++i) {
-                  if (isUsableTabTitle(titles[i], ownerName)) {
-                      list.tabs.push_back({static_cast<std::int64_t>(i), std::move(titles[i])});
-                  }
-              }
-              completion(list.tabs.size() < 2 ? std::nullopt : std::optional(std::move(list)));
-          });
+    texts(
+        "AXTitle", asked,
+        [elements = std::move(elements), ownerName,
+         completion = std::move(completion)](std::vector<std::string> titles) mutable {
+            TabList list{std::move(elements), {}};
+            for (std::size_t i = 0; i < titles.size(); ++i) {
+                if (isUsableTabTitle(titles[i], ownerName)) {
+                    list.tabs.push_back({static_cast<std::int64_t>(i), std::move(titles[i])});
+                }
+            }
+            completion(list.tabs.size() < 2 ? std::nullopt : std::optional(std::move(list)));
+        },
+        interest);
 }
 
 void BrowserTabEnumerator::tabsFromAXTabsAttribute(AXUIElement window, const std::string& ownerName,
-                                                   Completion<std::optional<TabList>> completion) {
-    elements("AXTabs", window,
-             [ownerName, completion = std::move(completion)](std::optional<Elements> tabs) mutable {
-                 if (!tabs || tabs->size() < 2) {
-                     completion(std::nullopt);
-                     return;
-                 }
-                 usableTabs(std::move(*tabs), ownerName, std::move(completion));
-             });
+                                                   Completion<std::optional<TabList>> completion,
+                                                   const AXReadInterest& interest) {
+    elements(
+        "AXTabs", window,
+        [ownerName, interest, completion = std::move(completion)](std::optional<Elements> tabs) mutable {
+            if (!tabs || tabs->size() < 2) {
+                completion(std::nullopt);
+                return;
+            }
+            usableTabs(std::move(*tabs), ownerName, std::move(completion), interest);
+        },
+        interest);
 }
 
 void BrowserTabEnumerator::tabsFromTabGroup(AXUIElement window, const std::string& ownerName,
-                                            Completion<std::optional<TabList>> completion) {
-    const Matcher isTabGroup = [](AXUIElement element, Completion<bool> answer) {
-        text("AXRole", element,
-             [answer = std::move(answer)](const std::string& role) { answer(role == "AXTabGroup"); });
+                                            Completion<std::optional<TabList>> completion,
+                                            const AXReadInterest& interest) {
+    const Matcher isTabGroup = [interest](AXUIElement element, Completion<bool> answer) {
+        text(
+            "AXRole", element,
+            [answer = std::move(answer)](const std::string& role) { answer(role == "AXTabGroup"); },
+            interest);
     };
-    findDescendant(window, tabGroupSearchDepth, isTabGroup,
-                   [ownerName, completion = std::move(completion)](std::optional<AXUIElement> group) mutable {
-                       if (!group) {
-                           completion(std::nullopt);
-                           return;
-                       }
-                       axChildren(*group,
-                                  [ownerName, completion = std::move(completion)](Elements children) mutable {
-                                      usableTabs(std::move(children), ownerName, std::move(completion));
-                                  });
-                   });
+    findDescendant(
+        window, tabGroupSearchDepth, isTabGroup,
+        [ownerName, interest, completion = std::move(completion)](std::optional<AXUIElement> group) mutable {
+            if (!group) {
+                completion(std::nullopt);
+                return;
+            }
+            axChildren(
+                *group,
+                [ownerName, interest, completion = std::move(completion)](Elements children) mutable {
+                    usableTabs(std::move(children), ownerName, std::move(completion), interest);
+                },
+                interest);
+        },
+        interest);
 }
 
 void BrowserTabEnumerator::tabsFromChromiumTabStrip(AXUIElement window, const std::string& ownerName,
-                                                    Completion<std::optional<TabList>> completion) {
+                                                    Completion<std::optional<TabList>> completion,
+                                                    const AXReadInterest& interest) {
     collectDescendants(
         window, tabButtonSearchDepth,
-        [ownerName, completion = std::move(completion)](Elements listed) mutable {
+        [ownerName, interest, completion = std::move(completion)](Elements listed) mutable {
             auto shared = std::make_shared<const Elements>(std::move(listed));
-            texts("AXRole", *shared,
-                  [shared, ownerName,
-                   completion = std::move(completion)](std::vector<std::string> roles) mutable {
-                      texts("AXSubrole", *shared,
-                            [shared, roles = std::move(roles), ownerName,
-                             completion = std::move(completion)](std::vector<std::string> subroles) mutable {
-                                texts("AXTitle", *shared,
-                                      [shared, roles = std::move(roles), subroles = std::move(subroles),
-                                       ownerName, completion = std::move(completion)](
-                                          std::vector<std::string> titles) mutable {
-                                          Elements buttons;
-                                          for (std::size_t i = 0; i < shared->size(); ++i) {
-                                              const bool isTabButton =
-                                                  roles[i] == "AXRadioButton" || subroles[i] == "AXTabButton";
-                                              if (isTabButton && isUsableTabTitle(titles[i], ownerName)) {
-                                                  buttons.push_back((*shared)[i]);
-                                              }
-                                          }
-                                          if (buttons.size() < 2) {
-                                              completion(std::nullopt);
-                                              return;
-                                          }
-                                          // The titles are read again, as the tabs may have changed
-                                          // meanwhile.
-                                          usableTabs(std::move(buttons), ownerName, std::move(completion));
-                                      });
-                            });
-                  });
-        });
+            texts(
+                "AXRole", *shared,
+                [shared, ownerName, interest,
+                 completion = std::move(completion)](std::vector<std::string> roles) mutable {
+                    texts(
+                        "AXSubrole", *shared,
+                        [shared, roles = std::move(roles), ownerName, interest,
+                         completion = std::move(completion)](std::vector<std::string> subroles) mutable {
+                            texts(
+                                "AXTitle", *shared,
+                                [shared, roles = std::move(roles), subroles = std::move(subroles), ownerName,
+                                 interest, completion = std::move(completion)](
+                                    std::vector<std::string> titles) mutable {
+                                    Elements buttons;
+                                    for (std::size_t i = 0; i < shared->size(); ++i) {
+                                        const bool isTabButton =
+                                            roles[i] == "AXRadioButton" || subroles[i] == "AXTabButton";
+                                        if (isTabButton && isUsableTabTitle(titles[i], ownerName)) {
+                                            buttons.push_back((*shared)[i]);
+                                        }
+                                    }
+                                    if (buttons.size() < 2) {
+                                        completion(std::nullopt);
+                                        return;
+                                    }
+                                    // The titles are read again, as the tabs may have changed
+                                    // meanwhile.
+                                    usableTabs(std::move(buttons), ownerName, std::move(completion),
+                                               interest);
+                                },
+                                interest);
+                        },
+                        interest);
+                },
+                interest);
+        },
+        interest);
 }
 
 void BrowserTabEnumerator::firstReading(AXUIElement window, const std::string& ownerName,
-                                        Completion<std::optional<TabList>> completion) {
+                                        Completion<std::optional<TabList>> completion,
+                                        const AXReadInterest& interest) {
     tabsFromAXTabsAttribute(
         window, ownerName,
-        [window, ownerName, completion = std::move(completion)](std::optional<TabList> list) mutable {
+        [window, ownerName, interest,
+         completion = std::move(completion)](std::optional<TabList> list) mutable {
             if (list) {
                 completion(std::move(list));
                 return;
             }
             tabsFromTabGroup(
                 window, ownerName,
-                [window, ownerName, completion = std::move(completion)](std::optional<TabList> list) mutable {
+                [window, ownerName, interest,
+                 completion = std::move(completion)](std::optional<TabList> list) mutable {
                     if (list) {
                         completion(std::move(list));
                         return;
                     }
-                    tabsFromChromiumTabStrip(window, ownerName, std::move(completion));
-                });
-        });
+                    tabsFromChromiumTabStrip(window, ownerName, std::move(completion), interest);
+                },
+                interest);
+        },
+        interest);
 }
 
 // ---- interface ----
 
-void BrowserTabEnumerator::tabs(const SystemWindow& window, Completion<std::vector<BrowserTab>> completion) {
+void BrowserTabEnumerator::tabs(const SystemWindow& window, Completion<std::vector<BrowserTab>> completion,
+                                const AXReadInterest& interest) {
     if (!accessibility().isProcessTrusted()) {
         completion({});
         return;
@@ -320,10 +381,12 @@ void BrowserTabEnumerator::tabs(const SystemWindow& window, Completion<std::vect
         completion({});
         return;
     }
-    firstReading(*element, window.ownerName,
-                 [completion = std::move(completion)](std::optional<TabList> list) {
-                     completion(list ? std::move(list->tabs) : std::vector<BrowserTab>{});
-                 });
+    firstReading(
+        *element, window.ownerName,
+        [completion = std::move(completion)](std::optional<TabList> list) {
+            completion(list ? std::move(list->tabs) : std::vector<BrowserTab>{});
+        },
+        interest);
 }
 
 void BrowserTabEnumerator::axTabElement(const SystemWindow& window, std::int64_t index,
@@ -333,14 +396,17 @@ void BrowserTabEnumerator::axTabElement(const SystemWindow& window, std::int64_t
         completion(std::nullopt);
         return;
     }
-    firstReading(*element, window.ownerName,
-                 [index, completion = std::move(completion)](std::optional<TabList> list) {
-                     if (!list || static_cast<std::size_t>(index) >= list->elements.size()) {
-                         completion(std::nullopt);
-                         return;
-                     }
-                     completion(list->elements[static_cast<std::size_t>(index)]);
-                 });
+    // Asked for an action the user took: never withdrawn.
+    firstReading(
+        *element, window.ownerName,
+        [index, completion = std::move(completion)](std::optional<TabList> list) {
+            if (!list || static_cast<std::size_t>(index) >= list->elements.size()) {
+                completion(std::nullopt);
+                return;
+            }
+            completion(list->elements[static_cast<std::size_t>(index)]);
+        },
+        AXReadInterest());
 }
 
 } // namespace korvane

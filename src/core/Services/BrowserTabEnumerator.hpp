@@ -36,8 +36,10 @@ public:
     BrowserTabEnumerator() = delete;
 
     // The window's tabs, in tab order; empty unless Accessibility is trusted, the window belongs
-    // to one of the known tabbed browsers and one reading finds two or more usable tabs.
-    static void tabs(const SystemWindow& window, Completion<std::vector<BrowserTab>> completion);
+    // to one of the known tabbed browsers and one reading finds two or more usable tabs. Reads
+    // still waiting when `interest` is withdrawn are not made, and the answer is then empty.
+    static void tabs(const SystemWindow& window, Completion<std::vector<BrowserTab>> completion,
+                     const AXReadInterest& interest);
     // The element of the tab at `index` as tabs(in:) reported it: read with the same reading that
     // listed the tabs; nullopt when there is none at that index.
     static void axTabElement(const SystemWindow& window, std::int64_t index,
@@ -56,30 +58,38 @@ private:
     using Elements = std::vector<AXUIElement>;
 
     static void firstReading(AXUIElement window, const std::string& ownerName,
-                             Completion<std::optional<TabList>> completion);
+                             Completion<std::optional<TabList>> completion, const AXReadInterest& interest);
     static void tabsFromAXTabsAttribute(AXUIElement window, const std::string& ownerName,
-                                        Completion<std::optional<TabList>> completion);
+                                        Completion<std::optional<TabList>> completion,
+                                        const AXReadInterest& interest);
     static void tabsFromTabGroup(AXUIElement window, const std::string& ownerName,
-                                 Completion<std::optional<TabList>> completion);
+                                 Completion<std::optional<TabList>> completion,
+                                 const AXReadInterest& interest);
     static void tabsFromChromiumTabStrip(AXUIElement window, const std::string& ownerName,
-                                         Completion<std::optional<TabList>> completion);
+                                         Completion<std::optional<TabList>> completion,
+                                         const AXReadInterest& interest);
     static void usableTabs(Elements elements, const std::string& ownerName,
-                           Completion<std::optional<TabList>> completion);
+                           Completion<std::optional<TabList>> completion, const AXReadInterest& interest);
     static bool isUsableTabTitle(const std::string& title, const std::string& ownerName);
     static void findDescendant(AXUIElement element, int maxDepth, Matcher matches,
-                               Completion<std::optional<AXUIElement>> completion);
+                               Completion<std::optional<AXUIElement>> completion,
+                               const AXReadInterest& interest);
     static void findInChildren(std::shared_ptr<const Elements> children, std::size_t next, int maxDepth,
-                               Matcher matches, Completion<std::optional<AXUIElement>> completion);
-    static void collectDescendants(AXUIElement element, int maxDepth, Completion<Elements> completion);
+                               Matcher matches, Completion<std::optional<AXUIElement>> completion,
+                               const AXReadInterest& interest);
+    static void collectDescendants(AXUIElement element, int maxDepth, Completion<Elements> completion,
+                                   const AXReadInterest& interest);
     static void copyAttribute(const std::string& attribute, AXUIElement element,
-                              Completion<std::optional<AXValue>> completion);
+                              Completion<std::optional<AXValue>> completion, const AXReadInterest& interest);
     static void elements(const std::string& attribute, AXUIElement element,
-                         Completion<std::optional<Elements>> completion);
-    static void text(const std::string& attribute, AXUIElement element, Completion<std::string> completion);
+                         Completion<std::optional<Elements>> completion, const AXReadInterest& interest);
+    static void text(const std::string& attribute, AXUIElement element, Completion<std::string> completion,
+                     const AXReadInterest& interest);
     // One attribute's text of every element, asked at once, in the elements' order.
     static void texts(const std::string& attribute, const Elements& elements,
-                      Completion<std::vector<std::string>> completion);
-    static void axChildren(AXUIElement element, Completion<Elements> completion);
+                      Completion<std::vector<std::string>> completion, const AXReadInterest& interest);
+    static void axChildren(AXUIElement element, Completion<Elements> completion,
+                           const AXReadInterest& interest);
 };
 
 } // namespace korvane

@@ -346,7 +346,8 @@ void WindowEnumerator::previewWindows(const Url& appURL, Completion<std::vector<
 }
 
 void WindowEnumerator::itemsOf(const std::vector<SystemWindow>& windows,
-                               Completion<std::vector<PreviewItem>> completion) {
+                               Completion<std::vector<PreviewItem>> completion,
+                               const AXReadInterest& interest) {
     const auto kept = deduplicatePreviewWindows(windows);
     if (kept.empty()) {
         completion({});
@@ -362,32 +363,37 @@ void WindowEnumerator::itemsOf(const std::vector<SystemWindow>& windows,
     auto gathering = std::make_shared<Gathering>(Gathering{
         kept, std::vector<std::vector<BrowserTab>>(kept.size()), kept.size(), std::move(completion)});
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        BrowserTabEnumerator::tabs(kept[i], [gathering, i](std::vector<BrowserTab> tabs) {
-            gathering->tabs[i] = std::move(tabs);
-            if (--gathering->missing > 0) {
-                return;
-            }
-            std::vector<PreviewItem> items;
-            for (std::size_t w = 0; w < gathering->windows.size(); ++w) {
-                const SystemWindow& window = gathering->windows[w];
-                if (gathering->tabs[w].size() > 1) {
-                    for (const auto& tab : gathering->tabs[w]) {
-                        items.push_back(PreviewItem::tab(window, tab.index, tab.title));
-                    }
-                } else {
-                    items.push_back(PreviewItem::windowItem(window));
+        BrowserTabEnumerator::tabs(
+            kept[i],
+            [gathering, i](std::vector<BrowserTab> tabs) {
+                gathering->tabs[i] = std::move(tabs);
+                if (--gathering->missing > 0) {
+                    return;
                 }
-            }
-            std::stable_sort(items.begin(), items.end(), previewItemSort);
-            gathering->completion(std::move(items));
-        });
+                std::vector<PreviewItem> items;
+                for (std::size_t w = 0; w < gathering->windows.size(); ++w) {
+                    const SystemWindow& window = gathering->windows[w];
+                    if (gathering->tabs[w].size() > 1) {
+                        for (const auto& tab : gathering->tabs[w]) {
+                            items.push_back(PreviewItem::tab(window, tab.index, tab.title));
+                        }
+                    } else {
+                        items.push_back(PreviewItem::windowItem(window));
+                    }
+                }
+                std::stable_sort(items.begin(), items.end(), previewItemSort);
+                gathering->completion(std::move(items));
+            },
+            interest);
     }
 }
 
-void WindowEnumerator::previewItems(const Url& appURL, Completion<std::vector<PreviewItem>> completion) {
-    previewWindows(appURL, [completion = std::move(completion)](const std::vector<SystemWindow>& windows) {
-        itemsOf(windows, completion);
-    });
+void WindowEnumerator::previewItems(const Url& appURL, Completion<std::vector<PreviewItem>> completion,
+                                    const AXReadInterest& interest) {
+    previewWindows(appURL,
+                   [completion = std::move(completion), interest](const std::vector<SystemWindow>& windows) {
+                       itemsOf(windows, completion, interest);
+                   });
 }
 
 void WindowEnumerator::previewWindowCount(const Url& appURL, Completion<std::size_t> completion) {

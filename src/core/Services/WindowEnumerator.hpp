@@ -5,6 +5,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Foundation/Url.hpp"
 #include "Models/PreviewItem.hpp"
+#include "Platform/Accessibility.hpp"
 #include "Platform/Application.hpp"
 #include "Platform/ScreenCapture.hpp"
 #include "Platform/WindowList.hpp"
@@ -58,8 +59,10 @@ public:
     // area.
     void previewWindows(const Url& appURL, Completion<std::vector<SystemWindow>> completion);
     // Its preview entries: near-duplicates merged, tabbed browser windows split into tabs, ordered
-    // on screen first, then by title.
-    void previewItems(const Url& appURL, Completion<std::vector<PreviewItem>> completion);
+    // on screen first, then by title. Tabs still to be read when `interest` is withdrawn are not
+    // read (their window is then one entry).
+    void previewItems(const Url& appURL, Completion<std::vector<PreviewItem>> completion,
+                      const AXReadInterest& interest = {});
     void previewWindowCount(const Url& appURL, Completion<std::size_t> completion);
 
     // The same for the application with that bundle identifier.
@@ -102,7 +105,7 @@ private:
                              Completion<std::vector<SystemWindow>> completion);
     std::optional<Url> firstBundleURL(const std::string& bundleID) const;
     static void itemsOf(const std::vector<SystemWindow>& windows,
-                        Completion<std::vector<PreviewItem>> completion);
+                        Completion<std::vector<PreviewItem>> completion, const AXReadInterest& interest);
 
     static bool isGenericAppTitle(const std::string& title, const std::string& ownerName);
     static bool previewSort(const SystemWindow& a, const SystemWindow& b);

@@ -150,7 +150,8 @@ void WindowPreviewActions::withShownTab(const PreviewItem& item, std::function<v
                         return;
                     }
                     act(tab);
-                });
+                },
+                AXReadInterest());
         });
 }
 

@@ -3,12 +3,14 @@
 #include "Foundation/Logger.hpp"
 #include "Foundation/Text.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <atspi/atspi-constants.h>
 #include <cmath>
 #include <cstdlib>
 #include <dbus/dbus.h>
 #include <limits>
+#include <map>
 #include <memory>
 
 namespace korvane {
@@ -18,6 +20,10 @@ namespace {
 constexpr int tabListSearchDepth = 10;
 // How deep inside one tab its close button is looked for.
 constexpr int closeButtonSearchDepth = 3;
+// How many of an object's actions are looked at: a tab offers two or three.
+constexpr dbus_int32_t maxActions = 16;
+// How much of an action's name a log line repeats.
+constexpr std::size_t loggedActionBytes = 64;
 // How often a tab just selected is looked at for its close button: about a browser's frame.
 constexpr std::chrono::milliseconds closeButtonPoll{25};
 
@@ -128,31 +134,41 @@ bool isNull(const AtSpiTabs::Object& object) {
 
 // The worker's side: its connection to the accessibility bus and the questions it asks there.
 // Every call checks the current job's deadline first; a call that nobody answered ends the job
-// and rests the bus.
+// and rests the application it went to.
 class AtSpiTabs::Bus {
 public:
     Bus(Scheduler& loop, const std::atomic<bool>& stopping) : loop_(loop), stopping_(stopping) {}
 
-    // Starts a job with `budget`; false while there is no bus or it rests.
-    bool begin(std::chrono::milliseconds budget) {
-        if (!connect() || std::chrono::steady_clock::now() < restingUntil_) {
+    // Starts a job with `budget`; false while there is no bus, or while `application` (a bus
+    // name; empty: any) rests.
+    bool begin(std::chrono::milliseconds budget, const std::string& application = {}) {
+        if (!connect() || rests(application)) {
             return false;
         }
         deadline_ = std::chrono::steady_clock::now() + budget;
         timedOut_ = false;
+        lastCalled_.clear();
+        culprit_.clear();
         return true;
     }
-    // Ends the job; false when it ran out of time (the bus then rests).
+    // Ends the job; false when it ran out of time. The application that did not answer in time (or
+    // was being asked when the budget ran out) then rests, and only it: a hung browser costs its
+    // own tabs, and the other applications' are read on.
     bool end() {
         if (!timedOut_) {
             return true;
         }
-        restingUntil_ = std::chrono::steady_clock::now() + restAfterTimeout;
-        loop_.post([] {
-            Logger::preview().notice(
-                "The accessibility bus did not answer in time: tabs are not read for %ld s.",
-                static_cast<long>(restAfterTimeout.count()));
-        });
+        // Only an application rests (a unique bus name): the registry and the bus daemon serve every
+        // application, and one slow answer of theirs on a busy machine would hide every browser's tabs.
+        if (culprit_.starts_with(':') && !rests(culprit_)) {
+            restingUntil_[culprit_] = std::chrono::steady_clock::now() + restAfterTimeout;
+            loop_.post([application = culprit_] {
+                Logger::preview().notice(
+                    "The application %{public}s did not answer on the accessibility bus in "
+                    "time: its tabs are not read for %ld s.",
+                    application.c_str(), static_cast<long>(restAfterTimeout.count()));
+            });
+        }
         return false;
     }
     bool timedOut() const { return timedOut_; }
@@ -192,10 +208,10 @@ public:
         Message reply;
         DBusMessageIter value;
     };
-    std::optional<PropertyRead> property(const Object& object, const char* name, int type) {
+    std::optional<PropertyRead> property(const Object& object, const char* interface, const char* name,
+                                         int type) {
         Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(),
                                                      DBUS_INTERFACE_PROPERTIES, "Get"));
-        const char* interface = accessibleInterface;
         if (!request || !dbus_message_append_args(request.get(), DBUS_TYPE_STRING, &interface,
                                                   DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID)) {
             return std::nullopt;
@@ -212,14 +228,17 @@ public:
         }
         return read;
     }
+    // The object's name, cut where every title is cut. The protocol hands a name over whole, in
+    // one message that the bus daemon bounds, so it is cut as soon as it is read: nothing keeps,
+    // sends on or draws more.
     std::optional<std::string> name(const Object& object) {
-        auto read = property(object, "Name", DBUS_TYPE_STRING);
+        auto read = property(object, accessibleInterface, "Name", DBUS_TYPE_STRING);
         if (!read) {
             return std::nullopt;
         }
         const char* text = nullptr;
         dbus_message_iter_get_basic(&read->value, &text);
-        return std::string(text);
+        return std::string(utf8Prefix(text, maxTitleBytes));
     }
     bool isSelected(const Object& object) {
         const Message reply = ask(object, accessibleInterface, "GetState");
@@ -279,31 +298,35 @@ public:
         return static_cast<std::int32_t>(pid);
     }
     // Performs the first of the object's actions named in `names` (in the object's order,
-    // ignoring case); false when it offers none of them or refused.
-    bool act(const Object& object, std::initializer_list<const char*> names) {
-        const Message reply = ask(object, actionInterface, "GetActions");
-        DBusMessageIter iter;
-        DBusMessageIter actions;
-        if (!reply || !dbus_message_iter_init(reply.get(), &iter) ||
-            dbus_message_iter_get_arg_type(&iter) != DBUS_TYPE_ARRAY) {
+    // ignoring case); false when it offers none of them (which is logged, naming `purpose`) or
+    // refused. The names are read one by one: the fields of GetActions are not the action names in
+    // every toolkit (Firefox answers ";;" there, the Chromium family empty texts), while GetName
+    // is.
+    bool act(const Object& object, std::initializer_list<const char*> names, const char* purpose) {
+        auto count = property(object, actionInterface, "NActions", DBUS_TYPE_INT32);
+        if (!count) {
             return false;
         }
-        dbus_message_iter_recurse(&iter, &actions);
-        for (dbus_int32_t index = 0; dbus_message_iter_get_arg_type(&actions) == DBUS_TYPE_STRUCT;
-             ++index, dbus_message_iter_next(&actions)) {
-            DBusMessageIter fields;
-            dbus_message_iter_recurse(&actions, &fields);
-            const char* text = nullptr;
-            if (dbus_message_iter_get_arg_type(&fields) != DBUS_TYPE_STRING) {
-                continue;
+        dbus_int32_t offered = 0;
+        dbus_message_iter_get_basic(&count->value, &offered);
+        std::string seen;
+        for (dbus_int32_t index = 0; index < std::min(offered, maxActions); ++index) {
+            const auto action = actionName(object, index);
+            if (!action) {
+                return false;
             }
-            dbus_message_iter_get_basic(&fields, &text);
             for (const char* wanted : names) {
-                if (equalsIgnoringCase(text, wanted)) {
+                if (equalsIgnoringCase(*action, wanted)) {
                     return doAction(object, index);
                 }
             }
+            seen += (seen.empty() ? "" : ", ") + std::string(utf8Prefix(*action, loggedActionBytes));
         }
+        loop_.post([purpose, seen = seen.empty() ? std::string("none") : seen] {
+            Logger::preview().notice(
+                "Cannot %{public}s: it offers none of the actions korvane knows (%{public}s).", purpose,
+                seen.c_str());
+        });
         return false;
     }
 
@@ -395,7 +418,7 @@ public:
     // tabs), the tab is selected for it, and the tab the user had selected is selected again.
     bool close(const Object& tab) {
         if (const auto button = closeButton(tab)) {
-            return act(*button, pressActions);
+            return act(*button, pressActions, "press a tab's close button");
         }
         const auto parent = this->parent(tab);
         std::optional<Object> selected;
@@ -407,7 +430,7 @@ public:
             }
         }
         // A browser whose selected tab has no close button either offers none on the bus.
-        if (!selected || !closeButton(*selected) || !act(tab, selectActions)) {
+        if (!selected || !closeButton(*selected) || !act(tab, selectActions, "select a tab")) {
             return false;
         }
         std::optional<Object> button;
@@ -415,8 +438,8 @@ public:
         while (!(button = closeButton(tab)) && !timedOut_ && std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::sleep_for(closeButtonPoll);
         }
-        const bool closed = button && act(*button, pressActions);
-        act(*selected, selectActions);
+        const bool closed = button && act(*button, pressActions, "press a tab's close button");
+        act(*selected, selectActions, "select a tab");
         return closed;
     }
 
@@ -437,12 +460,27 @@ private:
         return state_ == State::connected;
     }
     std::optional<Object> parent(const Object& object) {
-        auto read = property(object, "Parent", DBUS_TYPE_STRUCT);
+        auto read = property(object, accessibleInterface, "Parent", DBUS_TYPE_STRUCT);
         if (!read) {
             return std::nullopt;
         }
         Object parent = readReference(&read->value);
         return isNull(parent) ? std::nullopt : std::optional(std::move(parent));
+    }
+    std::optional<std::string> actionName(const Object& object, dbus_int32_t index) {
+        Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), actionInterface,
+                                                     "GetName"));
+        if (!request ||
+            !dbus_message_append_args(request.get(), DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID)) {
+            return std::nullopt;
+        }
+        const Message reply = send(std::move(request));
+        const char* text = nullptr;
+        if (!reply ||
+            !dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID)) {
+            return std::nullopt;
+        }
+        return std::string(utf8Prefix(text, maxTitleBytes));
     }
     bool doAction(const Object& object, dbus_int32_t index) {
         Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), actionInterface,
@@ -463,14 +501,40 @@ private:
         return request ? send(std::move(request)) : nullptr;
     }
     Message send(Message request) {
-        if (timedOut_ || stopping_ || std::chrono::steady_clock::now() > deadline_) {
+        const char* destination = dbus_message_get_destination(request.get());
+        const std::string application = destination != nullptr ? destination : "";
+        if (timedOut_ || stopping_) {
             timedOut_ = true;
             return nullptr;
         }
+        if (rests(application)) {
+            timedOut_ = true; // already resting: not asked, and its rest is not made longer
+            return nullptr;
+        }
+        if (std::chrono::steady_clock::now() > deadline_) {
+            timedOut_ = true;
+            culprit_ = lastCalled_;
+            return nullptr;
+        }
+        lastCalled_ = application;
         bool slow = false;
         Message reply = korvane::send(connection_.get(), request.get(), &slow);
-        timedOut_ = timedOut_ || slow;
+        if (slow) {
+            timedOut_ = true;
+            culprit_ = application;
+        }
         return reply;
+    }
+    bool rests(const std::string& application) {
+        const auto it = restingUntil_.find(application);
+        if (it == restingUntil_.end()) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() < it->second) {
+            return true;
+        }
+        restingUntil_.erase(it);
+        return false;
     }
 
     enum class State { unknown, connected, absent };
@@ -479,7 +543,11 @@ private:
     const std::atomic<bool>& stopping_;
     State state_ = State::unknown;
     Connection connection_;
-    std::chrono::steady_clock::time_point restingUntil_{};
+    // Until when each application (by its bus name) that missed a deadline is left alone.
+    std::map<std::string, std::chrono::steady_clock::time_point> restingUntil_;
+    // The application asked last in the current job, and the one to rest when the job ends.
+    std::string lastCalled_;
+    std::string culprit_;
     std::chrono::steady_clock::time_point deadline_{};
     bool timedOut_ = false;
 };
@@ -524,10 +592,11 @@ template <class T> void AtSpiTabs::ask(std::function<T(Bus&)> question, Completi
     wake_.notify_one();
 }
 
-void AtSpiTabs::tabs(const Window& window, Completion<std::optional<std::vector<Object>>> completion) {
+void AtSpiTabs::tabs(const Window& window, Completion<std::optional<std::vector<Object>>> completion,
+                     AXReadInterest interest) {
     ask<std::optional<std::vector<Object>>>(
-        [window](Bus& bus) -> std::optional<std::vector<Object>> {
-            if (!bus.begin(walkBudget)) {
+        [window, interest = std::move(interest)](Bus& bus) -> std::optional<std::vector<Object>> {
+            if (interest.isWithdrawn() || !bus.begin(walkBudget)) {
                 return std::nullopt;
             }
             auto tabs = bus.tabs(window);
@@ -536,10 +605,11 @@ void AtSpiTabs::tabs(const Window& window, Completion<std::optional<std::vector<
         std::move(completion));
 }
 
-void AtSpiTabs::name(const Object& tab, Completion<std::optional<std::string>> completion) {
+void AtSpiTabs::name(const Object& tab, Completion<std::optional<std::string>> completion,
+                     AXReadInterest interest) {
     ask<std::optional<std::string>>(
-        [tab](Bus& bus) -> std::optional<std::string> {
-            if (!bus.begin(callTimeout)) {
+        [tab, interest = std::move(interest)](Bus& bus) -> std::optional<std::string> {
+            if (interest.isWithdrawn() || !bus.begin(callTimeout, tab.bus)) {
                 return std::nullopt;
             }
             auto name = bus.name(tab);
@@ -551,10 +621,10 @@ void AtSpiTabs::name(const Object& tab, Completion<std::optional<std::string>> c
 void AtSpiTabs::select(const Object& tab, Completion<bool> completion) {
     ask<bool>(
         [tab](Bus& bus) {
-            if (!bus.begin(walkBudget)) {
+            if (!bus.begin(walkBudget, tab.bus)) {
                 return false;
             }
-            const bool selected = bus.act(tab, selectActions);
+            const bool selected = bus.act(tab, selectActions, "select a tab");
             return bus.end() && selected;
         },
         std::move(completion));
@@ -563,7 +633,7 @@ void AtSpiTabs::select(const Object& tab, Completion<bool> completion) {
 void AtSpiTabs::close(const Object& tab, Completion<bool> completion) {
     ask<bool>(
         [tab](Bus& bus) {
-            if (!bus.begin(walkBudget + closeButtonWait)) {
+            if (!bus.begin(walkBudget + closeButtonWait, tab.bus)) {
                 return false;
             }
             const bool closed = bus.close(tab);

@@ -2,6 +2,7 @@
 
 #include "Foundation/Geometry.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Platform/Accessibility.hpp"
 
 #include <atomic>
 #include <chrono>
@@ -26,8 +27,9 @@ namespace korvane {
 //
 // The bus is looked for on the first question: AT_SPI_BUS_ADDRESS, else the address the session
 // bus's accessibility service gives. Where there is none, every question answers "no". Every call
-// is bounded; a walk through one window's tree has its own budget, and a bus that missed a
-// deadline is left alone for a while, so a hung browser costs its tabs, never the loop.
+// is bounded; a walk through one window's tree has its own budget, and an application that missed
+// a deadline is left alone for a while, so a hung browser costs its own tabs, never the loop nor
+// the other browsers' tabs.
 class AtSpiTabs {
 public:
     // A window as the window manager lists it: its process, title and frame (global top-left
@@ -54,11 +56,14 @@ public:
     ~AtSpiTabs();
 
     // The page tabs of the window's tab list, in tab order; nullopt without a bus, a matching
-    // window or a tab list, or when the bus did not answer in time.
-    void tabs(const Window& window, Completion<std::optional<std::vector<Object>>> completion);
-    // The tab's name as the application says it now; nullopt when the tab is gone.
-    void name(const Object& tab, Completion<std::optional<std::string>> completion);
-    // Selects the tab through the action it offers; false when it offers none or refused.
+    // window or a tab list, when the application did not answer in time or rests, or when
+    // `interest` was withdrawn before the question's turn (the bus is then not asked).
+    void tabs(const Window& window, Completion<std::optional<std::vector<Object>>> completion,
+              AXReadInterest interest);
+    // The tab's name as the application says it now, cut where every title is cut; nullopt when
+    // the tab is gone, and as above.
+    void name(const Object& tab, Completion<std::optional<std::string>> completion, AXReadInterest interest);
+    // Selects the tab through the action it offers; false when it offers none (logged) or refused.
     void select(const Object& tab, Completion<bool> completion);
     // Presses the close button inside the tab. A tab that shows its button only while selected
     // (narrow tabs) is selected first, closed, and the tab selected before is selected again.
@@ -66,8 +71,8 @@ public:
     void close(const Object& tab, Completion<bool> completion);
 
     // How long one call to the bus may take, how long one walk through a window's tree may take,
-    // how long a selected tab's close button is waited for, and how long a bus that missed a
-    // deadline is left alone.
+    // how long a selected tab's close button is waited for, and how long an application that
+    // missed a deadline is left alone.
     static constexpr std::chrono::milliseconds callTimeout{250};
     static constexpr std::chrono::milliseconds walkBudget{750};
     static constexpr std::chrono::milliseconds closeButtonWait{1000};

@@ -49,17 +49,20 @@ AXValueArray DesktopAccessibility::tabElements(std::uint32_t window,
 }
 
 void DesktopAccessibility::copyAttributeValueAsync(AXUIElement element, const std::string& attribute,
-                                                   AttributeCompletion completion) {
+                                                   AttributeCompletion completion, AXReadInterest interest) {
     const Tab* tab = applications_ != nullptr ? tabOf(element) : nullptr;
     const WindowFacts* window = applications_ != nullptr ? windowOf(element, windowKind) : nullptr;
     if (tab != nullptr && attribute == "AXTitle") {
-        tabs_->name(tab->object, [completion = std::move(completion)](std::optional<std::string> name) {
-            if (name) {
-                completion(AXErrorCode::success, *name);
-            } else {
-                completion(AXErrorCode::invalidUIElement, {});
-            }
-        });
+        tabs_->name(
+            tab->object,
+            [completion = std::move(completion)](std::optional<std::string> name) {
+                if (name) {
+                    completion(AXErrorCode::success, *name);
+                } else {
+                    completion(AXErrorCode::invalidUIElement, {});
+                }
+            },
+            std::move(interest));
         return;
     }
     if (window != nullptr && attribute == "AXTabs") {
@@ -72,7 +75,8 @@ void DesktopAccessibility::copyAttributeValueAsync(AXUIElement element, const st
                             return;
                         }
                         completion(AXErrorCode::success, self.tabElements(id, *listed));
-                    }));
+                    }),
+                    std::move(interest));
         return;
     }
     AXValue value;

@@ -38,7 +38,7 @@ public:
                               const AXValue& value) override;
     AXError performAction(AXUIElement element, const std::string& action) override;
     void copyAttributeValueAsync(AXUIElement element, const std::string& attribute,
-                                 AttributeCompletion completion) override;
+                                 AttributeCompletion completion, AXReadInterest interest) override;
     void performActionAsync(AXUIElement element, const std::string& action,
                             std::function<void(AXError)> completion) override;
     AXError createObserver(std::int32_t, AXObserverCallback, AXObserverRef&) override {

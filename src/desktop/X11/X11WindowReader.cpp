@@ -1,5 +1,6 @@
 #include "X11/X11WindowReader.hpp"
 
+#include "Foundation/Text.hpp"
 #include "X11/PropertyBounds.hpp"
 #include "X11/XcbReply.hpp"
 
@@ -14,8 +15,8 @@ namespace {
 
 using PropertyReply = X11WindowReader::PropertyReply;
 
-// The most read of a text, in 32-bit units: a title past 4 KB is cut.
-constexpr std::uint32_t textWords = 1024;
+// The most read of a text, in 32-bit units: a title past the bound of every title is cut.
+constexpr std::uint32_t textWords = maxTitleBytes / 4;
 // The largest icon side kept: what a magnified dock item shows on a 2x screen.
 constexpr std::uint32_t iconSideLimit = 256;
 // Frame extents beyond this are not a real frame; they are treated as none.

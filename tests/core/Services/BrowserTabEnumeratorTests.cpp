@@ -52,7 +52,8 @@ protected:
     // The answers, once the loop has run the reads they needed.
     std::vector<BrowserTab> tabs(const SystemWindow& window = browserWindow()) {
         std::optional<std::vector<BrowserTab>> answer;
-        BrowserTabEnumerator::tabs(window, [&](std::vector<BrowserTab> tabs) { answer = std::move(tabs); });
+        BrowserTabEnumerator::tabs(
+            window, [&](std::vector<BrowserTab> tabs) { answer = std::move(tabs); }, AXReadInterest());
         mac.loop().runPending();
         EXPECT_TRUE(answer.has_value());
         return answer.value_or(std::vector<BrowserTab>{});
@@ -129,4 +130,20 @@ TEST_F(BrowserTabEnumeratorTest, ATabsElementComesFromTheReadingThatListedIt) {
 
     ax.setAttribute(ax.createApplication(pid), "AXWindows", AXValueArray{});
     EXPECT_EQ(tabElement(0), std::nullopt);
+}
+
+TEST_F(BrowserTabEnumeratorTest, TitleReadsStillWaitingWhenTheAskerLosesInterestAreNotMade) {
+    ax.setAttribute(window, "AXTabs",
+                    AXValueArray{node("AXRadioButton", "News"), node("AXRadioButton", "Mail"),
+                                 node("AXRadioButton", "Docs")});
+    AXReadInterest interest;
+    std::optional<std::vector<BrowserTab>> answer;
+    BrowserTabEnumerator::tabs(
+        browserWindow(), [&](std::vector<BrowserTab> tabs) { answer = std::move(tabs); }, interest);
+    // Withdrawn once the tab list is read, while the three titles wait for their turn.
+    mac.loop().post([&] { interest.withdraw(); });
+    mac.loop().runPending();
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_TRUE(answer->empty());
+    EXPECT_EQ(ax.asyncReadCount(), 1U) << "only the tab list was read";
 }

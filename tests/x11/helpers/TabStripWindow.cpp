@@ -1,264 +1,554 @@
 // A window that shows the accessibility bus a browser's tab strip, for the tests and benchmark of
-// tabs read from the bus. The tree is made up (nothing is drawn but an empty window), shaped as the
-// browsers shape theirs:
-//   frame (the window's title: "<selected tab> — Tab strip")
+// tabs read from the bus. It speaks the bus itself, as Firefox and the Chromium family answer it
+// (a toolkit's bridge answers some calls otherwise), and draws nothing but an empty window. The tree
+// is shaped as the browsers shape theirs:
+//   frame (named as the window: "<selected tab> — Tab strip: <open tabs>")
 //     [document web: the page, with a tab list of its own and many paragraphs]  (--page-rows R)
 //     tool bar "Browser tabs"
 //       page tab list
 //         page tab "T01" … (--tabs N)
 //           push button "Close Tab"
-// --kind firefox: tabs offer "switch"; --kind chromium: tabs offer only "doDefault" and
-// "showContextMenu", and the page comes before the tab strip. --narrow: only the selected tab has
-// its close button, as Firefox's narrow tabs. Selecting or closing a tab changes the title, so a
-// test sees it from outside; the window's title also lists the open tabs after a colon.
-#include <QAccessible>
-#include <QAccessibleActionInterface>
-#include <QAccessibleWidget>
-#include <QApplication>
-#include <QWidget>
-#include <QWindow>
+// --kind firefox: tabs offer "switch", close buttons "press", and every field of GetActions reads
+// ";;"; --kind chromium: tabs offer "doDefault" and "showContextMenu", close buttons "click", the
+// fields of GetActions are empty, and the page comes before the tab strip. Only GetName and
+// NActions tell an action's name, as in both browsers. --narrow: only the selected tab has its close
+// button, as Firefox's narrow tabs. --long-names K: each tab is named "Tnn: " and K euro signs, as a
+// page sets any title it likes. --name-delay-ms D: a tab's name is answered after D ms, as a busy
+// browser answers. --read-log FILE: a line is added to FILE as each tab name is read. --tab-actions
+// A,B: the tabs offer these actions instead. --class C: the window's class (else the program's
+// name). Selecting or
+// closing a tab changes the window's title, so a test sees it from outside.
 #include <algorithm>
+#include <atspi/atspi-constants.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dbus/dbus.h>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
 #include <vector>
+#include <xcb/xcb.h>
 
 namespace {
+
+constexpr const char* pathPrefix = "/org/a11y/atspi/accessible/";
+constexpr const char* rootPath = "/org/a11y/atspi/accessible/root";
 
 struct Options {
     int tabs = 3;
     bool chromium = false;
     bool narrow = false;
     int pageRows = 0;
+    int longNames = 0;
+    int nameDelayMs = 0;
+    std::string readLog;
+    std::vector<std::string> tabActions;
+    std::string windowClass;
 };
 
-class Node;
-class Strip;
-
-Strip* strip = nullptr;
-
-// One made-up element. The accessibility cache owns every node once the bus has seen it; a node
-// that goes away is removed from the cache, which deletes it.
-class Node : public QAccessibleInterface, public QAccessibleActionInterface {
-public:
-    Node(QAccessible::Role role, QString name, QStringList actions = {})
-        : role_(role), name_(std::move(name)), actions_(std::move(actions)) {}
-
-    bool isValid() const override { return true; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override;
-    QAccessibleInterface* parent() const override;
-    QAccessibleInterface* child(int index) const override {
-        const auto shown = children();
-        return index >= 0 && index < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(index)]
-                                                                    : nullptr;
-    }
-    int childCount() const override { return static_cast<int>(children().size()); }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto shown = children();
-        for (std::size_t i = 0; i < shown.size(); ++i) {
-            if (shown[i] == child) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
-    }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text kind) const override {
-        return kind == QAccessible::Name ? name_ : QString();
-    }
-    void setText(QAccessible::Text, const QString&) override {}
-    QRect rect() const override;
-    QAccessible::Role role() const override { return role_; }
-    QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override {
-        return type == QAccessible::ActionInterface && !actions_.isEmpty()
-                   ? static_cast<QAccessibleActionInterface*>(this)
-                   : nullptr;
-    }
-    QStringList actionNames() const override { return actions_; }
-    void doAction(const QString& action) override;
-    QStringList keyBindingsForAction(const QString&) const override { return {}; }
-
-    // A tab shows its close button only while the strip shows it.
-    std::vector<Node*> children() const;
-
-    Node* parent_ = nullptr;
-    std::vector<Node*> children_;
-    QAccessible::Role role_;
-    QString name_;
-    QStringList actions_;
+struct Node {
+    AtspiRole role;
+    std::string name;
+    int parent = -1; // -1: the application
+    std::vector<int> children;
+    std::vector<std::string> actions;
+    bool open = true;
 };
 
-// The window and the state of its tabs.
-class Strip {
-public:
-    Strip(QWidget& window, const Options& options) : window_(window), options_(options) {
-        if (options.pageRows > 0) {
-            page_ = new Node(QAccessible::WebDocument, "Page");
-            auto* pageTabs = add(page_, new Node(QAccessible::PageTabList, "Sections"));
-            for (const char* name : {"Overview", "Details"}) {
-                add(pageTabs, new Node(QAccessible::PageTab, name, {"click"}));
+Options options;
+std::vector<Node> nodes;
+int frame = -1;
+int list = -1;
+std::size_t selected = 0;
+std::string uniqueName;
+
+xcb_connection_t* x = nullptr;
+xcb_window_t window = 0;
+
+int add(int parent, AtspiRole role, std::string name, std::vector<std::string> actions = {}) {
+    nodes.push_back({role, std::move(name), parent, {}, std::move(actions)});
+    const int id = static_cast<int>(nodes.size()) - 1;
+    if (parent >= 0) {
+        nodes[static_cast<std::size_t>(parent)].children.push_back(id);
+    }
+    return id;
+}
+
+Node& node(int id) {
+    return nodes[static_cast<std::size_t>(id)];
+}
+
+std::vector<int>& tabs() {
+    return node(list).children;
+}
+
+std::string tabId(int number) {
+    return (number < 10 ? "T0" : "T") + std::to_string(number);
+}
+
+// A node's children as the bus sees them: a narrow tab shows its close button only while selected.
+std::vector<int> shownChildren(int id) {
+    if (id < 0) {
+        return {frame};
+    }
+    const Node& n = node(id);
+    if (n.role == ATSPI_ROLE_PAGE_TAB && options.narrow &&
+        !(selected < tabs().size() && tabs()[selected] == id)) {
+        return {};
+    }
+    return n.children;
+}
+
+void showTitle() {
+    std::string names;
+    for (const int tab : tabs()) {
+        names += (names.empty() ? "" : " ") + node(tab).name.substr(0, 3);
+    }
+    const std::string current = tabs().empty() ? std::string() : node(tabs()[selected]).name.substr(0, 3);
+    const std::string title = current + " — Tab strip: " + names;
+    node(frame).name = title;
+    const auto atom = [](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            x, xcb_intern_atom(x, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(reply);
+        return found;
+    };
+    const auto length = static_cast<std::uint32_t>(title.size());
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 8,
+                        length, title.data());
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, atom("UTF8_STRING"), 8, length,
+                        title.data());
+    xcb_flush(x);
+}
+
+void select(int tab) {
+    for (std::size_t i = 0; i < tabs().size(); ++i) {
+        if (tabs()[i] == tab) {
+            selected = i;
+        }
+    }
+    showTitle();
+}
+
+void close(int tab) {
+    const bool wasSelected = tabs()[selected] == tab;
+    const int kept = wasSelected ? -1 : tabs()[selected];
+    std::erase(tabs(), tab);
+    node(tab).open = false;
+    for (const int child : node(tab).children) {
+        node(child).open = false;
+    }
+    if (kept >= 0) {
+        for (std::size_t i = 0; i < tabs().size(); ++i) {
+            if (tabs()[i] == kept) {
+                selected = i;
             }
-            for (int row = 0; row < options.pageRows; ++row) {
-                add(page_, new Node(QAccessible::Paragraph, QString("Row %1").arg(row + 1)));
+        }
+    } else if (selected >= tabs().size() && !tabs().empty()) {
+        selected = tabs().size() - 1;
+    }
+    showTitle();
+}
+
+// ---- the bus ----
+
+std::string pathOf(int id) {
+    return id < 0 ? std::string(rootPath) : pathPrefix + std::to_string(id);
+}
+
+// The node at `path`: -1 for the application; false for a path that names nothing (a closed tab).
+bool nodeAt(const char* path, int& id) {
+    if (std::strcmp(path, rootPath) == 0) {
+        id = -1;
+        return true;
+    }
+    if (std::strncmp(path, pathPrefix, std::strlen(pathPrefix)) != 0) {
+        return false;
+    }
+    char* end = nullptr;
+    const long number = std::strtol(path + std::strlen(pathPrefix), &end, 10);
+    if (end == nullptr || *end != '\0' || number < 0 || number >= static_cast<long>(nodes.size()) ||
+        !nodes[static_cast<std::size_t>(number)].open) {
+        return false;
+    }
+    id = static_cast<int>(number);
+    return true;
+}
+
+void appendReference(DBusMessageIter* iter, const std::string& bus, const std::string& path) {
+    DBusMessageIter fields;
+    const char* busText = bus.c_str();
+    const char* pathText = path.c_str();
+    dbus_message_iter_open_container(iter, DBUS_TYPE_STRUCT, nullptr, &fields);
+    dbus_message_iter_append_basic(&fields, DBUS_TYPE_STRING, &busText);
+    dbus_message_iter_append_basic(&fields, DBUS_TYPE_OBJECT_PATH, &pathText);
+    dbus_message_iter_close_container(iter, &fields);
+}
+
+void appendVariant(DBusMessageIter* iter, int type, const char* signature, const void* value) {
+    DBusMessageIter variant;
+    dbus_message_iter_open_container(iter, DBUS_TYPE_VARIANT, signature, &variant);
+    dbus_message_iter_append_basic(&variant, type, value);
+    dbus_message_iter_close_container(iter, &variant);
+}
+
+void appendString(DBusMessageIter* iter, const std::string& text) {
+    const char* value = text.c_str();
+    dbus_message_iter_append_basic(iter, DBUS_TYPE_STRING, &value);
+}
+
+DBusHandlerResult reply(DBusConnection* c, DBusMessage* answer) {
+    dbus_connection_send(c, answer, nullptr);
+    dbus_message_unref(answer);
+    return DBUS_HANDLER_RESULT_HANDLED;
+}
+
+DBusHandlerResult fail(DBusConnection* c, DBusMessage* message, const char* error) {
+    return reply(c, dbus_message_new_error(message, error, "not offered by the tab strip"));
+}
+
+void noteNameRead() {
+    if (!options.readLog.empty()) {
+        std::ofstream(options.readLog, std::ios::app) << "name\n";
+    }
+    if (options.nameDelayMs > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(options.nameDelayMs));
+    }
+}
+
+DBusHandlerResult property(DBusConnection* c, DBusMessage* message, int id) {
+    const char* interface = nullptr;
+    const char* name = nullptr;
+    if (!dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &interface, DBUS_TYPE_STRING, &name,
+                               DBUS_TYPE_INVALID)) {
+        return fail(c, message, DBUS_ERROR_INVALID_ARGS);
+    }
+    DBusMessage* answer = dbus_message_new_method_return(message);
+    DBusMessageIter iter;
+    dbus_message_iter_init_append(answer, &iter);
+    const std::string property = std::string(interface) + "." + name;
+    if (property == "org.a11y.atspi.Accessible.Name") {
+        const std::string text = id < 0 ? std::string("Tab strip") : node(id).name;
+        if (id >= 0 && node(id).role == ATSPI_ROLE_PAGE_TAB) {
+            noteNameRead();
+        }
+        const char* value = text.c_str();
+        appendVariant(&iter, DBUS_TYPE_STRING, "s", &value);
+    } else if (property == "org.a11y.atspi.Accessible.Description") {
+        const char* value = "";
+        appendVariant(&iter, DBUS_TYPE_STRING, "s", &value);
+    } else if (property == "org.a11y.atspi.Accessible.ChildCount") {
+        const auto count = static_cast<dbus_int32_t>(shownChildren(id).size());
+        appendVariant(&iter, DBUS_TYPE_INT32, "i", &count);
+    } else if (property == "org.a11y.atspi.Accessible.Parent") {
+        DBusMessageIter variant;
+        dbus_message_iter_open_container(&iter, DBUS_TYPE_VARIANT, "(so)", &variant);
+        if (id < 0) {
+            appendReference(&variant, "org.a11y.atspi.Registry", rootPath);
+        } else {
+            appendReference(&variant, uniqueName, pathOf(node(id).parent));
+        }
+        dbus_message_iter_close_container(&iter, &variant);
+    } else if (property == "org.a11y.atspi.Action.NActions" && id >= 0) {
+        const auto count = static_cast<dbus_int32_t>(node(id).actions.size());
+        appendVariant(&iter, DBUS_TYPE_INT32, "i", &count);
+    } else {
+        dbus_message_unref(answer);
+        return fail(c, message, DBUS_ERROR_UNKNOWN_PROPERTY);
+    }
+    return reply(c, answer);
+}
+
+DBusHandlerResult accessible(DBusConnection* c, DBusMessage* message, int id, const std::string& method) {
+    DBusMessage* answer = dbus_message_new_method_return(message);
+    DBusMessageIter iter;
+    dbus_message_iter_init_append(answer, &iter);
+    if (method == "GetChildren") {
+        DBusMessageIter items;
+        dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "(so)", &items);
+        for (const int child : shownChildren(id)) {
+            appendReference(&items, uniqueName, pathOf(child));
+        }
+        dbus_message_iter_close_container(&iter, &items);
+    } else if (method == "GetRole") {
+        const dbus_uint32_t role = id < 0 ? ATSPI_ROLE_APPLICATION : node(id).role;
+        dbus_message_iter_append_basic(&iter, DBUS_TYPE_UINT32, &role);
+    } else if (method == "GetState") {
+        dbus_uint32_t words[2] = {
+            (1U << ATSPI_STATE_ENABLED) | (1U << ATSPI_STATE_SHOWING) | (1U << ATSPI_STATE_VISIBLE), 0};
+        if (id >= 0 && node(id).role == ATSPI_ROLE_PAGE_TAB) {
+            words[0] |= 1U << ATSPI_STATE_SELECTABLE;
+            if (selected < tabs().size() && tabs()[selected] == id) {
+                words[0] |= 1U << ATSPI_STATE_SELECTED;
             }
         }
-        toolbar_ = new Node(QAccessible::ToolBar, "Browser tabs");
-        list_ = add(toolbar_, new Node(QAccessible::PageTabList, ""));
-        const QStringList tabActions =
-            options.chromium ? QStringList{"doDefault", "showContextMenu"} : QStringList{"switch"};
-        for (int i = 0; i < options.tabs; ++i) {
-            auto* tab = add(list_, new Node(QAccessible::PageTab,
-                                            QString("T%1").arg(i + 1, 2, 10, QChar('0')), tabActions));
-            add(tab, new Node(QAccessible::Button, "Close Tab", {"press"}));
+        DBusMessageIter array;
+        dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "u", &array);
+        for (const dbus_uint32_t word : words) {
+            dbus_message_iter_append_basic(&array, DBUS_TYPE_UINT32, &word);
         }
-        showTitle();
+        dbus_message_iter_close_container(&iter, &array);
+    } else if (method == "GetInterfaces") {
+        DBusMessageIter array;
+        dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "s", &array);
+        appendString(&array, "org.a11y.atspi.Accessible");
+        appendString(&array, "org.a11y.atspi.Component");
+        if (id >= 0 && !node(id).actions.empty()) {
+            appendString(&array, "org.a11y.atspi.Action");
+        }
+        dbus_message_iter_close_container(&iter, &array);
+    } else {
+        dbus_message_unref(answer);
+        return fail(c, message, DBUS_ERROR_UNKNOWN_METHOD);
     }
+    return reply(c, answer);
+}
 
-    std::vector<Node*> top() const {
-        std::vector<Node*> nodes;
-        if (page_ != nullptr && options_.chromium) {
-            nodes.push_back(page_);
-        }
-        nodes.push_back(toolbar_);
-        if (page_ != nullptr && !options_.chromium) {
-            nodes.push_back(page_);
-        }
-        return nodes;
+DBusHandlerResult action(DBusConnection* c, DBusMessage* message, int id, const std::string& method) {
+    if (id < 0 || node(id).actions.empty()) {
+        return fail(c, message, DBUS_ERROR_UNKNOWN_METHOD);
     }
-    bool isSelected(const Node* tab) const {
-        return selected_ < list_->children_.size() && list_->children_[selected_] == tab;
+    Node& n = node(id);
+    DBusMessage* answer = dbus_message_new_method_return(message);
+    DBusMessageIter iter;
+    dbus_message_iter_init_append(answer, &iter);
+    dbus_int32_t index = -1;
+    const bool indexed = method != "GetActions";
+    if (indexed && (!dbus_message_get_args(message, nullptr, DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID) ||
+                    index < 0 || index >= static_cast<dbus_int32_t>(n.actions.size()))) {
+        dbus_message_unref(answer);
+        return fail(c, message, DBUS_ERROR_INVALID_ARGS);
     }
-    bool showsCloseButton(const Node* tab) const { return !options_.narrow || isSelected(tab); }
-    QWidget& window() const { return window_; }
+    // What the browsers put in every field of GetActions, which is not the action's name.
+    const std::string field = options.chromium ? "" : ";;";
+    if (method == "GetActions") {
+        DBusMessageIter array;
+        dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "(sss)", &array);
+        for (std::size_t i = 0; i < n.actions.size(); ++i) {
+            DBusMessageIter fields;
+            dbus_message_iter_open_container(&array, DBUS_TYPE_STRUCT, nullptr, &fields);
+            for (int f = 0; f < 3; ++f) {
+                appendString(&fields, field);
+            }
+            dbus_message_iter_close_container(&array, &fields);
+        }
+        dbus_message_iter_close_container(&iter, &array);
+    } else if (method == "GetName") {
+        appendString(&iter, n.actions[static_cast<std::size_t>(index)]);
+    } else if (method == "GetLocalizedName" || method == "GetDescription" || method == "GetKeyBinding") {
+        appendString(&iter, field);
+    } else if (method == "DoAction") {
+        const std::string& name = n.actions[static_cast<std::size_t>(index)];
+        const dbus_bool_t done = TRUE;
+        dbus_message_iter_append_basic(&iter, DBUS_TYPE_BOOLEAN, &done);
+        reply(c, answer);
+        if (n.role == ATSPI_ROLE_PAGE_TAB && (name == "switch" || name == "doDefault")) {
+            select(id);
+        } else if (n.role == ATSPI_ROLE_PUSH_BUTTON) {
+            close(n.parent);
+        }
+        return DBUS_HANDLER_RESULT_HANDLED;
+    } else {
+        dbus_message_unref(answer);
+        return fail(c, message, DBUS_ERROR_UNKNOWN_METHOD);
+    }
+    return reply(c, answer);
+}
 
-    void select(Node* tab) {
-        for (std::size_t i = 0; i < list_->children_.size(); ++i) {
-            if (list_->children_[i] == tab) {
-                selected_ = i;
+DBusHandlerResult handle(DBusConnection* c, DBusMessage* message, void*) {
+    if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_METHOD_CALL) {
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    }
+    int id = -1;
+    if (!nodeAt(dbus_message_get_path(message), id)) {
+        return fail(c, message, DBUS_ERROR_UNKNOWN_OBJECT);
+    }
+    const char* interfaceText = dbus_message_get_interface(message);
+    const std::string interface = interfaceText != nullptr ? interfaceText : "";
+    const std::string method = dbus_message_get_member(message);
+    if (interface == DBUS_INTERFACE_PROPERTIES && method == "Get") {
+        return property(c, message, id);
+    }
+    if (interface == "org.a11y.atspi.Accessible") {
+        return accessible(c, message, id, method);
+    }
+    if (interface == "org.a11y.atspi.Action") {
+        return action(c, message, id, method);
+    }
+    if (interface == "org.a11y.atspi.Component" && method == "GetExtents") {
+        DBusMessage* answer = dbus_message_new_method_return(message);
+        const dbus_int32_t extents[4] = {0, 0, 800, 500};
+        DBusMessageIter iter;
+        DBusMessageIter fields;
+        dbus_message_iter_init_append(answer, &iter);
+        dbus_message_iter_open_container(&iter, DBUS_TYPE_STRUCT, nullptr, &fields);
+        for (const dbus_int32_t value : extents) {
+            dbus_message_iter_append_basic(&fields, DBUS_TYPE_INT32, &value);
+        }
+        dbus_message_iter_close_container(&iter, &fields);
+        return reply(c, answer);
+    }
+    return fail(c, message, DBUS_ERROR_UNKNOWN_METHOD);
+}
+
+// The accessibility bus's address: AT_SPI_BUS_ADDRESS, else the session bus's accessibility service.
+std::string busAddress() {
+    if (const char* given = std::getenv("AT_SPI_BUS_ADDRESS"); given != nullptr && *given != '\0') {
+        return given;
+    }
+    DBusConnection* session = dbus_bus_get_private(DBUS_BUS_SESSION, nullptr);
+    if (session == nullptr) {
+        return {};
+    }
+    DBusMessage* ask =
+        dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress");
+    DBusMessage* answer = dbus_connection_send_with_reply_and_block(session, ask, 10'000, nullptr);
+    dbus_message_unref(ask);
+    std::string address;
+    const char* text = nullptr;
+    if (answer != nullptr &&
+        dbus_message_get_args(answer, nullptr, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID)) {
+        address = text;
+    }
+    if (answer != nullptr) {
+        dbus_message_unref(answer);
+    }
+    dbus_connection_close(session);
+    dbus_connection_unref(session);
+    return address;
+}
+
+void buildTree() {
+    nodes.reserve(static_cast<std::size_t>(8 + options.pageRows + 2 * options.tabs));
+    frame = add(-1, ATSPI_ROLE_FRAME, "");
+    int page = -1;
+    const auto addPage = [&] {
+        if (options.pageRows <= 0) {
+            return;
+        }
+        page = add(frame, ATSPI_ROLE_DOCUMENT_WEB, "Page");
+        const int sections = add(page, ATSPI_ROLE_PAGE_TAB_LIST, "Sections");
+        for (const char* name : {"Overview", "Details"}) {
+            add(sections, ATSPI_ROLE_PAGE_TAB, name, {"click"});
+        }
+        for (int row = 0; row < options.pageRows; ++row) {
+            add(page, ATSPI_ROLE_PARAGRAPH, "Row " + std::to_string(row + 1));
+        }
+    };
+    if (options.chromium) {
+        addPage();
+    }
+    const int toolbar = add(frame, ATSPI_ROLE_TOOL_BAR, "Browser tabs");
+    list = add(toolbar, ATSPI_ROLE_PAGE_TAB_LIST, "");
+    if (!options.chromium) {
+        addPage();
+    }
+    const std::vector<std::string> tabActions = !options.tabActions.empty() ? options.tabActions
+                                                : options.chromium
+                                                    ? std::vector<std::string>{"doDefault", "showContextMenu"}
+                                                    : std::vector<std::string>{"switch"};
+    const std::vector<std::string> buttonActions{options.chromium ? "click" : "press"};
+    for (int i = 1; i <= options.tabs; ++i) {
+        std::string name = tabId(i);
+        if (options.longNames > 0) {
+            name += ": ";
+            for (int k = 0; k < options.longNames; ++k) {
+                name += "\u20ac";
             }
         }
-        showTitle();
-    }
-    void close(Node* tab) {
-        auto& tabs = list_->children_;
-        const bool wasSelected = isSelected(tab);
-        const Node* kept = wasSelected ? nullptr : tabs[selected_];
-        std::erase(tabs, tab);
-        if (kept != nullptr) {
-            selected_ = static_cast<std::size_t>(std::find(tabs.begin(), tabs.end(), kept) - tabs.begin());
-        } else if (selected_ >= tabs.size() && !tabs.empty()) {
-            selected_ = tabs.size() - 1;
-        }
-        for (Node* button : tab->children_) {
-            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(button));
-        }
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(tab));
-        showTitle();
-    }
-
-private:
-    static Node* add(Node* parent, Node* child) {
-        child->parent_ = parent;
-        parent->children_.push_back(child);
-        return child;
-    }
-    void showTitle() {
-        QStringList names;
-        for (const Node* tab : list_->children_) {
-            names << tab->name_;
-        }
-        const QString current = list_->children_.empty() ? QString() : list_->children_[selected_]->name_;
-        window_.setWindowTitle(current + " — Tab strip: " + names.join(' '));
-    }
-
-    QWidget& window_;
-    Options options_;
-    Node* page_ = nullptr;
-    Node* toolbar_ = nullptr;
-    Node* list_ = nullptr;
-    std::size_t selected_ = 0;
-};
-
-// The window's own element, whose children are the made-up tree.
-class WindowAccessible : public QAccessibleWidget {
-public:
-    explicit WindowAccessible(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
-    int childCount() const override { return static_cast<int>(strip->top().size()); }
-    QAccessibleInterface* child(int index) const override {
-        const auto top = strip->top();
-        return index >= 0 && index < static_cast<int>(top.size()) ? top[static_cast<std::size_t>(index)]
-                                                                  : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override {
-        const auto top = strip->top();
-        const auto it = std::find(top.begin(), top.end(), child);
-        return it == top.end() ? -1 : static_cast<int>(it - top.begin());
-    }
-};
-
-std::vector<Node*> Node::children() const {
-    return role_ == QAccessible::PageTab && !strip->showsCloseButton(this) ? std::vector<Node*>{} : children_;
-}
-
-QWindow* Node::window() const {
-    return strip->window().windowHandle();
-}
-
-QAccessibleInterface* Node::parent() const {
-    return parent_ != nullptr ? static_cast<QAccessibleInterface*>(parent_)
-                              : QAccessible::queryAccessibleInterface(&strip->window());
-}
-
-QRect Node::rect() const {
-    return strip->window().frameGeometry();
-}
-
-QAccessible::State Node::state() const {
-    QAccessible::State state;
-    if (role_ == QAccessible::PageTab) {
-        state.selectable = true;
-        state.selected = strip->isSelected(this);
-    }
-    return state;
-}
-
-void Node::doAction(const QString& action) {
-    if (role_ == QAccessible::PageTab && (action == "switch" || action == "doDefault")) {
-        strip->select(this);
-    } else if (role_ == QAccessible::Button && action == "press") {
-        strip->close(parent_);
+        const int tab = add(list, ATSPI_ROLE_PAGE_TAB, name, tabActions);
+        add(tab, ATSPI_ROLE_PUSH_BUTTON, "Close Tab", buttonActions);
     }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    Options options;
-    const QStringList arguments = QApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        const QString next = i + 1 < arguments.size() ? arguments[i + 1] : QString();
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const std::string next = i + 1 < argc ? argv[i + 1] : "";
+        if (argument == "--narrow") {
+            options.narrow = true;
+            continue;
+        }
+        ++i;
         if (argument == "--tabs") {
-            options.tabs = next.toInt();
-            ++i;
+            options.tabs = std::atoi(next.c_str());
         } else if (argument == "--kind") {
             options.chromium = next == "chromium";
-            ++i;
         } else if (argument == "--page-rows") {
-            options.pageRows = next.toInt();
-            ++i;
-        } else if (argument == "--narrow") {
-            options.narrow = true;
+            options.pageRows = std::atoi(next.c_str());
+        } else if (argument == "--long-names") {
+            options.longNames = std::atoi(next.c_str());
+        } else if (argument == "--name-delay-ms") {
+            options.nameDelayMs = std::atoi(next.c_str());
+        } else if (argument == "--read-log") {
+            options.readLog = next;
+        } else if (argument == "--class") {
+            options.windowClass = next;
+        } else if (argument == "--tab-actions") {
+            for (std::size_t start = 0; start <= next.size();) {
+                const std::size_t comma = std::min(next.find(',', start), next.size());
+                options.tabActions.push_back(next.substr(start, comma - start));
+                start = comma + 1;
+            }
         }
     }
-    QWidget window;
-    static QWidget* shown = &window;
-    QAccessible::installFactory([](const QString&, QObject* object) -> QAccessibleInterface* {
-        return object == shown ? new WindowAccessible(shown) : nullptr;
-    });
-    Strip made(window, options);
-    strip = &made;
-    window.resize(800, 500);
-    window.show();
-    return QApplication::exec();
+    buildTree();
+
+    x = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(x) != 0) {
+        std::fprintf(stderr, "tab strip: no X server\n");
+        return 1;
+    }
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(x)).data;
+    window = xcb_generate_id(x);
+    const std::uint32_t background = screen->white_pixel;
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 800, 500, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+    const std::string program = !options.windowClass.empty() ? options.windowClass : [&] {
+        const std::string path = argv[0];
+        return path.substr(path.rfind('/') + 1);
+    }();
+    const std::string wmClass = program + '\0' + program + '\0';
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
+    xcb_intern_atom_reply_t* pidAtom =
+        xcb_intern_atom_reply(x, xcb_intern_atom(x, 0, 11, "_NET_WM_PID"), nullptr);
+    const auto pid = static_cast<std::uint32_t>(getpid());
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+    std::free(pidAtom);
+    showTitle();
+    xcb_map_window(x, window);
+    xcb_flush(x);
+
+    const std::string address = busAddress();
+    DBusConnection* bus = address.empty() ? nullptr : dbus_connection_open_private(address.c_str(), nullptr);
+    if (bus == nullptr || !dbus_bus_register(bus, nullptr)) {
+        std::fprintf(stderr, "tab strip: no accessibility bus\n");
+        return 1;
+    }
+    uniqueName = dbus_bus_get_unique_name(bus);
+    const DBusObjectPathVTable table{nullptr, handle, nullptr, nullptr, nullptr, nullptr};
+    dbus_connection_register_fallback(bus, "/org/a11y/atspi/accessible", &table, nullptr);
+    // Joins the desktop's list of applications, as a toolkit's bridge does.
+    DBusMessage* embed =
+        dbus_message_new_method_call("org.a11y.atspi.Registry", rootPath, "org.a11y.atspi.Socket", "Embed");
+    DBusMessageIter iter;
+    dbus_message_iter_init_append(embed, &iter);
+    appendReference(&iter, uniqueName, rootPath);
+    DBusMessage* embedded = dbus_connection_send_with_reply_and_block(bus, embed, 30'000, nullptr);
+    dbus_message_unref(embed);
+    if (embedded == nullptr) {
+        std::fprintf(stderr, "tab strip: the registry did not take the application\n");
+        return 1;
+    }
+    dbus_message_unref(embedded);
+    while (dbus_connection_read_write_dispatch(bus, -1)) {
+    }
+    return 0;
 }

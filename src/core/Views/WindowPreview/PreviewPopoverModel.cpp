@@ -57,7 +57,7 @@ void PreviewPopoverModel::runFirstPass(std::uint64_t loopId) {
         return;
     }
     services_.screenRecording.refresh();
-    reloadItems([this, loopId] {
+    reloadItems(loop_->tabReads, [this, loopId] {
         refreshAllThumbnails([this, loopId] {
             if (!isCurrent(loopId)) {
                 return;
@@ -85,13 +85,13 @@ void PreviewPopoverModel::runPass(std::uint64_t loopId) {
     };
     if (loop_->pass % passesPerReload == 0) {
         services_.windows.invalidate();
-        reloadItems([this, finish] { refreshAllThumbnails(finish); });
+        reloadItems(loop_->tabReads, [this, finish] { refreshAllThumbnails(finish); });
     } else {
         refreshAllThumbnails(finish);
     }
 }
 
-void PreviewPopoverModel::reloadItems(std::function<void()> then) {
+void PreviewPopoverModel::reloadItems(const AXReadInterest& tabReads, std::function<void()> then) {
     const Url* bundleURL = item_.kind.tag() == DockItem::Kind::Tag::app ? item_.kind.target() : nullptr;
     if (bundleURL == nullptr) {
         items.set({});
@@ -101,24 +101,31 @@ void PreviewPopoverModel::reloadItems(std::function<void()> then) {
         then();
         return;
     }
-    services_.windows.previewItems(*bundleURL, lifetime_.guard([then = std::move(then)](
-                                                                   PreviewPopoverModel& self,
-                                                                   std::vector<PreviewItem> entries) {
-        std::set<std::uint32_t> listedWindows;
-        std::set<std::string> listedIds;
-        for (const PreviewItem& entry : entries) {
-            listedWindows.insert(entry.windowID());
-            listedIds.insert(entry.id);
-        }
-        auto kept = *self.thumbnails;
-        std::erase_if(kept, [&](const auto& image) { return !listedWindows.contains(image.first); });
-        self.thumbnails = std::move(kept);
-        self.items = std::move(entries);
-        std::erase_if(self.captureMisses_, [&](const auto& miss) { return !listedIds.contains(miss.first); });
-        self.hasLoadedItems = true;
-        self.notifyContentChanged();
-        then();
-    }));
+    services_.windows.previewItems(
+        *bundleURL,
+        lifetime_.guard(
+            [then = std::move(then), tabReads](PreviewPopoverModel& self, std::vector<PreviewItem> entries) {
+                // The loop that asked has ended and its tab reads were dropped: the list lacks them.
+                if (tabReads.isWithdrawn()) {
+                    return;
+                }
+                std::set<std::uint32_t> listedWindows;
+                std::set<std::string> listedIds;
+                for (const PreviewItem& entry : entries) {
+                    listedWindows.insert(entry.windowID());
+                    listedIds.insert(entry.id);
+                }
+                auto kept = *self.thumbnails;
+                std::erase_if(kept, [&](const auto& image) { return !listedWindows.contains(image.first); });
+                self.thumbnails = std::move(kept);
+                self.items = std::move(entries);
+                std::erase_if(self.captureMisses_,
+                              [&](const auto& miss) { return !listedIds.contains(miss.first); });
+                self.hasLoadedItems = true;
+                self.notifyContentChanged();
+                then();
+            }),
+        tabReads);
 }
 
 void PreviewPopoverModel::refreshAllThumbnails(std::function<void()> then) {

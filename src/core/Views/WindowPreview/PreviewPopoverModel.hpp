@@ -6,6 +6,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Models/DockItem.hpp"
 #include "Models/PreviewItem.hpp"
+#include "Platform/Accessibility.hpp"
 #include "Platform/Image.hpp"
 #include "Utilities/DockPreviewLayout.hpp"
 
@@ -72,19 +73,24 @@ public:
 
 private:
     // One refresh loop; a new loop or a stop replaces it, and its steps end at the next check.
+    // The reads of browser tabs it asked for and that still wait are dropped with it.
     struct Loop {
         explicit Loop(std::uint64_t loopId) : id(loopId) {}
+        Loop(const Loop&) = delete;
+        Loop& operator=(const Loop&) = delete;
+        ~Loop() { tabReads.withdraw(); }
 
         std::uint64_t id;
         int pass = 0;
         Cancellable sleep;
+        AXReadInterest tabReads;
     };
 
     bool isCurrent(std::uint64_t loopId) const { return loop_ && loop_->id == loopId; }
     void runFirstPass(std::uint64_t loopId);
     void sleepThenPass(std::uint64_t loopId);
     void runPass(std::uint64_t loopId);
-    void reloadItems(std::function<void()> then);
+    void reloadItems(const AXReadInterest& tabReads, std::function<void()> then);
     void refreshAllThumbnails(std::function<void()> then);
     void captureNext(std::shared_ptr<ThumbnailPass> pass, std::function<void()> then);
     void registerCaptureMisses(std::uint32_t windowID);
