@@ -30,7 +30,22 @@ double screenLuminance(const Color& color) {
     return luminance < blackThreshold ? luminance + std::pow(blackThreshold - luminance, 1.414) : luminance;
 }
 
+// The relative luminance of the accessibility guidelines: the sRGB curve undone, then weighed.
+double relativeLuminance(const Color& color) {
+    const auto linear = [](double component) {
+        return component <= 0.04045 ? component / 12.92 : std::pow((component + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.red) + 0.7152 * linear(color.green) + 0.0722 * linear(color.blue);
+}
+
 } // namespace
+
+double Color::contrastRatio(const Color& foreground, const Color& background) {
+    const double shown = relativeLuminance(foreground.composited(background));
+    const double under = relativeLuminance(background);
+    // A twentieth for the light a screen reflects, so that black on black is 1, not undefined.
+    return (std::max(shown, under) + 0.05) / (std::min(shown, under) + 0.05);
+}
 
 std::optional<Color> Color::fromHex(std::string_view hex) {
     const auto first = hex.find_first_not_of('#');

@@ -31,6 +31,9 @@ struct Color {
     // they cannot be told apart, about 106 for black on white and 108 for white on black. Unlike a
     // plain luminance ratio it weighs dark pairs as the eye does, fainter than light ones.
     static double lightnessContrast(const Color& foreground, const Color& background);
+    // The contrast ratio of the accessibility guidelines, from 1 (no difference) to 21 (black and
+    // white), of `foreground` drawn over the opaque `background`, its opacity included.
+    static double contrastRatio(const Color& foreground, const Color& background);
     // The least lightness contrast at which a shape (an outline, a circle) and a text read.
     static constexpr double minimumShapeContrast = 15;
     static constexpr double minimumTextContrast = 45;

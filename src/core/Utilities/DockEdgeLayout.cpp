@@ -167,4 +167,10 @@ NormalizedPoint DockEdgeLayout::anchor(const Rect& frame, const Rect& bounds) {
     return NormalizedPoint(frame.center(), bounds);
 }
 
+DockDisplayMetrics DockEdgeLayout::metrics(const DockConfiguration& config,
+                                           const std::vector<Url>& systemDockApps,
+                                           const std::vector<Url>& runningApps) {
+    return DockDisplayItems::metrics(config, systemDockApps, runningApps);
+}
+
 } // namespace korvane

@@ -3,6 +3,7 @@
 #include "Foundation/Geometry.hpp"
 #include "Foundation/Json.hpp"
 #include "Foundation/RawEnum.hpp"
+#include "Foundation/Url.hpp"
 #include "Models/NormalizedPoint.hpp"
 #include "Utilities/DockDisplayMetrics.hpp"
 
@@ -88,6 +89,9 @@ public:
                            const std::optional<Rect>& restFrame = std::nullopt);
     // Where a floating panel's centre lies in `bounds`, the form a floating dock stores.
     static NormalizedPoint anchor(const Rect& frame, const Rect& bounds);
+    // The metrics of the rows the dock shows, its mirrored and running applications included.
+    static DockDisplayMetrics metrics(const DockConfiguration& config, const std::vector<Url>& systemDockApps,
+                                      const std::vector<Url>& runningApps);
 };
 
 } // namespace korvane

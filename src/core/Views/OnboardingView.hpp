@@ -10,6 +10,7 @@
 #include "Services/DockRegistry.hpp"
 #include "Services/ScreenCapturePermissionMonitor.hpp"
 #include "Views/ButtonStyle.hpp"
+#include "Views/SystemColor.hpp"
 #include "Views/TextStyle.hpp"
 
 #include <array>
@@ -58,14 +59,16 @@ public:
     // A page's own button.
     static constexpr ControlSize actionControlSize = ControlSize::large;
     static constexpr const char* grantedSymbol = namedSymbol("checkmark.circle.fill");
+    static constexpr SystemColor::Name grantedColor = SystemColor::Name::green;
 
     // The fixed part of a page: symbol, title and body.
     struct Page {
         std::string symbol;
         double symbolPointSize;
-        // A named system colour; the welcome symbol is a gradient from the first to the second.
-        std::string symbolColor;
-        std::string symbolGradientEnd;
+        // The welcome symbol is a gradient from the first colour to the second; none for a symbol
+        // of one colour.
+        SystemColor::Name symbolColor;
+        std::optional<SystemColor::Name> symbolGradientEnd;
         double spaceAboveSymbol;
         std::string title;
         // Drawn bold.

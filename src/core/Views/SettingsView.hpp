@@ -13,8 +13,10 @@
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
+#include "Services/DockSafetyNoticeCenter.hpp"
 #include "Services/PermissionMonitor.hpp"
 #include "Services/RurudeDezeManager.hpp"
+#include "Services/ScreenRecordingPermissionMonitor.hpp"
 #include "Views/Settings/DocksSettingsView.hpp"
 #include "Views/Settings/GeneralSettingsView.hpp"
 #include "Views/Settings/HotkeysSettingsView.hpp"
@@ -41,12 +43,16 @@ public:
     static constexpr double windowWidth = 720;
     static constexpr double windowHeight = 500;
 
-    // The shell's single instances and the platform facilities the pages read.
+    // The shell's single instances and the platform facilities the pages read. The window is
+    // handed every single instance a page could show, the screen-recording monitor and the safety
+    // notices among them, though no page reads those two yet.
     struct Environment {
         DockRegistry& registry;
         AccessibilityPermissionMonitor& accessibilityMonitor;
         PermissionMonitor& screenCaptureMonitor;
+        ScreenRecordingPermissionMonitor& screenRecordingMonitor;
         AppIconOverrideStore& iconOverrides;
+        DockSafetyNoticeCenter& safetyNotices;
         Scheduler& loop;
         LocalKeyEventMonitors& keyMonitors;
         HttpClient& http;

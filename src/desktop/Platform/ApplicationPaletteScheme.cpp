@@ -52,6 +52,10 @@ ApplicationPaletteScheme::ApplicationPaletteScheme(ColorSchemePreference& prefer
     , subscription_(
           preference.preferredScheme().sink([this](const std::optional<ColorScheme>&) { apply(); })) {}
 
+QPalette ApplicationPaletteScheme::palette(ColorScheme scheme, const QPalette& theme) {
+    return scheme == ColorScheme::dark ? darkPalette(theme) : lightPalette(theme);
+}
+
 ColorScheme ApplicationPaletteScheme::shownBy(const QPalette& palette) {
     return palette.color(QPalette::WindowText).lightness() > palette.color(QPalette::Window).lightness()
                ? ColorScheme::dark
@@ -67,7 +71,7 @@ void ApplicationPaletteScheme::apply() {
     }
     const QPalette theme = QGuiApplication::palette();
     if (const auto scheme = preference_.schemeToImpose(shownBy(theme))) {
-        QApplication::setPalette(*scheme == ColorScheme::dark ? darkPalette(theme) : lightPalette(theme));
+        QApplication::setPalette(palette(*scheme, theme));
         imposing_ = true;
     }
 }

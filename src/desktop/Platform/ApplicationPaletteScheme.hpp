@@ -21,6 +21,8 @@ public:
 
     // The scheme `palette` shows: dark where its text is lighter than its window.
     static ColorScheme shownBy(const QPalette& palette);
+    // The palette korvane sets for `scheme` where the theme's palette `theme` shows the other one.
+    static QPalette palette(ColorScheme scheme, const QPalette& theme);
 
 private:
     void apply();

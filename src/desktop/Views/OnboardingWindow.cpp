@@ -43,22 +43,6 @@ QString cssColor(const QColor& color) {
         .arg(rgb.alpha());
 }
 
-QColor namedColor(const std::string& name) {
-    if (name == "blue") {
-        return QColor(0, 122, 255);
-    }
-    if (name == "purple") {
-        return QColor(175, 82, 222);
-    }
-    if (name == "orange") {
-        return QColor(255, 149, 0);
-    }
-    if (name == "green") {
-        return QColor(52, 199, 89);
-    }
-    return QColor(128, 128, 128);
-}
-
 // A symbol glyph filled with a gradient from the top-leading to the bottom-trailing corner.
 class GradientSymbol : public QWidget {
 public:
@@ -271,10 +255,12 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
     // The layout's spacing goes only between widgets, never after a leading spacer.
     page->addSpacing(static_cast<int>(description.spaceAboveSymbol));
 
-    const QColor symbolColor = namedColor(description.symbolColor);
-    auto* symbol = new GradientSymbol(
-        description.symbol, description.symbolPointSize, symbolColor,
-        description.symbolGradientEnd.empty() ? symbolColor : namedColor(description.symbolGradientEnd));
+    // The page is built anew in a new palette, so its colours are worked out once here.
+    const QColor symbolColor = systemSymbolColor(description.symbolColor, palette());
+    auto* symbol = new GradientSymbol(description.symbol, description.symbolPointSize, symbolColor,
+                                      description.symbolGradientEnd
+                                          ? systemSymbolColor(*description.symbolGradientEnd, palette())
+                                          : symbolColor);
     symbol->setObjectName(QStringLiteral("OnboardingSymbol"));
     page->addWidget(symbol, 0, Qt::AlignHCenter);
 
@@ -323,7 +309,8 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
     if (action.kind == OnboardingView::Action::Kind::label) {
         auto* done = new SymbolLabel(OnboardingView::grantedSymbol, QFontMetricsF(font()).height(),
                                      QString::fromStdString(action.text));
-        done->setColor(namedColor("green"));
+        // Its text and symbol in one colour, readable as text.
+        done->setColor(systemTextColor(OnboardingView::grantedColor, palette()));
         QFont bold = done->font();
         bold.setBold(true);
         done->setFont(bold);

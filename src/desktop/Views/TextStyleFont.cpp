@@ -1,5 +1,7 @@
 #include "Views/TextStyleFont.hpp"
 
+#include "Platform/ApplicationPaletteScheme.hpp"
+#include "Views/DockBackgroundPainter.hpp"
 #include "Views/PaletteFollower.hpp"
 
 #include <QApplication>
@@ -10,10 +12,29 @@
 namespace korvane {
 namespace {
 
-// How much of the window's text colour a secondary label keeps: readable, and plainly quieter.
-constexpr float secondaryLabelOpacity = 0.55f;
-// A tertiary label (a note under the main text) is fainter still, yet stays readable.
-constexpr float tertiaryLabelOpacity = 0.4f;
+Color color(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
+}
+
+// A style draws its panels (a group box, a frame) a shade off the window, toward the text: colours
+// are kept readable on a twentieth of the text over the window, a shade further than the panels
+// of the common styles go.
+constexpr double panelShade = 0.05;
+
+// The window's text, the background quieter and coloured text must read on, and the scheme.
+struct WindowColors {
+    Color label;
+    Color background;
+    ColorScheme scheme;
+};
+
+WindowColors windowColors(const QPalette& palette) {
+    const Color label = color(palette.color(QPalette::WindowText));
+    const Color window = color(palette.color(QPalette::Window));
+    return {label, label.withAlphaComponent(panelShade).composited(window),
+            ApplicationPaletteScheme::shownBy(palette)};
+}
 
 } // namespace
 
@@ -42,9 +63,9 @@ QColor buttonTextColor(const QPalette& palette) {
 }
 
 QColor secondaryLabelColor(const QPalette& palette) {
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(secondaryLabelOpacity);
-    return color;
+    const WindowColors window = windowColors(palette);
+    return DockBackgroundPainter::qColor(
+        SystemColor::secondaryLabel(window.label, window.background, window.scheme));
 }
 
 void setSecondaryStyle(QWidget& widget) {
@@ -52,9 +73,21 @@ void setSecondaryStyle(QWidget& widget) {
 }
 
 QColor tertiaryLabelColor(const QPalette& palette) {
-    QColor color = palette.color(QPalette::WindowText);
-    color.setAlphaF(tertiaryLabelOpacity);
-    return color;
+    const WindowColors window = windowColors(palette);
+    return DockBackgroundPainter::qColor(
+        SystemColor::tertiaryLabel(window.label, window.background, window.scheme));
+}
+
+QColor systemTextColor(SystemColor::Name name, const QPalette& palette) {
+    const WindowColors window = windowColors(palette);
+    return DockBackgroundPainter::qColor(
+        SystemColor::readable(name, window.scheme, window.background, SystemColor::minimumTextContrast));
+}
+
+QColor systemSymbolColor(SystemColor::Name name, const QPalette& palette) {
+    const WindowColors window = windowColors(palette);
+    return DockBackgroundPainter::qColor(
+        SystemColor::readable(name, window.scheme, window.background, SystemColor::minimumSymbolContrast));
 }
 
 } // namespace korvane

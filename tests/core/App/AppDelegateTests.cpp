@@ -4,6 +4,7 @@
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/Analytics.hpp"
 #include "Services/ScreenCapturePermissionMonitor.hpp"
+#include "Services/ScreenRecordingPermissionMonitor.hpp"
 #include "SimAltTabOverlayPanel.hpp"
 #include "SimDockPanel.hpp"
 #include "SimulatedMac.hpp"
@@ -313,6 +314,22 @@ TEST_F(AppDelegateTest, thePopoverCreatesDocksAndOpensSettingsOnGeneral) {
     mac.shellHost().clickStatusItem();
     mac.shellHost().popover()->quit();
     EXPECT_EQ(mac.application().terminateCount(), 1);
+}
+
+TEST_F(AppDelegateTest, theSettingsWindowIsHandedTheShellsSingleInstances) {
+    defaults().set("onboardingCompleted", true);
+    launch();
+    delegate.openSettings();
+    ASSERT_NE(mac.shellHost().settings(), nullptr);
+    const SettingsView::Environment& environment = mac.shellHost().settings()->environment();
+
+    EXPECT_EQ(&environment.registry, delegate.registry());
+    EXPECT_EQ(&environment.snapManager, delegate.snapManager());
+    EXPECT_EQ(&environment.accessibilityMonitor, delegate.accessibilityMonitor());
+    EXPECT_EQ(&environment.screenCaptureMonitor, &ScreenCapturePermissionMonitor::shared());
+    EXPECT_EQ(&environment.screenRecordingMonitor, &ScreenRecordingPermissionMonitor::shared());
+    EXPECT_EQ(&environment.iconOverrides, &AppIconOverrideStore::shared());
+    EXPECT_EQ(&environment.safetyNotices, delegate.dockSafetyNoticeCenter());
 }
 
 TEST_F(AppDelegateTest, finishingOnboardingClosesItsWindowAndClosingItLeavesItForNextLaunch) {

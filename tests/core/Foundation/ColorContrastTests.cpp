@@ -28,6 +28,26 @@ TEST(ColorContrast, LightnessContrastMatchesTheMeasuresPublishedValuesInBothPola
     }
 }
 
+TEST(ColorContrast, ContrastRatioMatchesTheGuidelinesPublishedValues) {
+    struct Case {
+        const char* foreground;
+        const char* background;
+        double expected;
+    };
+    const Case cases[] = {
+        {"#000000", "#FFFFFF", 21},   {"#FFFFFF", "#000000", 21},   {"#777777", "#FFFFFF", 4.48},
+        {"#767676", "#FFFFFF", 4.54}, {"#1F8D3E", "#343434", 2.93}, {"#34C759", "#343434", 5.61},
+        {"#808080", "#808080", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_NEAR(Color::contrastRatio(*Color::fromHex(c.foreground), *Color::fromHex(c.background)),
+                    c.expected, 0.01)
+            << c.foreground << " on " << c.background;
+    }
+    // A translucent foreground counts as it shows over the background.
+    EXPECT_NEAR(Color::contrastRatio(Color{0, 0, 0, 0.5}, Color{1, 1, 1, 1}), 3.98, 0.01);
+}
+
 TEST(ColorContrast, CompositingMixesByTheForegroundsOpacity) {
     const Color half = Color{1, 0.5, 0, 0.25}.composited(Color{0, 0.5, 1, 1});
     EXPECT_DOUBLE_EQ(half.red, 0.25);

@@ -96,7 +96,9 @@ TEST_F(DockEdgeLayoutTest, PanelSizeWithoutMetricsCountsOnlyThePinnedItems) {
 
     // The live-Dock widget counts its own single cell and no running extra is added.
     EXPECT_EQ(DockEdgeLayout::panelSize(config, std::nullopt).width, 44 + 44 + 6 + 28);
-    const auto metrics = DockDisplayItems::metrics(config, mirrored, running);
+    // The layout's own metrics count every row the dock shows, as the display rows do.
+    const auto metrics = DockEdgeLayout::metrics(config, mirrored, running);
+    EXPECT_EQ(metrics, DockDisplayItems::metrics(config, mirrored, running));
     EXPECT_EQ(DockEdgeLayout::panelSize(config, metrics).width, 44 + 12 * 44 + 10 + 44 + 3 * 6 + 28);
 }
 

@@ -32,7 +32,9 @@ struct SettingsWindowHarness {
         SettingsView::Environment environment{registry,
                                               accessibility,
                                               screenCapture,
+                                              ScreenRecordingPermissionMonitor::shared(),
                                               icons,
+                                              safetyNotices,
                                               platform.scheduler(),
                                               platform.localKeyEventMonitors(),
                                               platform.http(),
@@ -65,6 +67,7 @@ struct SettingsWindowHarness {
                                                  platform.notificationCenter(), platform.scheduler()};
     ScreenCapturePermissionMonitor screenCapture{platform.screenCapture(), platform.workspace(),
                                                  platform.notificationCenter(), platform.scheduler()};
+    DockSafetyNoticeCenter safetyNotices;
     RurudeDezeManager snapManager{registry, accessibility, RurudeDezeManager::Facilities::of(platform)};
 };
 

@@ -9,6 +9,7 @@
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/RurudeDezeManager.hpp"
+#include "Views/SystemColor.hpp"
 #include "Views/TextStyle.hpp"
 
 #include <optional>
@@ -37,6 +38,9 @@ public:
     static constexpr const char* restoredSymbol = namedSymbol("checkmark.circle");
     static constexpr const char* skippedSymbol = namedSymbol("minus.circle");
     static constexpr const char* failedSymbol = namedSymbol("xmark.circle");
+    // Deleting and a failed restore in red, a restore that worked in green.
+    static constexpr SystemColor::Name destructiveColor = SystemColor::Name::red;
+    static constexpr SystemColor::Name restoredColor = SystemColor::Name::green;
 
     struct Row {
         Uuid id;

@@ -1,8 +1,8 @@
 #include "Views/Settings/SliderReadout.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace korvane {
 
@@ -26,10 +26,14 @@ double SliderRange::value(int position) const {
 }
 namespace {
 
-std::string formatted(const char* format, double value) {
+// A point for the decimal separator under every locale: the process runs under the user's, and
+// printf would write "0,4s" where it uses a comma.
+std::string formatted(double value, int decimals) {
+    // Room for the largest double written out in full.
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return std::string(buffer, result.ptr);
 }
 
 // Cut toward zero; "-0" reads as "0". Values past every integer type are printed as they are
@@ -38,7 +42,7 @@ std::string whole(double value) {
     if (!std::isfinite(value)) {
         return "0";
     }
-    return formatted("%.0f", std::trunc(value) + 0.0);
+    return formatted(std::trunc(value) + 0.0, 0);
 }
 
 } // namespace
@@ -52,11 +56,11 @@ std::string SliderReadout::points(double value) {
 }
 
 std::string SliderReadout::factor(double value) {
-    return formatted("%.1f", value) + "×";
+    return formatted(value, 1) + "×";
 }
 
 std::string SliderReadout::seconds(double value) {
-    return formatted("%.1f", value) + "s";
+    return formatted(value, 1) + "s";
 }
 
 } // namespace korvane

@@ -4,8 +4,8 @@
 #include "Views/PaletteFollower.hpp"
 #include "Views/Settings/ContrastingControlStyle.hpp"
 #include "Views/Settings/SettingsControls.hpp"
-#include "Views/SymbolGlyph.hpp"
 #include "Views/SymbolLabel.hpp"
+#include "Views/TextStyleFont.hpp"
 
 #include <QFontMetricsF>
 #include <QFrame>
@@ -25,9 +25,10 @@ namespace {
 
 using settings::text;
 
-// Deleting and a failed restore in red, a restore that worked in green.
-constexpr QRgb destructiveColor = 0xffd93025;
-constexpr QRgb restoredColor = 0xff1e8e3e;
+// A line's text and symbol in `name`, readable as text, also after the desktop switches scheme.
+void setFollowingSystemTextColor(QWidget& widget, SystemColor::Name name) {
+    setFollowingTextColor(widget, [name](const QPalette& palette) { return systemTextColor(name, palette); });
+}
 
 } // namespace
 
@@ -61,7 +62,9 @@ void RurudeDezeSettingsPage::build() {
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);
     deleteButton_ = new QToolButton;
-    deleteButton_->setIcon(symbolIcon(RurudeDezeSettingsView::deleteSymbol, destructiveColor));
+    setFollowingSymbolIcon(*deleteButton_, RurudeDezeSettingsView::deleteSymbol, [](const QPalette& palette) {
+        return systemSymbolColor(RurudeDezeSettingsView::destructiveColor, palette);
+    });
     deleteButton_->setAutoRaise(true);
     deleteButton_->setAccessibleName(QStringLiteral("Delete"));
     restoreButton_ = new QPushButton(literalText(RurudeDezeSettingsView::restoreButtonTitle));
@@ -89,12 +92,11 @@ void RurudeDezeSettingsPage::build() {
     auto* restoreLayout = new QVBoxLayout(lastRestore_);
     const double lineSymbolSide = QFontMetricsF(font()).height();
     restoredLine_ = new SymbolLabel(RurudeDezeSettingsView::restoredSymbol, lineSymbolSide);
-    restoredLine_->setColor(restoredColor);
+    setFollowingSystemTextColor(*restoredLine_, RurudeDezeSettingsView::restoredColor);
     skippedLine_ = new SymbolLabel(RurudeDezeSettingsView::skippedSymbol, lineSymbolSide);
-    setFollowingTextColor(*skippedLine_,
-                          [](const QPalette& palette) { return palette.color(QPalette::PlaceholderText); });
+    setSecondaryStyle(*skippedLine_);
     failedLine_ = new SymbolLabel(RurudeDezeSettingsView::failedSymbol, lineSymbolSide);
-    failedLine_->setColor(destructiveColor);
+    setFollowingSystemTextColor(*failedLine_, RurudeDezeSettingsView::destructiveColor);
     restoreLayout->addWidget(restoredLine_);
     restoreLayout->addWidget(skippedLine_);
     restoreLayout->addWidget(failedLine_);

@@ -1,3 +1,4 @@
+#include "../../../shared/CommaDecimalLocale.hpp"
 #include "SettingsFixture.hpp"
 #include "Views/Settings/DockAppearanceCard.hpp"
 #include "Views/Settings/DockBehaviorCard.hpp"
@@ -42,6 +43,14 @@ TEST(SliderReadout, CutsWholeNumbersTowardZeroAndShowsOneDecimalForFactorsAndSec
     EXPECT_EQ(SliderReadout::points(1e300).substr(0, 4), "1000");
     EXPECT_EQ(SliderReadout::points(-1e19), "-10000000000000000000pt");
     EXPECT_EQ(SliderReadout::percent(-5), "-500%");
+}
+
+TEST(SliderReadout, WritesAPointForTheDecimalsWhereTheLocaleUsesAComma) {
+    const korvane::testing::CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.active()) << "localedef could not make de_DE.UTF-8; see " << locale.log();
+    EXPECT_EQ(SliderReadout::seconds(0.4), "0.4s");
+    EXPECT_EQ(SliderReadout::factor(1.22), "1.2×");
+    EXPECT_EQ(SliderReadout::points(1234567), "1234567pt");
 }
 
 TEST(SliderRange, MapsValuesToWholeStepsAndBackWithoutNoise) {

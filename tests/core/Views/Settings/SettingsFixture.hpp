@@ -28,6 +28,8 @@ protected:
     ScreenCapturePermissionMonitor screenCapture{mac.screenCapture(), mac.workspace(),
                                                  mac.notificationCenter(), mac.scheduler()};
 
+    DockSafetyNoticeCenter safetyNotices;
+
     RurudeDezeManager snapManager{registry, accessibility, RurudeDezeManager::Facilities::of(mac)};
 
     SettingsFixture() { registry.loadFromDisk(); }
@@ -37,7 +39,9 @@ protected:
         return {registry,
                 accessibility,
                 screenCapture,
+                ScreenRecordingPermissionMonitor::shared(),
                 icons,
+                safetyNotices,
                 mac.scheduler(),
                 keys,
                 mac.http(),

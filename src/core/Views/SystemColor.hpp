@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Foundation/Color.hpp"
+#include "Views/ThemeColorScheme.hpp"
+
+namespace korvane {
+
+// The system's named colours and its quieter label colours as each colour scheme resolves them,
+// kept readable on the background they are drawn over. Every window takes them from here, so that
+// a colour never stays the light scheme's in dark or the other way round.
+class SystemColor {
+public:
+    enum class Name { blue, purple, orange, green, red };
+
+    SystemColor() = delete;
+
+    // The least contrast ratio at which primary text, and a symbol, read on their background.
+    static constexpr double minimumTextContrast = 4.5;
+    static constexpr double minimumSymbolContrast = 3;
+
+    // The named colour as the scheme shows it: brighter in dark, so it still stands out from a
+    // dark window.
+    static Color color(Name name, ColorScheme scheme);
+    // The named colour as text (or a symbol) drawn over the opaque `background`: the scheme's
+    // colour, moved toward black or white, whichever stands out more from `background`, just far
+    // enough to reach `minimumContrast`.
+    static Color readable(Name name, ColorScheme scheme, const Color& background, double minimumContrast);
+
+    // The contrast the secondary label of the reference appearance keeps on its window
+    // background: what quieter text must keep at least.
+    static double minimumSecondaryContrast(ColorScheme scheme);
+    // What a secondary symbol drawn at `opacity` on purpose must keep: as much as the reference
+    // secondary label keeps at that opacity.
+    static double minimumSecondaryContrast(ColorScheme scheme, double opacity);
+    // The primary label colour `label`, faded for secondary text, yet at the secondary contrast
+    // over the opaque `background`.
+    static Color secondaryLabel(const Color& label, const Color& background, ColorScheme scheme);
+    // Fainter than the secondary label where that one has contrast to spare; never unreadable.
+    static Color tertiaryLabel(const Color& label, const Color& background, ColorScheme scheme);
+};
+
+} // namespace korvane

@@ -1,0 +1,249 @@
+#include "EventLoopWait.hpp"
+#include "Platform/ApplicationPaletteScheme.hpp"
+#include "Screenshots.hpp"
+#include "Services/RurudeDezeManager.hpp"
+#include "Views/Settings/RurudeDezeSettingsPage.hpp"
+#include "Views/ShellViewsHarness.hpp"
+#include "Views/SymbolLabel.hpp"
+#include "Views/SystemColor.hpp"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace korvane {
+namespace {
+
+int distance(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+Color color(const QColor& colour) {
+    return {colour.redF(), colour.greenF(), colour.blueF(), 1};
+}
+
+QRect frameIn(const QWidget& widget, const QWidget& root) {
+    return QRect(widget.mapTo(&root, QPoint(0, 0)), widget.size()) & QRect(QPoint(0, 0), root.size());
+}
+
+// The colour most pixels of `region` have: what the element is drawn on.
+QColor commonestColour(const QImage& image, const QRect& region) {
+    std::map<QRgb, int> counts;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    return QColor(std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                      return a.second < b.second;
+                  })->first);
+}
+
+// The pixel of `region` that stands out most from `background`: the full colour of a stroke.
+QColor strongestInk(const QImage& image, const QRect& region, const QColor& background) {
+    QColor strongest = background;
+    for (int y = region.top(); y <= region.bottom(); ++y) {
+        for (int x = region.left(); x <= region.right(); ++x) {
+            if (distance(image.pixelColor(x, y), background) > distance(strongest, background)) {
+                strongest = image.pixelColor(x, y);
+            }
+        }
+    }
+    return strongest;
+}
+
+template <class W> W* withText(const QWidget& root, const QString& text) {
+    for (W* widget : root.findChildren<W*>()) {
+        if (widget->text() == text) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+SymbolLabel* symbolNamed(const QWidget& root, std::string_view symbol) {
+    for (SymbolLabel* label : root.findChildren<SymbolLabel*>()) {
+        if (label->symbol() == symbol) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+void settle() {
+    for (int turn = 0; turn < 5; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Presses the onboarding's primary button and waits until the new page has faded in.
+void turnPage(QWidget& window, const char* button = "OnboardingNext") {
+    window.findChild<QPushButton*>(QString::fromUtf8(button))->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(test::waitUntil([&] {
+        const auto parts = window.findChildren<QWidget*>();
+        return std::none_of(parts.begin(), parts.end(),
+                            [](const QWidget* part) { return part->graphicsEffect() != nullptr; });
+    }));
+    settle();
+}
+
+// The desktop in the light or the dark palette korvane itself sets, with the symbol theme it
+// chooses where the desktop names none.
+class ReadableColoursTest : public ::testing::TestWithParam<ColorScheme> {
+protected:
+    ReadableColoursTest()
+        : previous_(QApplication::palette())
+        , searchPaths_(QIcon::themeSearchPaths())
+        , theme_(QIcon::themeName()) {
+        QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+        QApplication::setPalette(
+            ApplicationPaletteScheme::palette(scheme(), QApplication::style()->standardPalette()));
+    }
+    ~ReadableColoursTest() override {
+        QApplication::setPalette(previous_);
+        QIcon::setThemeSearchPaths(searchPaths_);
+        QIcon::setThemeName(theme_);
+    }
+
+    ColorScheme scheme() const { return GetParam(); }
+    QString shot(const char* name) const {
+        return QStringLiteral("%1-%2.png")
+            .arg(QString::fromUtf8(name), scheme() == ColorScheme::dark ? "dark" : "light");
+    }
+
+    // An element, the least contrast it must keep on what it is drawn over, and whether its
+    // colour is read from its palette (text, whose small glyphs cover no pixel whole) or from its
+    // pixels (a filled symbol on a button, which has no palette colour of its own).
+    enum class Ink { palette, pixels };
+    struct Element {
+        const char* name;
+        QWidget* root;
+        QWidget* widget;
+        double minimum;
+        Ink ink = Ink::palette;
+    };
+    void measure(const std::vector<Element>& elements) {
+        for (const Element& element : elements) {
+            SCOPED_TRACE(element.name);
+            ASSERT_NE(element.widget, nullptr);
+            ASSERT_TRUE(element.widget->isVisible());
+            const QImage image = element.root->grab().toImage();
+            const QRect frame = frameIn(*element.widget, *element.root);
+            const Color background = color(commonestColour(image, frame));
+            if (element.ink == Ink::palette) {
+                const QColor shown = element.widget->palette().color(element.widget->foregroundRole());
+                const Color ink{shown.redF(), shown.greenF(), shown.blueF(), shown.alphaF()};
+                EXPECT_GE(Color::contrastRatio(ink, background), element.minimum)
+                    << shown.name(QColor::HexArgb).toStdString() << " on " << background.hexString();
+            } else {
+                const QColor ink = strongestInk(image, frame, commonestColour(image, frame));
+                // Within a fiftieth: the pixels hold the colour to a 255th of each component.
+                EXPECT_GE(Color::contrastRatio(color(ink), background), element.minimum * 0.98)
+                    << ink.name().toStdString() << " on " << background.hexString();
+            }
+        }
+    }
+
+    test::ShellViewsHarness shell;
+
+private:
+    QPalette previous_;
+    QStringList searchPaths_;
+    QString theme_;
+};
+
+INSTANTIATE_TEST_SUITE_P(LightAndDark, ReadableColoursTest,
+                         ::testing::Values(ColorScheme::light, ColorScheme::dark),
+                         [](const auto& info) { return info.param == ColorScheme::dark ? "dark" : "light"; });
+
+TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherScheme) {
+    const double text = SystemColor::minimumTextContrast;
+    const double symbol = SystemColor::minimumSymbolContrast;
+    const double secondary = SystemColor::minimumSecondaryContrast(scheme());
+
+    // Window Snap after restoring a layout whose one window's application is not running.
+    RurudeDezeManager manager{shell.registry, shell.accessibility,
+                              RurudeDezeManager::Facilities::of(shell.platform)};
+    RurudeDezeSettingsView snapView{shell.registry, manager, shell.accessibility,
+                                    shell.platform.notificationCenter(), shell.platform.scheduler()};
+    shell.registry.addWindowLayout(
+        WindowLayout("Desk", {WindowLayout::WindowEntry(7, "org.example.Absent", 4242, "Notes",
+                                                        Rect(0, 0, 400, 300), "unknown")}));
+    RurudeDezeSettingsPage snap{snapView};
+    snap.resize(720, 500);
+    snap.show();
+    snap.findChild<QListWidget*>()->setCurrentRow(0);
+    withText<QPushButton>(snap, QStringLiteral("Restore"))->click();
+    ASSERT_TRUE(test::waitUntil([&] { return snapView.restoreResult().has_value(); }));
+    settle();
+    test::keepScreenshot(snap.grab().toImage(), shot("readable-window-snap"));
+
+    // The tray popover with one dock.
+    shell.registry.addDock(DockConfiguration({.name = "Work"}));
+    const auto popover = shell.popover();
+    popover->show();
+    settle();
+    test::keepScreenshot(popover->grab().toImage(), shot("readable-tray-popover"));
+
+    measure({
+        {"restored line", &snap, symbolNamed(snap, RurudeDezeSettingsView::restoredSymbol), text},
+        {"skipped line", &snap, symbolNamed(snap, RurudeDezeSettingsView::skippedSymbol), secondary},
+        {"delete symbol", &snap, snap.findChild<QToolButton*>(), symbol, Ink::pixels},
+        {"popover caption", popover.get(), withText<QLabel>(*popover, QStringLiteral("DOCKS")), secondary},
+        {"popover orientation symbol", popover.get(), symbolNamed(*popover, "rectangle.split.3x1"),
+         secondary},
+        // Drawn at the fraction of the secondary colour that quiets it on purpose: as readable as the
+        // reference appearance's secondary label at that opacity.
+        {"popover remove symbol", popover.get(),
+         popover->findChild<QPushButton*>(QStringLiteral("MenuBarRemoveDock")),
+         SystemColor::minimumSecondaryContrast(scheme(), MenuBarView::removeDockOpacity), Ink::pixels},
+    });
+    // Shown after the popover, which closes once another window is active.
+    popover->close();
+
+    const auto onboarding = shell.onboarding();
+    onboarding->show();
+    settle();
+    test::keepScreenshot(onboarding->grab().toImage(), shot("readable-onboarding-welcome"));
+
+    measure({
+        {"onboarding body", onboarding.get(),
+         withText<QLabel>(*onboarding,
+                          QString::fromStdString(OnboardingView::page(OnboardingView::Step::welcome).body)),
+         secondary},
+        {"onboarding note", onboarding.get(),
+         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeNote)), secondary},
+        {"onboarding footer", onboarding.get(),
+         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeFooter)), secondary},
+        {"onboarding pill label", onboarding.get(),
+         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::featurePills.front().label)),
+         secondary},
+    });
+
+    // The last page, its dock created: the green symbol above and the green label below.
+    for (int page = 0; page < 4; ++page) {
+        ASSERT_NO_FATAL_FAILURE(turnPage(*onboarding));
+    }
+    ASSERT_NO_FATAL_FAILURE(turnPage(*onboarding, "OnboardingAction"));
+    test::keepScreenshot(onboarding->grab().toImage(), shot("readable-onboarding-done"));
+    measure({
+        {"onboarding symbol", onboarding.get(),
+         onboarding->findChild<QWidget*>(QStringLiteral("OnboardingSymbol")), symbol, Ink::pixels},
+        {"onboarding done label", onboarding.get(), symbolNamed(*onboarding, OnboardingView::grantedSymbol),
+         text},
+    });
+}
+
+} // namespace
+} // namespace korvane
