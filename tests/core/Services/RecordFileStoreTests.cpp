@@ -314,3 +314,29 @@ TEST_F(RecordFileStoreTest, DeletingARecordDeletesEveryCopyOfItAndNothingElse) {
     EXPECT_FALSE(std::filesystem::exists(mac.dataFolder() / "no-such-folder"));
     EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 2u);
 }
+
+TEST_F(RecordFileStoreTest, AFileHoldingAnotherRecordIsNeverOverwrittenNorDeleted) {
+    // Record a kept under another name (sorting first), and a file under a's name that holds
+    // record b; a's second name holds what does not decode, which no save may overwrite.
+    const Note a = note("a");
+    const Note b = note("b");
+    const std::string second = a.id().uuidString() + "-2.json";
+    store.writeJSON(a, "0 side-backup.json", "docks");
+    store.writeJSON(b, fileName(a), "docks");
+    put(second, "{ not json");
+    ASSERT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
+
+    const std::string own = a.id().uuidString() + "-3.json";
+    EXPECT_EQ(store.recordFileName(a.id(), "docks"), own);
+    ASSERT_TRUE(store.writeRecord(Note{a.id(), "a saved", 1, a.modifiedAt}, "docks"));
+    // Its own name wins over the copies at the next load, and it keeps that file.
+    EXPECT_EQ(titles(), (std::vector<std::string>{"a saved", "b"}));
+    EXPECT_TRUE(mac.log().contains("Ignored 0 side-backup.json: it holds the same record as " + own + "."));
+    EXPECT_EQ(store.recordFileName(a.id(), "docks"), own);
+    EXPECT_EQ(store.recordFileName(b.id(), "docks"), fileName(b));
+
+    store.deleteRecord(a.id(), "docks");
+    EXPECT_EQ(entries(), (std::vector<std::string>{second, fileName(a)}));
+    EXPECT_EQ(titles(), std::vector<std::string>{"b"});
+    EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 1u); // the copy
+}
