@@ -144,8 +144,8 @@ void RecordFileStore::deleteRecord(const Uuid& id, const std::string& folder) {
     }
 }
 
-void RecordFileStore::forEachRecordFile(
-    const std::string& folder, const std::function<void(const std::string&, const std::string&)>& decode) {
+void RecordFileStore::forEachRecordFile(const std::string& folder,
+                                        const std::function<void(const std::string&, std::string)>& decode) {
     const std::filesystem::path directory = dataFolder_ / folder;
     heldIds_.erase(folder);
     std::filesystem::create_directories(directory);

@@ -70,8 +70,8 @@ public:
         std::vector<R> records;
         std::vector<std::string> fileNames;
         std::unordered_map<Uuid, std::size_t> indexById;
-        forEachRecordFile(folder, [&](const std::string& fileName, const std::string& text) {
-            R record = decodeJson<R>(JsonDocument(text).root());
+        forEachRecordFile(folder, [&](const std::string& fileName, std::string text) {
+            R record = decodeJson<R>(JsonDocument(std::move(text)).root());
             heldIds_[folder][fileName] = record.id();
             const auto [known, isNew] = indexById.try_emplace(record.id(), records.size());
             if (isNew) {
@@ -100,7 +100,7 @@ private:
                       const std::string& folder);
     // Forgets what the folder's files held, then decodes each record file.
     void forEachRecordFile(const std::string& folder,
-                           const std::function<void(const std::string&, const std::string&)>& decode);
+                           const std::function<void(const std::string&, std::string)>& decode);
     static void logDuplicate(const std::string& ignored, const std::string& kept);
 
     std::filesystem::path dataFolder_;

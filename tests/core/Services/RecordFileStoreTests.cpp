@@ -187,18 +187,26 @@ TEST_F(RecordFileStoreTest, ReadingADenseFileCostsASmallMultipleOfIt) {
         shortKeys += (i == 0 ? "\"" : ",\"") + std::to_string(i) + "\":0";
     }
     const std::string deep = std::string(maxJsonDepth - 1, '[') + std::string(maxJsonDepth - 1, ']');
-    for (const auto& [shape, text] : std::vector<std::pair<const char*, std::string>>{
-             {"empty objects", filled([](std::size_t) { return "{}"; })},
-             {"empty arrays", filled([](std::size_t) { return "[]"; })},
-             {"zeros", filled([](std::size_t) { return "0"; })},
-             {"short keys", shortKeys + "}"},
-             {"deep arrays", filled([&](std::size_t) { return deep; })}}) {
-        put("foreign.json", text);
-        ASSERT_TRUE(store.loadCollection<Note>("docks").empty()) << shape;
-        const AllocationMeter meter;
-        ASSERT_TRUE(store.loadCollection<Note>("docks").empty()) << shape;
-        EXPECT_LT(meter.peakBytes(), 16 * text.size())
-            << shape << ": " << meter.peakBytes() / text.size() << "x";
+    // The same with one integer past 64 bits first, which the parser reads as a double.
+    const auto withLongInteger = [](const std::string& text) {
+        return text.substr(0, 1) + (text[0] == '{' ? "\"big\":" : "") + "-18446744073709551616," +
+               text.substr(1);
+    };
+    for (const bool longInteger : {false, true}) {
+        for (const auto& [shape, text] : std::vector<std::pair<const char*, std::string>>{
+                 {"empty objects", filled([](std::size_t) { return "{}"; })},
+                 {"empty arrays", filled([](std::size_t) { return "[]"; })},
+                 {"zeros", filled([](std::size_t) { return "0"; })},
+                 {"short keys", shortKeys + "}"},
+                 {"deep arrays", filled([&](std::size_t) { return deep; })}}) {
+            put("foreign.json", longInteger ? withLongInteger(text) : text);
+            ASSERT_TRUE(store.loadCollection<Note>("docks").empty()) << shape;
+            const AllocationMeter meter;
+            ASSERT_TRUE(store.loadCollection<Note>("docks").empty()) << shape;
+            EXPECT_LT(meter.peakBytes(), 16 * text.size())
+                << shape << (longInteger ? " after a long integer" : "") << ": "
+                << static_cast<double>(meter.peakBytes()) / static_cast<double>(text.size()) << "x";
+        }
     }
 }
 
