@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace korvane;
 
@@ -109,3 +110,66 @@ static void BM_RemoveDockBesideForeignFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RemoveDockBesideForeignFile)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+long residentKiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// A dock record a little under 15 MiB, inside the record bound: file items under long paths. With
+// `longInteger`, it also holds one integer past 64 bits under a key the decoder reads none from (a
+// later version's), so that it still loads.
+std::string largeDockRecord(bool longInteger) {
+    const auto dockOf = [](std::size_t count) {
+        DockConfiguration dock = benchDock(0);
+        dock.items.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            dock.items.emplace_back(
+                DockItem::Kind::file(Url::fileUrl("/home/someone/Documents/Projects/" +
+                                                      std::string(100, 'n') + std::to_string(i) + ".pdf",
+                                                  false)),
+                "Report " + std::to_string(i), std::nullopt);
+        }
+        return writeJsonPretty(encodeJson(dock));
+    };
+    const std::size_t perThousand = dockOf(1000).size();
+    std::string text = dockOf((std::size_t{15} << 20) * 1000 / perThousand * 99 / 100);
+    if (longInteger) {
+        text.insert(text.find('\n') + 1, "  \"later\" : 18446744073709551616,\n");
+    }
+    return text;
+}
+
+} // namespace
+
+// A start with one such record, without and with the integer past 64 bits. Reports the growth of
+// the peak resident memory over the file's size, and what stays resident with the dock loaded.
+static void BM_RegistryLoadLargeRecord(benchmark::State& state) {
+    SimulatedMac mac;
+    ScreenMonitor screens(mac.screens(), mac.notificationCenter());
+    const std::string text = largeDockRecord(state.range(0) != 0);
+    std::filesystem::create_directories(DockRegistry::appSupportURL() / "docks");
+    std::ofstream(DockRegistry::appSupportURL() / "docks" / "large.json") << text;
+    const long before = peakResidentKiB();
+    const long residentBefore = residentKiB();
+    long residentWithDock = 0;
+    std::size_t items = 0;
+    for (auto _ : state) {
+        DockRegistry registry(screens, DockRegistry::appSupportURL(), mac.scheduler(),
+                              mac.userDefaults().standard());
+        registry.loadFromDisk();
+        items = registry.docks->empty() ? 0 : registry.docks->front().items.size();
+        residentWithDock = residentKiB();
+    }
+    state.counters["items"] = static_cast<double>(items);
+    state.counters["file_MiB"] = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["peak_rss_growth_per_file"] =
+        static_cast<double>(peakResidentKiB() - before) * 1024 / static_cast<double>(text.size());
+    state.counters["resident_with_dock_MiB"] = static_cast<double>(residentWithDock - residentBefore) / 1024;
+}
+BENCHMARK(BM_RegistryLoadLargeRecord)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);

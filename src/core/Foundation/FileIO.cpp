@@ -190,4 +190,33 @@ bool isTemporaryFileName(std::string_view name) {
     return name.size() > 5 && name.front() == '.' && name.ends_with(".tmp");
 }
 
+void removeStaleTemporaryFile(const std::filesystem::path& file) {
+    std::error_code error;
+    if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::regular) {
+        return;
+    }
+    if (std::filesystem::remove(file, error)) {
+        Logger::persistence().info("Removed %s, left by an interrupted save.", file.filename().string());
+    }
+}
+
+void removeStaleTemporaryFilesOf(const std::filesystem::path& path) {
+    std::filesystem::path target;
+    try {
+        target = linkTarget(path);
+    } catch (const FileError&) {
+        return; // a chain of links that never ends: no save lands anywhere
+    }
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code error;
+    std::filesystem::directory_iterator entries(target.has_parent_path() ? target.parent_path() : ".", error);
+    for (const auto end = std::filesystem::directory_iterator(); !error && entries != end;
+         entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (name == prefix + "tmp" || (name.starts_with(prefix) && name.ends_with(".tmp"))) {
+            removeStaleTemporaryFile(entries->path());
+        }
+    }
+}
+
 } // namespace korvane

@@ -33,4 +33,13 @@ void writeFileAtomically(const std::filesystem::path& path, const std::string& b
 // the saves of this and earlier versions name them.
 bool isTemporaryFileName(std::string_view name);
 
+// Removes a temporary file that a killed save left behind, and logs it. Only a plain file is
+// removed: a folder or a link under such a name is not ours, and blocks no save since each save
+// takes a name of its own. Only for a folder that no one else saves into while we run.
+void removeStaleTemporaryFile(const std::filesystem::path& file);
+
+// Removes the temporary files that killed saves of `path` left beside where its saves land
+// (".<name>.tmp", ".<name>.<letters>.tmp"), as removeStaleTemporaryFile does; nothing else.
+void removeStaleTemporaryFilesOf(const std::filesystem::path& path);
+
 } // namespace korvane

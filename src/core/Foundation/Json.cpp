@@ -1,6 +1,8 @@
 #include "Foundation/Json.hpp"
 
 #include <bit>
+#include <charconv>
+#include <optional>
 #include <simdjson.h>
 #include <type_traits>
 
@@ -46,11 +48,19 @@ Json toJson(simdjson::dom::element element) {
     return nullptr;
 }
 
-// The deepest nesting of arrays and objects in the text, counted outside strings and stopping
-// once past the limit.
-bool nestsDeeperThan(std::string_view text, int limit) {
-    int depth = 0;
+[[noreturn]] void throwTooDeep() {
+    throw DecodingError("The data is nested more than " + std::to_string(maxJsonDepth) + " levels deep.");
+}
+
+// The text with each integer past 64 bits (that simdjson refuses) followed by "e0": simdjson then
+// reads it as a double, correctly rounded, as nlohmann's reader does and as our writer writes some
+// large doubles. Nullopt when the text holds no such integer. Costs one copy of the text, with
+// the padding the parser reads past its end.
+std::optional<std::string> withLongIntegersAsReals(std::string_view text) {
+    std::string out;
+    bool rewritten = false;
     bool inString = false;
+    std::size_t copied = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
@@ -59,35 +69,46 @@ bool nestsDeeperThan(std::string_view text, int limit) {
             } else if (c == '"') {
                 inString = false;
             }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --depth;
+            continue;
         }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '-' && (c < '0' || c > '9')) {
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < text.size() &&
+               ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' || text[end] == 'e' ||
+                text[end] == 'E' || text[end] == '+' || text[end] == '-')) {
+            ++end;
+        }
+        const std::string_view token = text.substr(i, end - i);
+        std::uint64_t magnitude = 0;
+        const std::string_view digits = c == '-' ? token.substr(1) : token;
+        const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        const bool integer = !digits.empty() && stop == digits.data() + digits.size();
+        // A negative integer fits when its magnitude is at most 2^63; "-0" among them.
+        if ((integer && error == std::errc::result_out_of_range) ||
+            (integer && c == '-' && magnitude > std::uint64_t{1} << 63)) {
+            if (!rewritten) {
+                out.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+                rewritten = true;
+            }
+            out.append(text.substr(copied, end - copied)).append("e0");
+            copied = end;
+        }
+        i = end - 1;
     }
-    return false;
-}
-
-[[noreturn]] void throwTooDeep() {
-    throw DecodingError("The data is nested more than " + std::to_string(maxJsonDepth) + " levels deep.");
-}
-
-// nlohmann's own parser, for numbers simdjson refuses: an integer past 64 bits, which nlohmann
-// reads as a double (our writer writes some large doubles that way), and numbers no double holds,
-// which nlohmann refuses as well.
-Json parseWithNlohmann(std::string_view text) {
-    if (nestsDeeperThan(text, maxJsonDepth)) {
-        throwTooDeep();
+    if (!rewritten) {
+        return std::nullopt;
     }
-    try {
-        return Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        throw DecodingError(std::string("The data isn't valid JSON: ") + e.what());
+    out.append(text.substr(copied));
+    if (out.capacity() - out.size() < simdjson::SIMDJSON_PADDING) {
+        out.reserve(out.size() + simdjson::SIMDJSON_PADDING);
     }
+    return out;
 }
 
 } // namespace
@@ -247,36 +268,49 @@ void JsonValue::forEachMember(const std::function<void(std::string_view, const J
 
 struct JsonDocument::Parsed {
     simdjson::dom::document document;
-    // Set instead when the text holds a number the parser refuses.
-    std::optional<Json> tree;
 };
 
 namespace {
 
-// Parses into `document`, or returns a tree when the text holds a number the parser refuses. Loading reads
-// many small records in a row; one parser kept for them saves allocating its buffers for each. A large text
-// gets a parser of its own, freed once it has parsed, so that only the document stays.
-std::optional<Json> parseInto(simdjson::dom::document& document, std::string_view text, bool padded) {
+// Loading reads many small records in a row; one parser kept for them saves allocating its
+// buffers for each. A large text gets a parser of its own, freed once it has parsed, so that only
+// the document stays.
+simdjson::error_code parseOnce(simdjson::dom::document& document, std::string_view text, bool padded) {
     static constexpr std::size_t reusedCapacity = 1 << 20;
     static simdjson::dom::parser reused(reusedCapacity);
     std::optional<simdjson::dom::parser> large;
     simdjson::dom::parser& parser = text.size() <= reusedCapacity ? reused : large.emplace(text.size());
     if ((parser.max_depth() != maxJsonDepth || parser.capacity() < text.size()) &&
         parser.allocate(text.size(), maxJsonDepth) != simdjson::SUCCESS) {
-        throw DecodingError("The data is too large to read.");
+        return simdjson::MEMALLOC;
     }
     simdjson::dom::element root;
-    switch (const auto error =
-                parser.parse_into_document(document, text.data(), text.size(), !padded).get(root)) {
+    return parser.parse_into_document(document, text.data(), text.size(), !padded).get(root);
+}
+
+// `releasable`, when given, holds `text` and is freed once the text is no longer read.
+void parseInto(simdjson::dom::document& document, std::string_view text, bool padded,
+               std::string* releasable = nullptr) {
+    auto error = parseOnce(document, text, padded);
+    if (error == simdjson::NUMBER_ERROR) {
+        // What the first attempt made is freed before the second one starts.
+        document = simdjson::dom::document();
+        if (const auto rewritten = withLongIntegersAsReals(text)) {
+            if (releasable != nullptr) {
+                std::string().swap(*releasable);
+            }
+            error = parseOnce(document, *rewritten,
+                              rewritten->capacity() - rewritten->size() >= simdjson::SIMDJSON_PADDING);
+        }
+    }
+    switch (error) {
     case simdjson::SUCCESS:
-        return std::nullopt;
+        return;
     case simdjson::MEMALLOC:
     case simdjson::CAPACITY:
         throw DecodingError("The data is too large to read.");
     case simdjson::DEPTH_ERROR:
         throwTooDeep();
-    case simdjson::NUMBER_ERROR:
-        return parseWithNlohmann(text);
     default:
         throw DecodingError(std::string("The data isn't valid JSON: ") + simdjson::error_message(error));
     }
@@ -285,8 +319,11 @@ std::optional<Json> parseInto(simdjson::dom::document& document, std::string_vie
 } // namespace
 
 JsonDocument::JsonDocument(const std::string& text) : parsed_(std::make_unique<Parsed>()) {
-    parsed_->tree =
-        parseInto(parsed_->document, text, text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING);
+    parseInto(parsed_->document, text, text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING);
+}
+
+JsonDocument::JsonDocument(std::string&& text) : parsed_(std::make_unique<Parsed>()) {
+    parseInto(parsed_->document, text, text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING, &text);
 }
 
 JsonDocument::~JsonDocument() = default;
@@ -294,17 +331,12 @@ JsonDocument::JsonDocument(JsonDocument&&) noexcept = default;
 JsonDocument& JsonDocument::operator=(JsonDocument&&) noexcept = default;
 
 JsonValue JsonDocument::root() const {
-    if (parsed_->tree) {
-        return *parsed_->tree;
-    }
     return JsonValueAccess::make(parsed_->document.root());
 }
 
 Json parseJson(std::string_view text) {
     simdjson::dom::document document;
-    if (auto tree = parseInto(document, text, false)) {
-        return std::move(*tree);
-    }
+    parseInto(document, text, false);
     return toJson(document.root());
 }
 

@@ -103,8 +103,12 @@ private:
 class JsonDocument {
 public:
     // Throws DecodingError for text that is not JSON, nests deeper than maxJsonDepth or holds a
-    // number no double holds. Text with spare capacity past its end is read in place.
+    // number no double holds. Text with spare capacity past its end is read in place. An integer
+    // past 64 bits reads as a double; a text holding one is copied once to be read.
     explicit JsonDocument(const std::string& text);
+    // The same, freeing `text` before the copy is read, so that reading such a text costs no more
+    // than reading any other.
+    explicit JsonDocument(std::string&& text);
     ~JsonDocument();
     JsonDocument(JsonDocument&&) noexcept;
     JsonDocument& operator=(JsonDocument&&) noexcept;

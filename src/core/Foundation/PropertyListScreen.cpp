@@ -71,13 +71,15 @@ private:
     struct Container {
         std::uint64_t references = 0;
         std::size_t start = 0;
+        // An array, set or dictionary, empty or not: a level of nesting.
+        bool isLevel = false;
     };
 
     // What is known of an object reached from the top.
     struct Reached {
         // Still being measured: met again, it closes a cycle.
         bool pending = true;
-        // The levels below it, itself included: the longest chain of containers that hold something.
+        // The levels below it, itself included: the longest chain of containers.
         int depth = 0;
         // What it costs with every object it references, one referenced twice counted twice.
         PropertyListCost cost;
@@ -222,7 +224,7 @@ private:
             (type == 0xD && length->first > maxPropertyListDictionaryEntries)) {
             return std::nullopt;
         }
-        return Container{.references = length->first * refs, .start = length->second};
+        return Container{.references = length->first * refs, .start = length->second, .isLevel = true};
     }
 
     std::uint64_t reference(const Container& container, std::uint64_t r) const {
@@ -256,8 +258,8 @@ private:
                 return false;
             }
             own.values = 1;
-            // Only a container that holds something is a level, as in an XML list.
-            const int level = container->references > 0 ? 1 : 0;
+            // Every container is a level, an empty one too, as in an XML list.
+            const int level = container->isLevel ? 1 : 0;
             reached_[index] = {.pending = true, .depth = level, .cost = own, .reachesUnreadable = !*readable};
             stack.push_back({.index = index, .container = *container});
             return static_cast<int>(stack.size()) - 1 + level <= maxPropertyListDepth;

@@ -280,8 +280,10 @@ private:
             if (!hasRoot_) {
                 hasRoot_ = true;
                 depth_ = 1; // even an empty top element takes in what follows
-            } else if (!empty && ++depth_ > maxPropertyListDepth) {
-                return std::nullopt;
+            } else if (depth_ + 1 > maxPropertyListDepth) {
+                return std::nullopt; // an empty container is a level too, as in a binary list
+            } else if (!empty) {
+                ++depth_;
             }
             if (!empty) {
                 path_.push_back({.name = tag});

@@ -185,7 +185,7 @@ bool DockRegistry::writeCurrent(const std::vector<R>& records, const Uuid& id, c
     if (it == records.end()) {
         return true;
     }
-    return files_.writeJSON(*it, id.uuidString() + ".json", folder);
+    return files_.writeRecord(*it, folder);
 }
 
 void DockRegistry::renewRepeatedItemIds() {

@@ -3,6 +3,8 @@
 #include "Foundation/FileIO.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <limits>
 #include <system_error>
 
 namespace korvane {
@@ -60,23 +62,79 @@ bool RecordFileStore::writeEncoded(const std::function<std::string()>& encode, c
     return false;
 }
 
+std::size_t RecordFileStore::ownNameRank(std::string_view fileName, const Uuid& id) {
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    const std::string idText = id.uuidString();
+    if (!fileName.starts_with(idText) || !fileName.ends_with(".json")) {
+        return none;
+    }
+    const std::string_view middle =
+        fileName.substr(idText.size(), fileName.size() - idText.size() - std::string_view(".json").size());
+    if (middle.empty()) {
+        return 1;
+    }
+    std::size_t rank = 0;
+    if (middle.size() < 2 || middle[0] != '-' || middle[1] == '0' ||
+        std::from_chars(middle.data() + 1, middle.data() + middle.size(), rank).ptr !=
+            middle.data() + middle.size() ||
+        rank < 2) {
+        return none;
+    }
+    return rank;
+}
+
+std::string RecordFileStore::ownName(const Uuid& id, std::size_t rank) {
+    return id.uuidString() + (rank == 1 ? "" : "-" + std::to_string(rank)) + ".json";
+}
+
+std::string RecordFileStore::recordFileName(const Uuid& id, const std::string& folder) const {
+    const auto heldIn = heldIds_.find(folder);
+    const std::map<std::string, Uuid> none;
+    const auto& held = heldIn == heldIds_.end() ? none : heldIn->second;
+    std::size_t best = std::numeric_limits<std::size_t>::max();
+    for (const auto& [name, holder] : held) {
+        if (holder == id) {
+            best = std::min(best, ownNameRank(name, id));
+        }
+    }
+    if (best != std::numeric_limits<std::size_t>::max()) {
+        return ownName(id, best);
+    }
+    // An entry that cannot be looked at counts as free: the save then fails with the reason.
+    const auto onDisk = [&](const std::string& name) {
+        std::error_code error;
+        const auto type = std::filesystem::symlink_status(dataFolder_ / folder / name, error).type();
+        return !error && type != std::filesystem::file_type::not_found;
+    };
+    // Each name passed over is an entry of the folder, so the search ends.
+    for (std::size_t rank = 1;; ++rank) {
+        std::string name = ownName(id, rank);
+        if (!held.contains(name) && (dataFolder_.empty() || !onDisk(name))) {
+            return name;
+        }
+    }
+}
+
 void RecordFileStore::deleteRecord(const Uuid& id, const std::string& folder) {
     if (dataFolder_.empty()) {
         return;
     }
     const std::filesystem::path directory = dataFolder_ / folder;
-    const std::string ownName = id.uuidString() + ".json";
-    std::error_code ignored;
-    std::filesystem::remove(directory / ownName, ignored);
     auto& held = heldIds_[folder];
-    held.erase(ownName);
+    const std::string plainName = ownName(id, 1);
+    if (const auto plain = held.find(plainName); plain == held.end()) {
+        // Not known to hold anything: a record whose folder could not be read is still removed.
+        std::error_code ignored;
+        std::filesystem::remove(directory / plainName, ignored);
+    }
     for (auto it = held.begin(); it != held.end();) {
         if (it->second != id) {
             ++it;
             continue;
         }
         std::error_code error;
-        if (std::filesystem::remove(directory / it->first, error)) {
+        const bool removed = std::filesystem::remove(directory / it->first, error);
+        if (removed && ownNameRank(it->first, id) == std::numeric_limits<std::size_t>::max()) {
             Logger::persistence().info("Removed %s: it holds the removed record %s.", it->first,
                                        id.uuidString());
         } else if (error) {
@@ -86,8 +144,8 @@ void RecordFileStore::deleteRecord(const Uuid& id, const std::string& folder) {
     }
 }
 
-void RecordFileStore::forEachRecordFile(
-    const std::string& folder, const std::function<void(const std::string&, const std::string&)>& decode) {
+void RecordFileStore::forEachRecordFile(const std::string& folder,
+                                        const std::function<void(const std::string&, std::string)>& decode) {
     const std::filesystem::path directory = dataFolder_ / folder;
     heldIds_.erase(folder);
     std::filesystem::create_directories(directory);
@@ -95,6 +153,8 @@ void RecordFileStore::forEachRecordFile(
     for (const auto& entry : sortedEntries(directory)) {
         const std::string fileName = entry.filename().string();
         if (isTemporaryFileName(fileName)) {
+            // One instance of the application runs per user and a save finishes before it returns,
+            // so at load such a file was always left by a save that was killed.
             removeStaleTemporaryFile(entry);
             continue;
         }
@@ -106,20 +166,6 @@ void RecordFileStore::forEachRecordFile(
         } catch (const std::exception& e) {
             Logger::persistence().error("Failed to decode %s: %s.", fileName, e.what());
         }
-    }
-}
-
-void RecordFileStore::removeStaleTemporaryFile(const std::filesystem::path& file) {
-    // One instance of the application runs per user and a save finishes before it returns, so at
-    // load such a file was always left by a save that was killed. Only plain files are removed: a
-    // folder or a link under such a name is not ours, and blocks no save since each save takes a
-    // name of its own.
-    std::error_code error;
-    if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::regular) {
-        return;
-    }
-    if (std::filesystem::remove(file, error)) {
-        Logger::persistence().info("Removed %s, left by an interrupted save.", file.filename().string());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,24 +42,36 @@ public:
     template <class R> bool writeJSON(const R& record, const std::string& name, const std::string& folder) {
         return writeEncoded([&] { return writeJsonPretty(encodeJson(record)); }, record.id(), name, folder);
     }
+    // Writes the record into its own file, named by recordFileName.
+    template <class R> bool writeRecord(const R& record, const std::string& folder) {
+        return writeJSON(record, recordFileName(record.id(), folder), folder);
+    }
 
-    // Deletes the file named after `id` and every other file in `folder` that held the record when
-    // the folder was read (a backup's or a sync tool's copy), since a copy left behind would bring
-    // the record back at the next start; each copy deleted is logged. Reads no file: what each
-    // file holds is known from the load and from the saves since. Never throws: a missing file is
-    // as good as a deleted one.
+    // The file a record of `folder` is saved in: the first of "<ID>.json", "<ID>-2.json",
+    // "<ID>-3.json"... that holds it already, else the first that is held by no record and is not
+    // on disk. A file under the record's name may hold another record (a copy restored under a
+    // wrong name, a hand-made file): it is never overwritten. Reads no file: what each file holds
+    // is known from the load and from the saves since.
+    std::string recordFileName(const Uuid& id, const std::string& folder) const;
+
+    // Deletes every file in `folder` that held the record when the folder was read or was saved
+    // since (a backup's or a sync tool's copy included, since a copy left behind would bring the
+    // record back at the next start; each such copy deleted is logged), and the file named after
+    // `id` unless it is known to hold another record. Reads no file. Never throws: a missing file
+    // is as good as a deleted one.
     void deleteRecord(const Uuid& id, const std::string& folder);
 
     // Throws only when the folder cannot be created or listed. Files are read in name order. Records are
     // keyed by their id: when several files hold one id (a backup or a sync tool's copy), the
-    // file named after the id wins, else the first; the others are logged and left on disk.
-    // Temporary files that a killed save left behind are removed.
+    // file of the record's own name wins (see recordFileName; the lowest count first), else the
+    // first; the others are logged and left on disk. Temporary files that a killed save left
+    // behind are removed.
     template <class R> std::vector<R> loadCollection(const std::string& folder) {
         std::vector<R> records;
         std::vector<std::string> fileNames;
         std::unordered_map<Uuid, std::size_t> indexById;
-        forEachRecordFile(folder, [&](const std::string& fileName, const std::string& text) {
-            R record = decodeJson<R>(JsonDocument(text).root());
+        forEachRecordFile(folder, [&](const std::string& fileName, std::string text) {
+            R record = decodeJson<R>(JsonDocument(std::move(text)).root());
             heldIds_[folder][fileName] = record.id();
             const auto [known, isNew] = indexById.try_emplace(record.id(), records.size());
             if (isNew) {
@@ -67,7 +80,7 @@ public:
                 return;
             }
             const std::size_t index = known->second;
-            if (fileName == record.id().uuidString() + ".json") {
+            if (ownNameRank(fileName, record.id()) < ownNameRank(fileNames[index], record.id())) {
                 logDuplicate(fileNames[index], fileName);
                 records[index] = std::move(record);
                 fileNames[index] = fileName;
@@ -79,12 +92,15 @@ public:
     }
 
 private:
+    // 1 for "<ID>.json", n for "<ID>-n.json" (n from 2, written without leading zeros), and the
+    // largest value for any other name.
+    static std::size_t ownNameRank(std::string_view fileName, const Uuid& id);
+    static std::string ownName(const Uuid& id, std::size_t rank);
     bool writeEncoded(const std::function<std::string()>& encode, const Uuid& id, const std::string& name,
                       const std::string& folder);
     // Forgets what the folder's files held, then decodes each record file.
     void forEachRecordFile(const std::string& folder,
-                           const std::function<void(const std::string&, const std::string&)>& decode);
-    static void removeStaleTemporaryFile(const std::filesystem::path& file);
+                           const std::function<void(const std::string&, std::string)>& decode);
     static void logDuplicate(const std::string& ignored, const std::string& kept);
 
     std::filesystem::path dataFolder_;

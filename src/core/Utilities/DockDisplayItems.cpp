@@ -26,9 +26,10 @@ bool isLiveDockWidget(const DockItem& item) {
 // The applications the dock holds itself, top level only: applications inside stacks still show
 // as running extras.
 StandardizedUrlSet pinnedApplications(const DockConfiguration& config) {
+    const auto shown = DockDisplayItems::shownItems(config);
     StandardizedUrlSet pinned;
-    pinned.reserve(config.items.size());
-    for (const auto& item : config.items) {
+    pinned.reserve(shown.size());
+    for (const auto& item : shown) {
         if (item.kind.tag() == DockItem::Kind::Tag::app) {
             pinned.insert(*item.kind.target());
         }
@@ -37,6 +38,10 @@ StandardizedUrlSet pinnedApplications(const DockConfiguration& config) {
 }
 
 } // namespace
+
+std::span<const DockItem> DockDisplayItems::shownItems(const DockConfiguration& config) {
+    return std::span<const DockItem>(config.items).first(std::min(config.items.size(), maximumShownItems));
+}
 
 std::string DockDisplayItems::Row::id() const {
     switch (kind.tag()) {
@@ -122,9 +127,10 @@ std::vector<DockDisplayItems::Row> DockDisplayItems::rows(const DockConfiguratio
     // The live-Dock widget holds one cell per mirrored application, and one cell while it mirrors
     // none, so it never vanishes.
     const double liveSpan = std::max<double>(1, static_cast<double>(systemDockApps.size()));
+    const auto shown = shownItems(config);
     std::vector<Row> out;
-    out.reserve(config.items.size() + runningApps.size() + 1);
-    for (const auto& item : config.items) {
+    out.reserve(shown.size() + runningApps.size() + 1);
+    for (const auto& item : shown) {
         out.emplace_back(Row::Kind::pinned(item),
                          isLiveDockWidget(item) ? std::optional<double>(liveSpan) : std::nullopt);
     }

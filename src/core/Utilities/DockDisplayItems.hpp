@@ -8,7 +8,9 @@
 #include "Utilities/DockDisplayMetrics.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -27,6 +29,14 @@ public:
 
     // Points a separator takes along the dock: a thin rule with a little air on both sides.
     static constexpr double separatorLength = 10;
+
+    // The most of its own items a dock shows, from the first; as many as one drop may add. Each
+    // row costs the bar a widget and its layout and painting at every start, so a record of many
+    // more (another program's, a damaged sync's) would hold the loop for minutes. The others stay
+    // in the record: every edit works on the record, never on the rows.
+    static constexpr std::size_t maximumShownItems = 10000;
+    // The dock's own items that it shows.
+    static std::span<const DockItem> shownItems(const DockConfiguration& config);
 
     // One row of a dock.
     struct Row {

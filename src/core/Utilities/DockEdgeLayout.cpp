@@ -18,9 +18,10 @@ constexpr double verticalLabelColumnExtra = 12;
 // The metrics of the dock's own items alone: no running extras, and a live-Dock widget at its
 // own span rather than one cell per mirrored application.
 DockDisplayMetrics pinnedMetrics(const DockConfiguration& config) {
+    const auto shown = DockDisplayItems::shownItems(config);
     std::vector<DockDisplayItems::Row> rows;
-    rows.reserve(config.items.size());
-    for (const auto& item : config.items) {
+    rows.reserve(shown.size());
+    for (const auto& item : shown) {
         rows.emplace_back(DockDisplayItems::Row::Kind::pinned(item), std::nullopt);
     }
     return DockDisplayItems::metrics(rows, config.style, config.effectiveOrientation());

@@ -4,6 +4,7 @@
 #include "Foundation/Url.hpp"
 #include "Models/DockItem.hpp"
 #include "Platform/ItemProvider.hpp"
+#include "Utilities/DockDisplayItems.hpp"
 #include "Views/DockBarLayout.hpp"
 #include "Views/DockItemEdits.hpp"
 
@@ -31,8 +32,9 @@ public:
 
     // A drop of more items than any selection a person drags (a runaway or hostile drag source)
     // is refused whole: each item is a write of the whole dock record, which grows with each one,
-    // so such a drop would hold the loop for minutes and leave a dock no one can use.
-    static constexpr std::size_t maximumBarDropCount = 10000;
+    // so such a drop would hold the loop for minutes and leave a dock no one can use. As many as a
+    // dock shows.
+    static constexpr std::size_t maximumBarDropCount = DockDisplayItems::maximumShownItems;
 
     DockBarDrops(DockRegistry& registry, Uuid dockID, std::string dockName, Scheduler& loop);
 

@@ -43,6 +43,8 @@ public:
     std::map<std::string, Row> rows;
     // Rows sliding after the list changed, the content fading in after a collapse or expansion.
     DockBarMotion motion;
+    // Whether the bar has logged that the dock holds more items than it shows.
+    bool reportedHiddenItems = false;
 
     // The widget's request to be drawn again; called when something changes on its own (a delay
     // ends, an icon is resolved).

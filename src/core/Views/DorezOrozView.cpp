@@ -56,6 +56,13 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
              [drops = drops_](const Url& url) { drops.addItem(url); })
     , palette_(config_.style.palette())
     , rows_(liveRows(config_, env_.runningApps, env_.systemDock)) {
+    if (config_.items.size() > DockDisplayItems::maximumShownItems && !state_->reportedHiddenItems) {
+        state_->reportedHiddenItems = true;
+        Logger::dock().notice(
+            "Dock %s holds %ld items; it shows the first %ld and keeps the others in its file.",
+            config_.id().uuidString(), static_cast<long>(config_.items.size()),
+            static_cast<long>(DockDisplayItems::maximumShownItems));
+    }
     const auto running = runningForDots();
     std::vector<std::string> ids;
     ids.reserve(rows_.size());
@@ -125,9 +132,10 @@ std::vector<DorezOrozView::Row> DorezOrozView::liveRows(const DockConfiguration&
     static const std::vector<Url> none;
     const std::vector<Url>& systemDockApps =
         config.showsSystemDockApps() ? *systemDock.persistentAppURLs : none;
+    const auto shown = DockDisplayItems::shownItems(config);
     StandardizedUrlSet alreadyShown;
-    alreadyShown.reserve(config.items.size() + systemDockApps.size());
-    for (const auto& item : config.items) {
+    alreadyShown.reserve(shown.size() + systemDockApps.size());
+    for (const auto& item : shown) {
         if (item.kind.tag() == DockItem::Kind::Tag::app) {
             alreadyShown.insert(*item.kind.target());
         }

@@ -63,6 +63,9 @@ std::filesystem::path keptAsidePath(const std::filesystem::path& file) {
 } // namespace
 
 PlistUserDefaults::PlistUserDefaults(std::filesystem::path file) : file_(std::move(file)) {
+    // One instance of the application runs per user, each domain opens once in it, and a save
+    // finishes before it returns: what a save left under a temporary name was left by one killed.
+    removeStaleTemporaryFilesOf(file_);
     auto read = readDomainFile(file_);
     values_ = std::move(read.values);
     damaged_ = read.damaged;

@@ -14,7 +14,8 @@ namespace korvane {
 // logged) and with every other. Either stays as it is until a change is saved, which first moves it
 // aside as "<file>.damaged-<time>", so no setting is lost without a copy. A value that the file
 // could not hold exactly, or that would take it past what a preference file may cost, is refused
-// by `set` (logged): what is written always reads back whole.
+// by `set` (logged): what is written always reads back whole. Temporary files that killed saves
+// of the file left behind are removed when the domain opens.
 class PlistUserDefaults : public UserDefaults {
 public:
     explicit PlistUserDefaults(std::filesystem::path file);

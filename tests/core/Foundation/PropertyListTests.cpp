@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 #include <tuple>
@@ -420,6 +421,43 @@ TEST(PropertyList, AnUnreadableEntryOfTheTopDictionaryIsLeftOutAndTheOthersKept)
     EXPECT_EQ(
         readPropertyListKeepingReadableValues(bytesOf(xmlList("<array><string>&#0;</string></array>"))).value,
         std::nullopt);
+}
+
+TEST(PropertyList, BothFormatsReadTheSameNumberOfLevels) {
+    // A preference file: its top dictionary holds arrays inside arrays, the innermost holding true,
+    // nothing, or (in XML) written as an empty element. Every container is a level, the top one
+    // too: the bound, and one level more.
+    enum class Innermost { holdsTrue, empty, emptyElement };
+    const auto xml = [](int levels, Innermost innermost) {
+        const int arrays = levels - 1;
+        const std::string inside =
+            innermost == Innermost::emptyElement
+                ? repeated("<array>", arrays - 1) + "<array/>" + repeated("</array>", arrays - 1)
+                : repeated("<array>", arrays) + (innermost == Innermost::holdsTrue ? "<true/>" : "") +
+                      repeated("</array>", arrays);
+        return bytesOf(xmlList("<dict><key>a</key>" + inside + "</dict>"));
+    };
+    const auto binary = [](int levels, Innermost innermost) {
+        std::vector<std::string> objects{containerObject(0xD0, {1, 2}), textObject("a")};
+        const auto end = static_cast<std::uint64_t>(levels) + 1; // arrays at 2 ... levels
+        for (std::uint64_t k = 2; k < end; ++k) {
+            const bool empty = k + 1 == end && innermost != Innermost::holdsTrue;
+            objects.push_back(
+                containerObject(0xA0, empty ? std::vector<std::uint64_t>{} : std::vector{k + 1}));
+        }
+        objects.push_back("\x09");
+        return wideBinaryList(objects);
+    };
+    for (const auto innermost : {Innermost::holdsTrue, Innermost::empty, Innermost::emptyElement}) {
+        for (const auto& [format, list] :
+             {std::pair<const char*, std::function<Bytes(int, Innermost)>>{"XML", xml}, {"binary", binary}}) {
+            const auto reading = readPropertyListKeepingReadableValues(list(maxPropertyListDepth, innermost));
+            EXPECT_TRUE(reading.value && reading.leftOut.empty()) << format << static_cast<int>(innermost);
+            EXPECT_EQ(readPropertyListKeepingReadableValues(list(maxPropertyListDepth + 1, innermost)).value,
+                      std::nullopt)
+                << format << static_cast<int>(innermost);
+        }
+    }
 }
 
 TEST(PropertyList, CraftedListsAreBoundedAndLoseOnlyTheirUnreadableEntries) {

@@ -166,6 +166,33 @@ TEST_F(DockRegistryTest, ARemovedRecordStaysRemovedWhenACopyOfItsFileIsBeside) {
     }
 }
 
+TEST_F(DockRegistryTest, EditingOrRemovingADockKeepsTheDockInAFileUnderItsName) {
+    // Dock A kept in "side-backup.json", and the file named after A's id holding dock B.
+    const DockConfiguration a = dock("A");
+    const DockConfiguration b = dock("B");
+    RecordFileStore files(data);
+    files.writeJSON(a, "side-backup.json", "docks");
+    files.writeJSON(b, a.id().uuidString() + ".json", "docks");
+    const auto names = [](const DockRegistry& r) {
+        std::multiset<std::string> found;
+        for (const DockConfiguration& d : *r.docks) {
+            found.insert(d.name + " " + std::to_string(d.items.size()));
+        }
+        return found;
+    };
+
+    auto next = restart();
+    ASSERT_EQ(names(*next), (std::multiset<std::string>{"A 0", "B 0"}));
+    DockConfiguration separated = next->docks->at(0).name == "A" ? next->docks->at(0) : next->docks->at(1);
+    separated.items.emplace_back(DockItem::Kind::separator(), std::nullopt, std::nullopt);
+    next->updateDock(separated);
+    next = restart();
+    EXPECT_EQ(names(*next), (std::multiset<std::string>{"A 1", "B 0"}));
+
+    next->removeDock(a.id());
+    EXPECT_EQ(names(*restart()), std::multiset<std::string>{"B 0"});
+}
+
 TEST_F(DockRegistryTest, ADockOfTenThousandItemsWithLongPathsIsSavedAndLoadsWhole) {
     // The most items one drop adds, each a file deep in a home folder under a long name: the
     // record stays well inside the bound on what a record file may be.

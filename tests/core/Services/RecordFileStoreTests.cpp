@@ -187,18 +187,26 @@ TEST_F(RecordFileStoreTest, ReadingADenseFileCostsASmallMultipleOfIt) {
         shortKeys += (i == 0 ? "\"" : ",\"") + std::to_string(i) + "\":0";
     }
     const std::string deep = std::string(maxJsonDepth - 1, '[') + std::string(maxJsonDepth - 1, ']');
-    for (const auto& [shape, text] : std::vector<std::pair<const char*, std::string>>{
-             {"empty objects", filled([](std::size_t) { return "{}"; })},
-             {"empty arrays", filled([](std::size_t) { return "[]"; })},
-             {"zeros", filled([](std::size_t) { return "0"; })},
-             {"short keys", shortKeys + "}"},
-             {"deep arrays", filled([&](std::size_t) { return deep; })}}) {
-        put("foreign.json", text);
-        ASSERT_TRUE(store.loadCollection<Note>("docks").empty()) << shape;
-        const AllocationMeter meter;
-        ASSERT_TRUE(store.loadCollection<Note>("docks").empty()) << shape;
-        EXPECT_LT(meter.peakBytes(), 16 * text.size())
-            << shape << ": " << meter.peakBytes() / text.size() << "x";
+    // The same with one integer past 64 bits first, which the parser reads as a double.
+    const auto withLongInteger = [](const std::string& text) {
+        return text.substr(0, 1) + (text[0] == '{' ? "\"big\":" : "") + "-18446744073709551616," +
+               text.substr(1);
+    };
+    for (const bool longInteger : {false, true}) {
+        for (const auto& [shape, text] : std::vector<std::pair<const char*, std::string>>{
+                 {"empty objects", filled([](std::size_t) { return "{}"; })},
+                 {"empty arrays", filled([](std::size_t) { return "[]"; })},
+                 {"zeros", filled([](std::size_t) { return "0"; })},
+                 {"short keys", shortKeys + "}"},
+                 {"deep arrays", filled([&](std::size_t) { return deep; })}}) {
+            put("foreign.json", longInteger ? withLongInteger(text) : text);
+            ASSERT_TRUE(store.loadCollection<Note>("docks").empty()) << shape;
+            const AllocationMeter meter;
+            ASSERT_TRUE(store.loadCollection<Note>("docks").empty()) << shape;
+            EXPECT_LT(meter.peakBytes(), 16 * text.size())
+                << shape << (longInteger ? " after a long integer" : "") << ": "
+                << static_cast<double>(meter.peakBytes()) / static_cast<double>(text.size()) << "x";
+        }
     }
 }
 
@@ -313,4 +321,30 @@ TEST_F(RecordFileStoreTest, DeletingARecordDeletesEveryCopyOfItAndNothingElse) {
     store.deleteRecord(gone.id(), "no-such-folder");
     EXPECT_FALSE(std::filesystem::exists(mac.dataFolder() / "no-such-folder"));
     EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 2u);
+}
+
+TEST_F(RecordFileStoreTest, AFileHoldingAnotherRecordIsNeverOverwrittenNorDeleted) {
+    // Record a kept under another name (sorting first), and a file under a's name that holds
+    // record b; a's second name holds what does not decode, which no save may overwrite.
+    const Note a = note("a");
+    const Note b = note("b");
+    const std::string second = a.id().uuidString() + "-2.json";
+    store.writeJSON(a, "0 side-backup.json", "docks");
+    store.writeJSON(b, fileName(a), "docks");
+    put(second, "{ not json");
+    ASSERT_EQ(titles(), (std::vector<std::string>{"a", "b"}));
+
+    const std::string own = a.id().uuidString() + "-3.json";
+    EXPECT_EQ(store.recordFileName(a.id(), "docks"), own);
+    ASSERT_TRUE(store.writeRecord(Note{a.id(), "a saved", 1, a.modifiedAt}, "docks"));
+    // Its own name wins over the copies at the next load, and it keeps that file.
+    EXPECT_EQ(titles(), (std::vector<std::string>{"a saved", "b"}));
+    EXPECT_TRUE(mac.log().contains("Ignored 0 side-backup.json: it holds the same record as " + own + "."));
+    EXPECT_EQ(store.recordFileName(a.id(), "docks"), own);
+    EXPECT_EQ(store.recordFileName(b.id(), "docks"), fileName(b));
+
+    store.deleteRecord(a.id(), "docks");
+    EXPECT_EQ(entries(), (std::vector<std::string>{second, fileName(a)}));
+    EXPECT_EQ(titles(), std::vector<std::string>{"b"});
+    EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 1u); // the copy
 }

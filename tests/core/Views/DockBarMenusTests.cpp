@@ -59,6 +59,45 @@ DockItem item(DockItem::Kind kind) {
     return DockItem(std::move(kind), std::nullopt, std::nullopt);
 }
 
+TEST_F(DockBarMenusTest, ADockShowsItsFirstItemsAndNoEditLosesTheOthers) {
+    // A record of more items than a dock shows (another program's, a damaged sync's): the bar shows
+    // the first ones and says once what it leaves out, and every edit keeps the others.
+    const std::size_t shown = DockDisplayItems::maximumShownItems;
+    std::vector<DockItem> items;
+    for (std::size_t i = 0; i < shown; ++i) {
+        items.push_back(item(DockItem::Kind::separator()));
+    }
+    const DockItem hiddenApp = appItem("Hidden");
+    const DockItem hiddenSeparator = item(DockItem::Kind::separator());
+    items.push_back(hiddenApp);
+    items.push_back(hiddenSeparator);
+    const auto dock = addDock({.name = "Many", .items = items});
+
+    EXPECT_EQ(view(dock.id())->displayRows().size(), shown);
+    choose(view(dock.id())->dockContextMenu(), {"Add Separator"});
+    choose(view(dock.id())->itemContextMenu(items[0].id().uuidString()), {"Remove Separator"});
+    view(dock.id())->drops().addItem(appURL("Notes"));
+    auto replaced = stored(dock.id()).items[0];
+    replaced.displayName = "Renamed";
+    view(dock.id())->replacePinnedItem(replaced);
+    const auto dragged = view(dock.id());
+    dragged->removeRow(dragged->displayRows()[2]);
+
+    const auto& kept = stored(dock.id()).items;
+    ASSERT_EQ(kept.size(), shown + 2);
+    EXPECT_EQ(kept[0].displayName, "Renamed");
+    EXPECT_EQ(kept[shown - 2].id(), hiddenApp.id());
+    EXPECT_EQ(kept[shown - 1].id(), hiddenSeparator.id());
+    EXPECT_EQ(kinds(dock.id()).back(), "Notes");
+    EXPECT_TRUE(mac.log().contains("Dock " + dock.id().uuidString() + " holds " + std::to_string(shown + 2) +
+                                       " items; it shows the first " + std::to_string(shown) +
+                                       " and keeps the others in its file.",
+                                   "dock"));
+    EXPECT_EQ(mac.log().countFormat(
+                  "Dock %s holds %ld items; it shows the first %ld and keeps the others in its file."),
+              1u);
+}
+
 TEST_F(DockBarMenusTest, BackgroundMenuOffersItsEntriesInOrderAndEachAddsANewItem) {
     const auto dock = addDock({.items = {appItem("Mail")}});
     const DockMenu menu = view(dock.id())->dockContextMenu();

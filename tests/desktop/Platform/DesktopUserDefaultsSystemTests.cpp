@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace korvane {
@@ -384,6 +385,31 @@ TEST_F(DesktopUserDefaultsSystemTest, nothingLeftBesideTheFileBlocksASaveNorDoes
               (PropertyDictionary{{"first", true}, {"second", std::int64_t{2}}}));
     ASSERT_EQ(log.records.size(), 1u) << "only the folder's refusal, once";
     EXPECT_EQ(log.records[0].level, LogLevel::notice);
+}
+
+TEST_F(DesktopUserDefaultsSystemTest, temporaryFilesOfKilledSavesAreRemovedWhenTheDomainOpens) {
+    const std::string name = domainFile().filename().string();
+    writeFileAtomically(domainFile(), xmlDictionary("name", "kept"));
+    for (const std::string& left : std::vector<std::string>{"." + name + ".Qx7b2K.tmp", "." + name + ".tmp",
+                                                            ".other.plist.Ab12Cd.tmp", "notes.tmp"}) {
+        writeFileAtomically(folder() / left, "<?xml");
+    }
+    std::filesystem::create_directories(folder() / ("." + name + ".folder.tmp"));
+    std::filesystem::create_symlink(folder() / "notes.tmp", folder() / ("." + name + ".link.tmp"));
+
+    DesktopUserDefaultsSystem defaults(folder(), domain);
+    EXPECT_EQ(defaults.standard().object("name"), PropertyValue("kept"));
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
+        left.insert(entry.path().filename().string());
+    }
+    // Another domain's are its own to remove, and only plain files are ours.
+    EXPECT_EQ(left, (std::set<std::string>{"." + name + ".folder.tmp", "." + name + ".link.tmp",
+                                           ".other.plist.Ab12Cd.tmp", name, "notes.tmp"}));
+    EXPECT_EQ(log.records.size(), 2u);
+    for (const auto& record : log.records) {
+        EXPECT_EQ(record.format, "Removed %s, left by an interrupted save.");
+    }
 }
 
 TEST_F(DesktopUserDefaultsSystemTest, aLinkedFileIsWrittenThroughToItsTargetInItsOwnFolder) {
