@@ -409,14 +409,15 @@ public:
         }
         return tabs;
     }
-    // The tab's close button while it is on screen. The Chromium family keeps the close buttons of
-    // its narrow tabs on the bus while hiding them, and answers a press of a hidden one as done
-    // while nothing closes; Firefox shows a tab's button a little after the tab is selected.
-    std::optional<Object> closeButton(const Object& tab) {
+    // The tab's close button; `showing`: only while it is on screen. The Chromium family keeps the
+    // close buttons of its narrow tabs on the bus while hiding them, and answers a press of a hidden
+    // one as done while nothing closes; Firefox tells its buttons on screen a moment after the tab
+    // strip has scrolled.
+    std::optional<Object> closeButton(const Object& tab, bool showing = true) {
         return find(tab, closeButtonSearchDepth, [&](const Object& object, AtspiRole role) {
             return role == ATSPI_ROLE_PUSH_BUTTON &&
                    asciiLowercased(name(object).value_or("")).find("close") != std::string::npos &&
-                   hasState(object, ATSPI_STATE_SHOWING);
+                   (!showing || hasState(object, ATSPI_STATE_SHOWING));
         });
     }
     // Closes the tab through its close button. Where only the selected tab shows one (narrow
@@ -436,7 +437,7 @@ public:
             }
         }
         // A browser whose selected tab has no close button either offers none on the bus.
-        if (!selected || !closeButton(*selected) || !act(tab, selectActions, "select a tab")) {
+        if (!selected || !closeButton(*selected, false) || !act(tab, selectActions, "select a tab")) {
             return false;
         }
         std::optional<Object> button;

@@ -13,7 +13,9 @@
 // fields of GetActions are empty, and the page comes before the tab strip. Only GetName and
 // NActions tell an action's name, as in both browsers. --narrow: only the selected tab shows its
 // close button: Firefox's narrow tabs have none on the bus, the Chromium family's keep theirs there,
-// neither showing nor visible, and answer a press of one as done while nothing closes. --long-names K: each
+// neither showing nor visible, and answer a press of one as done while nothing closes; Firefox
+// tells the selected tab's button on screen only a moment (0.3 s here) after the tab was selected,
+// as its tab strip scrolls. --long-names K: each
 // tab is named "Tnn: " and K euro signs, as a page sets any title it likes. --name-delay-ms D: a tab's name
 // is answered after D ms, as a busy browser answers. --read-log FILE: a line is added to FILE as each tab
 // name is read. --tab-actions A,B: the tabs offer these actions instead. --class C: the window's class (else
@@ -93,10 +95,17 @@ bool isSelected(int tab) {
     return selected < tabs().size() && tabs()[selected] == tab;
 }
 
+// When the selected tab was selected; the first one was long before.
+std::chrono::steady_clock::time_point selectedAt;
+
 // Whether the node is a narrow tab's hidden close button.
 bool isHidden(int id) {
     const Node& n = node(id);
-    return options.narrow && n.role == ATSPI_ROLE_PUSH_BUTTON && !isSelected(n.parent);
+    if (!options.narrow || n.role != ATSPI_ROLE_PUSH_BUTTON) {
+        return false;
+    }
+    return !isSelected(n.parent) || (!options.chromium && std::chrono::steady_clock::now() - selectedAt <
+                                                              std::chrono::milliseconds(300));
 }
 
 // A node's children as the bus sees them: a narrow Firefox tab has its close button only while
@@ -137,8 +146,9 @@ void showTitle() {
 
 void select(int tab) {
     for (std::size_t i = 0; i < tabs().size(); ++i) {
-        if (tabs()[i] == tab) {
+        if (tabs()[i] == tab && selected != i) {
             selected = i;
+            selectedAt = std::chrono::steady_clock::now();
         }
     }
     showTitle();
