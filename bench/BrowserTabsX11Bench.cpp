@@ -238,9 +238,9 @@ int main(int argc, char* argv[]) {
             arguments << "--long-names" << QString::fromUtf8(signs);
         }
     } else {
-        // Chromium goes by the id of its branded build, which is among the tabbed browsers.
+        // Each browser goes by the desktop-file id its Debian package installs.
         windowClass = browser.toStdString();
-        id = windowClass == "chromium" ? "google-chrome" : windowClass;
+        id = windowClass;
         test::AccessibilityBus::enable();
         std::vector<std::string> titles;
         for (int i = 1; i <= tabCount; ++i) {

@@ -30,8 +30,8 @@ constexpr auto tabsBound = 2 * AtSpiTabs::restAfterTimeout + std::chrono::second
 
 // Windows with page tabs under a private session bus and accessibility bus that the test starts,
 // each a known browser through its desktop entry: Qt's own tab widget (as "firefox"), the made-up
-// tab strips that answer the bus as the browsers do (as "firefox" or "google-chrome"), and Debian's
-// firefox-esr itself.
+// tab strips that answer the bus as the browsers do (as "firefox", "google-chrome" or "chromium"), and
+// Debian's firefox-esr itself.
 class BrowserTabsHostTest : public test::HostTest {
 protected:
     void SetUp() override {
@@ -261,8 +261,10 @@ TEST_F(BrowserTabsHostTest, aClosedPreviewDropsItsTabNameReadsStillWaiting) {
 }
 
 TEST_F(BrowserTabsHostTest, aTabOfferingNoKnownActionIsLeftAloneAndTheLogSaysWhy) {
+    // Narrow: a tab has to be selected for its close button, so it cannot be closed either.
     const SystemWindow window = startBrowser(
-        "firefox", {KORVANE_TAB_STRIP, "--tabs", "3", "--tab-actions", "showContextMenu,jump"}, "T01");
+        "firefox", {KORVANE_TAB_STRIP, "--tabs", "3", "--narrow", "--tab-actions", "showContextMenu,jump"},
+        "T01");
     ASSERT_NE(window.windowID, 0U);
     ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03"}));
     LogRecorder log;
@@ -272,13 +274,19 @@ TEST_F(BrowserTabsHostTest, aTabOfferingNoKnownActionIsLeftAloneAndTheLogSaysWhy
             "Cannot select a tab: it offers none of the actions korvane knows (showContextMenu, jump).");
     }));
     EXPECT_EQ(listedWindow("T01 —").windowID, window.windowID);
+
+    WindowPreviewActions::close(PreviewItem::tab(window, 2, "T03"));
+    EXPECT_TRUE(waitUntil([&] {
+        return log.contains("Tab 2 of window " + std::to_string(window.windowID) + " was not closed");
+    })) << "a tab left open is never silent";
+    EXPECT_TRUE(tabsAre(window, {"T01", "T02", "T03"}));
 }
 
 TEST_F(BrowserTabsHostTest, theTabStripIsFoundOutsideThePageAndChromiumTabsAreSelectedThroughTheirAction) {
-    // The page comes before the tab strip and holds a tab list of its own.
-    const SystemWindow window =
-        startBrowser("google-chrome",
-                     {KORVANE_TAB_STRIP, "--tabs", "4", "--kind", "chromium", "--page-rows", "400"}, "T01");
+    // The page comes before the tab strip and holds a tab list of its own. Known by the desktop
+    // entry of Debian's chromium.
+    const SystemWindow window = startBrowser(
+        "chromium", {KORVANE_TAB_STRIP, "--tabs", "4", "--kind", "chromium", "--page-rows", "400"}, "T01");
     ASSERT_NE(window.windowID, 0U);
     ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04"})) << "the page's own tabs are not the browser's";
 
@@ -310,6 +318,27 @@ TEST_F(BrowserTabsHostTest, aNarrowTabWithoutItsCloseButtonClosesAndTheSelectedT
     WindowPreviewActions::close(PreviewItem::tab(window, 1, "T03"));
     EXPECT_TRUE(tabsAre(window, {"T02", "T05"})) << "only the card's own T03 closed";
     EXPECT_EQ(listedWindow("T02 —").windowID, window.windowID);
+}
+
+TEST_F(BrowserTabsHostTest, aNarrowChromiumTabsHiddenCloseButtonIsNotTakenForItsShownOne) {
+    // At 50 tabs the Chromium family hides every close button but the selected tab's, keeps them on
+    // the bus, and answers a press of a hidden one as done while nothing closes.
+    const SystemWindow window = startBrowser(
+        "chromium", {KORVANE_TAB_STRIP, "--tabs", "50", "--kind", "chromium", "--narrow"}, "T01");
+    ASSERT_NE(window.windowID, 0U);
+    ASSERT_TRUE(waitUntil([&] { return readTabs(window).size() == 50; }, tabsBound));
+    WindowPreviewActions::focus(PreviewItem::tab(window, 9, "T10"));
+    ASSERT_EQ(listedWindow("T10 —").windowID, window.windowID);
+
+    WindowPreviewActions::close(PreviewItem::tab(window, 24, "T25"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto tabs = titles(readTabs(window));
+            return tabs.size() == 49 && std::find(tabs.begin(), tabs.end(), "T25") == tabs.end();
+        },
+        tabsBound))
+        << "T25 closed";
+    EXPECT_EQ(listedWindow("T10 —").windowID, window.windowID) << "T10 is selected again";
 }
 
 TEST_F(BrowserTabsHostTest, aTabOfFirefoxIsSelectedAndClosedFromItsCard) {

@@ -23,6 +23,8 @@ Accessibility& accessibility() {
 const std::vector<std::string>& BrowserTabEnumerator::tabbedBrowserBundleIDs() {
     // The same eight browsers under both platforms' identifiers: bundle identifiers, then the
     // desktop-entry ids their Linux packages install (several Flatpak ids equal the bundle ones).
+    // Linux distributions ship Chrome's open build, Chromium, in its place: its Debian package and
+    // its Flatpak follow the Chrome ids.
     static const std::vector<std::string> ids{"com.apple.Safari",
                                               "com.google.Chrome",
                                               "com.brave.Browser",
@@ -32,6 +34,8 @@ const std::vector<std::string>& BrowserTabEnumerator::tabbedBrowserBundleIDs() {
                                               "com.vivaldi.Vivaldi",
                                               "com.operasoftware.Opera",
                                               "google-chrome",
+                                              "chromium",
+                                              "org.chromium.Chromium",
                                               "brave-browser",
                                               "microsoft-edge",
                                               "com.microsoft.Edge",

@@ -180,9 +180,15 @@ void WindowPreviewActions::close(const PreviewItem& item) {
     }
     withShownTab(
         item,
-        [](AXUIElement tab) {
+        [index = *item.tabIndex, windowID = item.window.windowID](AXUIElement tab) {
             if (isTrusted("close tab")) {
-                accessibility().performActionAsync(tab, "AXClose", [](AXError) {});
+                accessibility().performActionAsync(tab, "AXClose", [index, windowID](AXError error) {
+                    if (error != AXErrorCode::success) {
+                        Logger::preview().notice("Tab %ld of window %u was not closed: the browser did not "
+                                                 "close it through its close button.",
+                                                 static_cast<long>(index), windowID);
+                    }
+                });
             }
         },
         [] {});

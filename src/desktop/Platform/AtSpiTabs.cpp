@@ -240,7 +240,8 @@ public:
         dbus_message_iter_get_basic(&read->value, &text);
         return std::string(utf8Prefix(text, maxTitleBytes));
     }
-    bool isSelected(const Object& object) {
+    // Whether the object is in `state`, one of the first 32 states (false when it does not say).
+    bool hasState(const Object& object, AtspiStateType state) {
         const Message reply = ask(object, accessibleInterface, "GetState");
         DBusMessageIter iter;
         DBusMessageIter words;
@@ -253,7 +254,7 @@ public:
         if (dbus_message_iter_get_arg_type(&words) == DBUS_TYPE_UINT32) {
             dbus_message_iter_get_basic(&words, &first);
         }
-        return ((first >> ATSPI_STATE_SELECTED) & 1U) != 0;
+        return ((first >> state) & 1U) != 0;
     }
     std::optional<Rect> extents(const Object& object) {
         Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(),
@@ -408,14 +409,20 @@ public:
         }
         return tabs;
     }
-    std::optional<Object> closeButton(const Object& tab) {
+    // The tab's close button; `showing`: only while it is on screen. The Chromium family keeps the
+    // close buttons of its narrow tabs on the bus while hiding them, and answers a press of a hidden
+    // one as done while nothing closes; Firefox tells its buttons on screen a moment after the tab
+    // strip has scrolled.
+    std::optional<Object> closeButton(const Object& tab, bool showing = true) {
         return find(tab, closeButtonSearchDepth, [&](const Object& object, AtspiRole role) {
             return role == ATSPI_ROLE_PUSH_BUTTON &&
-                   asciiLowercased(name(object).value_or("")).find("close") != std::string::npos;
+                   asciiLowercased(name(object).value_or("")).find("close") != std::string::npos &&
+                   (!showing || hasState(object, ATSPI_STATE_SHOWING));
         });
     }
     // Closes the tab through its close button. Where only the selected tab shows one (narrow
-    // tabs), the tab is selected for it, and the tab the user had selected is selected again.
+    // tabs, in both browser families), the tab is selected for it, and the tab the user had selected is
+    // selected again.
     bool close(const Object& tab) {
         if (const auto button = closeButton(tab)) {
             return act(*button, pressActions, "press a tab's close button");
@@ -424,19 +431,25 @@ public:
         std::optional<Object> selected;
         for (const Object& sibling :
              parent ? children(*parent).value_or(std::vector<Object>{}) : std::vector<Object>{}) {
-            if (sibling != tab && isSelected(sibling)) {
+            if (sibling != tab && hasState(sibling, ATSPI_STATE_SELECTED)) {
                 selected = sibling;
                 break;
             }
         }
         // A browser whose selected tab has no close button either offers none on the bus.
-        if (!selected || !closeButton(*selected) || !act(tab, selectActions, "select a tab")) {
+        if (!selected || !closeButton(*selected, false) || !act(tab, selectActions, "select a tab")) {
             return false;
         }
         std::optional<Object> button;
         const auto giveUp = std::chrono::steady_clock::now() + closeButtonWait;
         while (!(button = closeButton(tab)) && !timedOut_ && std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::sleep_for(closeButtonPoll);
+        }
+        if (!button && !timedOut_) {
+            loop_.post([] {
+                Logger::preview().notice("A tab selected to be closed showed no close button within %ld ms.",
+                                         static_cast<long>(closeButtonWait.count()));
+            });
         }
         const bool closed = button && act(*button, pressActions, "press a tab's close button");
         act(*selected, selectActions, "select a tab");

@@ -11,13 +11,15 @@
 // --kind firefox: tabs offer "switch", close buttons "press", and every field of GetActions reads
 // ";;"; --kind chromium: tabs offer "doDefault" and "showContextMenu", close buttons "click", the
 // fields of GetActions are empty, and the page comes before the tab strip. Only GetName and
-// NActions tell an action's name, as in both browsers. --narrow: only the selected tab has its close
-// button, as Firefox's narrow tabs. --long-names K: each tab is named "Tnn: " and K euro signs, as a
-// page sets any title it likes. --name-delay-ms D: a tab's name is answered after D ms, as a busy
-// browser answers. --read-log FILE: a line is added to FILE as each tab name is read. --tab-actions
-// A,B: the tabs offer these actions instead. --class C: the window's class (else the program's
-// name). Selecting or
-// closing a tab changes the window's title, so a test sees it from outside.
+// NActions tell an action's name, as in both browsers. --narrow: only the selected tab shows its
+// close button: Firefox's narrow tabs have none on the bus, the Chromium family's keep theirs there,
+// neither showing nor visible, and answer a press of one as done while nothing closes; Firefox
+// tells the selected tab's button on screen only a moment (0.3 s here) after the tab was selected,
+// as its tab strip scrolls. --long-names K: each
+// tab is named "Tnn: " and K euro signs, as a page sets any title it likes. --name-delay-ms D: a tab's name
+// is answered after D ms, as a busy browser answers. --read-log FILE: a line is added to FILE as each tab
+// name is read. --tab-actions A,B: the tabs offer these actions instead. --class C: the window's class (else
+// the program's name). Selecting or closing a tab changes the window's title, so a test sees it from outside.
 #include <algorithm>
 #include <atspi/atspi-constants.h>
 #include <chrono>
@@ -89,14 +91,31 @@ std::string tabId(int number) {
     return (number < 10 ? "T0" : "T") + std::to_string(number);
 }
 
-// A node's children as the bus sees them: a narrow tab shows its close button only while selected.
+bool isSelected(int tab) {
+    return selected < tabs().size() && tabs()[selected] == tab;
+}
+
+// When the selected tab was selected; the first one was long before.
+std::chrono::steady_clock::time_point selectedAt;
+
+// Whether the node is a narrow tab's hidden close button.
+bool isHidden(int id) {
+    const Node& n = node(id);
+    if (!options.narrow || n.role != ATSPI_ROLE_PUSH_BUTTON) {
+        return false;
+    }
+    return !isSelected(n.parent) || (!options.chromium && std::chrono::steady_clock::now() - selectedAt <
+                                                              std::chrono::milliseconds(300));
+}
+
+// A node's children as the bus sees them: a narrow Firefox tab has its close button only while
+// selected.
 std::vector<int> shownChildren(int id) {
     if (id < 0) {
         return {frame};
     }
     const Node& n = node(id);
-    if (n.role == ATSPI_ROLE_PAGE_TAB && options.narrow &&
-        !(selected < tabs().size() && tabs()[selected] == id)) {
+    if (n.role == ATSPI_ROLE_PAGE_TAB && options.narrow && !options.chromium && !isSelected(id)) {
         return {};
     }
     return n.children;
@@ -127,8 +146,9 @@ void showTitle() {
 
 void select(int tab) {
     for (std::size_t i = 0; i < tabs().size(); ++i) {
-        if (tabs()[i] == tab) {
+        if (tabs()[i] == tab && selected != i) {
             selected = i;
+            selectedAt = std::chrono::steady_clock::now();
         }
     }
     showTitle();
@@ -278,11 +298,13 @@ DBusHandlerResult accessible(DBusConnection* c, DBusMessage* message, int id, co
         const dbus_uint32_t role = id < 0 ? ATSPI_ROLE_APPLICATION : node(id).role;
         dbus_message_iter_append_basic(&iter, DBUS_TYPE_UINT32, &role);
     } else if (method == "GetState") {
-        dbus_uint32_t words[2] = {
-            (1U << ATSPI_STATE_ENABLED) | (1U << ATSPI_STATE_SHOWING) | (1U << ATSPI_STATE_VISIBLE), 0};
+        dbus_uint32_t words[2] = {(1U << ATSPI_STATE_ENABLED) | (1U << ATSPI_STATE_SENSITIVE), 0};
+        if (id < 0 || !isHidden(id)) {
+            words[0] |= (1U << ATSPI_STATE_SHOWING) | (1U << ATSPI_STATE_VISIBLE);
+        }
         if (id >= 0 && node(id).role == ATSPI_ROLE_PAGE_TAB) {
             words[0] |= 1U << ATSPI_STATE_SELECTABLE;
-            if (selected < tabs().size() && tabs()[selected] == id) {
+            if (isSelected(id)) {
                 words[0] |= 1U << ATSPI_STATE_SELECTED;
             }
         }
@@ -348,7 +370,7 @@ DBusHandlerResult action(DBusConnection* c, DBusMessage* message, int id, const 
         reply(c, answer);
         if (n.role == ATSPI_ROLE_PAGE_TAB && (name == "switch" || name == "doDefault")) {
             select(id);
-        } else if (n.role == ATSPI_ROLE_PUSH_BUTTON) {
+        } else if (n.role == ATSPI_ROLE_PUSH_BUTTON && !isHidden(id)) {
             close(n.parent);
         }
         return DBUS_HANDLER_RESULT_HANDLED;
