@@ -22,6 +22,9 @@
 namespace korvane {
 namespace {
 
+using test::symbolNamed;
+using test::withText;
+
 int distance(const QColor& a, const QColor& b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }
@@ -58,24 +61,6 @@ QColor strongestInk(const QImage& image, const QRect& region, const QColor& back
         }
     }
     return strongest;
-}
-
-template <class W> W* withText(const QWidget& root, const QString& text) {
-    for (W* widget : root.findChildren<W*>()) {
-        if (widget->text() == text) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
-
-SymbolLabel* symbolNamed(const QWidget& root, std::string_view symbol) {
-    for (SymbolLabel* label : root.findChildren<SymbolLabel*>()) {
-        if (label->symbol() == symbol) {
-            return label;
-        }
-    }
-    return nullptr;
 }
 
 void settle() {

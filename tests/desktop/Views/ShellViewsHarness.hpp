@@ -9,12 +9,14 @@
 #include "Services/ScreenMonitor.hpp"
 #include "Views/MenuBarPopover.hpp"
 #include "Views/OnboardingWindow.hpp"
+#include "Views/SymbolLabel.hpp"
 
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
 #include <QTemporaryDir>
 #include <memory>
+#include <string_view>
 
 namespace korvane::test {
 
@@ -78,5 +80,25 @@ public:
 private:
     QPalette previous_;
 };
+
+// The first widget of type W under `root` showing `text`, or null.
+template <class W> W* withText(const QWidget& root, const QString& text) {
+    for (W* widget : root.findChildren<W*>()) {
+        if (widget->text() == text) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+// The first symbol under `root` drawing `symbol`, or null.
+inline SymbolLabel* symbolNamed(const QWidget& root, std::string_view symbol) {
+    for (SymbolLabel* label : root.findChildren<SymbolLabel*>()) {
+        if (label->symbol() == symbol) {
+            return label;
+        }
+    }
+    return nullptr;
+}
 
 } // namespace korvane::test

@@ -40,6 +40,9 @@
 namespace korvane {
 namespace {
 
+using test::symbolNamed;
+using test::withText;
+
 using test::ScopedPalette;
 
 int distance(const QColor& a, const QColor& b) {
@@ -75,24 +78,6 @@ double accentShare(QWidget& button, const QColor& accent) {
     const QImage image = button.grab().toImage();
     const QRect inside = image.rect().adjusted(3, 3, -3, -3);
     return static_cast<double>(pixelsNear(image, inside, accent, 90)) / (inside.width() * inside.height());
-}
-
-template <class W> W* withText(const QWidget& root, const QString& text) {
-    for (W* widget : root.findChildren<W*>()) {
-        if (widget->text() == text) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
-
-SymbolLabel* symbolNamed(const QWidget& root, std::string_view symbol) {
-    for (SymbolLabel* label : root.findChildren<SymbolLabel*>()) {
-        if (label->symbol() == symbol) {
-            return label;
-        }
-    }
-    return nullptr;
 }
 
 QRect frameIn(const QWidget& widget, const QWidget& root) {
