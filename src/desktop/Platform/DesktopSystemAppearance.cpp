@@ -1,5 +1,7 @@
 #include "Platform/DesktopSystemAppearance.hpp"
 
+#include "Views/DockBackgroundPainter.hpp"
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
@@ -8,8 +10,7 @@ namespace korvane {
 namespace {
 
 Color paletteColor(QPalette::ColorRole role) {
-    const QColor color = QGuiApplication::palette().color(QPalette::Active, role).toRgb();
-    return {color.redF(), color.greenF(), color.blueF(), color.alphaF()};
+    return DockBackgroundPainter::color(QGuiApplication::palette().color(QPalette::Active, role));
 }
 
 } // namespace

@@ -55,6 +55,11 @@ QColor DockBackgroundPainter::qColor(const Color& color, double opacity) {
                             static_cast<float>(std::clamp(color.alpha * opacity, 0.0, 1.0)));
 }
 
+Color DockBackgroundPainter::color(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
+}
+
 Color DockBackgroundPainter::materialColor(VisualEffectMaterial material, const SystemAppearance& appearance,
                                            ThemeColorScheme scheme) {
     return material == VisualEffectMaterial::hudWindow

@@ -41,6 +41,7 @@ public:
                             const DropShadow& shadow);
 
     static QColor qColor(const Color& color, double opacity = 1);
+    static Color color(const QColor& color);
 
     // There is no blurred material on this desktop: each one is its flat colour, the window
     // background (in the content's colour scheme) for the light ones and a dark grey for the

@@ -28,11 +28,6 @@
 namespace korvane {
 namespace {
 
-Color color(const QColor& color) {
-    const QColor rgb = color.toRgb();
-    return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
-}
-
 // A colour as a style sheet reads it, opacity included.
 QString cssColor(const QColor& color) {
     const QColor rgb = color.toRgb();
@@ -95,7 +90,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         const QColor unfilled = DockBackgroundPainter::qColor(OnboardingView::indicatorUnfilledColor(
-            color(secondaryLabelColor(palette())), color(palette().color(QPalette::Window))));
+            DockBackgroundPainter::color(secondaryLabelColor(palette())),
+            DockBackgroundPainter::color(palette().color(QPalette::Window))));
         for (std::size_t i = 0; i < OnboardingView::allSteps.size(); ++i) {
             painter.setBrush(view_.isIndicatorFilled(i) ? accentColor(palette()) : unfilled);
             const double x = static_cast<double>(i) *

@@ -12,11 +12,6 @@
 namespace korvane {
 namespace {
 
-Color color(const QColor& colour) {
-    const QColor rgb = colour.toRgb();
-    return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
-}
-
 // A style draws its panels (a group box, a frame) a shade off the window, toward the text: colours
 // are kept readable on a twentieth of the text over the window, a shade further than the panels
 // of the common styles go.
@@ -30,8 +25,8 @@ struct WindowColors {
 };
 
 WindowColors windowColors(const QPalette& palette) {
-    const Color label = color(palette.color(QPalette::WindowText));
-    const Color window = color(palette.color(QPalette::Window));
+    const Color label = DockBackgroundPainter::color(palette.color(QPalette::WindowText));
+    const Color window = DockBackgroundPainter::color(palette.color(QPalette::Window));
     return {label, label.withAlphaComponent(panelShade).composited(window),
             ApplicationPaletteScheme::shownBy(palette)};
 }

@@ -20,11 +20,6 @@ constexpr double checkBoxOutlineOpacity = 0.35;
 constexpr double checkBoxCornerRadius = 2;
 constexpr double segmentCornerRadius = 4;
 
-Color color(const QColor& colour) {
-    const QColor rgb = colour.toRgb();
-    return {rgb.redF(), rgb.greenF(), rgb.blueF(), rgb.alphaF()};
-}
-
 bool isChosenSegment(const QStyleOption* option) {
     return (option->state & QStyle::State_On) != 0;
 }
@@ -44,19 +39,25 @@ void ContrastingControlStyle::apply(QWidget& widget) {
 }
 
 QColor ContrastingControlStyle::checkBoxOutline(const QPalette& palette) {
-    const Color text = color(palette.color(QPalette::WindowText));
+    const Color text = DockBackgroundPainter::color(palette.color(QPalette::WindowText));
     const Color start = text.withAlphaComponent(checkBoxOutlineOpacity);
     // It must show over the window (grouped forms) and over a card's plate alike.
-    const double opacity = std::max(
-        start.raisedToContrast(color(palette.color(QPalette::Window)), Color::minimumShapeContrast).alpha,
-        start.raisedToContrast(color(palette.color(QPalette::Base)), Color::minimumShapeContrast).alpha);
+    const double opacity =
+        std::max(start
+                     .raisedToContrast(DockBackgroundPainter::color(palette.color(QPalette::Window)),
+                                       Color::minimumShapeContrast)
+                     .alpha,
+                 start
+                     .raisedToContrast(DockBackgroundPainter::color(palette.color(QPalette::Base)),
+                                       Color::minimumShapeContrast)
+                     .alpha);
     return DockBackgroundPainter::qColor(text.withAlphaComponent(opacity));
 }
 
 QColor ContrastingControlStyle::placeholderColor(const QPalette& palette) {
-    const Color secondary = color(secondaryLabelColor(palette));
-    return DockBackgroundPainter::qColor(
-        secondary.raisedToContrast(color(palette.color(QPalette::Base)), Color::minimumTextContrast));
+    const Color secondary = DockBackgroundPainter::color(secondaryLabelColor(palette));
+    return DockBackgroundPainter::qColor(secondary.raisedToContrast(
+        DockBackgroundPainter::color(palette.color(QPalette::Base)), Color::minimumTextContrast));
 }
 
 void ContrastingControlStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option,
