@@ -140,7 +140,11 @@ xcb_window_t X11Connection::topLevelOf(xcb_window_t window) {
 }
 
 std::string X11Connection::atomName(xcb_atom_t atom) {
-    const auto name = takeReply(xcb_get_atom_name_reply, connection_, xcb_get_atom_name(connection_, atom));
+    return atomName(connection_, atom);
+}
+
+std::string X11Connection::atomName(xcb_connection_t* connection, xcb_atom_t atom) {
+    const auto name = takeReply(xcb_get_atom_name_reply, connection, xcb_get_atom_name(connection, atom));
     return name ? std::string(xcb_get_atom_name_name(name.get()),
                               static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())))
                 : std::to_string(atom);

@@ -51,6 +51,8 @@ public:
     xcb_atom_t atom(std::string_view name);
     // The name of `atom`, or its number when the server knows no such atom.
     std::string atomName(xcb_atom_t atom);
+    // The same on any connection, also one opened before Qt's.
+    static std::string atomName(xcb_connection_t* connection, xcb_atom_t atom);
     // Interns several names with one round trip: all requests first, then the replies.
     void internAtoms(std::initializer_list<std::string_view> names);
 

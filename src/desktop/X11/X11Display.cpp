@@ -1,6 +1,7 @@
 #include "X11/X11Display.hpp"
 
 #include "Foundation/Logger.hpp"
+#include "X11/X11Connection.hpp"
 #include "X11/XcbReply.hpp"
 
 #include <QByteArray>
@@ -35,10 +36,7 @@ std::optional<std::string> wrongSettingsType(xcb_connection_t* c, int screen) {
     if (!property || property->type == XCB_ATOM_NONE || property->type == settings) {
         return std::nullopt;
     }
-    const auto name = takeReply(xcb_get_atom_name_reply, c, xcb_get_atom_name(c, property->type));
-    return name ? std::string(xcb_get_atom_name_name(name.get()),
-                              static_cast<std::size_t>(xcb_get_atom_name_name_length(name.get())))
-                : std::to_string(property->type);
+    return X11Connection::atomName(c, property->type);
 }
 
 } // namespace
