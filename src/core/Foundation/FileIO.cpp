@@ -191,6 +191,8 @@ bool isTemporaryFileName(std::string_view name) {
 }
 
 void removeStaleTemporaryFile(const std::filesystem::path& file) {
+    // Only plain files are removed: a folder or a link under such a name is not ours, and blocks no
+    // save since each save takes a name of its own.
     std::error_code error;
     if (std::filesystem::symlink_status(file, error).type() != std::filesystem::file_type::regular) {
         return;
@@ -213,7 +215,7 @@ void removeStaleTemporaryFilesOf(const std::filesystem::path& path) {
     for (const auto end = std::filesystem::directory_iterator(); !error && entries != end;
          entries.increment(error)) {
         const std::string name = entries->path().filename().string();
-        if (name == prefix + "tmp" || (name.starts_with(prefix) && name.ends_with(".tmp"))) {
+        if (name.starts_with(prefix) && name.ends_with(".tmp")) {
             removeStaleTemporaryFile(entries->path());
         }
     }
