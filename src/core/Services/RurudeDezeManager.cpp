@@ -228,16 +228,16 @@ void RurudeDezeManager::restoreNext(std::shared_ptr<Restore> restore) {
         return;
     }
     const WindowLayout::WindowEntry& entry = restore->layout.entries[restore->next];
-    restoreEntry(entry, true, lifetime_.guard([restore](RurudeDezeManager& self, EntryOutcome outcome) {
+    restoreEntry(entry, true, lifetime_.guard([restore](RurudeDezeManager& self, EntryRestoreResult outcome) {
         const auto& done = restore->layout.entries[restore->next];
         switch (outcome.kind) {
-        case EntryOutcome::Kind::restored:
+        case EntryRestoreResult::Kind::restored:
             ++restore->result.restored;
             break;
-        case EntryOutcome::Kind::skipped:
+        case EntryRestoreResult::Kind::skipped:
             ++restore->result.skipped;
             break;
-        case EntryOutcome::Kind::failed:
+        case EntryRestoreResult::Kind::failed:
             restore->result.failed.push_back({done, std::move(outcome.reason)});
             break;
         }
@@ -255,34 +255,34 @@ void RurudeDezeManager::restoreEntry(const WindowLayout::WindowEntry& entry, boo
     const auto url = mayLaunch ? platform_.workspace.urlForApplication(entry.ownerBundleID) : std::nullopt;
     if (!url) {
         // Not installed, or already launched once for this entry and still not there.
-        done({EntryOutcome::Kind::skipped, {}});
+        done({EntryRestoreResult::Kind::skipped, {}});
         return;
     }
     launchThenRestore(entry, *url, std::move(done));
 }
 
-RurudeDezeManager::EntryOutcome RurudeDezeManager::restoreInto(const RunningApplication& application,
-                                                               const WindowLayout::WindowEntry& entry) {
+RurudeDezeManager::EntryRestoreResult RurudeDezeManager::restoreInto(const RunningApplication& application,
+                                                                     const WindowLayout::WindowEntry& entry) {
     Accessibility& ax = platform_.accessibility;
     AXValue value;
     const AXError error =
         ax.copyAttributeValue(ax.createApplication(application.processIdentifier), "AXWindows", value);
     const auto* windows = value.get<AXValueArray>();
     if (error != AXErrorCode::success || windows == nullptr || windows->empty()) {
-        return {EntryOutcome::Kind::failed, "AXWindows unavailable: " + std::to_string(error)};
+        return {EntryRestoreResult::Kind::failed, "AXWindows unavailable: " + std::to_string(error)};
     }
     auto window = matchWindow(*windows, entry);
     if (!window) {
         const auto* first = windows->front().get<AXUIElement>();
         if (first == nullptr) {
-            return {EntryOutcome::Kind::failed, "AXWindows unavailable: " + std::to_string(error)};
+            return {EntryRestoreResult::Kind::failed, "AXWindows unavailable: " + std::to_string(error)};
         }
         window = *first;
     }
     if (auto reason = applyFrame(entry.frame.cgRect(), *window)) {
-        return {EntryOutcome::Kind::failed, std::move(*reason)};
+        return {EntryRestoreResult::Kind::failed, std::move(*reason)};
     }
-    return {EntryOutcome::Kind::restored, {}};
+    return {EntryRestoreResult::Kind::restored, {}};
 }
 
 void RurudeDezeManager::launchThenRestore(const WindowLayout::WindowEntry& entry, const Url& url,
@@ -294,7 +294,7 @@ void RurudeDezeManager::launchThenRestore(const WindowLayout::WindowEntry& entry
         lifetime_.guard(
             [entry, done = std::move(done)](RurudeDezeManager& self, std::optional<std::string> error) {
                 if (error) {
-                    done({EntryOutcome::Kind::failed, "Launch failed: " + *error});
+                    done({EntryRestoreResult::Kind::failed, "Launch failed: " + *error});
                     return;
                 }
                 self.awaitLaunched(entry, self.platform_.loop.uptime(), launchSettleSeconds, done);

@@ -67,11 +67,11 @@ public:
     void requestAccessibilityPermission() { accessibility_.requestAccess(); }
 
 private:
-    struct EntryOutcome {
+    struct EntryRestoreResult {
         enum class Kind { restored, skipped, failed } kind;
         std::string reason;
     };
-    using EntryCompletion = std::function<void(EntryOutcome)>;
+    using EntryCompletion = std::function<void(EntryRestoreResult)>;
     struct Restore;
 
     std::vector<WindowLayout::WindowEntry> captureViaAccessibility() const;
@@ -81,7 +81,8 @@ private:
     void restoreNext(std::shared_ptr<Restore> restore);
     void restoreEntry(const WindowLayout::WindowEntry& entry, bool mayLaunch, EntryCompletion done);
     // Applies the entry to a running application's windows.
-    EntryOutcome restoreInto(const RunningApplication& application, const WindowLayout::WindowEntry& entry);
+    EntryRestoreResult restoreInto(const RunningApplication& application,
+                                   const WindowLayout::WindowEntry& entry);
     void launchThenRestore(const WindowLayout::WindowEntry& entry, const Url& url, EntryCompletion done);
     void awaitLaunched(const WindowLayout::WindowEntry& entry, double launchedAt, double delay,
                        EntryCompletion done);

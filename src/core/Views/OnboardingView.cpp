@@ -140,7 +140,7 @@ void OnboardingView::next() {
     }
     currentStep_ = static_cast<Step>(static_cast<int>(currentStep_) + 1);
     if (currentStep_ == Step::loginItem) {
-        refreshLoginStatus();
+        refreshStatus();
     }
 }
 
@@ -150,7 +150,7 @@ void OnboardingView::prev() {
     }
     currentStep_ = static_cast<Step>(static_cast<int>(currentStep_) - 1);
     if (currentStep_ == Step::loginItem) {
-        refreshLoginStatus();
+        refreshStatus();
     }
 }
 
@@ -176,7 +176,7 @@ void OnboardingView::performAction() {
     }
 }
 
-void OnboardingView::refreshLoginStatus() {
+void OnboardingView::refreshStatus() {
     loginItemAdded_ = loginItems_.mainAppStatus() == ServiceStatus::enabled;
 }
 
@@ -208,7 +208,7 @@ void OnboardingView::onChange(std::function<void()> redraw) {
     subscriptions_.push_back(screenCaptureMonitor_.isGranted.sink(handler));
     subscriptions_.push_back(
         notifications_.addObserver(applicationDidBecomeActiveNotification, [this, shared] {
-            refreshLoginStatus();
+            refreshStatus();
             (*shared)();
         }));
     *subscribing = false;

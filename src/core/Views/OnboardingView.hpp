@@ -146,7 +146,7 @@ public:
     void prev();
     // The action button of the current page.
     void performAction();
-    void refreshLoginStatus();
+    void refreshStatus();
     void addLoginItem();
     void createFirstDock();
 

@@ -96,9 +96,13 @@ void DockEditorView::edit(const std::function<void(DockConfiguration&)>& change)
     }
     s.setDraft(std::move(changed));
     if (!DockDraftMerge::sameExceptModifiedAt(s.config, s.draft)) {
-        // The pending save holds the session, so it still runs after the editor has gone.
-        s.saveTask = s.loop.after(saveDelay, [session = session_] { session->save(); });
+        scheduleSave();
     }
+}
+
+void DockEditorView::scheduleSave() {
+    // The pending save holds the session, so it still runs after the editor has gone.
+    session_->saveTask = session_->loop.after(saveDelay, [session = session_] { session->save(); });
 }
 
 void DockEditorView::save() {

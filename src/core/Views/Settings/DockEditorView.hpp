@@ -88,6 +88,9 @@ public:
     void replaceIcon(const DockItem& item);
 
 private:
+    // Restarts the save delay.
+    void scheduleSave();
+
     struct Session;
 
     std::shared_ptr<Session> session_;
