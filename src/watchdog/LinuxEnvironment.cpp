@@ -15,10 +15,11 @@ double LinuxEnvironment::now() const {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-bool LinuxEnvironment::isAppRunning() const {
+std::optional<bool> LinuxEnvironment::isAppRunning() const {
     const InstanceLockState state = probeInstanceLock(xdg::runtimeFolder());
     if (!state.problem.empty()) {
         logger_.log(LogLevel::error, "Cannot tell whether Korvane.app is running: " + state.problem + ".");
+        return std::nullopt;
     }
     return state.held;
 }

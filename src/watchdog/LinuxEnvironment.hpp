@@ -10,7 +10,7 @@ public:
     LinuxEnvironment();
 
     double now() const override;
-    bool isAppRunning() const override;
+    std::optional<bool> isAppRunning() const override;
     std::optional<std::filesystem::path> dataFolder() const override;
     std::unique_ptr<PreferenceDomain> openPreferenceDomain(const std::string& name) override;
     void runAndWait(const std::filesystem::path& executable,

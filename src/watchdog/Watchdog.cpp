@@ -49,7 +49,11 @@ void resetAutohide(PreferenceDomain& dock) {
 Watchdog::Watchdog(WatchdogEnvironment& environment) : environment_(environment) {}
 
 void Watchdog::run() {
-    if (environment_.isAppRunning()) {
+    const std::optional<bool> running = environment_.isAppRunning();
+    if (!running) {
+        return;
+    }
+    if (*running) {
         saveLastSeenRunning(environment_.now());
         log(LogLevel::debug, "Korvane.app is running; nothing to do.");
         return;

@@ -18,7 +18,9 @@ public:
 
     // Seconds since 1 January 1970 UTC, fractions kept.
     virtual double now() const = 0;
-    virtual bool isAppRunning() const = 0;
+    // Nothing when it cannot be told (the reason is logged): acting then could restore the Dock
+    // under a running application.
+    virtual std::optional<bool> isAppRunning() const = 0;
     // The application's data folder; nothing when the platform names no folder for it.
     virtual std::optional<std::filesystem::path> dataFolder() const = 0;
     // Null when the domain cannot be opened.

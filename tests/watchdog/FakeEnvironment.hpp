@@ -81,7 +81,8 @@ private:
 class FakeEnvironment final : public WatchdogEnvironment {
 public:
     double clock = 0;
-    bool appRunning = false;
+    // Nothing: whether it runs cannot be told.
+    std::optional<bool> appRunning = false;
     std::optional<std::filesystem::path> folder;
     // Nothing: the domain cannot be opened.
     std::optional<Preferences> dock;
@@ -89,7 +90,7 @@ public:
     std::ostringstream logOutput;
 
     double now() const override { return clock; }
-    bool isAppRunning() const override { return appRunning; }
+    std::optional<bool> isAppRunning() const override { return appRunning; }
     std::optional<std::filesystem::path> dataFolder() const override { return folder; }
 
     std::unique_ptr<PreferenceDomain> openPreferenceDomain(const std::string& name) override {

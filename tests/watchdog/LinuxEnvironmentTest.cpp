@@ -29,16 +29,23 @@ TEST(LinuxEnvironment, appCountsAsRunningExactlyWhileItHoldsItsLock) {
     TempFolder runtime;
     ScopedEnvironmentVariable runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
     LinuxEnvironment environment;
-    EXPECT_FALSE(environment.isAppRunning()) << "no lock file yet";
+    EXPECT_EQ(environment.isAppRunning(), false) << "no lock file yet";
 
     std::optional<SingleInstanceLock> lock = SingleInstanceLock::acquire(xdg::runtimeFolder()).lock;
     ASSERT_TRUE(lock);
-    EXPECT_TRUE(environment.isAppRunning());
-    EXPECT_TRUE(environment.isAppRunning()) << "asking does not take the lock away";
+    EXPECT_EQ(environment.isAppRunning(), true);
+    EXPECT_EQ(environment.isAppRunning(), true) << "asking does not take the lock away";
 
     lock.reset();
-    EXPECT_FALSE(environment.isAppRunning()) << "lock file left behind, but released";
+    EXPECT_EQ(environment.isAppRunning(), false) << "lock file left behind, but released";
     EXPECT_TRUE(SingleInstanceLock::acquire(runtime.path()).lock) << "asking left no lock behind";
+}
+
+TEST(LinuxEnvironment, aLockFileThatCannotBeReadLeavesItUntold) {
+    TempFolder runtime;
+    ScopedEnvironmentVariable runtimeDir("XDG_RUNTIME_DIR", runtime.path().string());
+    ASSERT_EQ(::mkfifo((runtime.path() / "com.korvane.app.lock").c_str(), S_IRUSR | S_IWUSR), 0);
+    EXPECT_EQ(LinuxEnvironment().isAppRunning(), std::nullopt);
 }
 
 // Neither a FIFO under the lock's name nor a folder the application would refuse makes the probe

@@ -49,7 +49,7 @@ Files withNotice(Files files) {
 
 struct PassCase {
     const char* name;
-    bool appRunning;
+    std::optional<bool> appRunning;        // nothing: whether it runs cannot be told
     std::optional<Files> filesBefore;      // nothing: no data folder
     std::optional<Preferences> dockBefore; // nothing: the domain cannot be opened
     std::optional<Files> filesAfter;
@@ -91,6 +91,15 @@ const PassCase passCases[] = {
      hiddenDock,
      {},
      {running}},
+    // A due restore is held back while a lock file it cannot read may be the running app's.
+    {"app that cannot be told running ends the pass without acting",
+     std::nullopt,
+     dueFiles,
+     hiddenDock,
+     dueFiles,
+     hiddenDock,
+     {},
+     {}},
     {"no backup file never counts as hidden",
      false,
      Files{},
