@@ -110,15 +110,19 @@ void ThumbnailCache::capture(std::uint32_t windowID, Captured completion) {
         windowID, lifetime_.guard([windowID, completion = std::move(completion)](ThumbnailCache& self,
                                                                                  std::optional<Image> image) {
             if (image) {
+                self.failuresTold_.erase(windowID);
                 completion(std::move(image));
                 return;
             }
             image = self.captureViaLegacyWindowList(windowID);
             if (image) {
+                self.failuresTold_.erase(windowID);
                 Logger::preview().debug("Legacy capture succeeded for window %u after SCK miss.", windowID);
             } else {
                 Logger::preview().debug("CGWindowListCreateImage returned nil for window %u.", windowID);
-                Logger::preview().notice("All capture paths failed for window %u.", windowID);
+                if (self.failuresTold_.insert(windowID).second) {
+                    Logger::preview().notice("All capture paths failed for window %u.", windowID);
+                }
             }
             completion(std::move(image));
         }));
@@ -136,13 +140,14 @@ void ThumbnailCache::captureViaScreenCaptureKit(std::uint32_t windowID, Captured
             const PixelSize size = captureSize(window->frame);
             self.screenCapture_.captureWindowImage(
                 *window, std::max(size.width, 2), std::max(size.height, 2),
-                [windowID, completion = std::move(completion)](const ScreenshotResult& result) {
-                    if (!result.image) {
+                self.lifetime_.guard([windowID, completion = std::move(completion)](
+                                         ThumbnailCache& self, const ScreenshotResult& result) {
+                    if (!result.image && !self.failuresTold_.contains(windowID)) {
                         Logger::preview().notice("SCScreenshotManager failed for window %u: %{public}s.",
                                                  windowID, result.errorDescription);
                     }
                     completion(result.image);
-                });
+                }));
         }));
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace korvane {
@@ -131,6 +132,9 @@ private:
     Scheduler& loop_;
     OrderedDictionary<std::uint32_t, CachedThumbnail> cache_;
     bool hasLoggedCaptureDenial_ = false;
+    // Windows whose failed capture has been logged since their last good one: the previews ask
+    // again every fraction of a second, and a minimized window fails every time.
+    std::set<std::uint32_t> failuresTold_;
     LifetimeToken<ThumbnailCache> lifetime_{this};
 };
 

@@ -112,6 +112,20 @@ TEST_F(ThumbnailCacheTest, FailedCapturesReportAndKeepWhatWasStored) {
     EXPECT_EQ(mac.log().countFormat("SCScreenshotManager failed for window %u: %{public}s."), 1u);
     EXPECT_TRUE(mac.log().contains("All capture paths failed for window 1.", "preview"));
 
+    // The previews ask again and again while a window cannot be captured: told once, until the
+    // window has been captured again.
+    mac.loop().advance(1);
+    EXPECT_EQ(request(1).kind(), Kind::unavailable);
+    EXPECT_EQ(mac.log().count("All capture paths failed for window 1.", "preview"), 1u);
+    EXPECT_EQ(mac.log().countFormat("SCScreenshotManager failed for window %u: %{public}s."), 1u);
+    capture.windowImages[1] = SimImages::solid(400, 200, 0);
+    mac.loop().advance(1);
+    EXPECT_EQ(request(1).kind(), Kind::image);
+    capture.windowImages.erase(1);
+    mac.loop().advance(1);
+    EXPECT_EQ(request(1).kind(), Kind::unavailable);
+    EXPECT_EQ(mac.log().count("All capture paths failed for window 1.", "preview"), 2u);
+
     EXPECT_EQ(request(9).kind(), Kind::unavailable);
     EXPECT_TRUE(mac.log().contains("No SCWindow handle for window 9.", "preview"));
 }
