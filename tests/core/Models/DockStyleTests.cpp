@@ -15,7 +15,7 @@ DockStyle defaultWithCustomShape() {
 
 } // namespace
 
-TEST(DockStyle, DefaultStyleHasTheDocumentedValues) {
+TEST(DockStyle, DefaultStyleIsAMediumRoundedGlassDockThatMagnifiesAndBounces) {
     const DockStyle& style = DockStyle::defaultStyle();
     EXPECT_EQ(style.iconSize, 44);
     EXPECT_EQ(style.iconSpacing, 6);
