@@ -94,7 +94,7 @@ void selectTab(benchmark::State& state) {
         const std::string shown = tab.title.substr(0, 3);
         QElapsedTimer timer;
         timer.start();
-        WindowPreviewActions::focus(PreviewItem::tab(window, tab.index, tab.title));
+        WindowPreviewActions::focus(PreviewItem::tab(window, tab.index, tab.title, tab.element));
         const bool selected =
             pumpUntil([&] { return browserWindow(entryUrl).title.starts_with(shown); }, 10'000);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
@@ -117,7 +117,7 @@ void closeTab(benchmark::State& state) {
         const BrowserTab tab = tabs[tabs.size() / 2];
         QElapsedTimer timer;
         timer.start();
-        WindowPreviewActions::close(PreviewItem::tab(window, tab.index, tab.title));
+        WindowPreviewActions::close(PreviewItem::tab(window, tab.index, tab.title, tab.element));
         const bool closed =
             pumpUntil([&] { return readTabs(browserWindow(entryUrl)).size() == tabs.size() - 1; }, 10'000);
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);

@@ -103,6 +103,14 @@ protected:
         waitUntil([&] { return answer.has_value(); });
         return answer.value_or(std::vector<BrowserTab>{});
     }
+    // The cards of the window's tabs, as a preview makes them now.
+    static std::vector<PreviewItem> cards(const SystemWindow& window) {
+        std::vector<PreviewItem> list;
+        for (const auto& tab : readTabs(window)) {
+            list.push_back(PreviewItem::tab(window, tab.index, tab.title, tab.element));
+        }
+        return list;
+    }
     static std::vector<std::string> titles(const std::vector<BrowserTab>& tabs) {
         std::vector<std::string> list;
         for (const auto& tab : tabs) {
@@ -141,16 +149,20 @@ TEST_F(BrowserTabsHostTest, aWindowsPageTabsAreListedAndSelectedAndNeverClosedTh
     ASSERT_NE(window.windowID, 0U);
     EXPECT_EQ(window.ownerBundleID, "firefox");
     ASSERT_TRUE(tabsAre(window, {"News", "Mail", "Docs"}));
-    EXPECT_EQ(readTabs(window), (std::vector<BrowserTab>{{0, "News"}, {1, "Mail"}, {2, "Docs"}}));
+    const auto tabs = readTabs(window);
+    ASSERT_EQ(tabs.size(), 3U);
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+        EXPECT_EQ(tabs[i].index, static_cast<std::int64_t>(i));
+    }
 
-    WindowPreviewActions::focus(PreviewItem::tab(window, 2, "Docs"));
+    WindowPreviewActions::focus(cards(window)[2]);
     const SystemWindow docs = listedWindow("Tabs: Docs");
     EXPECT_EQ(docs.windowID, window.windowID) << "pressing the tab selected it";
 
     // No tab exposes a close button: closing one fails quietly, and nothing else closes.
     ASSERT_TRUE(tabsAre(docs, {"News", "Mail", "Docs"}));
-    WindowPreviewActions::close(PreviewItem::tab(docs, 1, "Mail"));
-    WindowPreviewActions::close(PreviewItem::tab(docs, 7, "Gone"));
+    WindowPreviewActions::close(cards(docs)[1]);
+    WindowPreviewActions::close(PreviewItem::tab(docs, 7, "Gone", AXUIElement{}));
     EXPECT_TRUE(tabsAre(docs, {"News", "Mail", "Docs"}));
     EXPECT_TRUE(clients.back().isRunning()) << "a tab that cannot be found never closes its window";
     EXPECT_EQ(listedWindow("Tabs: Docs").windowID, window.windowID) << "and no other tab was selected";
@@ -201,6 +213,135 @@ TEST_F(BrowserTabsHostTest, aStoppedBrowserCostsOnlyItsOwnTabsAndNeverHoldsTheLo
     ASSERT_TRUE(waitUntil([&] { return items.has_value(); }));
     ASSERT_EQ(items->size(), 1U) << "the stopped browser's window is one card of its own";
     EXPECT_EQ(items->front().id, "w-" + std::to_string(window.windowID));
+
+    // Once it answers again, its tabs are read at the next question, not after its rest.
+    ASSERT_EQ(::kill(clients.back().pid(), SIGCONT), 0);
+    EXPECT_EQ(titles(readTabs(window)), (std::vector<std::string>{"T01", "T02", "T03", "T04", "T05"}));
+}
+
+TEST_F(BrowserTabsHostTest, theTabNamesOfAWindowThatClosedAreNotReadOn) {
+    // 200 tabs whose names take 100 ms each to answer; the window closes as the first name is
+    // read, and its browser goes on answering.
+    const std::string reads = home.filePath("name-reads").toStdString();
+    const SystemWindow window = startBrowser("firefox",
+                                             {KORVANE_TAB_STRIP, "--tabs", "200", "--name-delay-ms", "100",
+                                              "--read-log", reads, "--close-window-after-reads", "1"},
+                                             "T01");
+    ASSERT_NE(window.windowID, 0U);
+    const auto readCount = [&] {
+        std::ifstream in(reads);
+        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+    };
+    const auto isListed = [&] {
+        std::optional<std::vector<SystemWindow>> answer;
+        WindowEnumerator::shared().invalidate();
+        WindowEnumerator::shared().windows(clients.back().pid(),
+                                           [&](std::vector<SystemWindow> list) { answer = list; });
+        waitUntil([&] { return answer.has_value(); });
+        return answer.has_value() && !answer->empty();
+    };
+    std::optional<std::vector<BrowserTab>> answer;
+    BrowserTabEnumerator::tabs(
+        window, [&](std::vector<BrowserTab> tabs) { answer = std::move(tabs); }, AXReadInterest());
+    ASSERT_TRUE(waitUntil([&] { return readCount() >= 1 && !isListed(); }, tabsBound));
+    const auto atClose = readCount();
+
+    ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, tabsBound));
+    EXPECT_LE(readCount() - atClose, 1) << "the names still waiting were not read";
+}
+
+TEST_F(BrowserTabsHostTest, aCardActsOnItsOwnTabWhenTitlesRepeatAndATabClosedMeanwhile) {
+    // Ten tabs all named "Inbox"; the window's title calls them T01 to T10.
+    const SystemWindow window = startBrowser(
+        "firefox", {KORVANE_TAB_STRIP, "--tabs", "10", "--kind", "firefox", "--same-names", "Inbox"}, "T01");
+    ASSERT_NE(window.windowID, 0U);
+    ASSERT_TRUE(tabsAre(window, std::vector<std::string>(10, "Inbox")));
+    const auto shown = cards(window);
+    ASSERT_EQ(shown.size(), 10U);
+    LogRecorder log;
+
+    // The second tab closes after the cards were made: every later tab moves down one place.
+    WindowPreviewActions::close(shown[1]);
+    ASSERT_EQ(listedWindow("T01 — Tab strip: T01 T03 T04 T05").windowID, window.windowID);
+    WindowPreviewActions::close(shown[2]);
+    EXPECT_EQ(listedWindow("T01 — Tab strip: T01 T04 T05").windowID, window.windowID)
+        << "the third card closed the third tab, not the fourth now at its place";
+    WindowPreviewActions::focus(shown[3]);
+    EXPECT_EQ(listedWindow("T04 — Tab strip: T01 T04 T05").windowID, window.windowID)
+        << "the fourth card shows the fourth tab";
+
+    // The cards of the closed tabs act on nothing, and the log says so.
+    WindowPreviewActions::close(shown[1]);
+    WindowPreviewActions::focus(shown[2]);
+    const std::string id = std::to_string(window.windowID);
+    EXPECT_TRUE(waitUntil([&] {
+        return log.contains("Tab 1 of window " + id + " is gone or no longer in that window: left alone.") &&
+               log.contains("Tab 2 of window " + id + " is gone or no longer in that window: left alone.");
+    }));
+    EXPECT_TRUE(tabsAre(window, std::vector<std::string>(8, "Inbox")));
+    EXPECT_EQ(listedWindow("T04 — Tab strip: T01 T04 T05").windowID, window.windowID);
+}
+
+TEST_F(BrowserTabsHostTest, aCloseAnsweredLaterThanAReadMayWaitClosesTheTabAndHidesNoTabs) {
+    // A browser whose page keeps it busy answers the press of a close button after 600 ms.
+    static_assert(std::chrono::milliseconds(600) > AtSpiTabs::callTimeout);
+    static_assert(std::chrono::milliseconds(600) < AtSpiTabs::actionCallTimeout);
+    const SystemWindow window = startBrowser(
+        "chromium", {KORVANE_TAB_STRIP, "--tabs", "3", "--kind", "chromium", "--close-delay-ms", "600"},
+        "T01");
+    ASSERT_NE(window.windowID, 0U);
+    ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03"}));
+    const auto shown = cards(window);
+    LogRecorder log;
+    WindowPreviewActions::close(shown[1]);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return titles(readTabs(window)) == std::vector<std::string>{"T01", "T03"};
+        },
+        AtSpiTabs::restAfterTimeout / 2))
+        << "the tab closed, and its browser's tabs are read on";
+    EXPECT_FALSE(log.contains("did not answer on the accessibility bus in time"));
+    EXPECT_FALSE(log.contains("was not closed"));
+}
+
+TEST_F(BrowserTabsHostTest, aNarrowTabsCloseThatFailsIsToldAndOneAnsweredLateStillCloses) {
+    // A press of the close button answered as done while nothing closes; and one answered only
+    // after the longest an action's call may wait, closing the tab then. Either way the user's tab
+    // comes back.
+    static_assert(std::chrono::milliseconds(2500) > AtSpiTabs::actionCallTimeout);
+    static_assert(std::chrono::milliseconds(2500) < AtSpiTabs::actionCallTimeout + AtSpiTabs::closeWait);
+    struct Case {
+        std::string option;
+        std::string value;
+        std::string left;
+        bool told;
+    };
+    for (const Case& test : {Case{"--refuse-close", "", "T01 T02 T03 T04 T05", true},
+                             Case{"--close-delay-ms", "2500", "T01 T02 T03 T05", false}}) {
+        SCOPED_TRACE(test.option);
+        std::vector<std::string> argv{KORVANE_TAB_STRIP, "--tabs",   "5",        "--kind",
+                                      "firefox",         "--narrow", test.option};
+        if (!test.value.empty()) {
+            argv.push_back(test.value);
+        }
+        const SystemWindow window = startBrowser("firefox", argv, "T01");
+        ASSERT_NE(window.windowID, 0U);
+        ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04", "T05"}));
+        const auto shown = cards(window);
+        WindowPreviewActions::focus(shown[1]);
+        ASSERT_EQ(listedWindow("T02 —").windowID, window.windowID);
+
+        LogRecorder log;
+        WindowPreviewActions::close(shown[3]);
+        const std::string told = "Tab 3 of window " + std::to_string(window.windowID) + " was not closed";
+        if (test.told) {
+            EXPECT_TRUE(waitUntil([&] { return log.contains(told); })) << "a close that failed is told";
+        }
+        EXPECT_EQ(listedWindow("T02 — Tab strip: " + test.left).windowID, window.windowID)
+            << "the user's T02 is selected again";
+        readTabs(window); // answered after the close, whose answer came first
+        EXPECT_EQ(log.contains(told), test.told);
+    }
 }
 
 TEST_F(BrowserTabsHostTest, aTabNamePastTheTitleBoundIsCutWithoutSplittingACharacterAndItsCardStillActs) {
@@ -222,7 +363,7 @@ TEST_F(BrowserTabsHostTest, aTabNamePastTheTitleBoundIsCutWithoutSplittingAChara
     }
     ASSERT_TRUE(tabsAre(window, cut));
 
-    WindowPreviewActions::focus(PreviewItem::tab(window, 1, cut[1]));
+    WindowPreviewActions::focus(cards(window)[1]);
     EXPECT_EQ(listedWindow("T02 —").windowID, window.windowID)
         << "the card of a cut name still finds its tab";
 }
@@ -267,15 +408,16 @@ TEST_F(BrowserTabsHostTest, aTabOfferingNoKnownActionIsLeftAloneAndTheLogSaysWhy
         "T01");
     ASSERT_NE(window.windowID, 0U);
     ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03"}));
+    const auto shown = cards(window);
     LogRecorder log;
-    WindowPreviewActions::focus(PreviewItem::tab(window, 2, "T03"));
+    WindowPreviewActions::focus(shown[2]);
     EXPECT_TRUE(waitUntil([&] {
         return log.contains(
             "Cannot select a tab: it offers none of the actions korvane knows (showContextMenu, jump).");
     }));
     EXPECT_EQ(listedWindow("T01 —").windowID, window.windowID);
 
-    WindowPreviewActions::close(PreviewItem::tab(window, 2, "T03"));
+    WindowPreviewActions::close(shown[2]);
     EXPECT_TRUE(waitUntil([&] {
         return log.contains("Tab 2 of window " + std::to_string(window.windowID) + " was not closed");
     })) << "a tab left open is never silent";
@@ -290,10 +432,12 @@ TEST_F(BrowserTabsHostTest, theTabStripIsFoundOutsideThePageAndChromiumTabsAreSe
     ASSERT_NE(window.windowID, 0U);
     ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04"})) << "the page's own tabs are not the browser's";
 
-    WindowPreviewActions::focus(PreviewItem::tab(window, 2, "T03"));
+    const auto shown = cards(window);
+    ASSERT_EQ(shown.size(), 4U);
+    WindowPreviewActions::focus(shown[2]);
     EXPECT_EQ(listedWindow("T03 —").windowID, window.windowID) << "selected through \"doDefault\"";
 
-    WindowPreviewActions::close(PreviewItem::tab(window, 0, "T01"));
+    WindowPreviewActions::close(shown[0]);
     EXPECT_TRUE(tabsAre(window, {"T02", "T03", "T04"}));
 }
 
@@ -303,21 +447,27 @@ TEST_F(BrowserTabsHostTest, aNarrowTabWithoutItsCloseButtonClosesAndTheSelectedT
         startBrowser("firefox", {KORVANE_TAB_STRIP, "--tabs", "5", "--kind", "firefox", "--narrow"}, "T01");
     ASSERT_NE(window.windowID, 0U);
     ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04", "T05"}));
-    WindowPreviewActions::focus(PreviewItem::tab(window, 1, "T02"));
+    const auto shown = cards(window);
+    ASSERT_EQ(shown.size(), 5U);
+    WindowPreviewActions::focus(shown[1]);
     ASSERT_EQ(listedWindow("T02 —").windowID, window.windowID);
 
-    WindowPreviewActions::close(PreviewItem::tab(window, 3, "T04"));
+    LogRecorder log;
+    WindowPreviewActions::close(shown[3]);
     EXPECT_EQ(listedWindow("T02 — Tab strip: T01 T02 T03 T05").windowID, window.windowID)
         << "T04 closed and T02 is selected again";
 
-    // A card whose place another tab took after T01 closed acts on nothing.
-    WindowPreviewActions::close(PreviewItem::tab(window, 0, "T01"));
+    // The cards still shown after T01 closed: T01's acts on nothing, T03's on T03 at its new place.
+    WindowPreviewActions::close(shown[0]);
     ASSERT_TRUE(tabsAre(window, {"T02", "T03", "T05"}));
-    WindowPreviewActions::close(PreviewItem::tab(window, 2, "T03"));
-    WindowPreviewActions::focus(PreviewItem::tab(window, 2, "T03"));
-    WindowPreviewActions::close(PreviewItem::tab(window, 1, "T03"));
+    WindowPreviewActions::close(shown[0]);
+    WindowPreviewActions::focus(shown[0]);
+    WindowPreviewActions::close(shown[2]);
     EXPECT_TRUE(tabsAre(window, {"T02", "T05"})) << "only the card's own T03 closed";
     EXPECT_EQ(listedWindow("T02 —").windowID, window.windowID);
+    EXPECT_TRUE(log.contains("Tab 0 of window " + std::to_string(window.windowID) +
+                             " is gone or no longer in that window: left alone."));
+    EXPECT_FALSE(log.contains("was not closed")) << "every close the tabs allowed was carried out";
 }
 
 TEST_F(BrowserTabsHostTest, aNarrowChromiumTabsHiddenCloseButtonIsNotTakenForItsShownOne) {
@@ -327,10 +477,12 @@ TEST_F(BrowserTabsHostTest, aNarrowChromiumTabsHiddenCloseButtonIsNotTakenForIts
         "chromium", {KORVANE_TAB_STRIP, "--tabs", "50", "--kind", "chromium", "--narrow"}, "T01");
     ASSERT_NE(window.windowID, 0U);
     ASSERT_TRUE(waitUntil([&] { return readTabs(window).size() == 50; }, tabsBound));
-    WindowPreviewActions::focus(PreviewItem::tab(window, 9, "T10"));
+    const auto shown = cards(window);
+    ASSERT_EQ(shown.size(), 50U);
+    WindowPreviewActions::focus(shown[9]);
     ASSERT_EQ(listedWindow("T10 —").windowID, window.windowID);
 
-    WindowPreviewActions::close(PreviewItem::tab(window, 24, "T25"));
+    WindowPreviewActions::close(shown[24]);
     EXPECT_TRUE(waitUntil(
         [&] {
             const auto tabs = titles(readTabs(window));
@@ -380,13 +532,22 @@ TEST_F(BrowserTabsHostTest, aTabOfFirefoxIsSelectedAndClosedFromItsCard) {
         return done();
     };
     SystemWindow selected;
+    // The card of the tab titled `title` as the window's tabs are read now.
+    const auto cardOf = [](const SystemWindow& shown, const std::string& title) {
+        for (const auto& card : cards(shown)) {
+            if (card.tabTitle == title) {
+                return card;
+            }
+        }
+        return PreviewItem::windowItem(SystemWindow{});
+    };
     ASSERT_TRUE(
-        again([&] { WindowPreviewActions::focus(PreviewItem::tab(window, 2, "Korvane Gamma")); },
+        again([&] { WindowPreviewActions::focus(cardOf(window, "Korvane Gamma")); },
               [&] { return (selected = firefoxWindow("Korvane Gamma")).windowID == window.windowID; }))
         << "Firefox selected the tab";
 
     const std::vector<std::string> left{"Korvane Alpha", "Korvane Gamma"};
-    EXPECT_TRUE(again([&] { WindowPreviewActions::close(PreviewItem::tab(selected, 1, "Korvane Beta")); },
+    EXPECT_TRUE(again([&] { WindowPreviewActions::close(cardOf(selected, "Korvane Beta")); },
                       [&] { return titles(readTabs(selected)) == left; }))
         << "Firefox closed the tab";
     EXPECT_EQ(firefoxWindow("Korvane Gamma").windowID, window.windowID) << "and kept the selected one";

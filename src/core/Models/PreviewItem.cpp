@@ -5,12 +5,13 @@
 namespace korvane {
 
 PreviewItem PreviewItem::windowItem(const SystemWindow& window) {
-    return {"w-" + std::to_string(window.windowID), window, std::nullopt, std::nullopt};
+    return {"w-" + std::to_string(window.windowID), window, std::nullopt, std::nullopt, std::nullopt};
 }
 
-PreviewItem PreviewItem::tab(const SystemWindow& window, std::int64_t index, std::string title) {
+PreviewItem PreviewItem::tab(const SystemWindow& window, std::int64_t index, std::string title,
+                             AXUIElement element) {
     return {"w-" + std::to_string(window.windowID) + "-t-" + std::to_string(index), window, index,
-            std::move(title)};
+            std::move(title), element};
 }
 
 const std::string& PreviewItem::displayTitle() const {
@@ -23,5 +24,9 @@ const std::string& PreviewItem::displayTitle() const {
 } // namespace korvane
 
 std::size_t std::hash<korvane::PreviewItem>::operator()(const korvane::PreviewItem& value) const noexcept {
-    return korvane::Hasher().combine(value.id, value.window, value.tabIndex, value.tabTitle).finalize();
+    const auto element =
+        value.tabElement ? std::optional<std::uint64_t>(value.tabElement->handle) : std::nullopt;
+    return korvane::Hasher()
+        .combine(value.id, value.window, value.tabIndex, value.tabTitle, element)
+        .finalize();
 }

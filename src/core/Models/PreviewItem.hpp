@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Accessibility.hpp"
 #include "Services/SystemWindow.hpp"
 
 #include <cstdint>
@@ -14,12 +15,15 @@ namespace korvane {
 struct PreviewItem {
     std::string id;
     SystemWindow window;
-    // Both absent for a whole window.
+    // All three absent for a whole window. The card acts on the tab's own element, never on
+    // whatever tab holds its index or title later: titles repeat ("New Tab") and tabs move.
     std::optional<std::int64_t> tabIndex;
     std::optional<std::string> tabTitle;
+    std::optional<AXUIElement> tabElement;
 
     static PreviewItem windowItem(const SystemWindow& window);
-    static PreviewItem tab(const SystemWindow& window, std::int64_t index, std::string title);
+    static PreviewItem tab(const SystemWindow& window, std::int64_t index, std::string title,
+                           AXUIElement element);
 
     std::uint32_t windowID() const { return window.windowID; }
     // The tab's title, else the window's title, else the owner's name; empty texts are skipped.

@@ -242,13 +242,13 @@ void BrowserTabEnumerator::usableTabs(Elements elements, const std::string& owne
         "AXTitle", asked,
         [elements = std::move(elements), ownerName,
          completion = std::move(completion)](std::vector<std::string> titles) mutable {
-            TabList list{std::move(elements), {}};
+            TabList list;
             for (std::size_t i = 0; i < titles.size(); ++i) {
                 if (isUsableTabTitle(titles[i], ownerName)) {
-                    list.tabs.push_back({static_cast<std::int64_t>(i), std::move(titles[i])});
+                    list.push_back({static_cast<std::int64_t>(i), std::move(titles[i]), elements[i]});
                 }
             }
-            completion(list.tabs.size() < 2 ? std::nullopt : std::optional(std::move(list)));
+            completion(list.size() < 2 ? std::nullopt : std::optional(std::move(list)));
         },
         interest);
 }
@@ -388,29 +388,9 @@ void BrowserTabEnumerator::tabs(const SystemWindow& window, Completion<std::vect
     firstReading(
         *element, window.ownerName,
         [completion = std::move(completion)](std::optional<TabList> list) {
-            completion(list ? std::move(list->tabs) : std::vector<BrowserTab>{});
+            completion(list ? std::move(*list) : TabList{});
         },
         interest);
-}
-
-void BrowserTabEnumerator::axTabElement(const SystemWindow& window, std::int64_t index,
-                                        Completion<std::optional<AXUIElement>> completion) {
-    const auto element = WindowPreviewActions::axWindow(window);
-    if (!element || index < 0) {
-        completion(std::nullopt);
-        return;
-    }
-    // Asked for an action the user took: never withdrawn.
-    firstReading(
-        *element, window.ownerName,
-        [index, completion = std::move(completion)](std::optional<TabList> list) {
-            if (!list || static_cast<std::size_t>(index) >= list->elements.size()) {
-                completion(std::nullopt);
-                return;
-            }
-            completion(list->elements[static_cast<std::size_t>(index)]);
-        },
-        AXReadInterest());
 }
 
 } // namespace korvane

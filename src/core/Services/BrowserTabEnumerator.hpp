@@ -12,11 +12,12 @@
 
 namespace korvane {
 
-// One tab of a browser window: its position in the list the tabs were read from, and its title
-// as the browser reports it (untrimmed).
+// One tab of a browser window: its position in the list the tabs were read from, its title as the
+// browser reports it (untrimmed), and its own element, which the tab's card acts on.
 struct BrowserTab {
     std::int64_t index = 0;
     std::string title;
+    AXUIElement element;
     bool operator==(const BrowserTab&) const = default;
 };
 
@@ -24,7 +25,8 @@ struct BrowserTab {
 // card per tab and a card can select or close its tab. Browsers expose tabs in different ways:
 // a tab list on the window, a tab group below it, or a strip of tab buttons. The three readings
 // are tried in that order, and a window counts as tabbed only when one finds at least two tabs
-// with a usable title. Nothing is cached: every call reads the tree afresh.
+// with a usable title. Nothing is cached: every call reads the tree afresh. Each tab carries its
+// own element, so a card selects or closes the very tab it was made from.
 //
 // A browser is another process that may be slow or hung, so its tree is read only through the
 // platform's asynchronous calls: every answer comes through a completion on the main loop, and
@@ -40,20 +42,13 @@ public:
     // still waiting when `interest` is withdrawn are not made, and the answer is then empty.
     static void tabs(const SystemWindow& window, Completion<std::vector<BrowserTab>> completion,
                      const AXReadInterest& interest);
-    // The element of the tab at `index` as tabs(in:) reported it: read with the same reading that
-    // listed the tabs; nullopt when there is none at that index.
-    static void axTabElement(const SystemWindow& window, std::int64_t index,
-                             Completion<std::optional<AXUIElement>> completion);
 
     // The bundle identifiers of the browsers whose tabs are read.
     static const std::vector<std::string>& tabbedBrowserBundleIDs();
 
 private:
-    // What one reading found: the list its indices address, and the usable tabs in it.
-    struct TabList {
-        std::vector<AXUIElement> elements;
-        std::vector<BrowserTab> tabs;
-    };
+    // What one reading found: the usable tabs, at their places in the list it read.
+    using TabList = std::vector<BrowserTab>;
     using Matcher = std::function<void(AXUIElement, Completion<bool>)>;
     using Elements = std::vector<AXUIElement>;
 

@@ -375,7 +375,7 @@ void WindowEnumerator::itemsOf(const std::vector<SystemWindow>& windows,
                     const SystemWindow& window = gathering->windows[w];
                     if (gathering->tabs[w].size() > 1) {
                         for (const auto& tab : gathering->tabs[w]) {
-                            items.push_back(PreviewItem::tab(window, tab.index, tab.title));
+                            items.push_back(PreviewItem::tab(window, tab.index, tab.title, tab.element));
                         }
                     } else {
                         items.push_back(PreviewItem::windowItem(window));

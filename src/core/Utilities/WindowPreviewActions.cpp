@@ -2,7 +2,6 @@
 
 #include "Foundation/Logger.hpp"
 #include "Platform/Platform.hpp"
-#include "Services/BrowserTabEnumerator.hpp"
 
 #include <cmath>
 #include <limits>
@@ -123,75 +122,53 @@ bool WindowPreviewActions::focusWindow(const SystemWindow& window) {
     return raised;
 }
 
-void WindowPreviewActions::withShownTab(const PreviewItem& item, std::function<void(AXUIElement)> act,
-                                        std::function<void()> gone) {
-    const std::int64_t index = *item.tabIndex;
-    const auto notShown = [item, index, gone = std::move(gone)] {
-        Logger::preview().notice("Tab %ld of window %u is no longer the one its card shows: left alone.",
-                                 static_cast<long>(index), item.window.windowID);
-        gone();
-    };
-    BrowserTabEnumerator::axTabElement(
-        item.window, index,
-        [title = item.tabTitle, act = std::move(act), notShown](std::optional<AXUIElement> tab) mutable {
-            if (!tab) {
-                notShown();
-                return;
-            }
-            // Tabs opened or closed since the card was made move the others along: only the same
-            // title at that index is still the card's tab.
-            accessibility().copyAttributeValueAsync(
-                *tab, "AXTitle",
-                [tab = *tab, title = std::move(title), act = std::move(act), notShown](AXError error,
-                                                                                       const AXValue& value) {
-                    const auto* now = value.get<std::string>();
-                    if (error != AXErrorCode::success || now == nullptr || *now != title) {
-                        notShown();
-                        return;
-                    }
-                    act(tab);
-                },
-                AXReadInterest());
-        });
+void WindowPreviewActions::reportTabFailure(const SystemWindow& window, std::int64_t index,
+                                            const char* action, AXError error) {
+    if (error == AXErrorCode::invalidUIElement) {
+        Logger::preview().notice("Tab %ld of window %u is gone or no longer in that window: left alone.",
+                                 static_cast<long>(index), window.windowID);
+        return;
+    }
+    Logger::preview().notice(
+        "Tab %ld of window %u was not %{public}s: the browser did not carry it out (error %d).",
+        static_cast<long>(index), window.windowID, action, static_cast<int>(error));
+}
+
+void WindowPreviewActions::focusTab(const SystemWindow& window, std::int64_t index, AXUIElement tab) {
+    if (!isTrusted("focus tab")) {
+        return;
+    }
+    accessibility().performActionAsync(tab, "AXPress", [window, index](AXError error) {
+        if (error != AXErrorCode::success) {
+            reportTabFailure(window, index, "selected", error);
+            return;
+        }
+        activateOwner(window);
+    });
 }
 
 void WindowPreviewActions::focus(const PreviewItem& item) {
-    if (!item.tabIndex) {
+    if (!item.tabIndex || !item.tabElement) {
         focusWindow(item.window);
         return;
     }
-    const SystemWindow window = item.window;
-    withShownTab(
-        item,
-        [window](AXUIElement tab) {
-            if (!isTrusted("focus tab")) {
-                return;
-            }
-            accessibility().performActionAsync(tab, "AXPress", [](AXError) {});
-            activateOwner(window);
-        },
-        [window] { focusWindow(window); });
+    focusTab(item.window, *item.tabIndex, *item.tabElement);
 }
 
 void WindowPreviewActions::close(const PreviewItem& item) {
-    if (!item.tabIndex) {
+    if (!item.tabIndex || !item.tabElement) {
         closeWindow(item.window);
         return;
     }
-    withShownTab(
-        item,
-        [index = *item.tabIndex, windowID = item.window.windowID](AXUIElement tab) {
-            if (isTrusted("close tab")) {
-                accessibility().performActionAsync(tab, "AXClose", [index, windowID](AXError error) {
-                    if (error != AXErrorCode::success) {
-                        Logger::preview().notice("Tab %ld of window %u was not closed: the browser did not "
-                                                 "close it through its close button.",
-                                                 static_cast<long>(index), windowID);
-                    }
-                });
-            }
-        },
-        [] {});
+    if (!isTrusted("close tab")) {
+        return;
+    }
+    accessibility().performActionAsync(*item.tabElement, "AXClose",
+                                       [window = item.window, index = *item.tabIndex](AXError error) {
+                                           if (error != AXErrorCode::success) {
+                                               reportTabFailure(window, index, "closed", error);
+                                           }
+                                       });
 }
 
 bool WindowPreviewActions::performOnWindow(const SystemWindow& window, const char* actionText,

@@ -4,7 +4,6 @@
 #include "Platform/Accessibility.hpp"
 #include "Services/SystemWindow.hpp"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,13 +22,12 @@ public:
     // Raises the window and makes it main (with the permission), then activates its application.
     // True when the window was found and raised.
     static bool focusWindow(const SystemWindow& window);
-    // Focuses the entry's tab, or its whole window. A tab is pressed later, once its browser has
-    // answered, and only while the tab at the entry's index still has the entry's title; else
-    // the whole window comes forward.
+    // Focuses the entry's tab, or its whole window.
     static void focus(const PreviewItem& item);
-    // Closes the entry's tab, or its whole window. A tab that can no longer be found, or whose
-    // place another tab has taken, is left alone: closing the window would close the other tabs
-    // with it, and closing another tab would lose the user's page.
+    // Closes the entry's tab, or its whole window. A tab is closed through its own element only:
+    // when that tab is gone or has left its window, nothing is closed (and the log says so), as
+    // closing the window would close the other tabs with it, and closing another tab would lose
+    // the user's page.
     static void close(const PreviewItem& item);
     // True exactly when the window's close action was performed and reported success.
     static bool closeWindow(const SystemWindow& window);
@@ -44,10 +42,13 @@ private:
     static std::string axTitle(AXUIElement element);
     static Rect axBounds(AXUIElement element);
     static double boundsDistance(const Rect& a, const Rect& b);
-    // Runs `act` with the element of the entry's tab when the browser still shows that tab at the
-    // entry's index; else logs and runs `gone`.
-    static void withShownTab(const PreviewItem& item, std::function<void(AXUIElement)> act,
-                             std::function<void()> gone);
+    // Selects the tab the card was made from (its own element; it was at `index` then), and
+    // brings its browser forward once it has. A tab that is gone or has left the window is left
+    // alone, and nothing else comes forward.
+    static void focusTab(const SystemWindow& window, std::int64_t index, AXUIElement tab);
+    // Logs why the action on tab `index` of `window` was not carried out.
+    static void reportTabFailure(const SystemWindow& window, std::int64_t index, const char* action,
+                                 AXError error);
     static bool performOnWindow(const SystemWindow& window, const char* actionText, const char* action);
     static void activateOwner(const SystemWindow& window);
 };

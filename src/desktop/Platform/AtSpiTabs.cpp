@@ -12,6 +12,8 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <set>
+#include <variant>
 
 namespace korvane {
 namespace {
@@ -52,16 +54,17 @@ struct MessageUnref {
 };
 using Message = std::unique_ptr<DBusMessage, MessageUnref>;
 
-// The reply to `request`, waiting at most the call timeout; null on any failure. `slow` tells
-// whether a failure took the whole timeout (nobody answered).
-Message send(DBusConnection* connection, DBusMessage* request, bool* slow = nullptr) {
+// The reply to `request`, waiting at most `timeout`; null on any failure. `slow` tells whether a
+// failure took the whole timeout (nobody answered).
+Message send(DBusConnection* connection, DBusMessage* request,
+             std::chrono::milliseconds timeout = AtSpiTabs::callTimeout, bool* slow = nullptr) {
     DBusError error;
     dbus_error_init(&error);
     const auto started = std::chrono::steady_clock::now();
-    Message reply(dbus_connection_send_with_reply_and_block(connection, request,
-                                                            milliseconds(AtSpiTabs::callTimeout), &error));
+    Message reply(
+        dbus_connection_send_with_reply_and_block(connection, request, milliseconds(timeout), &error));
     if (!reply && slow != nullptr) {
-        *slow = std::chrono::steady_clock::now() - started >= AtSpiTabs::callTimeout;
+        *slow = std::chrono::steady_clock::now() - started >= timeout;
     }
     dbus_error_free(&error);
     return reply;
@@ -133,40 +136,54 @@ bool isNull(const AtSpiTabs::Object& object) {
 } // namespace
 
 // The worker's side: its connection to the accessibility bus and the questions it asks there.
-// Every call checks the current job's deadline first; a call that nobody answered ends the job
-// and rests the application it went to.
+// Every call checks the current job's deadline first; a call of a read that nobody answered ends
+// the job and rests the application it went to.
 class AtSpiTabs::Bus {
 public:
+    // One tab strip of a window: its tab list and the page tabs in it.
+    struct Strip {
+        Object list;
+        std::vector<Object> tabs;
+        bool holds(const Object& tab) const { return std::find(tabs.begin(), tabs.end(), tab) != tabs.end(); }
+    };
+
     Bus(Scheduler& loop, const std::atomic<bool>& stopping) : loop_(loop), stopping_(stopping) {}
 
-    // Starts a job with `budget`; false while there is no bus, or while `application` (a bus
-    // name; empty: any) rests.
-    bool begin(std::chrono::milliseconds budget, const std::string& application = {}) {
+    // Starts a read with `budget`; false while there is no bus, or while `application` (a bus
+    // name; empty: any) rests. Within the read, the first call to a resting application is made
+    // all the same, to learn whether it answers again; the other calls to it are not.
+    bool beginRead(std::chrono::milliseconds budget, const std::string& application = {}) {
         if (!connect() || rests(application)) {
             return false;
         }
-        deadline_ = std::chrono::steady_clock::now() + budget;
-        timedOut_ = false;
-        lastCalled_.clear();
-        culprit_.clear();
+        start(budget, callTimeout, false);
         return true;
     }
-    // Ends the job; false when it ran out of time. The application that did not answer in time (or
-    // was being asked when the budget ran out) then rests, and only it: a hung browser costs its
-    // own tabs, and the other applications' are read on.
+    // Starts an action the user asked for: resting applications are asked too, each call may
+    // wait longer, and a slow answer rests nothing. False while there is no bus.
+    bool beginAction() {
+        if (!connect()) {
+            return false;
+        }
+        start(actionBudget, actionCallTimeout, true);
+        return true;
+    }
+    // Ends the job; false when it ran out of time. After a read, the application that did not
+    // answer in time (or was being asked when the budget ran out) then rests, and only it: a hung
+    // browser costs its own tabs, and the other applications' are read on.
     bool end() {
         if (!timedOut_) {
             return true;
         }
         // Only an application rests (a unique bus name): the registry and the bus daemon serve every
         // application, and one slow answer of theirs on a busy machine would hide every browser's tabs.
-        if (culprit_.starts_with(':') && !rests(culprit_)) {
+        if (!action_ && culprit_.starts_with(':') && !rests(culprit_)) {
             restingUntil_[culprit_] = std::chrono::steady_clock::now() + restAfterTimeout;
             loop_.post([application = culprit_] {
                 Logger::preview().notice(
                     "The application %{public}s did not answer on the accessibility bus in "
-                    "time: its tabs are not read for %ld s.",
-                    application.c_str(), static_cast<long>(restAfterTimeout.count()));
+                    "time: its tabs are not read until it answers again.",
+                    application.c_str());
             });
         }
         return false;
@@ -392,22 +409,45 @@ public:
         }
         return std::nullopt;
     }
-    std::vector<Object> tabs(const Window& target) {
+    // The window's tab strip; nullopt when the window or its tab list is not found.
+    std::optional<Strip> strip(const Window& target) {
         const auto element = window(target);
         if (!element) {
-            return {};
+            return std::nullopt;
         }
         const auto list = find(*element, tabListSearchDepth, [](const Object&, AtspiRole role) {
             return role == ATSPI_ROLE_PAGE_TAB_LIST;
         });
-        std::vector<Object> tabs;
-        for (const Object& child :
-             list ? children(*list).value_or(std::vector<Object>{}) : std::vector<Object>{}) {
+        if (!list) {
+            return std::nullopt;
+        }
+        Strip strip{*list, {}};
+        for (const Object& child : children(*list).value_or(std::vector<Object>{})) {
             if (role(child) == ATSPI_ROLE_PAGE_TAB) {
-                tabs.push_back(child);
+                strip.tabs.push_back(child);
             }
         }
-        return tabs;
+        return strip;
+    }
+    // The strip of `window` when `tab` is still one of its tabs; else how the action ends: failed
+    // when the browser did not answer in time, gone when it did and the tab is not there.
+    std::variant<Strip, Outcome> stripHolding(const Window& window, const Object& tab) {
+        auto found = strip(window);
+        if (timedOut_) {
+            return Outcome::failed;
+        }
+        if (!found || !found->holds(tab)) {
+            return Outcome::gone;
+        }
+        return std::move(*found);
+    }
+    // Selects the tab when it is still a tab of `window`.
+    Outcome select(const Window& window, const Object& tab) {
+        const auto found = stripHolding(window, tab);
+        if (const auto* outcome = std::get_if<Outcome>(&found)) {
+            return *outcome;
+        }
+        return act(tab, selectActions, "select a tab") ? Outcome::done : Outcome::failed;
     }
     // The tab's close button; `showing`: only while it is on screen. The Chromium family keeps the
     // close buttons of its narrow tabs on the bus while hiding them, and answers a press of a hidden
@@ -420,43 +460,95 @@ public:
                    (!showing || hasState(object, ATSPI_STATE_SHOWING));
         });
     }
-    // Closes the tab through its close button. Where only the selected tab shows one (narrow
-    // tabs, in both browser families), the tab is selected for it, and the tab the user had selected is
-    // selected again.
-    bool close(const Object& tab) {
-        if (const auto button = closeButton(tab)) {
-            return act(*button, pressActions, "press a tab's close button");
+    // Closes the tab through its close button, when it is still a tab of `window`. Where only the
+    // selected tab shows one (narrow tabs, in both browser families), the tab is selected for it,
+    // and the tab the user had selected is selected again, also when the browser was too slow for
+    // the close.
+    Outcome close(const Window& window, const Object& tab) {
+        const auto found = stripHolding(window, tab);
+        if (const auto* outcome = std::get_if<Outcome>(&found)) {
+            return *outcome;
         }
-        const auto parent = this->parent(tab);
+        const Strip& strip = std::get<Strip>(found);
+        if (const auto button = closeButton(tab)) {
+            return pressClose(*button, strip, tab);
+        }
         std::optional<Object> selected;
-        for (const Object& sibling :
-             parent ? children(*parent).value_or(std::vector<Object>{}) : std::vector<Object>{}) {
+        for (const Object& sibling : strip.tabs) {
             if (sibling != tab && hasState(sibling, ATSPI_STATE_SELECTED)) {
                 selected = sibling;
                 break;
             }
         }
         // A browser whose selected tab has no close button either offers none on the bus.
-        if (!selected || !closeButton(*selected, false) || !act(tab, selectActions, "select a tab")) {
-            return false;
+        if (!selected || !closeButton(*selected, false)) {
+            return Outcome::failed;
         }
         std::optional<Object> button;
-        const auto giveUp = std::chrono::steady_clock::now() + closeButtonWait;
-        while (!(button = closeButton(tab)) && !timedOut_ && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(closeButtonPoll);
+        const bool chosen = act(tab, selectActions, "select a tab");
+        // A select that was not answered in time may still be carried out.
+        const bool maybeChosen = chosen || timedOut_;
+        if (chosen) {
+            const auto giveUp = std::chrono::steady_clock::now() + closeButtonWait;
+            while (!(button = closeButton(tab)) && !timedOut_ && std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(closeButtonPoll);
+            }
+            if (!button && !timedOut_) {
+                loop_.post([] {
+                    Logger::preview().notice(
+                        "A tab selected to be closed showed no close button within %ld ms.",
+                        static_cast<long>(closeButtonWait.count()));
+                });
+            }
         }
-        if (!button && !timedOut_) {
-            loop_.post([] {
-                Logger::preview().notice("A tab selected to be closed showed no close button within %ld ms.",
-                                         static_cast<long>(closeButtonWait.count()));
-            });
+        const Outcome outcome = button ? pressClose(*button, strip, tab) : Outcome::failed;
+        // The user's tab comes back whatever became of the close: the tab was selected (or may
+        // have been) only for it.
+        if (maybeChosen) {
+            allow(actionCallTimeout);
+            act(*selected, selectActions, "select a tab");
         }
-        const bool closed = button && act(*button, pressActions, "press a tab's close button");
-        act(*selected, selectActions, "select a tab");
-        return closed;
+        return outcome;
     }
 
 private:
+    void start(std::chrono::milliseconds budget, std::chrono::milliseconds timeout, bool action) {
+        deadline_ = std::chrono::steady_clock::now() + budget;
+        callTimeout_ = timeout;
+        action_ = action;
+        timedOut_ = false;
+        lastCalled_.clear();
+        culprit_.clear();
+        probed_.clear();
+    }
+    // Lets the job go on for `allowance` more, also after it ran out of time (not while stopping).
+    void allow(std::chrono::milliseconds allowance) {
+        if (stopping_) {
+            return;
+        }
+        timedOut_ = false;
+        deadline_ = std::chrono::steady_clock::now() + allowance;
+    }
+    // Presses the tab's close button and waits for the tab to leave the strip: a press answered
+    // as done does not always close the tab, and a press answered late may still close it.
+    Outcome pressClose(const Object& button, const Strip& strip, const Object& tab) {
+        const bool pressed = act(button, pressActions, "press a tab's close button");
+        if (!pressed && !timedOut_) {
+            return Outcome::failed;
+        }
+        allow(closeWait);
+        for (;;) {
+            const auto listed = children(strip.list);
+            if (timedOut_) {
+                return Outcome::failed;
+            }
+            // A tab list that is gone went with its window, and the tab with it.
+            if (!listed || std::find(listed->begin(), listed->end(), tab) == listed->end()) {
+                return Outcome::done;
+            }
+            std::this_thread::sleep_for(closeButtonPoll);
+        }
+    }
     bool connect() {
         if (state_ != State::unknown) {
             return state_ == State::connected;
@@ -471,14 +563,6 @@ private:
             });
         }
         return state_ == State::connected;
-    }
-    std::optional<Object> parent(const Object& object) {
-        auto read = property(object, accessibleInterface, "Parent", DBUS_TYPE_STRUCT);
-        if (!read) {
-            return std::nullopt;
-        }
-        Object parent = readReference(&read->value);
-        return isNull(parent) ? std::nullopt : std::optional(std::move(parent));
     }
     std::optional<std::string> actionName(const Object& object, dbus_int32_t index) {
         Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), actionInterface,
@@ -520,8 +604,8 @@ private:
             timedOut_ = true;
             return nullptr;
         }
-        if (rests(application)) {
-            timedOut_ = true; // already resting: not asked, and its rest is not made longer
+        if (!action_ && rests(application) && !probed_.insert(application).second) {
+            timedOut_ = true; // resting and already asked once in this read: not asked again
             return nullptr;
         }
         if (std::chrono::steady_clock::now() > deadline_) {
@@ -531,10 +615,12 @@ private:
         }
         lastCalled_ = application;
         bool slow = false;
-        Message reply = korvane::send(connection_.get(), request.get(), &slow);
+        Message reply = korvane::send(connection_.get(), request.get(), callTimeout_, &slow);
         if (slow) {
             timedOut_ = true;
             culprit_ = application;
+        } else {
+            restingUntil_.erase(application); // it answers again
         }
         return reply;
     }
@@ -556,12 +642,16 @@ private:
     const std::atomic<bool>& stopping_;
     State state_ = State::unknown;
     Connection connection_;
-    // Until when each application (by its bus name) that missed a deadline is left alone.
+    // Until when each application (by its bus name) that missed a deadline is left alone, unless
+    // it answers again before; and the resting applications asked once in the current read.
     std::map<std::string, std::chrono::steady_clock::time_point> restingUntil_;
+    std::set<std::string> probed_;
     // The application asked last in the current job, and the one to rest when the job ends.
     std::string lastCalled_;
     std::string culprit_;
     std::chrono::steady_clock::time_point deadline_{};
+    std::chrono::milliseconds callTimeout_ = callTimeout;
+    bool action_ = false;
     bool timedOut_ = false;
 };
 
@@ -606,23 +696,24 @@ template <class T> void AtSpiTabs::ask(std::function<T(Bus&)> question, Completi
 }
 
 void AtSpiTabs::tabs(const Window& window, Completion<std::optional<std::vector<Object>>> completion,
-                     AXReadInterest interest) {
+                     Interest interest) {
     ask<std::optional<std::vector<Object>>>(
         [window, interest = std::move(interest)](Bus& bus) -> std::optional<std::vector<Object>> {
-            if (interest.isWithdrawn() || !bus.begin(walkBudget)) {
+            if (interest.isWithdrawn() || !bus.beginRead(walkBudget)) {
                 return std::nullopt;
             }
-            auto tabs = bus.tabs(window);
-            return bus.end() && !tabs.empty() ? std::optional(std::move(tabs)) : std::nullopt;
+            auto strip = bus.strip(window);
+            return bus.end() && strip && !strip->tabs.empty() ? std::optional(std::move(strip->tabs))
+                                                              : std::nullopt;
         },
         std::move(completion));
 }
 
 void AtSpiTabs::name(const Object& tab, Completion<std::optional<std::string>> completion,
-                     AXReadInterest interest) {
+                     Interest interest) {
     ask<std::optional<std::string>>(
         [tab, interest = std::move(interest)](Bus& bus) -> std::optional<std::string> {
-            if (interest.isWithdrawn() || !bus.begin(callTimeout, tab.bus)) {
+            if (interest.isWithdrawn() || !bus.beginRead(callTimeout, tab.bus)) {
                 return std::nullopt;
             }
             auto name = bus.name(tab);
@@ -631,26 +722,28 @@ void AtSpiTabs::name(const Object& tab, Completion<std::optional<std::string>> c
         std::move(completion));
 }
 
-void AtSpiTabs::select(const Object& tab, Completion<bool> completion) {
-    ask<bool>(
-        [tab](Bus& bus) {
-            if (!bus.begin(walkBudget, tab.bus)) {
-                return false;
+void AtSpiTabs::select(const Window& window, const Object& tab, Completion<Outcome> completion) {
+    ask<Outcome>(
+        [window, tab](Bus& bus) {
+            if (!bus.beginAction()) {
+                return Outcome::failed;
             }
-            const bool selected = bus.act(tab, selectActions, "select a tab");
-            return bus.end() && selected;
+            const Outcome outcome = bus.select(window, tab);
+            bus.end();
+            return outcome;
         },
         std::move(completion));
 }
 
-void AtSpiTabs::close(const Object& tab, Completion<bool> completion) {
-    ask<bool>(
-        [tab](Bus& bus) {
-            if (!bus.begin(walkBudget + closeButtonWait, tab.bus)) {
-                return false;
+void AtSpiTabs::close(const Window& window, const Object& tab, Completion<Outcome> completion) {
+    ask<Outcome>(
+        [window, tab](Bus& bus) {
+            if (!bus.beginAction()) {
+                return Outcome::failed;
             }
-            const bool closed = bus.close(tab);
-            return bus.end() && closed;
+            const Outcome outcome = bus.close(window, tab);
+            bus.end();
+            return outcome;
         },
         std::move(completion));
 }

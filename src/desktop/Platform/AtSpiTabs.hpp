@@ -28,8 +28,10 @@ namespace korvane {
 // The bus is looked for on the first question: AT_SPI_BUS_ADDRESS, else the address the session
 // bus's accessibility service gives. Where there is none, every question answers "no". Every call
 // is bounded; a walk through one window's tree has its own budget, and an application that missed
-// a deadline is left alone for a while, so a hung browser costs its own tabs, never the loop nor
-// the other browsers' tabs.
+// a read's deadline rests: reads of it are not made until it answers again, which the next read
+// of its windows' tabs asks once. So a hung browser costs its own tabs, never the loop nor the
+// other browsers' tabs. An action the user asked for waits longer, and its slow answer rests
+// nothing: a browser busy with a page answers a click late but answers.
 class AtSpiTabs {
 public:
     // A window as the window manager lists it: its process, title and frame (global top-left
@@ -46,6 +48,17 @@ public:
         auto operator<=>(const Object&) const = default;
     };
 
+    // Who still wants a read: the asker, and the window it is about, withdrawn when that window
+    // closes. A read either of them no longer wants is not made.
+    struct Interest {
+        AXReadInterest asker;
+        AXReadInterest window;
+        bool isWithdrawn() const { return asker.isWithdrawn() || window.isWithdrawn(); }
+    };
+    // How an action on a tab ended: carried out; not made, as the tab is gone or no longer a tab
+    // of that window; or not carried out.
+    enum class Outcome { done, gone, failed };
+
     template <class T> using Completion = std::function<void(T)>;
 
     // Answers are posted to `loop`, which must outlive this object.
@@ -59,23 +72,31 @@ public:
     // window or a tab list, when the application did not answer in time or rests, or when
     // `interest` was withdrawn before the question's turn (the bus is then not asked).
     void tabs(const Window& window, Completion<std::optional<std::vector<Object>>> completion,
-              AXReadInterest interest);
+              Interest interest);
     // The tab's name as the application says it now, cut where every title is cut; nullopt when
     // the tab is gone, and as above.
-    void name(const Object& tab, Completion<std::optional<std::string>> completion, AXReadInterest interest);
-    // Selects the tab through the action it offers; false when it offers none (logged) or refused.
-    void select(const Object& tab, Completion<bool> completion);
-    // Presses the close button inside the tab. A tab that shows its button only while selected
-    // (narrow tabs) is selected first, closed, and the tab selected before is selected again.
-    // False when no close button could be pressed.
-    void close(const Object& tab, Completion<bool> completion);
+    void name(const Object& tab, Completion<std::optional<std::string>> completion, Interest interest);
+    // Selects the tab through the action it offers, when it is still a tab of `window`; failed
+    // when it offers none (logged) or refused.
+    void select(const Window& window, const Object& tab, Completion<Outcome> completion);
+    // Presses the close button inside the tab, when it is still a tab of `window`, and waits for
+    // the tab to go. A tab that shows its button only while selected (narrow tabs) is selected
+    // first, closed, and the tab selected before is selected again, also when the browser was too
+    // slow for the close. Failed when no close button could be pressed or the tab stayed.
+    void close(const Window& window, const Object& tab, Completion<Outcome> completion);
 
-    // How long one call to the bus may take, how long one walk through a window's tree may take,
-    // how long a selected tab's close button is waited for, and how long an application that
-    // missed a deadline is left alone.
+    // How long one call of a read may take, and one walk through a window's tree.
     static constexpr std::chrono::milliseconds callTimeout{250};
     static constexpr std::chrono::milliseconds walkBudget{750};
+    // How long one call of an action may take: a browser whose page keeps it busy answers a click
+    // in a few hundred milliseconds, one that takes longer is taken as stopped. And how long the
+    // whole action may take, besides the waits below.
+    static constexpr std::chrono::milliseconds actionCallTimeout{2000};
+    static constexpr std::chrono::milliseconds actionBudget{4000};
+    // How long a selected tab's close button is waited for, and a pressed close button's tab to go.
     static constexpr std::chrono::milliseconds closeButtonWait{1000};
+    static constexpr std::chrono::milliseconds closeWait{2000};
+    // How long an application that missed a read's deadline rests at most after its last miss.
     static constexpr std::chrono::seconds restAfterTimeout{30};
 
 private:

@@ -2,6 +2,34 @@
 
 namespace korvane {
 
+DesktopAccessibility::DesktopAccessibility(Scheduler& loop, X11Applications* applications)
+    : loop_(loop), applications_(applications), tabs_(std::make_unique<AtSpiTabs>(loop)) {
+    if (applications_ != nullptr) {
+        windowsChanged_ = applications_->tracker().observe([this](const X11WindowTracker::Event& event) {
+            if (event.change == X11WindowTracker::Change::windows) {
+                forgetClosedWindows();
+            }
+        });
+    }
+}
+
+AtSpiTabs::Interest DesktopAccessibility::readInterest(AXReadInterest asker, std::uint32_t window) {
+    return {std::move(asker), windowReads_[window]};
+}
+
+void DesktopAccessibility::forgetClosedWindows() {
+    const X11WindowTracker& tracker = applications_->tracker();
+    std::erase_if(windowReads_, [&](const auto& entry) {
+        if (tracker.window(entry.first) != nullptr) {
+            return false;
+        }
+        entry.second.withdraw();
+        return true;
+    });
+    std::erase_if(tabObjects_,
+                  [&](const auto& entry) { return tracker.window(entry.second.window) == nullptr; });
+}
+
 std::vector<const WindowFacts*> DesktopAccessibility::windowsOf(std::int32_t pid) const {
     std::vector<const WindowFacts*> windows;
     for (const auto* window : applications_->tracker().frontToBack()) {
@@ -62,7 +90,7 @@ void DesktopAccessibility::copyAttributeValueAsync(AXUIElement element, const st
                     completion(AXErrorCode::invalidUIElement, {});
                 }
             },
-            std::move(interest));
+            readInterest(std::move(interest), tab->window));
         return;
     }
     if (window != nullptr && attribute == "AXTabs") {
@@ -76,7 +104,7 @@ void DesktopAccessibility::copyAttributeValueAsync(AXUIElement element, const st
                         }
                         completion(AXErrorCode::success, self.tabElements(id, *listed));
                     }),
-                    std::move(interest));
+                    readInterest(std::move(interest), window->id));
         return;
     }
     AXValue value;
@@ -93,15 +121,22 @@ void DesktopAccessibility::performActionAsync(AXUIElement element, const std::st
         loop_.post([completion = std::move(completion), error] { completion(error); });
         return;
     }
-    auto done = [completion = std::move(completion)](bool carriedOut) {
-        completion(carriedOut ? AXErrorCode::success : AXErrorCode::cannotComplete);
+    const WindowFacts* window = applications_->tracker().window(tab->window);
+    if (window == nullptr || (action != "AXPress" && action != "AXClose")) {
+        const AXError error =
+            window == nullptr ? AXErrorCode::invalidUIElement : AXErrorCode::actionUnsupported;
+        loop_.post([completion = std::move(completion), error] { completion(error); });
+        return;
+    }
+    auto done = [completion = std::move(completion)](AtSpiTabs::Outcome outcome) {
+        completion(outcome == AtSpiTabs::Outcome::done   ? AXErrorCode::success
+                   : outcome == AtSpiTabs::Outcome::gone ? AXErrorCode::invalidUIElement
+                                                         : AXErrorCode::cannotComplete);
     };
     if (action == "AXPress") {
-        tabs_->select(tab->object, std::move(done));
-    } else if (action == "AXClose") {
-        tabs_->close(tab->object, std::move(done));
+        tabs_->select(tabWindow(*window), tab->object, std::move(done));
     } else {
-        loop_.post([completion = std::move(completion)] { completion(AXErrorCode::actionUnsupported); });
+        tabs_->close(tabWindow(*window), tab->object, std::move(done));
     }
 }
 

@@ -18,14 +18,15 @@ namespace korvane {
 // the window manager does not carry it out. A window's page tabs come from the accessibility bus
 // where one runs, and only through the asynchronous calls, so that a slow or hung browser never
 // holds the main loop: "AXTabs" lists them, and each tab element stands for the tab's own
-// accessible object, so its "AXTitle" is one read of that object, "AXPress" selects it and
-// "AXClose" closes it (through its close button). Without an X server nothing is trusted and every
-// call answers apiDisabled. Observers are not offered.
+// accessible object in the window it was listed in, so its "AXTitle" is one read of that object,
+// "AXPress" selects it and "AXClose" closes it (through its close button). An action on a tab that
+// is gone or no longer a tab of that window is not made and answers invalidUIElement. Reads of a
+// window's tabs stop when the window closes. Without an X server nothing is trusted and every call
+// answers apiDisabled. Observers are not offered.
 class DesktopAccessibility : public Accessibility {
 public:
     // `applications` may be null (no X server).
-    DesktopAccessibility(Scheduler& loop, X11Applications* applications)
-        : loop_(loop), applications_(applications), tabs_(std::make_unique<AtSpiTabs>(loop)) {}
+    DesktopAccessibility(Scheduler& loop, X11Applications* applications);
 
     bool isProcessTrusted() const override { return applications_ != nullptr; }
     bool isProcessTrustedWithPrompt() override { return isProcessTrusted(); }
@@ -72,6 +73,10 @@ private:
     // and the elements of the window's tabs no longer listed are forgotten.
     AXValueArray tabElements(std::uint32_t window, const std::vector<AtSpiTabs::Object>& listed);
     const Tab* tabOf(AXUIElement element) const;
+    // Who still wants a read about `window`'s tabs: withdrawn when the window closes.
+    AtSpiTabs::Interest readInterest(AXReadInterest asker, std::uint32_t window);
+    // Withdraws the reads of the windows that closed, and forgets their tabs.
+    void forgetClosedWindows();
 
     AXError applicationAttribute(std::int32_t pid, const std::string& attribute, AXValue& value) const;
     AXError windowAttribute(const WindowFacts& window, const std::string& attribute, AXValue& value) const;
@@ -86,7 +91,10 @@ private:
     X11Applications* applications_;
     std::map<std::uint64_t, Tab> tabObjects_;
     std::uint64_t nextTab_ = 1;
+    // Per window whose tabs were asked for: withdrawn when it closes.
+    std::map<std::uint32_t, AXReadInterest> windowReads_;
     std::unique_ptr<AtSpiTabs> tabs_;
+    Cancellable windowsChanged_;
     LifetimeToken<DesktopAccessibility> lifetime_{this};
 };
 

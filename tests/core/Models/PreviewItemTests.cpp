@@ -15,16 +15,16 @@ SystemWindow window(std::uint32_t id, std::string title, std::string owner = "Ed
 TEST(PreviewItem, IdentifiersOfWindowsAndTabs) {
     const SystemWindow w = window(812, "Doc");
     EXPECT_EQ(PreviewItem::windowItem(w).id, "w-812");
-    EXPECT_EQ(PreviewItem::tab(w, 2, "Tab").id, "w-812-t-2");
-    EXPECT_EQ(PreviewItem::tab(w, 0, "Tab").id, "w-812-t-0");
+    EXPECT_EQ(PreviewItem::tab(w, 2, "Tab", AXUIElement{9}).id, "w-812-t-2");
+    EXPECT_EQ(PreviewItem::tab(w, 0, "Tab", AXUIElement{9}).id, "w-812-t-0");
     EXPECT_EQ(PreviewItem::windowItem(w).tabIndex, std::nullopt);
-    EXPECT_EQ(PreviewItem::tab(w, 2, "Tab").windowID(), 812u);
+    EXPECT_EQ(PreviewItem::tab(w, 2, "Tab", AXUIElement{9}).windowID(), 812u);
 }
 
 TEST(PreviewItem, DisplayTitleSkipsEmptyTexts) {
-    EXPECT_EQ(PreviewItem::tab(window(1, "Window"), 0, "Tab").displayTitle(), "Tab");
-    EXPECT_EQ(PreviewItem::tab(window(1, "Window"), 0, "").displayTitle(), "Window");
-    EXPECT_EQ(PreviewItem::tab(window(1, ""), 0, "").displayTitle(), "Editor");
+    EXPECT_EQ(PreviewItem::tab(window(1, "Window"), 0, "Tab", AXUIElement{9}).displayTitle(), "Tab");
+    EXPECT_EQ(PreviewItem::tab(window(1, "Window"), 0, "", AXUIElement{9}).displayTitle(), "Window");
+    EXPECT_EQ(PreviewItem::tab(window(1, ""), 0, "", AXUIElement{9}).displayTitle(), "Editor");
     EXPECT_EQ(PreviewItem::windowItem(window(1, "")).displayTitle(), "Editor");
     EXPECT_EQ(window(1, "").displayTitle(), "Editor");
 }

@@ -83,8 +83,9 @@ TEST_F(RecordHashingTest, EqualValuesHashEqual) {
     const SystemWindow flipped = window(Rect(100, 50, -100, -50));
     expectSameHash("a window with a negative-width frame", flipped, upright);
     expectSameHash("a window at -0", window(Rect(-0.0, -0.0, 100, 50)), upright);
-    expectSameHash("a card of a window with a negative-width frame", PreviewItem::tab(flipped, 2, "Inbox"),
-                   PreviewItem::tab(upright, 2, "Inbox"));
+    expectSameHash("a card of a window with a negative-width frame",
+                   PreviewItem::tab(flipped, 2, "Inbox", AXUIElement{9}),
+                   PreviewItem::tab(upright, 2, "Inbox", AXUIElement{9}));
 }
 
 TEST_F(RecordHashingTest, ValuesThatDifferInOneFieldAreToldApart) {
@@ -203,8 +204,9 @@ TEST_F(RecordHashingTest, ValuesThatDifferInOneFieldAreToldApart) {
                                    [](auto& w) { w.frame = Rect(0, 0, 100, 51); },
                                    [](auto& w) { w.isOnScreen = false; }});
 
-    expectToldApart<PreviewItem>("card", PreviewItem::tab(window(Rect(0, 0, 100, 50)), 2, "Inbox"),
+    expectToldApart<PreviewItem>("card",
+                                 PreviewItem::tab(window(Rect(0, 0, 100, 50)), 2, "Inbox", AXUIElement{9}),
                                  {[](auto& c) { c.id = "w-812"; }, [](auto& c) { c.window.title = "Other"; },
-                                  [](auto& c) { c.tabIndex.reset(); },
-                                  [](auto& c) { c.tabTitle = "Outbox"; }});
+                                  [](auto& c) { c.tabIndex.reset(); }, [](auto& c) { c.tabTitle = "Outbox"; },
+                                  [](auto& c) { c.tabElement = AXUIElement{10}; }});
 }

@@ -58,47 +58,42 @@ protected:
         EXPECT_TRUE(answer.has_value());
         return answer.value_or(std::vector<BrowserTab>{});
     }
-    std::optional<AXUIElement> tabElement(std::int64_t index) {
-        std::optional<std::optional<AXUIElement>> answer;
-        BrowserTabEnumerator::axTabElement(browserWindow(), index,
-                                           [&](std::optional<AXUIElement> tab) { answer = tab; });
-        mac.loop().runPending();
-        EXPECT_TRUE(answer.has_value());
-        return answer.value_or(std::nullopt);
-    }
 };
 
 } // namespace
 
 TEST_F(BrowserTabEnumeratorTest, TheTabListKeepsPositionsAmongAllTabsAndUntrimmedTitles) {
+    const AXUIElement news = node("AXRadioButton", " News ");
+    const AXUIElement mail = node("AXRadioButton", "Mail");
     ax.setAttribute(window, "AXTabs",
-                    AXValueArray{node("AXRadioButton", " News "), node("AXRadioButton", "   "),
-                                 node("AXRadioButton", "BRAVE"), node("AXRadioButton", "Mail")});
-    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, " News "}, {3, "Mail"}}));
+                    AXValueArray{news, node("AXRadioButton", "   "), node("AXRadioButton", "BRAVE"), mail});
+    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, " News ", news}, {3, "Mail", mail}}));
 }
 
 TEST_F(BrowserTabEnumeratorTest, EachReadingIsTriedWhenTheOneBeforeFindsFewerThanTwoUsableTabs) {
     // The tab list has one usable tab; a tab group eight levels down has two.
     ax.setAttribute(window, "AXTabs", AXValueArray{node("AXRadioButton", "Only"), node("AXRadioButton", "")});
     const AXUIElement group = node("AXTabGroup");
-    children(group, {node("AXRadioButton", "First"), node("AXRadioButton", "Second")});
+    const AXUIElement first = node("AXRadioButton", "First");
+    const AXUIElement second = node("AXRadioButton", "Second");
+    children(group, {first, second});
     nest(8, group);
-    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "First"}, {1, "Second"}}));
+    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "First", first}, {1, "Second", second}}));
 
     // Nine levels down the group is out of reach, but its buttons are still within the strip's ten.
     children(window, {});
     nest(9, group);
-    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "First"}, {1, "Second"}})) << "read as a strip of buttons";
+    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "First", first}, {1, "Second", second}}))
+        << "read as a strip of buttons";
 }
 
 TEST_F(BrowserTabEnumeratorTest, ATabStripCountsOnlyUsableTabButtons) {
     const AXUIElement strip = node("AXGroup");
+    const AXUIElement docs = node("AXRadioButton", "Docs");
     const AXUIElement inbox = node("AXButton", "Inbox", "AXTabButton");
-    children(strip, {node("AXButton", "New Tab"), node("AXRadioButton", "Docs"),
-                     node("AXRadioButton", "brave"), inbox});
+    children(strip, {node("AXButton", "New Tab"), docs, node("AXRadioButton", "brave"), inbox});
     children(window, {strip});
-    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "Docs"}, {1, "Inbox"}}));
-    EXPECT_EQ(tabElement(1), inbox);
+    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "Docs", docs}, {1, "Inbox", inbox}}));
 }
 
 TEST_F(BrowserTabEnumeratorTest, NoTabsWithoutTrustForOtherApplicationsOrWithOneTab) {
@@ -116,20 +111,13 @@ TEST_F(BrowserTabEnumeratorTest, NoTabsWithoutTrustForOtherApplicationsOrWithOne
 
 TEST_F(BrowserTabEnumeratorTest, ATabsElementComesFromTheReadingThatListedIt) {
     // The tab list is there but has only one usable title, so the strip listed the tabs: its
-    // index 1 is "Inbox", not the tab list's second element.
+    // second tab is "Inbox", not the tab list's second element.
     const AXUIElement blank = node("AXRadioButton", "");
     ax.setAttribute(window, "AXTabs", AXValueArray{node("AXRadioButton", "Docs"), blank});
     const AXUIElement docs = node("AXRadioButton", "Docs");
     const AXUIElement inbox = node("AXRadioButton", "Inbox");
     children(window, {docs, inbox});
-
-    ASSERT_EQ(tabs(), (std::vector<BrowserTab>{{0, "Docs"}, {1, "Inbox"}}));
-    EXPECT_EQ(tabElement(1), inbox);
-    EXPECT_EQ(tabElement(2), std::nullopt);
-    EXPECT_EQ(tabElement(-1), std::nullopt);
-
-    ax.setAttribute(ax.createApplication(pid), "AXWindows", AXValueArray{});
-    EXPECT_EQ(tabElement(0), std::nullopt);
+    EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "Docs", docs}, {1, "Inbox", inbox}}));
 }
 
 TEST_F(BrowserTabEnumeratorTest, TitleReadsStillWaitingWhenTheAskerLosesInterestAreNotMade) {

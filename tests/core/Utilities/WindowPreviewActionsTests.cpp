@@ -110,7 +110,7 @@ TEST_F(WindowPreviewActionsTest, FocusingRaisesMakesMainAndActivatesEvenWhenRefu
 }
 
 TEST_F(WindowPreviewActionsTest, WithoutThePermissionActionsLogAndOnlyFocusActivates) {
-    tabbedWindow("Report", {"One", "Two"});
+    const auto elements = tabbedWindow("Report", {"One", "Two"});
     ax.trusted = false;
     ax.requiresTrust = false; // the tab lookup itself still answers
 
@@ -123,10 +123,10 @@ TEST_F(WindowPreviewActionsTest, WithoutThePermissionActionsLogAndOnlyFocusActiv
     EXPECT_FALSE(WindowPreviewActions::minimizeWindow(listed("Report")));
     EXPECT_EQ(permissionMessages("minimize window"), 1u);
 
-    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 1, "Two"));
+    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 1, "Two", elements[2]));
     mac.loop().runPending();
     EXPECT_EQ(permissionMessages("focus tab"), 1u);
-    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two"));
+    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two", elements[2]));
     mac.loop().runPending();
     EXPECT_EQ(permissionMessages("close tab"), 1u);
 
@@ -156,14 +156,14 @@ TEST_F(WindowPreviewActionsTest, ATabEntryPressesOrClosesItsOwnTabOnly) {
     const auto elements = tabbedWindow("Report", {"One", "Two", "Three"});
     const AXUIElement window = elements[0];
 
-    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 2, "Three"));
+    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 2, "Three", elements[3]));
     EXPECT_TRUE(ax.performedActions().empty()) << "the browser is asked on a later turn";
     mac.loop().runPending();
     EXPECT_EQ(actionsOn(elements[3]), std::vector<std::string>{"AXPress"});
     EXPECT_TRUE(actionsOn(window).empty()) << "the window itself is not raised";
     EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID});
 
-    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two"));
+    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two", elements[2]));
     mac.loop().runPending();
     EXPECT_EQ(actionsOn(elements[2]), std::vector<std::string>{"AXClose"});
     EXPECT_TRUE(actionsOn(window).empty());
@@ -172,40 +172,48 @@ TEST_F(WindowPreviewActionsTest, ATabEntryPressesOrClosesItsOwnTabOnly) {
     EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXClose"});
 }
 
-TEST_F(WindowPreviewActionsTest, ACardActsOnlyOnTheTabItShowsAfterTheTabsChanged) {
-    // Cards were made for T01…T04; then T01 closed, so every later tab moved down one place.
-    const auto elements = tabbedWindow("Report", {"T02", "T03", "T04"});
+TEST_F(WindowPreviewActionsTest, ACardActsOnItsOwnTabWhenTitlesRepeatAndAnotherTabClosed) {
+    // Cards were made for four tabs all titled "Inbox"; then the second closed, so the tabs after
+    // it moved down one place and the third card's index now holds the fourth tab, same title.
+    const auto elements = tabbedWindow("Report", {"Inbox", "Inbox", "Inbox", "Inbox"});
     const AXUIElement window = elements[0];
-    const std::string gone = "Tab 2 of window 7 is no longer the one its card shows: left alone.";
+    std::vector<PreviewItem> cards;
+    for (std::int64_t i = 0; i < 4; ++i) {
+        cards.push_back(
+            PreviewItem::tab(listed("Report"), i, "Inbox", elements[static_cast<std::size_t>(i) + 1]));
+    }
+    ax.invalidate(elements[2]);
+    ax.setAttribute(window, "AXTabs", AXValueArray{elements[1], elements[3], elements[4]});
 
-    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 2, "T03"));
+    WindowPreviewActions::close(cards[2]);
+    WindowPreviewActions::focus(cards[2]);
     mac.loop().runPending();
-    EXPECT_TRUE(ax.performedActions().empty()) << "T04, now at the card's index, stays open";
-    EXPECT_TRUE(mac.log().contains(gone, "preview"));
+    EXPECT_EQ(actionsOn(elements[3]), (std::vector<std::string>{"AXClose", "AXPress"})) << "the third tab";
+    EXPECT_TRUE(actionsOn(elements[4]).empty()) << "the fourth tab, now at the card's index, is untouched";
+    EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID});
 
-    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 2, "T03"));
+    // The closed tab's card: nothing is closed, selected or brought forward, and the log says so.
+    WindowPreviewActions::close(cards[1]);
+    WindowPreviewActions::focus(cards[1]);
     mac.loop().runPending();
-    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"})
-        << "no other tab is selected; the window comes forward";
-    EXPECT_TRUE(actionsOn(elements[3]).empty());
-
-    // The same title at the card's index is the card's tab.
-    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "T03"));
-    mac.loop().runPending();
-    EXPECT_EQ(actionsOn(elements[2]), std::vector<std::string>{"AXClose"});
+    EXPECT_EQ(ax.performedActions().size(), 2u);
+    EXPECT_TRUE(actionsOn(window).empty()) << "the window is neither closed nor raised";
+    EXPECT_EQ(mac.workspace().activationRequests().size(), 1u);
+    EXPECT_EQ(
+        mac.log().count("Tab 1 of window 7 is gone or no longer in that window: left alone.", "preview"), 2u);
 }
 
-TEST_F(WindowPreviewActionsTest, ATabThatIsGoneIsNeverClosedThroughItsWindow) {
+TEST_F(WindowPreviewActionsTest, ATabTheBrowserRefusesToCloseOrSelectIsLogged) {
     const auto elements = tabbedWindow("Report", {"One", "Two"});
-    const AXUIElement window = elements[0];
+    ax.failAction(elements[2], "AXClose", AXErrorCode::cannotComplete);
+    ax.failAction(elements[2], "AXPress", AXErrorCode::actionUnsupported);
 
-    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 5, "Six"));
+    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two", elements[2]));
+    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 1, "Two", elements[2]));
     mac.loop().runPending();
-    EXPECT_TRUE(ax.performedActions().empty()) << "the window and its other tabs stay open";
-    EXPECT_TRUE(
-        mac.log().contains("Tab 5 of window 7 is no longer the one its card shows: left alone.", "preview"));
-
-    WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 5, "Six"));
-    mac.loop().runPending();
-    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"}) << "focusing falls back to the window";
+    EXPECT_TRUE(mac.log().contains(
+        "Tab 1 of window 7 was not closed: the browser did not carry it out (error -25204).", "preview"));
+    EXPECT_TRUE(mac.log().contains(
+        "Tab 1 of window 7 was not selected: the browser did not carry it out (error -25206).", "preview"));
+    EXPECT_TRUE(mac.workspace().activationRequests().empty()) << "a tab not selected brings nothing forward";
 }

@@ -16,10 +16,16 @@
 // neither showing nor visible, and answer a press of one as done while nothing closes; Firefox
 // tells the selected tab's button on screen only a moment (0.3 s here) after the tab was selected,
 // as its tab strip scrolls. --long-names K: each
-// tab is named "Tnn: " and K euro signs, as a page sets any title it likes. --name-delay-ms D: a tab's name
+// tab is named "Tnn: " and K euro signs, as a page sets any title it likes. --same-names NAME: every tab is
+// named NAME, as pages often are ("New Tab", "Inbox"). --name-delay-ms D: a tab's name
 // is answered after D ms, as a busy browser answers. --read-log FILE: a line is added to FILE as each tab
-// name is read. --tab-actions A,B: the tabs offer these actions instead. --class C: the window's class (else
-// the program's name). Selecting or closing a tab changes the window's title, so a test sees it from outside.
+// name is read. --close-window-after-reads N: the window closes as the Nth tab name is read, while the
+// program goes on answering the bus, as a browser does when one of its windows closes. --close-delay-ms D:
+// a press of a close button is answered, and the tab closed, after D ms, as a browser whose page keeps it
+// busy. --refuse-close: a press of a close button is answered as done while nothing closes, as Firefox once
+// did. --tab-actions A,B: the tabs offer these actions instead. --class C: the window's class (else
+// the program's name). Selecting or closing a tab changes the window's title, which names the tabs
+// "Tnn" whatever their names, so a test sees it from outside.
 #include <algorithm>
 #include <atspi/atspi-constants.h>
 #include <chrono>
@@ -45,8 +51,12 @@ struct Options {
     bool narrow = false;
     int pageRows = 0;
     int longNames = 0;
+    std::string sameNames;
     int nameDelayMs = 0;
     std::string readLog;
+    int closeWindowAfterReads = 0;
+    int closeDelayMs = 0;
+    bool refuseClose = false;
     std::vector<std::string> tabActions;
     std::string windowClass;
 };
@@ -54,6 +64,8 @@ struct Options {
 struct Node {
     AtspiRole role;
     std::string name;
+    // What the window's title calls a tab.
+    std::string label;
     int parent = -1; // -1: the application
     std::vector<int> children;
     std::vector<std::string> actions;
@@ -70,8 +82,9 @@ std::string uniqueName;
 xcb_connection_t* x = nullptr;
 xcb_window_t window = 0;
 
-int add(int parent, AtspiRole role, std::string name, std::vector<std::string> actions = {}) {
-    nodes.push_back({role, std::move(name), parent, {}, std::move(actions)});
+int add(int parent, AtspiRole role, std::string name, std::vector<std::string> actions = {},
+        std::string label = {}) {
+    nodes.push_back({role, std::move(name), std::move(label), parent, {}, std::move(actions)});
     const int id = static_cast<int>(nodes.size()) - 1;
     if (parent >= 0) {
         nodes[static_cast<std::size_t>(parent)].children.push_back(id);
@@ -124,9 +137,9 @@ std::vector<int> shownChildren(int id) {
 void showTitle() {
     std::string names;
     for (const int tab : tabs()) {
-        names += (names.empty() ? "" : " ") + node(tab).name.substr(0, 3);
+        names += (names.empty() ? "" : " ") + node(tab).label;
     }
-    const std::string current = tabs().empty() ? std::string() : node(tabs()[selected]).name.substr(0, 3);
+    const std::string current = tabs().empty() ? std::string() : node(tabs()[selected]).label;
     const std::string title = current + " — Tab strip: " + names;
     node(frame).name = title;
     const auto atom = [](const char* name) {
@@ -232,8 +245,13 @@ DBusHandlerResult fail(DBusConnection* c, DBusMessage* message, const char* erro
 }
 
 void noteNameRead() {
+    static int reads = 0;
     if (!options.readLog.empty()) {
         std::ofstream(options.readLog, std::ios::app) << "name\n";
+    }
+    if (++reads == options.closeWindowAfterReads) {
+        xcb_destroy_window(x, window);
+        xcb_flush(x);
     }
     if (options.nameDelayMs > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(options.nameDelayMs));
@@ -365,12 +383,15 @@ DBusHandlerResult action(DBusConnection* c, DBusMessage* message, int id, const 
         appendString(&iter, field);
     } else if (method == "DoAction") {
         const std::string& name = n.actions[static_cast<std::size_t>(index)];
+        if (n.role == ATSPI_ROLE_PUSH_BUTTON && options.closeDelayMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.closeDelayMs));
+        }
         const dbus_bool_t done = TRUE;
         dbus_message_iter_append_basic(&iter, DBUS_TYPE_BOOLEAN, &done);
         reply(c, answer);
         if (n.role == ATSPI_ROLE_PAGE_TAB && (name == "switch" || name == "doDefault")) {
             select(id);
-        } else if (n.role == ATSPI_ROLE_PUSH_BUTTON && !isHidden(id)) {
+        } else if (n.role == ATSPI_ROLE_PUSH_BUTTON && !isHidden(id) && !options.refuseClose) {
             close(n.parent);
         }
         return DBUS_HANDLER_RESULT_HANDLED;
@@ -475,14 +496,14 @@ void buildTree() {
                                                     : std::vector<std::string>{"switch"};
     const std::vector<std::string> buttonActions{options.chromium ? "click" : "press"};
     for (int i = 1; i <= options.tabs; ++i) {
-        std::string name = tabId(i);
+        std::string name = options.sameNames.empty() ? tabId(i) : options.sameNames;
         if (options.longNames > 0) {
             name += ": ";
             for (int k = 0; k < options.longNames; ++k) {
                 name += "\u20ac";
             }
         }
-        const int tab = add(list, ATSPI_ROLE_PAGE_TAB, name, tabActions);
+        const int tab = add(list, ATSPI_ROLE_PAGE_TAB, name, tabActions, tabId(i));
         add(tab, ATSPI_ROLE_PUSH_BUTTON, "Close Tab", buttonActions);
     }
 }
@@ -493,8 +514,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const std::string next = i + 1 < argc ? argv[i + 1] : "";
-        if (argument == "--narrow") {
-            options.narrow = true;
+        if (argument == "--narrow" || argument == "--refuse-close") {
+            (argument == "--narrow" ? options.narrow : options.refuseClose) = true;
             continue;
         }
         ++i;
@@ -506,6 +527,12 @@ int main(int argc, char** argv) {
             options.pageRows = std::atoi(next.c_str());
         } else if (argument == "--long-names") {
             options.longNames = std::atoi(next.c_str());
+        } else if (argument == "--same-names") {
+            options.sameNames = next;
+        } else if (argument == "--close-window-after-reads") {
+            options.closeWindowAfterReads = std::atoi(next.c_str());
+        } else if (argument == "--close-delay-ms") {
+            options.closeDelayMs = std::atoi(next.c_str());
         } else if (argument == "--name-delay-ms") {
             options.nameDelayMs = std::atoi(next.c_str());
         } else if (argument == "--read-log") {
