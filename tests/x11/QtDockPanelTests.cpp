@@ -11,12 +11,15 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -1189,6 +1192,88 @@ TEST_F(QtDockPanelTest, theBarsShadowFadesOutInsideTheDocksWindowUnderAComposito
         EXPECT_FALSE(differ(shot.pixel(corner), shot.pixel(clear), 3))
             << "at " << corner.x() << "," << corner.y() << " #" << std::hex << (shot.pixel(corner) & 0xFFFFFF)
             << " where the desktop shows #" << (shot.pixel(clear) & 0xFFFFFF);
+    }
+}
+
+// Under a compositor that shadows windows, neither the dock nor its tooltip gets the compositor's
+// square shadow around its transparent corners: each asks for none (`_COMPTON_SHADOW` 0), and on a
+// grey window beneath, the screen just outside each is the same grey as further away.
+TEST_F(QtDockPanelTest, neitherTheDockNorItsTooltipGetsTheCompositorsSquareShadow) {
+    std::string whyNot;
+    const auto compositor = test::startCompositor(whyNot, test::CompositorShadows::on);
+    ASSERT_TRUE(compositor) << whyNot;
+    // Under the dock and its tooltip, for a shadow to show on: a mid grey, from which the light bar
+    // and the dark capsule both stand out.
+    QWidget backdrop(nullptr, Qt::FramelessWindowHint);
+    backdrop.setAutoFillBackground(true);
+    backdrop.setPalette(QPalette(QColor(128, 128, 128)));
+    backdrop.setGeometry(0, 600, 1920, 480);
+    backdrop.show();
+    ASSERT_TRUE(test::waitUntil([&] { return backdrop.windowHandle()->isExposed(); }));
+    // A pet's tile: its tooltip opens no preview panel that could cover the screen around it.
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id, dockRecord(id, "Pet", "bottom", true,
+                             {widgetItem("33333333-3333-4333-8333-333333333333",
+                                         R"({"pet": {"_0": {"species": "cat", "name": "Pimlo"}}})")}));
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    ASSERT_TRUE(QRect(0, 600, 1920, 480).contains(QRect(dock.x - 90, dock.y - 90, dock.width + 180, 90)))
+        << "the dock opened at " << dock.x << "," << dock.y;
+    EXPECT_EQ(x_.cardinals(dock.id, "_COMPTON_SHADOW", XCB_ATOM_CARDINAL), std::vector<std::uint32_t>{0});
+
+    // Beside each side of the window, near and further away (picom's shadow falls up and left).
+    const struct {
+        const char* side;
+        QPoint near;
+        QPoint far;
+    } sides[] = {
+        {"left", {dock.x - 5, dock.y + dock.height / 2}, {dock.x - 80, dock.y + dock.height / 2}},
+        {"above", {dock.x + dock.width / 2, dock.y - 5}, {dock.x + dock.width / 2, dock.y - 80}},
+        {"right",
+         {dock.x + dock.width + 4, dock.y + dock.height / 2},
+         {dock.x + dock.width + 80, dock.y + dock.height / 2}},
+    };
+    const QPoint bar(dock.x + dock.width / 2, dock.y + dock.height - crossPadding / 2);
+    // Until the compositor shows the bar drawn, and the screen has settled.
+    QImage last;
+    const QImage shot = test::screenshotOfScreenShowing(
+        home_.path(), "dock-no-compositor-shadow.png", [&](const QImage& image) {
+            return differ(image.pixel(bar), image.pixel(sides[0].far), 30) &&
+                   std::exchange(last, image) == image;
+        });
+    ASSERT_FALSE(shot.isNull());
+    ASSERT_TRUE(differ(shot.pixel(bar), shot.pixel(sides[0].far), 30)) << "the bar is drawn";
+    for (const auto& side : sides) {
+        EXPECT_FALSE(differ(shot.pixel(side.near), shot.pixel(side.far), 3))
+            << "the dock, " << side.side << ": #" << std::hex << (shot.pixel(side.near) & 0xFFFFFF)
+            << " beside the window, #" << (shot.pixel(side.far) & 0xFFFFFF) << " further away";
+    }
+
+    // The pet's tile is 1.2 icons long.
+    const QPoint tile(dock.x + endPadding + static_cast<int>(std::lround(0.6 * iconSize)),
+                      dock.y + dock.height - barThickness + crossPadding + iconSize / 2);
+    xdotool({"mousemove", QString::number(tile.x()), QString::number(tile.y())});
+    ASSERT_TRUE(test::waitUntil([&] { return x_.tooltipWindows().size() == 1; })) << "no tooltip";
+    const auto tooltip = x_.tooltipWindows().front();
+    EXPECT_EQ(x_.cardinals(tooltip.id, "_COMPTON_SHADOW", XCB_ATOM_CARDINAL), std::vector<std::uint32_t>{0});
+    const QRect popup = tooltip.frame;
+    // Just outside the tooltip's window, where the screen showed the same before it: above it, where
+    // the tile growing under the pointer does not reach.
+    const QPoint outside[] = {{popup.left() - 4, popup.top() - 4}, {popup.center().x(), popup.top() - 4}};
+    const QImage withTooltip = test::screenshotOfScreenShowing(
+        home_.path(), "dock-tooltip-no-compositor-shadow.png", [&](const QImage& image) {
+            return qGray(image.pixel(popup.left() + 8 + 6, popup.center().y())) < 80 &&
+                   std::exchange(last, image) == image;
+        });
+    ASSERT_FALSE(withTooltip.isNull());
+    ASSERT_LT(qGray(withTooltip.pixel(popup.left() + 8 + 6, popup.center().y())), 80)
+        << "the capsule is drawn";
+    for (const QPoint& point : outside) {
+        EXPECT_FALSE(differ(withTooltip.pixel(point), shot.pixel(point), 3))
+            << "beside the tooltip at " << point.x() << "," << point.y() << ": #" << std::hex
+            << (withTooltip.pixel(point) & 0xFFFFFF) << ", before it showed #"
+            << (shot.pixel(point) & 0xFFFFFF);
     }
 }
 

@@ -56,7 +56,10 @@ void DockTooltipPopup::takeNoPointer() {
     }
     const WId window = windowHandle()->winId();
     if (window != shaped_) {
-        DockWindowHints(*x_, static_cast<xcb_window_t>(window)).setInputRegion({});
+        DockWindowHints hints(*x_, static_cast<xcb_window_t>(window));
+        hints.setInputRegion({});
+        // It draws its own soft shadow round the capsule, inside its window.
+        hints.applyPopupHints();
         shaped_ = window;
     }
 }

@@ -40,12 +40,12 @@ private:
     // The capsule, scaled about its centre, in the popup's coordinates.
     QRectF capsule() const;
     // Empties the input shape of the popup's X window, once for each X window Qt makes for it, so
-    // that the pointer goes through it to what lies below. Qt's flags for that leave a top-level
-    // window taking the pointer on X11.
+    // that the pointer goes through it to what lies below (Qt's flags for that leave a top-level
+    // window taking the pointer on X11), and asks a compositor for no shadow around it.
     void takeNoPointer();
 
     X11Connection* x_;
-    // The X window whose input shape was emptied.
+    // The X window whose input shape was emptied and hints set.
     WId shaped_ = 0;
     QString text_;
     bool opaque_ = false;

@@ -38,15 +38,19 @@ void DockWindowHints::setHints(std::uint32_t desktop, bool mapped) {
     xcb_ewmh_set_wm_window_type(&ewmh, window_, 1, &dockType);
     setDesktop(desktop, mapped);
     setStates(mapped);
-    xcb_flush(x_.connection());
+    refuseCompositorShadow(window_);
 }
 
 void DockWindowHints::applyPopupHints() {
     auto& ewmh = x_.ewmh();
     xcb_atom_t tooltipType = ewmh._NET_WM_WINDOW_TYPE_TOOLTIP;
     xcb_ewmh_set_wm_window_type(&ewmh, window_, 1, &tooltipType);
+    refuseCompositorShadow(window_);
+}
+
+void DockWindowHints::refuseCompositorShadow(xcb_window_t window) {
     const std::uint32_t noShadow = 0;
-    xcb_change_property(x_.connection(), XCB_PROP_MODE_REPLACE, window_, x_.atom("_COMPTON_SHADOW"),
+    xcb_change_property(x_.connection(), XCB_PROP_MODE_REPLACE, window, x_.atom("_COMPTON_SHADOW"),
                         XCB_ATOM_CARDINAL, 32, 1, &noShadow);
     xcb_flush(x_.connection());
 }

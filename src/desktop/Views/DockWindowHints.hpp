@@ -12,7 +12,10 @@ class X11Connection;
 // The X11 side of a dock window: the window manager's hints that make it a dock (type, desktop,
 // skip taskbar and pager, above the others), leaving the window manager's hands, and the input
 // region that lets clicks outside the dock's content through to the windows beneath. Qt 6.4 knows
-// none of these for a top-level widget.
+// none of these for a top-level widget. Korvane's windows of rounded shapes (the docks, their
+// tooltips, the preview popover) draw their own shadows and ask a compositor for none of its own,
+// which would be square around their transparent corners: picom shadows every window type once
+// its shadows are on, and leaves out windows marked with `_COMPTON_SHADOW` 0.
 class DockWindowHints {
 public:
     // `_NET_WM_DESKTOP` of a window on every desktop (openbox advertises no sticky state).
@@ -20,18 +23,17 @@ public:
 
     DockWindowHints(X11Connection& x, xcb_window_t window) : x_(x), window_(window) {}
 
-    // Sets every hint. Before the window is mapped the window manager reads them at the map; once
-    // it is mapped, the changes go to the window manager as requests, as the EWMH asks.
-    // `allDesktops` false puts the dock on the current desktop.
+    // Sets every hint, and asks for no compositor shadow. Before the window is mapped the window
+    // manager reads them at the map; once it is mapped, the changes go to the window manager as
+    // requests, as the EWMH asks. `allDesktops` false puts the dock on the current desktop.
     void apply(bool allDesktops, bool mapped);
     // A dock's states alone, which the popovers a dock opens share: out of taskbars and pagers,
     // above the other windows. Written for the map, or asked of the window manager once mapped.
     void setStates(bool mapped);
-    // For a window out of the window manager's hands that pops up beside a dock while the pointer
-    // rests there and draws its own outline: the tooltip type, which compositors treat as a popup
-    // rather than a normal window, and no shadow of the compositor's own, which would be square
-    // around its transparent corners (picom shadows every type once its shadows are on, and
-    // leaves out windows marked with `_COMPTON_SHADOW` 0). Set before each map.
+    // For a window out of the window manager's hands that pops up beside a dock and draws its own
+    // outline: the tooltip type, which compositors treat as a popup rather than a normal window,
+    // and no shadow of the compositor's own. Set before the map; a compositor also follows a
+    // later change.
     void applyPopupHints();
 
     // Maps the window again once it is unmapped and no window manager holds it. Managed, it goes
@@ -54,6 +56,10 @@ public:
     // Whether a compositing manager runs on the window's screen: it owns the `_NET_WM_CM_Sn`
     // selection.
     static bool compositorRunning(X11Connection& x);
+
+    // Asks a compositor for no shadow around `window`: the dock's own, or the frame a window
+    // manager puts round it, which is what a compositor draws and reads the request from.
+    void refuseCompositorShadow(xcb_window_t window);
 
 private:
     void setHints(std::uint32_t desktop, bool mapped);

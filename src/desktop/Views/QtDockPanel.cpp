@@ -335,6 +335,7 @@ void QtDockPanel::adoptWindow(xcb_window_t window) {
     hints_.reset();
     lossWatch_.reset();
     heldClicks_.reset();
+    reparents_ = {};
     inputRegion_.reset();
     // A new window starts in the window manager's hands.
     overFullScreen_ = false;
@@ -348,6 +349,14 @@ void QtDockPanel::adoptWindow(xcb_window_t window) {
         *x_, loop_, window, [this](X11WindowLossWatch::Loss loss) { recover(loss); });
     heldClicks_ = std::make_unique<X11HeldClickWatch>(
         *x_, loop_, window, [this](const X11HeldClickWatch::Click& click) { replayHeldClick(click); });
+    // A compositor draws the window manager's frame, not the window inside it, and reads the
+    // request for no shadow there.
+    reparents_ = x_->subscribe(XCB_REPARENT_NOTIFY, [this, window](const xcb_generic_event_t& event) {
+        const auto& reparent = reinterpret_cast<const xcb_reparent_notify_event_t&>(event);
+        if (reparent.window == window && reparent.parent != x_->root() && hints_) {
+            hints_->refuseCompositorShadow(reparent.parent);
+        }
+    });
 }
 
 void QtDockPanel::replayHeldClick(const X11HeldClickWatch::Click& click) {

@@ -109,6 +109,8 @@ private:
     std::unique_ptr<DockWindowHints> hints_;
     std::unique_ptr<X11WindowLossWatch> lossWatch_;
     std::unique_ptr<X11HeldClickWatch> heldClicks_;
+    // Each frame the window manager puts round the window.
+    Cancellable reparents_;
     DockBarWidget* bar_;
     QVariantAnimation* animation_;
     // What the window's input shape was last set to; none for a window not shaped yet.

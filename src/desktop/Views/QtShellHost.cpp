@@ -95,7 +95,7 @@ void QtShellHost::closeMenuBarPopover() {
 
 void QtShellHost::openSettingsWindow(std::shared_ptr<SettingsView> view) {
     closeAndForget(settings_);
-    settings_ = new SettingsWindow(std::move(view));
+    settings_ = new SettingsWindow(std::move(view), x11_);
     settings_->setAttribute(Qt::WA_DeleteOnClose);
     centreOnPrimaryScreen(*settings_);
     settings_->show();

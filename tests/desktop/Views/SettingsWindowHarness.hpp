@@ -25,7 +25,7 @@ struct SettingsWindowHarness {
     }
 
     std::unique_ptr<SettingsWindow> open(SettingsView::Section section) {
-        return std::make_unique<SettingsWindow>(view(section));
+        return std::make_unique<SettingsWindow>(view(section), platform.x11());
     }
 
     std::shared_ptr<SettingsView> view(SettingsView::Section section) {

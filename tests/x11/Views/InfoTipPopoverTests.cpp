@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+#include <vector>
 #include <xcb/xcb.h>
 
 namespace korvane {
@@ -143,6 +147,76 @@ TEST_F(InfoTipPopoverX11Test, thePopoverClosesEachWayAndLeavesTheKeyboardAndPoin
         click(onScreen(*allSpaces));
         EXPECT_TRUE(waitUntil([&] { return allSpaces->isChecked() != before; }))
             << "the switch takes the click";
+    }
+}
+
+// The values of a 32-bit property of `window`; empty when it has none.
+std::vector<std::uint32_t> values(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+    std::vector<std::uint32_t> found;
+    if (reply != nullptr && reply->format == 32) {
+        const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        found.assign(data, data + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return found;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t value = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return value;
+}
+
+// Whether the window manager lists `window` among its clients.
+bool managed(xcb_window_t window) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto clients = values(c, root, atom(c, "_NET_CLIENT_LIST"));
+    xcb_disconnect(c);
+    return std::find(clients.begin(), clients.end(), window) != clients.end();
+}
+
+// The windows of this process that the window manager lists and that a taskbar or a pager would
+// show: those without both skip states.
+std::vector<xcb_window_t> windowsTaskbarsList() {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t skipTaskbar = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t skipPager = atom(c, "_NET_WM_STATE_SKIP_PAGER");
+    std::vector<xcb_window_t> listed;
+    for (const std::uint32_t window : values(c, root, atom(c, "_NET_CLIENT_LIST"))) {
+        const auto pid = values(c, window, atom(c, "_NET_WM_PID"));
+        const auto states = values(c, window, atom(c, "_NET_WM_STATE"));
+        const auto holds = [&](xcb_atom_t state) {
+            return std::find(states.begin(), states.end(), state) != states.end();
+        };
+        if (pid == std::vector<std::uint32_t>{static_cast<std::uint32_t>(getpid())} &&
+            !(holds(skipTaskbar) && holds(skipPager))) {
+            listed.push_back(window);
+        }
+    }
+    xcb_disconnect(c);
+    return listed;
+}
+
+// While the popover shows, the window manager lists it (it is a managed window, which takes the
+// keyboard for Escape), yet the settings window stays korvane's one window a taskbar or a pager
+// shows; opened again after closing (an unmapped window loses its states) too.
+TEST_F(InfoTipPopoverX11Test, theOpenPopoverStaysOutOfTaskbarsAndPagers) {
+    const std::vector<xcb_window_t> settingsOnly{static_cast<xcb_window_t>(window->winId())};
+    for (const char* round : {"first opening", "opened again"}) {
+        SCOPED_TRACE(round);
+        info->click();
+        ASSERT_TRUE(waitUntil([&] { return shownPopover() != nullptr && shownPopover()->isActiveWindow(); }));
+        const auto popover = static_cast<xcb_window_t>(shownPopover()->winId());
+        EXPECT_EQ(windowsTaskbarsList(), settingsOnly);
+        xdotool({"key", "Escape"});
+        // Until the window manager has let go of it, which drops its states.
+        ASSERT_TRUE(waitUntil([&] { return !managed(popover); }));
     }
 }
 

@@ -16,9 +16,8 @@ constexpr int padding = 12;
 
 } // namespace
 
-InfoTipPopover::InfoTipPopover(const QString& text, QWidget* button)
-    // Transient for the Settings window, which taskbars list: no hints of its own.
-    : TransientPopover(nullptr, button), button_(button) {
+InfoTipPopover::InfoTipPopover(const QString& text, QWidget* button, X11Connection* x)
+    : TransientPopover(x, button), button_(button) {
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(padding, padding, padding, padding);

@@ -4,6 +4,7 @@
 #include "Views/PaletteFollower.hpp"
 #include "Views/Settings/InfoTip.hpp"
 #include "Views/Settings/InfoTipPopover.hpp"
+#include "Views/Settings/SettingsWindow.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "Views/TextStyleFont.hpp"
 
@@ -202,7 +203,10 @@ void InfoTipButton::syncPopover() {
         return;
     }
     if (!popover_) {
-        popover_ = std::make_unique<InfoTipPopover>(QString::fromStdString(tip_.text), this);
+        // The settings window knows the X server the popover's hints go to.
+        const auto* settings = dynamic_cast<const SettingsWindow*>(window());
+        popover_ = std::make_unique<InfoTipPopover>(QString::fromStdString(tip_.text), this,
+                                                    settings != nullptr ? settings->x11() : nullptr);
         popover_->onClosed = [this] { tip_.dismiss(); };
     }
     popover_->popUpBelowButton();

@@ -21,8 +21,8 @@ template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 } // namespace
 
-SettingsWindow::SettingsWindow(std::shared_ptr<SettingsView> view)
-    : QWidget(nullptr, Qt::Window), view_(std::move(view)) {
+SettingsWindow::SettingsWindow(std::shared_ptr<SettingsView> view, X11Connection* x)
+    : QWidget(nullptr, Qt::Window), view_(std::move(view)), x_(x) {
     setObjectName(QStringLiteral("SettingsWindow"));
     setWindowTitle(QString::fromUtf8(SettingsView::windowTitle));
     setMinimumSize(static_cast<int>(SettingsSidebar::minimumWidth),
