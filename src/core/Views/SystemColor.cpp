@@ -84,4 +84,8 @@ Color SystemColor::tertiaryLabel(const Color& label, const Color& background, Co
     return faded(label, background, tertiaryOpacity, minimumSecondaryContrast(scheme));
 }
 
+Color SystemColor::faintSymbol(const Color& label, const Color& background, double opacity) {
+    return faded(label, background, opacity, minimumSymbolContrast);
+}
+
 } // namespace korvane

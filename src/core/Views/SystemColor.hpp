@@ -37,6 +37,9 @@ public:
     static Color secondaryLabel(const Color& label, const Color& background, ColorScheme scheme);
     // Fainter than the secondary label where that one has contrast to spare; never unreadable.
     static Color tertiaryLabel(const Color& label, const Color& background, ColorScheme scheme);
+    // The primary label colour `label` at `opacity`, a symbol quieted on purpose, yet at
+    // `minimumSymbolContrast` over the opaque `background`.
+    static Color faintSymbol(const Color& label, const Color& background, double opacity);
 };
 
 } // namespace korvane

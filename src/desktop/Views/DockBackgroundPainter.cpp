@@ -67,6 +67,16 @@ Color DockBackgroundPainter::materialColor(VisualEffectMaterial material, const 
                : scheme.windowBackgroundColor(appearance.windowBackgroundColor());
 }
 
+Color DockBackgroundPainter::opaqueColor(const DockGlassBackground::Layers& layers,
+                                         const SystemAppearance& appearance, ThemeColorScheme scheme) {
+    const Color fill = fillColor(layers.fill, appearance, scheme).color.withAlphaComponent(1);
+    if (!layers.tint) {
+        return fill;
+    }
+    const Color& tint = layers.tint->color;
+    return tint.withAlphaComponent(tint.alpha * layers.tint->opacity).composited(fill);
+}
+
 void DockBackgroundPainter::paintDropRing(QPainter& painter, const QRectF& rect,
                                           const RoundedRectangle& chrome, const QColor& color) {
     const double inset = DorezOrozView::dropRingLineWidth / 2;

@@ -40,6 +40,11 @@ public:
     static void paintShadow(QPainter& painter, const QRectF& rect, const RoundedRectangle& chrome,
                             const DropShadow& shadow);
 
+    // The colour the layers show inside the chrome where nothing blends them with what lies
+    // behind: the fill at full opacity under the tint. What the bar's content must read on.
+    static Color opaqueColor(const DockGlassBackground::Layers& layers, const SystemAppearance& appearance,
+                             ThemeColorScheme scheme);
+
     static QColor qColor(const Color& color, double opacity = 1);
     static Color color(const QColor& color);
 

@@ -1,5 +1,6 @@
 #include "Views/DockBarWidget.hpp"
 
+#include "Platform/ApplicationPaletteScheme.hpp"
 #include "Platform/DesktopImages.hpp"
 #include "Platform/DesktopItemProvider.hpp"
 #include "Platform/DropMimeData.hpp"
@@ -14,10 +15,12 @@
 #include "Views/PaletteFollower.hpp"
 #include "Views/QtDockMenu.hpp"
 #include "Views/ShelfWidget.hpp"
+#include "Views/SystemColor.hpp"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
 #include <QMimeData>
@@ -34,8 +37,8 @@ namespace {
 
 // Milliseconds between frames while something moves: 60 a second.
 constexpr int frameInterval = 16;
-// Opacities of the system's secondary and tertiary label colours, for the empty state.
-constexpr double secondaryLabelOpacity = 0.5;
+// Opacity of the system's tertiary label colour, the empty state's symbol, where the bar leaves it
+// contrast to spare.
 constexpr double tertiaryLabelOpacity = 0.26;
 // The smallest text the empty state shrinks to before its words no longer fit: still legible.
 constexpr int minimumEmptyStateTextSize = 8;
@@ -438,7 +441,14 @@ void DockBarWidget::paintShadow(QPainter& painter) const {
 void DockBarWidget::paintEmptyState(QPainter& painter) const {
     using EmptyState = DockBarLayout::EmptyState;
     const QRectF frame = qRect(layout_.emptyState->frame);
-    const Color label = layout_.colorScheme.labelColor(Platform::current().systemAppearance().labelColor());
+    const SystemAppearance& appearance = Platform::current().systemAppearance();
+    const Color label = layout_.colorScheme.labelColor(appearance.labelColor());
+    // Read on the bar as it shows where nothing blends it with the desktop: a compositor lets the
+    // desktop behind show through, which no colour can be chosen for.
+    const Color bar = DockBackgroundPainter::opaqueColor(DockGlassBackground(view_->config().style).body(),
+                                                         appearance, layout_.colorScheme);
+    const ColorScheme scheme =
+        layout_.colorScheme.apply(ApplicationPaletteScheme::shownBy(QGuiApplication::palette()));
     const QString text = QString::fromUtf8(EmptyState::text);
     // The text wraps between words to the frame's width (a vertical bar is narrower than it is
     // long), and gives up a point at a time where a word alone is still too wide.
@@ -455,9 +465,10 @@ void DockBarWidget::paintEmptyState(QPainter& painter) const {
     const double height = EmptyState::symbolSize + EmptyState::spacing + textBounds.height();
     const double top = frame.center().y() - height / 2;
     drawSymbol(painter, EmptyState::symbolName, {frame.center().x(), top + EmptyState::symbolSize / 2},
-               EmptyState::symbolSize, DockBackgroundPainter::qColor(label, tertiaryLabelOpacity));
+               EmptyState::symbolSize,
+               DockBackgroundPainter::qColor(SystemColor::faintSymbol(label, bar, tertiaryLabelOpacity)));
     painter.setFont(font);
-    painter.setPen(DockBackgroundPainter::qColor(label, secondaryLabelOpacity));
+    painter.setPen(DockBackgroundPainter::qColor(SystemColor::secondaryLabel(label, bar, scheme)));
     painter.drawText(QRectF(frame.left(), top + EmptyState::symbolSize + EmptyState::spacing, frame.width(),
                             textBounds.height()),
                      flags, text);

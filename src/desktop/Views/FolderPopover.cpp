@@ -7,6 +7,7 @@
 #include "Views/LiteralText.hpp"
 #include "Views/MonospacedDigits.hpp"
 #include "Views/PaletteFollower.hpp"
+#include "Views/TextStyleFont.hpp"
 
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -185,13 +186,13 @@ FolderPopover::FolderPopover(Scheduler& loop, X11Connection* x, QWidget* parent)
     name_->setPlaceholderText(QString::fromUtf8(FolderPopoverView::namePlaceholder));
     name_->setFont(sized(font(), FolderPopoverView::nameFontSize, QFont::DemiBold));
     count_->setFont(monospacedDigits(sized(font(), FolderPopoverView::countFontSize)));
-    count_->setForegroundRole(QPalette::PlaceholderText);
+    setSecondaryStyle(*count_);
     header->addWidget(name_, 1);
     header->addWidget(count_);
     layout->addLayout(header);
 
     empty_->setFont(sized(font(), FolderPopoverView::countFontSize));
-    empty_->setForegroundRole(QPalette::PlaceholderText);
+    setSecondaryStyle(*empty_);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setMinimumHeight(static_cast<int>(FolderPopoverView::emptyStateMinimumHeight));
     layout->addWidget(empty_);

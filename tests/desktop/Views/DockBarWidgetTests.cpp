@@ -11,12 +11,15 @@
 #include "Views/ShelfPopover.hpp"
 #include "Views/ShelfWidget.hpp"
 #include "Views/ShellViewsHarness.hpp"
+#include "Views/SystemColor.hpp"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -205,6 +208,59 @@ TEST_F(DockBarWidgetTest, anOpenBarsSystemColoursFollowTheDesktopTurningLightOrD
     // As a bar made under the dark palette draws it.
     show(config);
     EXPECT_EQ(separatorPixel(), switched);
+}
+
+// An empty dock's ⊞ and its "Drop apps here" read on the bar in either scheme: the symbol as a
+// symbol (3:1), the text as secondary text, measured on the bar drawn where nothing blends it.
+TEST_F(DockBarWidgetTest, anEmptyDocksSymbolAndTextReadOnTheBarInEitherScheme) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const test::ScopedPalette palette{dark};
+        showInBar(DockConfiguration({.name = "Empty", .showUnpinnedRunningApps = false}));
+        bar_.setOpaque(true);
+        ASSERT_TRUE(bar_.currentLayout().emptyState);
+        const QImage image = render();
+        const QRect frame = qRect(bar_.currentLayout().emptyState->frame).toRect() & image.rect();
+        const QColor bar = image.pixelColor(frame.topLeft() + QPoint(1, 1));
+        const auto inked = [&](int x, int y) {
+            const QColor pixel = image.pixelColor(x, y);
+            return std::abs(pixel.red() - bar.red()) + std::abs(pixel.green() - bar.green()) +
+                       std::abs(pixel.blue() - bar.blue()) >
+                   6;
+        };
+        // The symbol and the text: the first and the last band of rows with ink, and the pixel of
+        // each that stands out most.
+        std::vector<std::pair<int, int>> bands;
+        for (int y = frame.top(); y <= frame.bottom(); ++y) {
+            bool any = false;
+            for (int x = frame.left(); x <= frame.right() && !any; ++x) {
+                any = inked(x, y);
+            }
+            if (any && (bands.empty() || bands.back().second != y - 1)) {
+                bands.emplace_back(y, y);
+            } else if (any) {
+                bands.back().second = y;
+            }
+        }
+        ASSERT_GE(bands.size(), 2U) << "the symbol above the text";
+        const auto strongest = [&](std::pair<int, int> band) {
+            double most = 1;
+            for (int y = band.first; y <= band.second; ++y) {
+                for (int x = frame.left(); x <= frame.right(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    most =
+                        std::max(most, Color::contrastRatio({pixel.redF(), pixel.greenF(), pixel.blueF(), 1},
+                                                            {bar.redF(), bar.greenF(), bar.blueF(), 1}));
+                }
+            }
+            return most;
+        };
+        // Within a fiftieth: the pixels hold the colour to a 255th of each component.
+        EXPECT_GE(strongest(bands.front()), SystemColor::minimumSymbolContrast * 0.98) << "the symbol";
+        EXPECT_GE(strongest(bands.back()),
+                  SystemColor::minimumSecondaryContrast(dark ? ColorScheme::dark : ColorScheme::light) * 0.98)
+            << "the text";
+    }
 }
 
 TEST_F(DockBarWidgetTest, aHoveredIconGrowsUntilItSettlesThenTheFrameTimerStops) {

@@ -2,17 +2,21 @@
 #include "Platform/ApplicationPaletteScheme.hpp"
 #include "Screenshots.hpp"
 #include "Services/RurudeDezeManager.hpp"
+#include "Views/FolderPopover.hpp"
 #include "Views/Settings/RurudeDezeSettingsPage.hpp"
+#include "Views/SettingsWindowHarness.hpp"
 #include "Views/ShellViewsHarness.hpp"
 #include "Views/SymbolLabel.hpp"
 #include "Views/SystemColor.hpp"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -61,6 +65,14 @@ QColor strongestInk(const QImage& image, const QRect& region, const QColor& back
         }
     }
     return strongest;
+}
+
+// The contrast of what `widget` draws with the most ink over what it is drawn on, as `root` shows it.
+double pixelContrast(QWidget& root, const QWidget& widget) {
+    const QImage image = root.grab().toImage();
+    const QRect frame = frameIn(widget, root);
+    const QColor background = commonestColour(image, frame);
+    return Color::contrastRatio(color(strongestInk(image, frame, background)), color(background));
 }
 
 void settle() {
@@ -123,19 +135,17 @@ protected:
             SCOPED_TRACE(element.name);
             ASSERT_NE(element.widget, nullptr);
             ASSERT_TRUE(element.widget->isVisible());
-            const QImage image = element.root->grab().toImage();
-            const QRect frame = frameIn(*element.widget, *element.root);
-            const Color background = color(commonestColour(image, frame));
             if (element.ink == Ink::palette) {
+                const QImage image = element.root->grab().toImage();
+                const Color background =
+                    color(commonestColour(image, frameIn(*element.widget, *element.root)));
                 const QColor shown = element.widget->palette().color(element.widget->foregroundRole());
                 const Color ink{shown.redF(), shown.greenF(), shown.blueF(), shown.alphaF()};
                 EXPECT_GE(Color::contrastRatio(ink, background), element.minimum)
                     << shown.name(QColor::HexArgb).toStdString() << " on " << background.hexString();
             } else {
-                const QColor ink = strongestInk(image, frame, commonestColour(image, frame));
                 // Within a fiftieth: the pixels hold the colour to a 255th of each component.
-                EXPECT_GE(Color::contrastRatio(color(ink), background), element.minimum * 0.98)
-                    << ink.name().toStdString() << " on " << background.hexString();
+                EXPECT_GE(pixelContrast(*element.root, *element.widget), element.minimum * 0.98);
             }
         }
     }
@@ -215,6 +225,60 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
          withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::featurePills.front().label)),
          secondary},
     });
+
+    // The settings window: the Docks page's and the Presets page's "−" with a row chosen, a preset's
+    // shortcut recorder without a shortcut, and a stack's popover with no children.
+    QTemporaryDir settingsData;
+    test::SettingsWindowHarness settings(shell.platform, settingsData.path().toStdString());
+    settings.registry.addDock(DockConfiguration({.name = "Work"}));
+    settings.registry.addPreset(DockPreset({.name = "Coding"}));
+    const auto window = settings.open(SettingsView::Section::docks);
+    window->show();
+    window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
+    settle();
+    test::keepScreenshot(window->grab().toImage(), shot("readable-settings-docks"));
+    measure({{"docks page remove", window.get(),
+              window->findChild<QToolButton*>(QStringLiteral("DockRemove")), symbol, Ink::pixels}});
+    // A disabled button stays visibly fainter than the enabled one.
+    const auto expectFainterDisabled = [&](const char* name) {
+        SCOPED_TRACE(name);
+        auto* button = window->findChild<QToolButton*>(QString::fromUtf8(name));
+        ASSERT_TRUE(button != nullptr && button->isEnabled());
+        const double enabled = pixelContrast(*window, *button);
+        button->setEnabled(false);
+        settle();
+        const double disabled = pixelContrast(*window, *button);
+        button->setEnabled(true);
+        EXPECT_LT(disabled, enabled - 1) << enabled << " enabled";
+        EXPECT_GT(disabled, 1.2) << "the disabled symbol still shows";
+    };
+    expectFainterDisabled("DockRemove");
+
+    test::SettingsWindowHarness::selectSection(*window, QStringLiteral("Presets"));
+    window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(0);
+    settle();
+    test::keepScreenshot(window->grab().toImage(), shot("readable-settings-presets"));
+    measure({
+        {"presets page remove", window.get(), window->findChild<QToolButton*>(QStringLiteral("PresetRemove")),
+         symbol, Ink::pixels},
+        {"recorder without a shortcut", window.get(), withText<QLabel>(*window, QStringLiteral("None")),
+         secondary},
+    });
+    expectFainterDisabled("PresetRemove");
+    window->close();
+
+    FolderPopover stack(shell.platform.scheduler(), nullptr);
+    stack.setView(FolderPopoverView(DockItem(DockItem::Kind::stack("Projects"), std::nullopt, std::nullopt),
+                                    DockStyle::defaultStyle(), [](const DockItem&) {}));
+    stack.show();
+    settle();
+    test::keepScreenshot(stack.grab().toImage(), shot("readable-stack-popover"));
+    measure({
+        {"stack popover count", &stack, withText<QLabel>(stack, QStringLiteral("0")), secondary},
+        {"stack popover empty state", &stack,
+         withText<QLabel>(stack, QString::fromUtf8(FolderPopoverView::emptyStateText)), secondary},
+    });
+    stack.close();
 
     // The last page, its dock created: the green symbol above and the green label below.
     for (int page = 0; page < 4; ++page) {

@@ -2,6 +2,7 @@
 
 #include "Views/LiteralText.hpp"
 #include "Views/PaletteFollower.hpp"
+#include "Views/TextStyleFont.hpp"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -17,11 +18,11 @@ HotkeyRecorderWidget::HotkeyRecorderWidget(HotkeyRecorderView& recorder) : recor
     display_ = new QLabel;
     display_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     row->addWidget(display_);
-    // The shortcut in the text colour, faded while there is none or one is being recorded.
+    // The shortcut in the text colour; "None", while there is no shortcut, in the secondary label
+    // colour, which stays readable in either scheme.
     displayColor_ = &setFollowingTextColor(*display_, [this](const QPalette& palette) {
-        QColor color = palette.color(QPalette::WindowText);
-        color.setAlphaF(recorder_.usesPrimaryStyle() ? 1.0f : 0.55f);
-        return color;
+        return recorder_.usesPrimaryStyle() ? palette.color(QPalette::WindowText)
+                                            : secondaryLabelColor(palette);
     });
     row->addStretch(1);
     clear_ = new QPushButton(literalText("Clear"));
