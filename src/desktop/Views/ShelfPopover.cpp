@@ -89,7 +89,7 @@ void ShelfPopover::rebuild() {
     title->setFont(sized(font(), 13, QFont::DemiBold));
     auto* count = new QLabel(QString::fromStdString(view_->popoverCountText()), header);
     count->setFont(monospacedDigits(sized(font(), 11)));
-    count->setForegroundRole(QPalette::PlaceholderText);
+    setSecondaryStyle(*count);
     headerRow->addWidget(title);
     headerRow->addStretch();
     headerRow->addWidget(count);
@@ -98,7 +98,7 @@ void ShelfPopover::rebuild() {
     if (!view_->popoverListsFiles()) {
         auto* hint = new QLabel(QString::fromUtf8(ShelfWidgetView::popoverHint), this);
         hint->setFont(sized(font(), 11));
-        hint->setForegroundRole(QPalette::PlaceholderText);
+        setSecondaryStyle(*hint);
         hint->setWordWrap(true);
         layout_->addWidget(hint);
         fitContent();

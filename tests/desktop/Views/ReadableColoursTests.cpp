@@ -5,6 +5,7 @@
 #include "Views/FolderPopover.hpp"
 #include "Views/Settings/RurudeDezeSettingsPage.hpp"
 #include "Views/SettingsWindowHarness.hpp"
+#include "Views/ShelfPopover.hpp"
 #include "Views/ShellViewsHarness.hpp"
 #include "Views/SymbolLabel.hpp"
 #include "Views/SystemColor.hpp"
@@ -279,6 +280,22 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
          withText<QLabel>(stack, QString::fromUtf8(FolderPopoverView::emptyStateText)), secondary},
     });
     stack.close();
+
+    ShelfWidgetView shelfView(
+        DockItem(DockItem::Kind::widget(DockWidget::shelf()), std::nullopt, std::nullopt),
+        DockStyle::defaultStyle(), DockEdge::bottom, [](const DockItem&) {});
+    ShelfPopover shelf(nullptr);
+    shelf.setView(&shelfView);
+    shelf.show();
+    settle();
+    test::keepScreenshot(shelf.grab().toImage(), shot("readable-shelf-popover"));
+    measure({
+        {"shelf popover count", &shelf,
+         withText<QLabel>(shelf, QString::fromStdString(shelfView.popoverCountText())), secondary},
+        {"shelf popover hint", &shelf,
+         withText<QLabel>(shelf, QString::fromUtf8(ShelfWidgetView::popoverHint)), secondary},
+    });
+    shelf.close();
 
     // The last page, its dock created: the green symbol above and the green label below.
     for (int page = 0; page < 4; ++page) {
