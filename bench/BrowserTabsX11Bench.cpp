@@ -91,7 +91,9 @@ void selectTab(benchmark::State& state) {
         }
         const BrowserTab tab = tabs[static_cast<std::size_t>(next)];
         next = (next + 10) % tabCount;
-        const std::string shown = tab.title.substr(0, 3);
+        // The window's title starts with the page's, "Tnn"; a tab read while its page still loads
+        // is titled by its address.
+        const std::string shown = QString("T%1").arg(tab.index + 1, 2, 10, QChar('0')).toStdString();
         QElapsedTimer timer;
         timer.start();
         WindowPreviewActions::focus(PreviewItem::tab(window, tab.index, tab.title, tab.element));
