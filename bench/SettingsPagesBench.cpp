@@ -46,7 +46,9 @@ void BM_OpenDocksPage(benchmark::State& state) {
         benchmark::DoNotOptimize(page.dockChoices());
         benchmark::DoNotOptimize(DockPlacementCard::screenEntries(bench.screens));
         benchmark::DoNotOptimize(DockBehaviorCard::rows(draft));
-        benchmark::DoNotOptimize(DockContentsCard::itemRows(draft));
+        for (std::size_t i = 0; i < DockContentsCard::listedRows(draft.items.size()); ++i) {
+            benchmark::DoNotOptimize(DockContentsCard::itemRow(draft.items[i]));
+        }
         benchmark::DoNotOptimize(DockAppearanceCard::rows(draft));
         benchmark::DoNotOptimize(DockAppearanceCard::themeSections());
     }

@@ -1,5 +1,7 @@
 // Opening the settings window on the Docks page with 20 docks and 20 presets, through the first
-// paint of the chosen dock's editor: under 150 ms makes the window appear at once.
+// paint of the chosen dock's editor: under 150 ms makes the window appear at once. And opening it
+// on one dock of 10,000 or 150,000 items (what drops of whole folders make), with the memory the
+// open window holds and the widgets it is made of.
 #include "BenchDocks.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "Views/SettingsWindowHarness.hpp"
@@ -9,6 +11,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -37,5 +41,53 @@ void BM_OpenSettingsWindowOnAnEditedDock(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OpenSettingsWindowOnAnEditedDock)->Unit(benchmark::kMillisecond);
+
+// The process's resident memory, in bytes.
+double residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0;
+    long resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Applications and files by turns, each of its own path.
+DockConfiguration largeDock(std::int64_t count) {
+    std::vector<DockItem> items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        items.emplace_back(i % 2 == 0
+                               ? DockItem::Kind::app(Url::fileUrl("/Applications/App " + n + ".app", true))
+                               : DockItem::Kind::file(Url::fileUrl("/home/me/Drop/file " + n + ".txt")),
+                           std::nullopt, std::nullopt);
+    }
+    return DockConfiguration({.name = "Drop", .items = items});
+}
+
+void BM_OpenSettingsWindowOnALargeDock(benchmark::State& state) {
+    QTemporaryDir data;
+    DesktopPlatform platform;
+    test::SettingsWindowHarness services(platform, data.path().toStdString());
+    services.registry.addDock(largeDock(state.range(0)));
+    double held = 0;
+    qsizetype widgets = 0;
+    for (auto _ : state) {
+        const double before = residentBytes();
+        const auto window = services.open(SettingsView::Section::docks);
+        window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
+        window->show();
+        QImage frame(window->size(), QImage::Format_ARGB32_Premultiplied);
+        window->render(&frame);
+        benchmark::DoNotOptimize(frame.bits());
+        held = std::max(held, residentBytes() - before);
+        widgets = window->findChildren<QWidget*>().size();
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["held_MB"] = held / 1e6;
+    state.counters["widgets"] = static_cast<double>(widgets);
+}
+BENCHMARK(BM_OpenSettingsWindowOnALargeDock)->Arg(10'000)->Arg(150'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "EventLoopWait.hpp"
 #include "Screenshots.hpp"
 #include "Views/Settings/DockAppearanceCard.hpp"
+#include "Views/Settings/DockContentsCard.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -310,6 +312,77 @@ TEST_F(SettingsWindowTest, thePresetEditorFitsItsWindowWithoutScrollingSidewaysA
         EXPECT_TRUE(toggle->text().endsWith(QStringLiteral("…"))) << toggle->text().toStdString();
         EXPECT_TRUE(acrossTheForm(*toggle));
     }
+}
+
+// A dock of `count` items: files named "Item 0", "Item 1"…, and an application last.
+DockConfiguration dockOf(int count) {
+    std::vector<DockItem> items;
+    for (int i = 0; i + 1 < count; ++i) {
+        items.emplace_back(DockItem::Kind::file(Url::fileUrl("/home/me/Drop/Item " + std::to_string(i))),
+                           std::nullopt, std::nullopt);
+    }
+    items.emplace_back(DockItem::Kind::app(Url::fileUrl("/Applications/Last.app", true)), std::nullopt,
+                       std::nullopt);
+    return DockConfiguration({.name = "Dock of " + std::to_string(count), .items = items});
+}
+
+// The visible row of `list` whose kind reads `kind`.
+QWidget* rowOfKind(QAbstractScrollArea& list, const QString& kind) {
+    for (QWidget* row : list.findChildren<QWidget*>(QStringLiteral("DockItemRow"))) {
+        const auto labels = row->findChildren<QLabel*>();
+        if (row->isVisible() &&
+            std::any_of(labels.begin(), labels.end(), [&](QLabel* label) { return label->text() == kind; })) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(SettingsWindowTest, theDockEditorMakesWidgetsForTheItemRowsInViewNotForEveryItem) {
+    harness.registry.addDock(dockOf(20));
+    harness.registry.addDock(dockOf(80'000));
+    window = harness.open(SettingsView::Section::docks);
+    window->show();
+    const auto openEditor = [&](int index) {
+        find<QComboBox>(QStringLiteral("DockPicker"))->activated(index);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the last dock's editor
+        settle();
+        return find<QWidget>(QStringLiteral("DockEditor"));
+    };
+    const qsizetype smallDock = openEditor(0)->findChildren<QWidget*>().size();
+    QWidget* editor = openEditor(1);
+    ASSERT_NE(editor, nullptr);
+    const qsizetype largeDock = editor->findChildren<QWidget*>().size();
+    EXPECT_EQ(largeDock, smallDock);
+    auto* list = find<QAbstractScrollArea>(QStringLiteral("DockItemList"));
+    ASSERT_NE(list, nullptr);
+    // The rows in view, one of them cut at each edge when scrolled.
+    const auto rowsMade = [&] { return list->findChildren<QWidget*>(QStringLiteral("DockItemRow")).size(); };
+    const auto rowsInView = static_cast<qsizetype>(DockContentsCard::listedRowsMax) + 1;
+    EXPECT_LE(rowsMade(), rowsInView);
+    EXPECT_TRUE(showsText(QStringLiteral("Item 0")));
+    EXPECT_EQ(rowOfKind(*list, QStringLiteral("Application")), nullptr);
+
+    // Scrolled to its end, the list shows the last items with as few widgets, the application's
+    // row with its "Icon…" button and the files' without.
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_TRUE(showsText(QStringLiteral("Item 79998")));
+    EXPECT_FALSE(showsText(QStringLiteral("Item 0")));
+    EXPECT_LE(rowsMade(), rowsInView);
+    QWidget* appRow = rowOfKind(*list, QStringLiteral("Application"));
+    ASSERT_NE(appRow, nullptr);
+    EXPECT_TRUE(appRow->findChild<QPushButton*>()->isVisibleTo(appRow));
+    QWidget* fileRow = rowOfKind(*list, QStringLiteral("File"));
+    ASSERT_NE(fileRow, nullptr);
+    EXPECT_FALSE(fileRow->findChild<QPushButton*>()->isVisibleTo(fileRow));
+
+    // A row's button removes the item it shows now.
+    appRow->findChild<QToolButton*>(QStringLiteral("DockItemRemove"))->click();
+    settle();
+    EXPECT_EQ(rowOfKind(*list, QStringLiteral("Application")), nullptr);
+    EXPECT_TRUE(showsText(QStringLiteral("Item 79998")));
+    EXPECT_LE(rowsMade(), rowsInView);
 }
 
 } // namespace

@@ -1,14 +1,30 @@
 #include "Views/Settings/DockContentsCard.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace korvane {
 
-std::vector<DockContentsCard::ItemRow> DockContentsCard::itemRows(const DockConfiguration& draft) {
-    std::vector<ItemRow> rows;
-    for (const DockItem& item : draft.items) {
-        rows.push_back(
-            {item.id(), item.label(), itemKindLabel(item), item.kind.tag() == DockItem::Kind::Tag::app});
+DockContentsCard::ItemRow DockContentsCard::itemRow(const DockItem& item) {
+    return {item.id(), item.label(), itemKindLabel(item), item.kind.tag() == DockItem::Kind::Tag::app};
+}
+
+std::size_t DockContentsCard::listedRows(std::size_t itemCount) {
+    return std::min(itemCount, listedRowsMax);
+}
+
+DockContentsCard::ShownRows DockContentsCard::shownRows(double offset, double height, double pitch,
+                                                        std::size_t count) {
+    if (count == 0 || pitch <= 0 || height <= 0) {
+        return {0, 0};
     }
-    return rows;
+    // Row i covers [i * pitch, (i + 1) * pitch); the one whose top is the viewport's bottom edge
+    // does not show.
+    const double top = std::max(offset, 0.0);
+    const double rows = static_cast<double>(count);
+    const auto first = static_cast<std::size_t>(std::clamp(std::floor(top / pitch), 0.0, rows));
+    const auto end = static_cast<std::size_t>(std::clamp(std::ceil((top + height) / pitch), 0.0, rows));
+    return {std::min(first, end), end};
 }
 
 OpenPanelRequest DockContentsCard::addAppPanel() {

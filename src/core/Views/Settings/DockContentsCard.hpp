@@ -3,6 +3,7 @@
 #include "Models/DockConfiguration.hpp"
 #include "Platform/Dialogs.hpp"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,8 +36,24 @@ struct DockContentsCard {
         bool showsIconButton;
     };
 
-    // Top-level items in dock order; the children of a stack are not listed.
-    static std::vector<ItemRow> itemRows(const DockConfiguration& draft);
+    // The rows of a visible part of the item list, [first, end).
+    struct ShownRows {
+        std::size_t first;
+        std::size_t end;
+        bool operator==(const ShownRows&) const = default;
+    };
+
+    // The item list shows this many rows at most and scrolls through the others, so the card
+    // keeps a height that fits the settings window whatever the dock holds.
+    static constexpr std::size_t listedRowsMax = 8;
+
+    // The row of one top-level item of `draft.items` (the children of a stack are not listed).
+    static ItemRow itemRow(const DockItem& item);
+    // How many rows the item list is tall, for a dock of `itemCount` items.
+    static std::size_t listedRows(std::size_t itemCount);
+    // The rows of a list of `count` rows, `pitch` points apart, that a viewport `height` points
+    // tall scrolled down by `offset` points shows, wholly or in part. Only these are ever made.
+    static ShownRows shownRows(double offset, double height, double pitch, std::size_t count);
     // "Application", "File", "Link", "App Folder", the widget's name, or "Separator".
     static std::string itemKindLabel(const DockItem& item);
     // The application chooser: several applications at once, from the applications folder. The

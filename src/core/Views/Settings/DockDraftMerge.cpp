@@ -1,6 +1,6 @@
 #include "Views/Settings/DockDraftMerge.hpp"
 
-#include <algorithm>
+#include <unordered_map>
 
 namespace korvane {
 namespace {
@@ -11,27 +11,44 @@ void takeEdits(const Record& base, const Record& edited, Record& result, Members
     ((result.*members = edited.*members != base.*members ? edited.*members : result.*members), ...);
 }
 
-const DockItem* findItem(const std::vector<DockItem>& items, const Uuid& id) {
-    const auto it = std::find_if(items.begin(), items.end(), [&](const DockItem& i) { return i.id() == id; });
-    return it == items.end() ? nullptr : &*it;
-}
+// The items of a list by id, the first of each id as a search from the front finds it; looked up
+// in constant time, so merging a dock of many thousands of items stays linear.
+class ItemsByID {
+public:
+    explicit ItemsByID(const std::vector<DockItem>& items) {
+        index_.reserve(items.size());
+        for (const DockItem& item : items) {
+            index_.emplace(item.id(), &item);
+        }
+    }
+    const DockItem* find(const Uuid& id) const {
+        const auto found = index_.find(id);
+        return found == index_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<Uuid, const DockItem*> index_;
+};
 
 std::vector<DockItem> mergeItems(const std::vector<DockItem>& base, const std::vector<DockItem>& edited,
                                  const std::vector<DockItem>& current) {
     if (edited == base) {
         return current;
     }
+    const ItemsByID baseItems(base);
+    const ItemsByID editedItems(edited);
+    const ItemsByID currentItems(current);
     std::vector<DockItem> result;
     for (const DockItem& item : current) {
-        const DockItem* before = findItem(base, item.id());
-        const DockItem* after = findItem(edited, item.id());
+        const DockItem* before = baseItems.find(item.id());
+        const DockItem* after = editedItems.find(item.id());
         if (before != nullptr && after == nullptr) {
             continue; // removed in the editor
         }
         result.push_back(before != nullptr && after != nullptr && *after != *before ? *after : item);
     }
     for (const DockItem& item : edited) {
-        if (findItem(base, item.id()) == nullptr && findItem(current, item.id()) == nullptr) {
+        if (baseItems.find(item.id()) == nullptr && currentItems.find(item.id()) == nullptr) {
             result.push_back(item); // added in the editor
         }
     }

@@ -1,7 +1,5 @@
 #include "Views/Settings/DockEditorWidget.hpp"
 
-#include "Platform/DesktopImages.hpp"
-#include "Platform/SymbolName.hpp"
 #include "Views/AccessibleRole.hpp"
 #include "Views/ElidedComboBox.hpp"
 #include "Views/FreshBody.hpp"
@@ -11,10 +9,10 @@
 #include "Views/Settings/DockAppearanceCard.hpp"
 #include "Views/Settings/DockBehaviorCard.hpp"
 #include "Views/Settings/DockContentsCard.hpp"
+#include "Views/Settings/DockItemListWidget.hpp"
 #include "Views/Settings/DockPlacementCard.hpp"
 #include "Views/Settings/SegmentedPicker.hpp"
 #include "Views/Settings/SettingsControls.hpp"
-#include "Views/SymbolGlyph.hpp"
 #include "Views/TextStyleFont.hpp"
 
 #include <QButtonGroup>
@@ -30,7 +28,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStandardItemModel>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
 #include <vector>
@@ -44,7 +41,6 @@ using settings::text;
 constexpr int maxColumnWidth = 540;
 constexpr int sliderWidth = 140;
 constexpr int hideDelayReadoutWidth = 36;
-constexpr int itemIconSize = 24;
 
 template <class E> QStringList namesOf() {
     QStringList names;
@@ -62,16 +58,6 @@ template <class E> int indexOf(const E& value) {
 
 template <class E> E caseAt(int index) {
     return E::allCases()[static_cast<std::size_t>(index)];
-}
-
-QPixmap itemIcon(const DockItem& item) {
-    const Image icon = item.resolvedIcon(); // holds the representation while it is read
-    const auto* image = dynamic_cast<const QtImage*>(icon.representation());
-    if (image == nullptr || image->image().isNull()) {
-        return {};
-    }
-    return QPixmap::fromImage(image->image().scaled(QSize(itemIconSize, itemIconSize), Qt::KeepAspectRatio,
-                                                    Qt::SmoothTransformation));
 }
 
 QPushButton* smallButton(const QString& title) {
@@ -127,7 +113,11 @@ DockEditorWidget::DockEditorWidget(DockEditorView& editor, const ScreenMonitor& 
 
     buildCards();
     draftSubscription_ = editor_.observe([this](const Draft& draft) { draftChanged(draft); });
-    iconSubscription_ = editor_.observeIcons([this] { buildCards(); });
+    iconSubscription_ = editor_.observeIcons([this] {
+        if (items_) {
+            items_->iconsChanged();
+        }
+    });
 }
 
 std::string DockEditorWidget::layoutKey(const Draft& draft) const {
@@ -141,9 +131,8 @@ std::string DockEditorWidget::layoutKey(const Draft& draft) const {
     add(DockPlacementCard::rows(draft));
     add(DockBehaviorCard::rows(draft));
     add(DockAppearanceCard::rows(draft));
-    for (const auto& item : DockContentsCard::itemRows(draft)) {
-        key += item.id.uuidString() + item.label + item.kindText + '\n';
-    }
+    // The item list follows its items itself; only its place shows an empty dock.
+    key += draft.items.empty() ? "no items\n" : "items\n";
     for (const auto& entry : DockPlacementCard::screenEntries(screens_)) {
         key += entry.screenUUID.value_or("") + entry.title + '\n';
     }
@@ -163,6 +152,7 @@ void DockEditorWidget::draftChanged(const Draft& draft) {
 
 void DockEditorWidget::buildCards() {
     refreshers_.clear();
+    items_ = nullptr;
     refreshers_.push_back([this](const Draft& draft) {
         const QString name = QString::fromStdString(draft.name);
         if (name_->text() != name) {
@@ -248,44 +238,13 @@ void DockEditorWidget::buildContents(QVBoxLayout* rows) {
         rows, DockContentsCard::runningAppsTitle, DockContentsCard::runningAppsHelp,
         [](const Draft& d) { return d.showUnpinnedRunningApps; },
         [this](bool on) { editor_.edit([on](Draft& d) { d.showUnpinnedRunningApps = on; }); });
-    const Draft& draft = editor_.draft();
-    const auto items = DockContentsCard::itemRows(draft);
-    if (items.empty()) {
+    if (editor_.draft().items.empty()) {
         rows->addWidget(settings::secondaryLabel(text(DockContentsCard::emptyText), TextStyle::caption));
-    }
-    for (const auto& entry : items) {
-        const auto found = std::find_if(draft.items.begin(), draft.items.end(),
-                                        [&](const DockItem& item) { return item.id() == entry.id; });
-        auto* row = new QHBoxLayout;
-        row->setSpacing(10);
-        auto* icon = new QLabel;
-        icon->setObjectName(QStringLiteral("DockItemIcon"));
-        icon->setFixedSize(itemIconSize, itemIconSize);
-        icon->setPixmap(itemIcon(*found));
-        row->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        texts->addWidget(settings::plainLabel(QString::fromStdString(entry.label)));
-        texts->addWidget(
-            settings::secondaryLabel(QString::fromStdString(entry.kindText), TextStyle::caption2));
-        row->addLayout(texts);
-        row->addStretch(1);
-        if (entry.showsIconButton) {
-            auto* replace = new QPushButton(literalText(DockContentsCard::iconButtonTitle));
-            replace->setFlat(true);
-            replace->setToolTip(text(DockContentsCard::iconButtonTooltip));
-            connect(replace, &QPushButton::clicked, this,
-                    [this, item = *found] { editor_.replaceIcon(item); });
-            row->addWidget(replace);
-        }
-        auto* remove = new QToolButton;
-        remove->setObjectName(QStringLiteral("DockItemRemove"));
-        setFollowingSymbolIcon(*remove, namedSymbol("minus.circle.fill"), buttonTextColor);
-        remove->setAutoRaise(true);
-        remove->setToolTip(text(DockContentsCard::removeTooltip));
-        connect(remove, &QToolButton::clicked, this, [this, id = entry.id] { editor_.removeItem(id); });
-        row->addWidget(remove);
-        rows->addLayout(row);
+    } else {
+        auto* items = new DockItemListWidget(editor_);
+        rows->addWidget(items);
+        refreshers_.push_back([items](const Draft&) { items->itemsChanged(); });
+        items_ = items;
     }
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

@@ -17,6 +17,8 @@ class QVBoxLayout;
 
 namespace korvane {
 
+class DockItemListWidget;
+
 // The editor of one dock: the name and "Apply", then the Placement, Behavior, Contents, Display
 // and Appearance cards. Every control shows the working copy and forwards its edits to the
 // model; the cards are laid out again only when the rows they hold change, so a slider keeps its
@@ -56,6 +58,8 @@ private:
     QLineEdit* name_;
     QVBoxLayout* cards_;
     QPointer<QWidget> cardsBody_;
+    // The Contents card's item list, while the dock has items.
+    DockItemListWidget* items_ = nullptr;
     std::string layout_;
     std::vector<Refresh> refreshers_;
     Cancellable draftSubscription_;

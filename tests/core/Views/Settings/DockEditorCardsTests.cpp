@@ -126,7 +126,7 @@ TEST_F(DockEditorCardsTest, BehaviorShowsTheAutoHideRowsOnlyWhileAutoHideIsOn) {
 }
 
 TEST_F(DockEditorCardsTest, ContentsRowsTellTheKindAndOfferIconsForApplicationsOnly) {
-    EXPECT_TRUE(DockContentsCard::itemRows(draft()).empty());
+    EXPECT_TRUE(draft().items.empty());
     editor.addApps({Url::fileUrl("/Applications/Mail.app", true)});
     editor.addFolder();
     editor.addSeparator();
@@ -137,7 +137,10 @@ TEST_F(DockEditorCardsTest, ContentsRowsTellTheKindAndOfferIconsForApplicationsO
         d.items.emplace_back(DockItem::Kind::url(*Url::parse("https://example.com/x")), std::nullopt,
                              std::nullopt);
     });
-    const auto rows = DockContentsCard::itemRows(draft());
+    std::vector<DockContentsCard::ItemRow> rows;
+    for (const DockItem& item : draft().items) {
+        rows.push_back(DockContentsCard::itemRow(item));
+    }
     ASSERT_EQ(rows.size(), 6u);
     struct Expected {
         const char* label;
@@ -157,6 +160,34 @@ TEST_F(DockEditorCardsTest, ContentsRowsTellTheKindAndOfferIconsForApplicationsO
         menu.push_back(name);
     }
     EXPECT_EQ(menu, (std::vector<std::string>{"Clock", "Shelf", "Space Indicator", "Live Dock", "Pimlo"}));
+}
+
+TEST(DockContentsCardList, ShowsAtMostEightRowsAndMakesOnlyTheRowsInView) {
+    EXPECT_EQ(DockContentsCard::listedRows(0), 0u);
+    EXPECT_EQ(DockContentsCard::listedRows(3), 3u);
+    EXPECT_EQ(DockContentsCard::listedRows(150'000), 8u);
+    using Shown = DockContentsCard::ShownRows;
+    struct Case {
+        double offset;
+        double height;
+        std::size_t count;
+        Shown shown;
+    };
+    // Rows 40 points apart.
+    const std::vector<Case> cases{
+        {0, 312, 3, {0, 3}},                        // fewer rows than fit
+        {0, 312, 80'000, {0, 8}},                   // the last row in view ends 8 points above the bottom
+        {0, 320, 80'000, {0, 8}},                   // a row starting at the bottom edge does not show
+        {20, 312, 80'000, {0, 9}},                  // cut at both edges
+        {3'199'688, 312, 80'000, {79'992, 80'000}}, // scrolled to the end
+        {-5, 80, 10, {0, 2}},                       // an overscroll above counts as the top
+        {9'000, 80, 10, {10, 10}},                  // past the end: nothing
+        {0, 0, 10, {0, 0}},                         // a list not yet laid out
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.offset << " " << c.height << " " << c.count);
+        EXPECT_EQ(DockContentsCard::shownRows(c.offset, c.height, 40, c.count), c.shown);
+    }
 }
 
 TEST_F(DockEditorCardsTest, AppearanceRowsFollowTheBackgroundAndTheShape) {

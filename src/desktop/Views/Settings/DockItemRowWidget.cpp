@@ -1,0 +1,103 @@
+#include "Views/Settings/DockItemRowWidget.hpp"
+
+#include "Platform/DesktopImages.hpp"
+#include "Platform/SymbolName.hpp"
+#include "Views/LiteralText.hpp"
+#include "Views/PaletteFollower.hpp"
+#include "Views/Settings/DockContentsCard.hpp"
+#include "Views/Settings/SettingsControls.hpp"
+#include "Views/TextStyleFont.hpp"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace korvane {
+namespace {
+
+using settings::text;
+
+QPixmap itemIcon(const DockItem& item) {
+    const Image icon = item.resolvedIcon(); // holds the representation while it is read
+    const auto* image = dynamic_cast<const QtImage*>(icon.representation());
+    if (image == nullptr || image->image().isNull()) {
+        return {};
+    }
+    const QSize edge(DockItemRowWidget::iconSize, DockItemRowWidget::iconSize);
+    return QPixmap::fromImage(image->image().scaled(edge, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace
+
+DockItemRowWidget::DockItemRowWidget(std::function<void(const DockItem&)> replaceIcon,
+                                     std::function<void(const Uuid&)> remove, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("DockItemRow"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    icon_ = new QLabel;
+    icon_->setObjectName(QStringLiteral("DockItemIcon"));
+    icon_->setFixedSize(iconSize, iconSize);
+    row->addWidget(icon_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    label_ = settings::plainLabel({});
+    texts->addWidget(label_);
+    kind_ = settings::secondaryLabel({}, TextStyle::caption2);
+    texts->addWidget(kind_);
+    row->addLayout(texts);
+    row->addStretch(1);
+    replace_ = new QPushButton(literalText(DockContentsCard::iconButtonTitle));
+    replace_->setFlat(true);
+    replace_->setToolTip(text(DockContentsCard::iconButtonTooltip));
+    // Hidden on other rows, it keeps its place, so every row lays out alike.
+    QSizePolicy policy = replace_->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    replace_->setSizePolicy(policy);
+    connect(replace_, &QPushButton::clicked, this, [this, replaceIcon = std::move(replaceIcon)] {
+        // A copy: the chooser runs its own loop, in which the row may be handed another item.
+        if (const std::optional<DockItem> item = item_) {
+            replaceIcon(*item);
+        }
+    });
+    row->addWidget(replace_);
+    remove_ = new QToolButton;
+    remove_->setObjectName(QStringLiteral("DockItemRemove"));
+    setFollowingSymbolIcon(*remove_, namedSymbol("minus.circle.fill"), buttonTextColor);
+    remove_->setAutoRaise(true);
+    remove_->setToolTip(text(DockContentsCard::removeTooltip));
+    remove_->setAccessibleName(text(DockContentsCard::removeTooltip));
+    connect(remove_, &QToolButton::clicked, this, [this, remove = std::move(remove)] {
+        // A copy: removing hands the row another item.
+        if (item_) {
+            const Uuid id = item_->id();
+            remove(id);
+        }
+    });
+    row->addWidget(remove_);
+}
+
+QSize DockItemRowWidget::sizeHint() const {
+    const int texts = label_->fontMetrics().height() + 1 + kind_->fontMetrics().height();
+    const int height =
+        std::max({iconSize, texts, replace_->sizeHint().height(), remove_->sizeHint().height()});
+    return {QWidget::sizeHint().width(), height};
+}
+
+void DockItemRowWidget::showItem(const DockItem& item, int iconsRevision) {
+    if (item_ == item && iconsRevision_ == iconsRevision) {
+        return;
+    }
+    const DockContentsCard::ItemRow row = DockContentsCard::itemRow(item);
+    icon_->setPixmap(itemIcon(item));
+    label_->setText(QString::fromStdString(row.label));
+    kind_->setText(QString::fromStdString(row.kindText));
+    replace_->setVisible(row.showsIconButton);
+    item_ = item;
+    iconsRevision_ = iconsRevision;
+}
+
+} // namespace korvane
