@@ -11,8 +11,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <fstream>
-#include <unistd.h>
+#include <malloc.h>
 
 namespace {
 
@@ -42,13 +41,11 @@ void BM_OpenSettingsWindowOnAnEditedDock(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenSettingsWindowOnAnEditedDock)->Unit(benchmark::kMillisecond);
 
-// The process's resident memory, in bytes.
-double residentBytes() {
-    std::ifstream statm("/proc/self/statm");
-    long size = 0;
-    long resident = 0;
-    statm >> size >> resident;
-    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+// The bytes the process has allocated and not yet freed: what a window holds while it is open,
+// whatever the allocator kept from earlier rounds.
+double allocatedBytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
 // Applications and files by turns, each of its own path.
@@ -73,14 +70,14 @@ void BM_OpenSettingsWindowOnALargeDock(benchmark::State& state) {
     double held = 0;
     qsizetype widgets = 0;
     for (auto _ : state) {
-        const double before = residentBytes();
+        const double before = allocatedBytes();
         const auto window = services.open(SettingsView::Section::docks);
         window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
         window->show();
         QImage frame(window->size(), QImage::Format_ARGB32_Premultiplied);
         window->render(&frame);
         benchmark::DoNotOptimize(frame.bits());
-        held = std::max(held, residentBytes() - before);
+        held = std::max(held, allocatedBytes() - before);
         widgets = window->findChildren<QWidget*>().size();
         window->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -12,9 +12,9 @@ namespace {
 
 class DockEditorAccessibilityTest : public test::X11Test {};
 
-// A screen reader names every picker of the dock editor by its row (the Blur row's picker by the
-// material it picks), not only by its role and value.
-TEST_F(DockEditorAccessibilityTest, everyPickerIsNamedByItsRow) {
+// A screen reader names every picker and slider of the dock editor by its row (the Blur row's
+// picker by the material it picks), not only by its role and value, and every button of a row.
+TEST_F(DockEditorAccessibilityTest, everyPickerSliderAndItemRowButtonIsNamed) {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     std::string whyNot;
@@ -54,6 +54,20 @@ TEST_F(DockEditorAccessibilityTest, everyPickerIsNamedByItsRow) {
     }
     // The Blur row's own label is still "Blur"; its picker is not named so.
     EXPECT_EQ(picker("Blur"), tree.end());
+    // The sliders and the tint well are named by their rows too, and each item row's buttons are
+    // controls of their own: the application's "Icon…" (a file's is hidden) and both rows'
+    // remove buttons.
+    const auto controls = [&](const std::string& role, const std::string& name) {
+        return std::count_if(tree.begin(), tree.end(), [&](const test::AccessibilityBus::Element& element) {
+            return element.role == role && element.name == name;
+        });
+    };
+    for (const char* slider : {"Opacity", "Icon Size", "Spacing", "Magnification"}) {
+        EXPECT_EQ(controls("slider", slider), 1) << slider;
+    }
+    EXPECT_EQ(controls("push button", "Tint"), 1);
+    EXPECT_GE(controls("push button", "Icon…"), 1);
+    EXPECT_EQ(controls("push button", "Remove from dock"), 2);
     editor->stop();
 }
 

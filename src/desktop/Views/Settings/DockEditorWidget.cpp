@@ -344,6 +344,7 @@ void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
             QHBoxLayout* line = settings::labeledRow(rows, text(row), std::nullopt);
             auto* well = new QPushButton;
             well->setObjectName(QStringLiteral("TintWell"));
+            well->setAccessibleName(text(row));
             well->setFixedSize(44, 22);
             connect(well, &QPushButton::clicked, this, [this, well] {
                 const QColor chosen = QColorDialog::getColor(well->palette().color(QPalette::Button), this,
@@ -448,6 +449,7 @@ void DockEditorWidget::sliderRow(QVBoxLayout* rows, std::string_view title,
     QHBoxLayout* line = settings::labeledRow(rows, text(title), help);
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setObjectName(text(title));
+    slider->setAccessibleName(text(title));
     slider->setFixedWidth(sliderWidth);
     slider->setRange(0, range.steps());
     connect(slider, &QSlider::valueChanged, this,
