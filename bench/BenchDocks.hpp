@@ -2,6 +2,7 @@
 
 #include "Models/DockConfiguration.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace korvane {
@@ -27,6 +28,21 @@ inline DockConfiguration benchDock(int index) {
     }
     items.emplace_back(DockItem::Kind::stack("Tools"), std::nullopt, std::nullopt, 0, children);
     return DockConfiguration({.name = "Dock " + std::to_string(index), .items = items});
+}
+
+// A dock as drops of whole folders make it: `count` applications and files by turns, each of its
+// own path.
+inline DockConfiguration largeBenchDock(std::int64_t count) {
+    std::vector<DockItem> items;
+    items.reserve(static_cast<std::size_t>(count));
+    for (std::int64_t i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        items.emplace_back(i % 2 == 0
+                               ? DockItem::Kind::app(Url::fileUrl("/Applications/App " + n + ".app", true))
+                               : DockItem::Kind::file(Url::fileUrl("/home/me/Drop/file " + n + ".txt")),
+                           std::nullopt, std::nullopt);
+    }
+    return DockConfiguration({.name = "Drop", .items = items});
 }
 
 } // namespace korvane

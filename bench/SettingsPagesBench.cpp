@@ -1,6 +1,7 @@
 // The settings window's page models with 20 docks and 20 presets: building the Docks page with
 // a dock's editor and every card's rows (what the first paint reads), building the Presets page
-// with a preset's editor, and one debounced editor save (what reaches the dock on screen).
+// with a preset's editor, and one debounced editor save (what reaches the dock on screen); and
+// the save of an item removed from a large dock.
 #include "BenchDocks.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
@@ -78,5 +79,24 @@ void BM_EditorDebouncedSave(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EditorDebouncedSave)->Unit(benchmark::kMicrosecond);
+
+// Removing one item of a dock of 10,000 or 150,000 items in the editor, through the debounce to
+// the registry: the edit is merged into the registry's record by item id. (A record past the
+// record files' size limit is refused on writing, after the merge.)
+void BM_EditorRemovesAnItemOfALargeDock(benchmark::State& state) {
+    SimulatedMac mac;
+    ScreenMonitor screens{mac.screens(), mac.notificationCenter()};
+    DockRegistry registry{screens, DockRegistry::appSupportURL(), mac.scheduler(),
+                          mac.userDefaults().standard()};
+    AppIconOverrideStore icons{DockRegistry::appSupportURL() / "icon-overrides", mac.images()};
+    registry.addDock(largeBenchDock(state.range(0)));
+    DocksSettingsView page(registry, mac.scheduler(), icons, mac.dialogs());
+    page.selectDock(registry.docks->front().id());
+    for (auto _ : state) {
+        page.editor()->removeItem(page.editor()->draft().items.front().id());
+        mac.loop().advance(DockEditorView::saveDelay);
+    }
+}
+BENCHMARK(BM_EditorRemovesAnItemOfALargeDock)->Arg(10'000)->Arg(150'000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -48,25 +48,11 @@ double allocatedBytes() {
     return static_cast<double>(info.uordblks + info.hblkhd);
 }
 
-// Applications and files by turns, each of its own path.
-DockConfiguration largeDock(std::int64_t count) {
-    std::vector<DockItem> items;
-    items.reserve(static_cast<std::size_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) {
-        const std::string n = std::to_string(i);
-        items.emplace_back(i % 2 == 0
-                               ? DockItem::Kind::app(Url::fileUrl("/Applications/App " + n + ".app", true))
-                               : DockItem::Kind::file(Url::fileUrl("/home/me/Drop/file " + n + ".txt")),
-                           std::nullopt, std::nullopt);
-    }
-    return DockConfiguration({.name = "Drop", .items = items});
-}
-
 void BM_OpenSettingsWindowOnALargeDock(benchmark::State& state) {
     QTemporaryDir data;
     DesktopPlatform platform;
     test::SettingsWindowHarness services(platform, data.path().toStdString());
-    services.registry.addDock(largeDock(state.range(0)));
+    services.registry.addDock(largeBenchDock(state.range(0)));
     double held = 0;
     qsizetype widgets = 0;
     for (auto _ : state) {
