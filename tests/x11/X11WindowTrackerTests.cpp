@@ -157,6 +157,39 @@ TEST_F(X11WindowTrackerTest, trackerReadsOnlyTheChangedPropertyYetStaysCurrent) 
 }
 
 // A window is covered only by a shown window stacked above it that overlaps it.
+// A client animating its icon: the rewrites that come in one turn of the loop (here all of them,
+// made while the loop was held) are read once, not once each, and the last one stands.
+TEST_F(X11WindowTrackerTest, trackerReadsAnIconRewrittenManyTimesInATurnOnce) {
+    TestClient client;
+    const xcb_window_t window = client.createWindow({60, 60, 200, 100});
+    client.setCardinals(window, "_NET_WM_ICON", {1, 1, 0xFF000000});
+    client.map(window);
+    ASSERT_TRUE(waitUntil([&] { return tracker.window(window) != nullptr; }));
+    // The requests this process has sent the server so far, as its sequence numbers count them.
+    const auto requestsSent = [&] {
+        const auto cookie = xcb_get_input_focus(x->connection());
+        xcb_discard_reply(x->connection(), cookie.sequence);
+        return cookie.sequence;
+    };
+    const unsigned before = requestsSent();
+    constexpr std::uint32_t rewrites = 500;
+    constexpr std::uint32_t side = 64;
+    std::vector<std::uint32_t> icon(2 + side * side);
+    icon[0] = icon[1] = side;
+    for (std::uint32_t i = 1; i <= rewrites; ++i) {
+        std::fill(icon.begin() + 2, icon.end(), 0xFF000000 | i);
+        client.setCardinals(window, "_NET_WM_ICON", icon);
+    }
+    client.sync();
+    EXPECT_TRUE(waitUntil([&] {
+        const WindowFacts* facts = tracker.window(window);
+        return facts != nullptr && facts->iconWidth == int{side} &&
+               facts->iconPixels.front() == (0xFF000000 | rewrites);
+    })) << "the last icon is taken";
+    // A read for each rewrite would be 500 requests.
+    EXPECT_LT(requestsSent() - before, 50U);
+}
+
 TEST_F(X11WindowTrackerTest, trackerTellsWhetherAWindowIsCovered) {
     TestClient client;
     const xcb_window_t below = client.createWindow({0, 0, 200, 200});

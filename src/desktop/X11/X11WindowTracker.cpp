@@ -188,6 +188,8 @@ void X11WindowTracker::handleProperty(const xcb_property_notify_event_t& event) 
         rereadFrame(event.window); // the window manager framing a new window sets these first
     } else if (event.atom == e._NET_WM_PID) {
         reread(event.window, X11WindowReader::Icon::skip); // without one, the server names the process
+    } else if (event.atom == e._NET_WM_ICON) {
+        rereadIconLater(event.window);
     } else {
         rereadProperty(event.window, event.atom);
     }
@@ -222,6 +224,17 @@ void X11WindowTracker::readChangedRoot() {
         showingDesktop_ = first(e._NET_SHOWING_DESKTOP) != 0;
         notify(Change::showingDesktop);
     }
+}
+
+void X11WindowTracker::rereadIconLater(std::uint32_t window) {
+    if (changedIcons_.empty()) {
+        loop_.post(lifetime_.guard([](X11WindowTracker& self) {
+            for (const auto changed : std::exchange(self.changedIcons_, {})) {
+                self.rereadProperty(changed, self.x_.ewmh()._NET_WM_ICON);
+            }
+        }));
+    }
+    changedIcons_.insert(window);
 }
 
 void X11WindowTracker::rereadProperty(std::uint32_t window, xcb_atom_t property) {

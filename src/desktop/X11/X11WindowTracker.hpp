@@ -18,7 +18,9 @@ namespace korvane {
 // desktop is being shown. Only the window an event names is read again; the whole set is read
 // again when the window manager is replaced. The root's properties are read on the loop's next
 // turn, once for every change among the events that came together: the window manager rewrites the
-// stacking list several times for one window opening.
+// stacking list several times for one window opening. So is a window's icon, once for all its
+// rewrites in a turn: an icon may be a megabyte, and a client animating it rewrites it hundreds of
+// times a second.
 class X11WindowTracker {
 public:
     enum class Change {
@@ -56,7 +58,7 @@ public:
     std::uint64_t changeCount() const { return changeCount_; }
 
     // Handlers run once the tracker has taken the change in: on the event's own turn of the loop
-    // for a window's change, on the next turn for the root's.
+    // for a window's change, on the next turn for the root's and for a window's icon.
     [[nodiscard]] Cancellable observe(Observers::Handler handler) {
         return observers_.add(std::move(handler));
     }
@@ -78,6 +80,8 @@ private:
     void readChangedRoot();
     // Reads again only what a change of `property` alters.
     void rereadProperty(std::uint32_t window, xcb_atom_t property);
+    // Reads the window's icon on the next turn, with every other icon changed by then.
+    void rereadIconLater(std::uint32_t window);
     void handleConfigure(const xcb_configure_notify_event_t& event);
     // Reads only the window's client area and frame again.
     void rereadFrame(std::uint32_t window);
@@ -103,6 +107,8 @@ private:
     std::uint32_t windowManagerCheck_ = 0;
     // Root properties changed since the last read; the read is posted once for all of them.
     std::set<xcb_atom_t> changedRoot_;
+    // Windows whose icon changed since the last read; the read is posted once for all of them.
+    std::set<std::uint32_t> changedIcons_;
     Observers observers_;
     std::vector<Cancellable> subscriptions_;
     LifetimeToken<X11WindowTracker> lifetime_{this};
