@@ -15,6 +15,7 @@
 #include <QPalette>
 #include <QProcess>
 #include <QTimer>
+#include <QUuid>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -66,8 +67,24 @@ protected:
                           "uint32:" + std::to_string(scheme)});
     }
 
+    // Whether a bus connection of this process, other than the one korvane hears the portal on,
+    // still answers a ping from another program. Qt keeps one default session connection per
+    // process, bound to the bus of the test that made it first, so each test makes its own.
+    bool answersPing() {
+        const std::string ownName =
+            QDBusConnection::connectToBus(QString::fromStdString(address_), connectionName_)
+                .baseService()
+                .toStdString();
+        return !ownName.empty() &&
+               test::runCommand({"dbus-send", "--session", "--print-reply", "--reply-timeout=20000",
+                                 "--dest=" + ownName, "/", "org.freedesktop.DBus.Peer.Ping"})
+                       .find("method return") != std::string::npos;
+    }
+    ~PrivateSessionBus() { QDBusConnection::disconnectFromBus(connectionName_); }
+
     QTemporaryDir folder_;
     std::string address_;
+    const QString connectionName_ = QStringLiteral("korvane-test-") + QUuid::createUuid().toString();
     std::string whyNot_;
     std::optional<ChildProcess> bus_;
     std::optional<ChildProcess> portal_;
@@ -208,14 +225,28 @@ TEST_F(PortalColorSchemeTest, aFloodOfSchemeChangesHoldsNeitherTheLoopNorTheBus)
     EXPECT_LT(gaps.longest(), heldLoopBound) << "the loop was held " << gaps.longest().count() << " ms";
     EXPECT_LT(applied, 10'000) << "of 100,000 changes";
 
-    const std::string ownName = QDBusConnection::sessionBus().baseService().toStdString();
-    EXPECT_NE(test::runCommand({"dbus-send", "--session", "--print-reply", "--reply-timeout=20000",
-                                "--dest=" + ownName, "/", "org.freedesktop.DBus.Peer.Ping"})
-                  .find("method return"),
-              std::string::npos)
-        << "the bus connection no longer reads";
+    EXPECT_TRUE(answersPing()) << "the bus connection no longer reads";
     portalSwitches(1);
     EXPECT_TRUE(turnsDark(true)) << "a change after the flood: " << showsDark(true).message();
+}
+
+// One change far larger than any setting, past what the bus library queues for a connection before
+// it pauses reading: it is dropped, and korvane still answers on the bus and follows the changes
+// that come after it.
+TEST_F(PortalColorSchemeTest, aSchemeChangeAboveWhatKorvaneTakesIsDroppedAndTheBusStillHeard) {
+    ASSERT_TRUE(turnsDark(true));
+    constexpr unsigned oversized = 63U << 20;
+    ASSERT_NE(
+        test::runCommand({"dbus-send", "--session", "--print-reply", "--reply-timeout=120000",
+                          "--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                          "org.korvane.test.PortalStandIn.Oversized", "uint32:" + std::to_string(oversized)})
+            .find("method return"),
+        std::string::npos);
+    portalSwitches(2);
+    EXPECT_TRUE(turnsDark(false)) << "a change after the oversized one: " << showsDark(false).message();
+    EXPECT_TRUE(answersPing()) << "the bus connection no longer reads";
+    portalSwitches(1);
+    EXPECT_TRUE(turnsDark(true)) << showsDark(true).message();
 }
 
 // The portal prefers light while the theme is a dark one; once the portal leaves the bus, the

@@ -115,7 +115,7 @@ private:
     DesktopImages images_;
     DesktopApplication application_{notifications_};
     DesktopSystemAppearance appearance_;
-    DesktopColorSchemePreference colorScheme_{xsettings_.get()};
+    DesktopColorSchemePreference colorScheme_{xsettings_.get(), scheduler_};
     ApplicationPaletteScheme paletteScheme_{colorScheme_};
     NotificationCenter distributedNotifications_;
     std::unique_ptr<X11Spaces> spaces_ =

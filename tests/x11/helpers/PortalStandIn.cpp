@@ -4,6 +4,8 @@
 // org.korvane.test.PortalStandIn.SetColorScheme call, announcing it with SettingChanged before it
 // replies. org.korvane.test.PortalStandIn.Flood(COUNT) announces COUNT changes as fast as it can,
 // alternating dark (first) and light, and replies once all are sent; the last one stands.
+// org.korvane.test.PortalStandIn.Oversized(BYTES) announces one change of color-scheme whose value
+// is a text of BYTES bytes, far past any setting's size, and leaves the scheme as it was.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -49,15 +51,30 @@ public:
             connection.send(message.createReply());
             return true;
         }
+        if (message.member() == QLatin1String("Oversized") && arguments.size() == 1) {
+            QDBusMessage changed = settingChanged();
+            changed << QVariant::fromValue(
+                QDBusVariant(QString(static_cast<qsizetype>(arguments[0].toUInt()), u'x')));
+            connection.send(changed);
+            connection.send(message.createReply());
+            return true;
+        }
         return false;
     }
 
 private:
-    void announce(const QDBusConnection& connection, uint scheme) {
-        scheme_ = scheme;
+    // The signal with its group and key, awaiting its value.
+    static QDBusMessage settingChanged() {
         QDBusMessage changed =
             QDBusMessage::createSignal(path, settingsInterface, QStringLiteral("SettingChanged"));
-        changed << group << key << QVariant::fromValue(QDBusVariant(scheme_));
+        changed << group << key;
+        return changed;
+    }
+
+    void announce(const QDBusConnection& connection, uint scheme) {
+        scheme_ = scheme;
+        QDBusMessage changed = settingChanged();
+        changed << QVariant::fromValue(QDBusVariant(scheme_));
         connection.send(changed);
     }
 
