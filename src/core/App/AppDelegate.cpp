@@ -6,6 +6,7 @@
 #include "Views/DockPreviewPresenter.hpp"
 #include "Views/MenuBarView.hpp"
 #include "Views/OnboardingView.hpp"
+#include "Views/SaveFailureAlert.hpp"
 #include "Views/WindowPreview/SharedAltTabWindowSource.hpp"
 
 #include <algorithm>
@@ -176,6 +177,15 @@ void AppDelegate::installObservers() {
         dockDidRestartNotification, lifetime_.guardLater(platform_.scheduler(), [](AppDelegate& self) {
             self.menuBarItem_->handleDockRestart();
         })));
+    // A failed save is only logged where it happens: the user hears of it here, a failure at the
+    // load included, on a later turn so that no save waits on the alert.
+    observers_.push_back(registry_->saveFailure.sink(
+        platform_.scheduler(),
+        [&dialogs = platform_.dialogs()](const std::optional<DockRegistry::SaveFailure>& failure) {
+            if (failure) {
+                dialogs.showAlert(saveFailureAlert(*failure));
+            }
+        }));
 }
 
 void AppDelegate::toggleMenuBar() {

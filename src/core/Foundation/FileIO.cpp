@@ -4,6 +4,7 @@
 #include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/Logger.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -16,6 +17,11 @@
 
 namespace korvane {
 namespace {
+
+// What makes each temporary file's name its own: this many letters or digits drawn at random.
+constexpr std::size_t temporaryNameLetters = 6;
+constexpr std::string_view temporaryNameAlphabet =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& path, int error) {
     throw FileError(what + " \"" + path.filename().string() + "\": " + std::strerror(error));
@@ -45,15 +51,13 @@ std::filesystem::path linkTarget(const std::filesystem::path& path) {
 // created exclusively and never through a link, so nothing left under any such name (a file, a
 // folder or a link from a killed save or from someone else) can block or redirect the save.
 std::pair<FileDescriptor, std::filesystem::path> createTemporaryFile(const std::filesystem::path& target) {
-    static constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     static std::mt19937 random{std::random_device{}()};
-    std::uniform_int_distribution<std::size_t> pick(0, letters.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, temporaryNameAlphabet.size() - 1);
     // An entry already under a freshly drawn name is a rare accident: a few tries find a free one.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string unique(6, ' ');
+        std::string unique(temporaryNameLetters, ' ');
         for (char& letter : unique) {
-            letter = letters[pick(random)];
+            letter = temporaryNameAlphabet[pick(random)];
         }
         std::filesystem::path temporary =
             target.parent_path() / ("." + target.filename().string() + "." + unique + ".tmp");
@@ -186,8 +190,22 @@ void writeFileAtomically(const std::filesystem::path& path, const std::string& b
     flushFolder(target.has_parent_path() ? target.parent_path() : ".");
 }
 
-bool isTemporaryFileName(std::string_view name) {
-    return name.size() > 5 && name.front() == '.' && name.ends_with(".tmp");
+std::vector<std::string> temporaryFileTargets(std::string_view name) {
+    static constexpr std::string_view suffix = ".tmp";
+    std::vector<std::string> targets;
+    // A dot, a target of at least one character, and the suffix.
+    if (name.size() < 1 + 1 + suffix.size() || !name.starts_with('.') || !name.ends_with(suffix)) {
+        return targets;
+    }
+    const std::string_view stem = name.substr(1, name.size() - 1 - suffix.size());
+    const std::size_t uniqueSize = temporaryNameLetters;
+    if (stem.size() > uniqueSize + 1 && stem[stem.size() - uniqueSize - 1] == '.' &&
+        std::all_of(stem.end() - static_cast<std::ptrdiff_t>(uniqueSize), stem.end(),
+                    [](char c) { return temporaryNameAlphabet.find(c) != std::string_view::npos; })) {
+        targets.emplace_back(stem.substr(0, stem.size() - uniqueSize - 1));
+    }
+    targets.emplace_back(stem);
+    return targets;
 }
 
 void removeStaleTemporaryFile(const std::filesystem::path& file) {
@@ -209,13 +227,13 @@ void removeStaleTemporaryFilesOf(const std::filesystem::path& path) {
     } catch (const FileError&) {
         return; // a chain of links that never ends: no save lands anywhere
     }
-    const std::string prefix = "." + target.filename().string() + ".";
+    const std::string targetName = target.filename().string();
     std::error_code error;
     std::filesystem::directory_iterator entries(target.has_parent_path() ? target.parent_path() : ".", error);
     for (const auto end = std::filesystem::directory_iterator(); !error && entries != end;
          entries.increment(error)) {
-        const std::string name = entries->path().filename().string();
-        if (name.starts_with(prefix) && name.ends_with(".tmp")) {
+        const auto targets = temporaryFileTargets(entries->path().filename().string());
+        if (std::find(targets.begin(), targets.end(), targetName) != targets.end()) {
             removeStaleTemporaryFile(entries->path());
         }
     }

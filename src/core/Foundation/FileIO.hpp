@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
@@ -29,9 +30,12 @@ std::string readFile(const std::filesystem::path& path, std::size_t maxSize = ma
 // the save, so a folder that then refuses to be flushed is only logged (once per folder).
 void writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);
 
-// Whether a file name has the form of a temporary file of ours: hidden and ending in ".tmp", as
-// the saves of this and earlier versions name them.
-bool isTemporaryFileName(std::string_view name);
+// The names of the files whose save may have left a temporary file called `name`, read from the
+// exact forms our saves give them: ".<target>.<6 letters or digits>.tmp", and ".<target>.tmp" as
+// earlier versions named them. Empty when `name` has neither form. A hidden "*.tmp" of another
+// program (".syncthing.<name>.tmp", ".notes.tmp") may have one of these forms too: only the caller
+// knows which targets are its own.
+std::vector<std::string> temporaryFileTargets(std::string_view name);
 
 // Removes a temporary file that a killed save left behind, and logs it. Only a plain file is
 // removed: a folder or a link under such a name is not ours, and blocks no save since each save
@@ -39,7 +43,7 @@ bool isTemporaryFileName(std::string_view name);
 void removeStaleTemporaryFile(const std::filesystem::path& file);
 
 // Removes the temporary files that killed saves of `path` left beside where its saves land
-// (".<name>.tmp", ".<name>.<letters>.tmp"), as removeStaleTemporaryFile does; nothing else.
+// (see temporaryFileTargets), as removeStaleTemporaryFile does; nothing else.
 void removeStaleTemporaryFilesOf(const std::filesystem::path& path);
 
 } // namespace korvane

@@ -37,11 +37,22 @@ struct TextFieldAlert {
     double fieldHeight = 24;
 };
 
-// Modal dialogs and the system's alert sound. Each dialog returns only once the user has closed
+// An alert that only informs: its message in bold, the informative text below, and "OK".
+struct MessageAlert {
+    std::string messageText;
+    std::string informativeText;
+
+    bool operator==(const MessageAlert&) const = default;
+};
+
+// Dialogs and the system's alert sound. Each modal dialog returns only once the user has closed
 // it.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
+    // Shows the alert and returns at once: it stays on screen until the user closes it, so that
+    // whatever told it (a save, a menu action) never waits on the user.
+    virtual void showAlert(const MessageAlert& alert) = 0;
     // The chosen files, in the panel's order; nullopt when the user cancelled.
     virtual std::optional<std::vector<Url>> runOpenPanel(const OpenPanelRequest& request) = 0;
     // The field's text exactly as typed when the first button closed the alert; nullopt for any

@@ -165,27 +165,45 @@ void DockRegistry::removeWindowLayout(const Uuid& id) {
 }
 
 void DockRegistry::save(const Uuid& id, const char* folder) {
-    unsaved_.emplace(folder, id);
+    unsaved_.try_emplace({folder, id}, false);
     saveUnsaved();
 }
 
 void DockRegistry::saveUnsaved() {
+    std::vector<SaveFailure> toTell;
     for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-        const auto& [folder, id] = *it;
-        const bool written = folder == docksFolder     ? writeCurrent(*docks, id, folder)
+        const auto& [folder, id] = it->first;
+        const auto failure = folder == docksFolder     ? writeCurrent(*docks, id, folder)
                              : folder == presetsFolder ? writeCurrent(*presets, id, folder)
                                                        : writeCurrent(*windowLayouts, id, folder);
-        it = written ? unsaved_.erase(it) : std::next(it);
+        if (!failure) {
+            it = unsaved_.erase(it);
+            continue;
+        }
+        if (!it->second) {
+            it->second = true;
+            toTell.push_back(*failure);
+        }
+        ++it;
+    }
+    // Told once the list is walked: a subscriber may save again.
+    for (auto& failure : toTell) {
+        saveFailure = std::move(failure);
     }
 }
 
 template <class R>
-bool DockRegistry::writeCurrent(const std::vector<R>& records, const Uuid& id, const std::string& folder) {
+std::optional<DockRegistry::SaveFailure>
+DockRegistry::writeCurrent(const std::vector<R>& records, const Uuid& id, const std::string& folder) {
     const auto it = std::find_if(records.begin(), records.end(), [&](const R& r) { return r.id() == id; });
     if (it == records.end()) {
-        return true;
+        return std::nullopt;
     }
-    return files_.writeRecord(*it, folder);
+    auto result = files_.writeRecord(*it, folder);
+    if (result) {
+        return std::nullopt;
+    }
+    return SaveFailure{folder, it->name, std::move(result)};
 }
 
 void DockRegistry::renewRepeatedItemIds() {

@@ -10,6 +10,7 @@
 #include "Services/ScreenMonitor.hpp"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -52,6 +53,19 @@ public:
     // the quit. A record that still cannot be saved stays marked (and is logged again).
     void saveUnsaved();
 
+    // A record whose changes could not be saved: they hold while korvane runs and are lost at
+    // the next start unless a later save of it succeeds.
+    struct SaveFailure {
+        // "docks", "presets" or "layouts".
+        std::string folder;
+        // The record's name as the user gave it.
+        std::string name;
+        RecordFileStore::WriteResult result;
+    };
+    // Set at the first failed save of a record, for the user to be told; not again for that
+    // record until one of its saves has succeeded, so a run of edits tells it once.
+    Published<std::optional<SaveFailure>> saveFailure;
+
     ScreenMonitor& screenMonitor() const { return screenMonitor_; }
 
     Published<std::vector<DockConfiguration>> docks;
@@ -62,16 +76,19 @@ public:
 private:
     // Marks the record unsaved and writes it, together with any whose earlier save failed.
     void save(const Uuid& id, const char* folder);
-    // False when the record in `records` could not be written; a record gone needs no writing.
+    // Writes the record in `records` with the id; a record gone needs no writing. What failed,
+    // when the record could not be written.
     template <class R>
-    bool writeCurrent(const std::vector<R>& records, const Uuid& id, const std::string& folder);
+    std::optional<SaveFailure> writeCurrent(const std::vector<R>& records, const Uuid& id,
+                                            const std::string& folder);
     void renewRepeatedItemIds();
 
     ScreenMonitor& screenMonitor_;
     RecordFileStore files_;
     // Folder and id of each record whose file is behind its value in memory: a failed save (a
-    // full disk, a file size limit) must not lose the change at the next start.
-    std::set<std::pair<std::string, Uuid>> unsaved_;
+    // full disk, a file size limit) must not lose the change at the next start. Each with whether
+    // its failure has been told.
+    std::map<std::pair<std::string, Uuid>, bool> unsaved_;
     const Scheduler& clock_;
     UserDefaults& defaults_;
 };

@@ -22,7 +22,7 @@ std::vector<std::filesystem::path> sortedEntries(const std::filesystem::path& di
 }
 
 bool isRecordFileName(const std::filesystem::path& entry) {
-    return entry.extension() == ".json" && !isTemporaryFileName(entry.filename().string());
+    return entry.extension() == ".json";
 }
 
 } // namespace
@@ -35,31 +35,40 @@ std::optional<std::filesystem::path> RecordFileStore::dataFolder(const Folders& 
     return *support / "Korvane";
 }
 
-bool RecordFileStore::writeEncoded(const std::function<std::string()>& encode, const Uuid& id,
-                                   const std::string& name, const std::string& folder) {
+std::string RecordFileStore::recordText(const Json& encoded) {
+    std::string text = writeJsonPretty(encoded);
+    if (text.size() > maxRecordFileSize) {
+        text = writeJsonCompact(encoded);
+    }
+    return text;
+}
+
+RecordFileStore::WriteResult RecordFileStore::writeEncoded(const std::function<std::string()>& encode,
+                                                           const Uuid& id, const std::string& name,
+                                                           const std::string& folder) {
+    const auto failed = [&name](std::string reason, bool tooLarge = false) {
+        Logger::persistence().error("Failed to save %s: %s.", name, reason);
+        return WriteResult{std::move(reason), tooLarge};
+    };
     if (dataFolder_.empty()) {
-        Logger::persistence().error("Failed to save %s: %s.", name, noDataFolderMessage);
-        return false;
+        return failed(noDataFolderMessage);
     }
     const std::filesystem::path directory = dataFolder_ / folder;
     try {
         const std::string bytes = encode();
         if (bytes.size() > maxRecordFileSize) {
-            Logger::persistence().error("Failed to save %s: the record is larger than %ld bytes.", name,
-                                        static_cast<long>(maxRecordFileSize));
-            return false;
+            return failed("the record is larger than " + std::to_string(maxRecordFileSize) + " bytes", true);
         }
         std::filesystem::create_directories(directory);
         writeFileAtomically(directory / name, bytes);
         heldIds_[folder].insert_or_assign(name, id);
         Logger::persistence().debug("Saved %s.", name);
-        return true;
+        return {};
     } catch (const std::filesystem::filesystem_error& e) {
-        Logger::persistence().error("Failed to save %s: %s.", name, e.code().message());
+        return failed(e.code().message());
     } catch (const std::exception& e) {
-        Logger::persistence().error("Failed to save %s: %s.", name, e.what());
+        return failed(e.what());
     }
-    return false;
 }
 
 std::size_t RecordFileStore::ownNameRank(std::string_view fileName, const Uuid& id) {
@@ -81,6 +90,18 @@ std::size_t RecordFileStore::ownNameRank(std::string_view fileName, const Uuid& 
         return none;
     }
     return rank;
+}
+
+bool RecordFileStore::isOwnTemporaryFileName(std::string_view fileName) {
+    constexpr std::size_t none = std::numeric_limits<std::size_t>::max();
+    constexpr std::size_t idTextSize = 36; // the 8-4-4-4-12 form
+    for (const std::string& target : temporaryFileTargets(fileName)) {
+        const auto id = Uuid::parse(std::string_view(target).substr(0, idTextSize));
+        if (id && ownNameRank(target, *id) != none) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string RecordFileStore::ownName(const Uuid& id, std::size_t rank) {
@@ -121,12 +142,6 @@ void RecordFileStore::deleteRecord(const Uuid& id, const std::string& folder) {
     }
     const std::filesystem::path directory = dataFolder_ / folder;
     auto& held = heldIds_[folder];
-    const std::string plainName = ownName(id, 1);
-    if (const auto plain = held.find(plainName); plain == held.end()) {
-        // Not known to hold anything: a record whose folder could not be read is still removed.
-        std::error_code ignored;
-        std::filesystem::remove(directory / plainName, ignored);
-    }
     for (auto it = held.begin(); it != held.end();) {
         if (it->second != id) {
             ++it;
@@ -152,7 +167,7 @@ void RecordFileStore::forEachRecordFile(const std::string& folder,
 
     for (const auto& entry : sortedEntries(directory)) {
         const std::string fileName = entry.filename().string();
-        if (isTemporaryFileName(fileName)) {
+        if (isOwnTemporaryFileName(fileName)) {
             // One instance of the application runs per user and a save finishes before it returns,
             // so at load such a file was always left by a save that was killed.
             removeStaleTemporaryFile(entry);

@@ -38,12 +38,32 @@ public:
     // record that would encode past it is not saved, since it could not be read back.
     static constexpr std::size_t maxRecordFileSize = 16 * 1024 * 1024;
 
-    // Never throws: a failure is logged, leaves the target as it was and returns false.
-    template <class R> bool writeJSON(const R& record, const std::string& name, const std::string& folder) {
-        return writeEncoded([&] { return writeJsonPretty(encodeJson(record)); }, record.id(), name, folder);
+    // What a write came to: true when the record was saved, else why not.
+    struct WriteResult {
+        // As logged, without a final stop; nullopt when the record was saved.
+        std::optional<std::string> failure;
+        // Even the compact text of the record is past maxRecordFileSize.
+        bool tooLarge = false;
+
+        explicit operator bool() const { return !failure; }
+    };
+
+    // The text a record is saved as: the indented form, or the compact one where only that fits
+    // within maxRecordFileSize (a large record written by another program, say). Both read back as
+    // the same record.
+    static std::string recordText(const Json& encoded);
+    // Whether the record can be saved at all: its compact text is within maxRecordFileSize.
+    template <class R> static bool fitsInRecordFile(const R& record) {
+        return writeJsonCompact(encodeJson(record)).size() <= maxRecordFileSize;
+    }
+
+    // Never throws: a failure is logged, leaves the target as it was and is returned.
+    template <class R>
+    WriteResult writeJSON(const R& record, const std::string& name, const std::string& folder) {
+        return writeEncoded([&] { return recordText(encodeJson(record)); }, record.id(), name, folder);
     }
     // Writes the record into its own file, named by recordFileName.
-    template <class R> bool writeRecord(const R& record, const std::string& folder) {
+    template <class R> WriteResult writeRecord(const R& record, const std::string& folder) {
         return writeJSON(record, recordFileName(record.id(), folder), folder);
     }
 
@@ -56,16 +76,16 @@ public:
 
     // Deletes every file in `folder` that held the record when the folder was read or was saved
     // since (a backup's or a sync tool's copy included, since a copy left behind would bring the
-    // record back at the next start; each such copy deleted is logged), and the file named after
-    // `id` unless it is known to hold another record. Reads no file. Never throws: a missing file
-    // is as good as a deleted one.
+    // record back at the next start; each such copy deleted is logged), and nothing else: a file
+    // under the record's own name that did not decode may hold anything, and saves leave it alone
+    // too. Reads no file. Never throws: a missing file is as good as a deleted one.
     void deleteRecord(const Uuid& id, const std::string& folder);
 
     // Throws only when the folder cannot be created or listed. Files are read in name order. Records are
     // keyed by their id: when several files hold one id (a backup or a sync tool's copy), the
     // file of the record's own name wins (see recordFileName; the lowest count first), else the
-    // first; the others are logged and left on disk. Temporary files that a killed save left
-    // behind are removed.
+    // first; the others are logged and left on disk. Temporary files that a killed save of a
+    // record file left behind are removed; nothing else.
     template <class R> std::vector<R> loadCollection(const std::string& folder) {
         std::vector<R> records;
         std::vector<std::string> fileNames;
@@ -96,8 +116,11 @@ private:
     // largest value for any other name.
     static std::size_t ownNameRank(std::string_view fileName, const Uuid& id);
     static std::string ownName(const Uuid& id, std::size_t rank);
-    bool writeEncoded(const std::function<std::string()>& encode, const Uuid& id, const std::string& name,
-                      const std::string& folder);
+    // Whether the file is one that a save of a record file of ours left behind (see
+    // temporaryFileTargets): another program's hidden "*.tmp" in the folder is its own business.
+    static bool isOwnTemporaryFileName(std::string_view fileName);
+    WriteResult writeEncoded(const std::function<std::string()>& encode, const Uuid& id,
+                             const std::string& name, const std::string& folder);
     // Forgets what the folder's files held, then decodes each record file.
     void forEachRecordFile(const std::string& folder,
                            const std::function<void(const std::string&, std::string)>& decode);

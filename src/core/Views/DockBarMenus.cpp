@@ -8,6 +8,7 @@
 #include "Platform/ShellHost.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
+#include "Views/CustomIconChoice.hpp"
 #include "Views/DockPanelPresentation.hpp"
 #include "Views/Settings/DockContentsCard.hpp"
 
@@ -249,7 +250,12 @@ void DockBarMenus::replaceIcon(const DockItem& item) const {
     if (!urls || urls->empty()) {
         return;
     }
-    if (const auto changed = services_.iconOverrides.applyIcon(urls->front(), item)) {
+    const auto changed = services_.iconOverrides.applyIcon(urls->front(), item);
+    if (!changed) {
+        return;
+    }
+    const auto dock = currentRecord(services_.registry, dockID_);
+    if (dock && CustomIconChoice::accept(*dock, *changed, urls->front(), services_.dialogs)) {
         edits_.replacePinnedItem(*changed);
     }
 }

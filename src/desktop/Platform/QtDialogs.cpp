@@ -7,10 +7,12 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -128,6 +130,43 @@ std::optional<std::string> QtDialogs::runTextFieldAlert(const TextFieldAlert& al
         return std::nullopt;
     }
     return dialog->findChild<QLineEdit*>("field")->text().toStdString();
+}
+
+QDialog* QtDialogs::makeMessageAlert(const MessageAlert& alert) {
+    auto* dialog = new QDialog();
+    dialog->setWindowTitle(QString::fromStdString(alert.messageText));
+    auto* layout = new QGridLayout(dialog);
+    auto* icon = new QLabel(dialog);
+    const int iconSize = dialog->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dialog);
+    icon->setPixmap(dialog->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize));
+    layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
+    const auto addText = [&](const std::string& text, int row, bool bold) {
+        auto* label = new QLabel(QString::fromStdString(text), dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        // As wide as a message box lets its text grow, so a long text wraps into a few lines.
+        label->setMinimumWidth(360);
+        if (bold) {
+            QFont font = label->font();
+            font.setBold(true);
+            label->setFont(font);
+        }
+        layout->addWidget(label, row, 1);
+    };
+    addText(alert.messageText, 0, true);
+    addText(alert.informativeText, 1, false);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    layout->addWidget(buttons, 2, 0, 1, 2);
+    return dialog;
+}
+
+void QtDialogs::showAlert(const MessageAlert& alert) {
+    QDialog* dialog = makeMessageAlert(alert);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
 }
 
 void QtDialogs::beep() {

@@ -13,6 +13,7 @@
 #include "Views/OnboardingView.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -75,6 +76,23 @@ TEST_F(AppDelegateTest, aFirstLaunchMigratesShowsTheItemAndOpensOnboarding) {
     EXPECT_EQ(mac.shellHost().events,
               (std::vector<std::string>{"status item shown", "onboarding window opened", "activate"}));
     EXPECT_FALSE(delegate.systemDockReader()->persistentAppURLs->size());
+}
+
+TEST_F(AppDelegateTest, aSaveThatFailsIsShownToTheUserOnALaterTurn) {
+    launch();
+    DockConfiguration work({.name = "Work"});
+    delegate.registry()->addDock(work);
+    {
+        const FileFaultInjection fault(FileFaultInjection::Call::write, ENOSPC);
+        work.name = "Work edited";
+        delegate.registry()->updateDock(work);
+    }
+    EXPECT_TRUE(mac.dialogs().shownAlerts.empty()) << "not inside the save";
+    mac.loop().runPending();
+    ASSERT_EQ(mac.dialogs().shownAlerts.size(), 1u);
+    EXPECT_EQ(mac.dialogs().shownAlerts[0].messageText,
+              "Changes to the dock “Work edited” could not be saved");
+    EXPECT_NE(mac.dialogs().shownAlerts[0].informativeText.find(std::strerror(ENOSPC)), std::string::npos);
 }
 
 TEST_F(AppDelegateTest, aLaterLaunchShowsTheDocksBeforeTheItemAndOpensNoWindow) {

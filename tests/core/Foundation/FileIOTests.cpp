@@ -58,7 +58,23 @@ TEST_F(FileIOTest, AnythingLeftUnderATemporaryNameBlocksNoSave) {
         EXPECT_EQ(readFile(elsewhere), "not to be touched");
         EXPECT_EQ(entries(folder), (std::vector<std::string>{".settings.json.tmp", "settings.json"}));
     }
-    EXPECT_TRUE(isTemporaryFileName(".settings.json.a1B2c3.tmp"));
+}
+
+TEST_F(FileIOTest, TemporaryFileNamesGiveTheTargetsThatTheirFormAllows) {
+    using Targets = std::vector<std::string>;
+    for (const auto& [name, targets] : std::vector<std::pair<std::string, Targets>>{
+             {".settings.json.a1B2c3.tmp", {"settings.json", "settings.json.a1B2c3"}},
+             {".settings.json.tmp", {"settings.json"}},
+             {".a1B2c3.tmp", {"a1B2c3"}}, // no target before the letters: only the earlier form
+             {".settings.json.a1B2c.tmp", {"settings.json.a1B2c"}},
+             {".settings.json.a1-2c3.tmp", {"settings.json.a1-2c3"}},
+             {".tmp", {}},
+             {"settings.json.a1B2c3.tmp", {}},
+             {".settings.json.a1B2c3.TMP", {}},
+             {".settings.json", {}},
+         }) {
+        EXPECT_EQ(temporaryFileTargets(name), targets) << name;
+    }
 }
 
 TEST_F(FileIOTest, ALinkIsWrittenThroughAndItsTargetReplacedInItsOwnFolder) {

@@ -6,6 +6,7 @@
 #include "SimulatedMac.hpp"
 
 #include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -312,6 +313,41 @@ TEST_F(DockRegistryTest, ARecordWhoseSaveFailedIsWrittenAtTheNextSaveOrAtQuit) {
     EXPECT_EQ(failedSaves(), 7u);
 }
 
+TEST_F(DockRegistryTest, AFailedSaveIsToldOnceUntilTheRecordIsSavedAgain) {
+    registry->loadFromDisk();
+    std::vector<DockRegistry::SaveFailure> told;
+    const Cancellable listening = registry->saveFailure.sink([&](const auto& failure) {
+        if (failure) {
+            told.push_back(*failure);
+        }
+    });
+    DockConfiguration work = dock("Work");
+    registry->addDock(work);
+    EXPECT_TRUE(told.empty());
+    {
+        const FileFaultInjection fault(FileFaultInjection::Call::write, EFBIG);
+        registry->updateDock(work);
+        registry->updateDock(work); // a run of failing edits is told once
+        registry->addPreset(preset("Focus"));
+        registry->saveUnsaved();
+    }
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[0].folder, "docks");
+    EXPECT_EQ(told[0].name, "Work");
+    EXPECT_FALSE(told[0].result.tooLarge);
+    EXPECT_EQ(told[0].result.failure,
+              "Couldn't write \"" + work.id().uuidString() + ".json\": " + std::strerror(EFBIG));
+    EXPECT_EQ(told[1].folder, "presets");
+
+    // Saved again, then failing again: told again, and a record past the bound says so.
+    registry->updateDock(work);
+    work.items.emplace_back(DockItem::Kind::file(Url::fileUrl("/tmp/a", false)), std::nullopt,
+                            Bytes(RecordFileStore::maxRecordFileSize, 0));
+    registry->updateDock(work);
+    ASSERT_EQ(told.size(), 3u);
+    EXPECT_TRUE(told[2].result.tooLarge);
+}
+
 TEST_F(DockRegistryTest, ItemsSharingAnIdAreGivenIdsOfTheirOwnAtLoadAndSaved) {
     const Uuid shared = Uuid::random();
     const auto item = [&](const std::string& name, std::vector<DockItem> children = {}) {
@@ -419,5 +455,6 @@ TEST_F(DockRegistryTest, ADocksFolderThatCannotBeListedIsReportedAndRecordsAreSa
     for (const DockConfiguration& d : *next->docks) {
         names.insert(d.name);
     }
-    EXPECT_EQ(names, (std::set<std::string>{"Kept", "Made in that run"}));
+    // What the unreadable folder's file held was never known: the removal leaves it alone.
+    EXPECT_EQ(names, (std::set<std::string>{"Work", "Kept", "Made in that run"}));
 }

@@ -2,6 +2,7 @@
 #include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Foundation/JsonWriter.hpp"
+#include "Foundation/Text.hpp"
 #include "Services/RecordFileStore.hpp"
 #include "SimulatedMac.hpp"
 
@@ -218,23 +219,44 @@ TEST_F(RecordFileStoreTest, ReadFileCountsTheSizeOfFilesThatReportNone) {
 TEST_F(RecordFileStoreTest, TemporaryFilesOfKilledSavesAreRemovedAtLoad) {
     const Note n = note("kept");
     store.writeJSON(n, fileName(n), "docks");
-    put(".aux-0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F0-." + fileName(n) + ".tmp", "{"); // former schemes
-    put("." + fileName(n) + ".tmp", "{");
+    const std::string second = n.id().uuidString() + "-2.json";
+    put("." + fileName(n) + ".tmp", "{"); // as earlier versions named them
     put("." + fileName(n) + ".Qx7b2K.tmp", "{");
-    put("notes.tmp", "not ours");
-    std::filesystem::create_directories(docks / ".folder.tmp");
-    std::filesystem::create_symlink(docks / "notes.tmp", docks / ".link.tmp");
+    put("." + second + ".a1B2c3.tmp", "{");
+    put("." + note("not saved yet").id().uuidString() + ".json.Zz9Zz9.tmp", "{");
+    // Other programs' files, some close to our form: a sync tool's file in progress among them.
+    const std::vector<std::string> foreign{
+        ".syncthing." + fileName(n) + ".tmp",
+        ".notes.tmp",
+        "." + fileName(n) + ".part-1.tmp",
+        "." + fileName(n) + ".Qx7b2.tmp",
+        "." + n.id().uuidString() + ".txt.Qx7b2K.tmp",
+        "." + asciiLowercased(fileName(n)) + ".Qx7b2K.tmp",
+        "." + n.id().uuidString() + "-02.json.tmp",
+        "notes.tmp",
+    };
+    for (const auto& name : foreign) {
+        put(name, "not ours");
+    }
+    std::filesystem::create_directories(docks / ("." + second + ".tmp"));
+    std::filesystem::create_symlink(docks / "notes.tmp", docks / ("." + fileName(n) + ".Lnk123.tmp"));
 
     EXPECT_EQ(titles(), std::vector<std::string>{"kept"});
-    EXPECT_EQ(entries(), (std::vector<std::string>{".folder.tmp", ".link.tmp", fileName(n), "notes.tmp"}));
-    EXPECT_EQ(readFile(docks / "notes.tmp"), "not ours");
-    EXPECT_EQ(mac.log().countFormat("Removed %s, left by an interrupted save."), 3u);
+    std::vector<std::string> left = foreign;
+    left.insert(left.end(), {"." + second + ".tmp", "." + fileName(n) + ".Lnk123.tmp", fileName(n)});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(entries(), left);
+    for (const auto& name : foreign) {
+        EXPECT_EQ(readFile(docks / name), "not ours") << name;
+    }
+    EXPECT_EQ(mac.log().countFormat("Removed %s, left by an interrupted save."), 4u);
 
     // Saves go through beside what is left under temporary names, and leave nothing more.
     put("." + fileName(n) + ".tmp", "{");
     store.writeJSON(Note{n.id(), "saved", 1, n.modifiedAt}, fileName(n), "docks");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"." + fileName(n) + ".tmp", ".folder.tmp", ".link.tmp",
-                                                   fileName(n), "notes.tmp"}));
+    left.push_back("." + fileName(n) + ".tmp");
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(entries(), left);
     EXPECT_EQ(titles(), std::vector<std::string>{"saved"});
 }
 
@@ -264,6 +286,30 @@ TEST_F(RecordFileStoreTest, FailedWritesLeaveTheTargetAsItWas) {
     EXPECT_EQ(readFile(docks / fileName(n)), before);
     EXPECT_TRUE(mac.log().contains("Failed to save " + fileName(n) + ": the record is larger than " +
                                    std::to_string(RecordFileStore::maxRecordFileSize) + " bytes."));
+}
+
+TEST_F(RecordFileStoreTest, ARecordWhoseIndentedTextPassesTheBoundIsWrittenCompact) {
+    // A record of another program's compact writing may fit only as such: korvane's indented form
+    // of it would pass the bound, and every save of it would fail.
+    Note n = note("");
+    const std::size_t rest = writeJsonCompact(encodeJson(n)).size();
+    n.title = std::string(RecordFileStore::maxRecordFileSize - rest, 'x');
+    ASSERT_GT(writeJsonPretty(encodeJson(n)).size(), RecordFileStore::maxRecordFileSize);
+
+    const auto saved = store.writeJSON(n, fileName(n), "docks");
+    ASSERT_TRUE(saved) << *saved.failure;
+    EXPECT_EQ(readFile(docks / fileName(n)), writeJsonCompact(encodeJson(n)));
+    const auto loaded = store.loadCollection<Note>("docks");
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].title, n.title);
+    EXPECT_EQ(loaded[0].id(), n.id());
+
+    // One byte more and even the compact text is past it: refused, and said so.
+    n.title += 'x';
+    const auto refused = store.writeJSON(n, fileName(n), "docks");
+    EXPECT_FALSE(refused);
+    EXPECT_TRUE(refused.tooLarge);
+    EXPECT_EQ(readFile(docks / fileName(n)).size(), RecordFileStore::maxRecordFileSize);
 }
 
 TEST_F(RecordFileStoreTest, FailedReplaceKeepsTheOldTargetAndLeavesNoTemporaryFile) {
@@ -347,4 +393,17 @@ TEST_F(RecordFileStoreTest, AFileHoldingAnotherRecordIsNeverOverwrittenNorDelete
     EXPECT_EQ(entries(), (std::vector<std::string>{second, fileName(a)}));
     EXPECT_EQ(titles(), std::vector<std::string>{"b"});
     EXPECT_EQ(mac.log().countFormat("Removed %s: it holds the removed record %s."), 1u); // the copy
+}
+
+TEST_F(RecordFileStoreTest, DeletingARecordLeavesAFileUnderItsNameThatDidNotDecode) {
+    // The record was kept under another name; its own name holds what did not decode (a record of
+    // a later version, a hand-made file), which saves already leave alone.
+    const Note a = note("a");
+    store.writeJSON(a, "0 side-backup.json", "docks");
+    put(fileName(a), "{ not json");
+    ASSERT_EQ(titles(), std::vector<std::string>{"a"});
+
+    store.deleteRecord(a.id(), "docks");
+    EXPECT_EQ(entries(), std::vector<std::string>{fileName(a)});
+    EXPECT_EQ(readFile(docks / fileName(a)), "{ not json");
 }

@@ -1,5 +1,6 @@
 #include "DockPanelFixture.hpp"
 #include "Foundation/FileIO.hpp"
+#include "Views/CustomIconChoice.hpp"
 #include "Views/DockPanelPresentation.hpp"
 #include "Views/DorezOrozView.hpp"
 
@@ -355,6 +356,15 @@ TEST_F(DockBarIconMenusTest, ReplaceIconGoesToTheApplicationsOverrideOrIntoTheIt
     choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
     choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
     EXPECT_EQ(stored(dock.id()).items, before);
+    EXPECT_TRUE(dialogs.shownAlerts.empty());
+
+    // An image that would make the dock too large to save is refused, and the user is told.
+    const auto huge = mac.dataFolder() / "huge.png";
+    writeFileAtomically(huge, std::string(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x'));
+    dialogs.openPanelAnswers.push_back(std::vector<Url>{Url::fileUrl(huge)});
+    choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
+    EXPECT_EQ(stored(dock.id()).items, before);
+    EXPECT_EQ(dialogs.shownAlerts, std::vector{CustomIconChoice::tooLargeAlert(Url::fileUrl(huge))});
 }
 
 TEST_F(DockBarIconMenusTest, ResetIconRemovesTheOverrideAndTheItemsBytes) {

@@ -390,8 +390,9 @@ TEST_F(DesktopUserDefaultsSystemTest, nothingLeftBesideTheFileBlocksASaveNorDoes
 TEST_F(DesktopUserDefaultsSystemTest, temporaryFilesOfKilledSavesAreRemovedWhenTheDomainOpens) {
     const std::string name = domainFile().filename().string();
     writeFileAtomically(domainFile(), xmlDictionary("name", "kept"));
-    for (const std::string& left : std::vector<std::string>{"." + name + ".Qx7b2K.tmp", "." + name + ".tmp",
-                                                            ".other.plist.Ab12Cd.tmp", "notes.tmp"}) {
+    for (const std::string& left :
+         std::vector<std::string>{"." + name + ".Qx7b2K.tmp", "." + name + ".tmp", ".other.plist.Ab12Cd.tmp",
+                                  "notes.tmp", "." + name + ".part-1.tmp", ".syncthing." + name + ".tmp"}) {
         writeFileAtomically(folder() / left, "<?xml");
     }
     std::filesystem::create_directories(folder() / ("." + name + ".folder.tmp"));
@@ -405,7 +406,8 @@ TEST_F(DesktopUserDefaultsSystemTest, temporaryFilesOfKilledSavesAreRemovedWhenT
     }
     // Another domain's are its own to remove, and only plain files are ours.
     EXPECT_EQ(left, (std::set<std::string>{"." + name + ".folder.tmp", "." + name + ".link.tmp",
-                                           ".other.plist.Ab12Cd.tmp", name, "notes.tmp"}));
+                                           ".other.plist.Ab12Cd.tmp", name, "notes.tmp",
+                                           "." + name + ".part-1.tmp", ".syncthing." + name + ".tmp"}));
     EXPECT_EQ(log.records.size(), 2u);
     for (const auto& record : log.records) {
         EXPECT_EQ(record.format, "Removed %s, left by an interrupted save.");

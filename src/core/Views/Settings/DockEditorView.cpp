@@ -2,6 +2,7 @@
 
 #include "Foundation/FileIO.hpp"
 #include "Foundation/SubscriberList.hpp"
+#include "Views/CustomIconChoice.hpp"
 #include "Views/Settings/DockContentsCard.hpp"
 #include "Views/Settings/DockDraftMerge.hpp"
 
@@ -226,7 +227,8 @@ void DockEditorView::changeItem(const DockItem& item) {
 }
 
 void DockEditorView::replaceIcon(const DockItem& item, const Url& file) {
-    if (const auto changed = iconOverrides_.applyIcon(file, item)) {
+    const auto changed = iconOverrides_.applyIcon(file, item);
+    if (changed && CustomIconChoice::accept(draft(), *changed, file, dialogs_)) {
         changeItem(*changed);
     }
 }

@@ -1,5 +1,6 @@
 #include "Foundation/FileIO.hpp"
 #include "SettingsFixture.hpp"
+#include "Views/CustomIconChoice.hpp"
 #include "Views/Settings/DockDraftMerge.hpp"
 #include "Views/Settings/DocksSettingsView.hpp"
 
@@ -253,6 +254,17 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
 
     editor().replaceIcon(items[1], Url::fileUrl(data / "missing.png"));
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
+    EXPECT_TRUE(mac.dialogs().shownAlerts.empty());
+
+    // Bytes whose Base64 text alone passes what a dock's file holds: the dock could never be saved
+    // again, so the image is refused where it is chosen, and the user is told.
+    const auto huge = data / "huge.png";
+    writeFileAtomically(huge, std::string(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x'));
+    editor().replaceIcon(items[1], Url::fileUrl(huge));
+    EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
+    const MessageAlert told = CustomIconChoice::tooLargeAlert(Url::fileUrl(huge));
+    EXPECT_EQ(mac.dialogs().shownAlerts, std::vector{told});
+    EXPECT_EQ(told.messageText, "The icon “huge.png” is too large");
 }
 
 TEST_F(DockEditorViewTest, TheChoosersAddTheChosenAppsAndIconAndCancellingChangesNothing) {
