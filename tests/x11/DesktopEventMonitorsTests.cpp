@@ -135,7 +135,7 @@ TEST_F(X11Test, anActivationLossTellsAWindowAPressMadeActiveFromOneTheKeyboardDi
     QtScheduler loop;
     X11PointerButtonWatch buttons(*x11, loop);
     X11WindowTracker windows(*x11, loop);
-    DesktopEventMonitors monitors(nullptr, &buttons, &windows);
+    DesktopEventMonitors monitors(nullptr, &buttons, &windows, &loop);
     TestClient client;
     const xcb_window_t left = client.createWindow({100, 100, 300, 200});
     const xcb_window_t right = client.createWindow({600, 100, 300, 200});

@@ -3,6 +3,8 @@
 #include "Foundation/Logger.hpp"
 #include "Platform/ScreenSpace.hpp"
 #include "X11/MacKeyTable.hpp"
+#include "X11/PropertyBounds.hpp"
+#include "X11/XcbReply.hpp"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -87,8 +89,8 @@ private:
 };
 
 DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons,
-                                           X11WindowTracker* windows)
-    : grabs_(grabs), buttons_(buttons), windows_(windows) {
+                                           X11WindowTracker* windows, Scheduler* loop)
+    : grabs_(grabs), buttons_(buttons), windows_(windows), loop_(loop) {
     if (grabs_ != nullptr) {
         grabs_->onFocusChange([this](xcb_window_t focus) {
             xFocus_ = focus;
@@ -278,7 +280,7 @@ void DesktopEventMonitors::buttonEvent(const X11PointerButtonWatch::Event& butto
 
 std::optional<EventMonitorToken>
 DesktopEventMonitors::addActivationLossMonitor(ActivationLossHandler handler) {
-    if (windows_ == nullptr) {
+    if (windows_ == nullptr || loop_ == nullptr) {
         return std::nullopt;
     }
     if (activationLoss_.empty()) {
@@ -293,8 +295,9 @@ DesktopEventMonitors::addActivationLossMonitor(ActivationLossHandler handler) {
 
 void DesktopEventMonitors::watchActivation(bool watch) {
     activationWatch_.clear();
-    activationChangesRead_ = activationChanges_;
-    buttonHeldAtActivation_ = false;
+    announced_.clear();
+    reading_ = false;
+    ++watchStarts_;
     pressesCounted_ = buttons_ != nullptr ? buttons_->lastPress().number : 0;
     lastActive_ = XCB_WINDOW_NONE;
     if (!watch) {
@@ -306,36 +309,77 @@ void DesktopEventMonitors::watchActivation(bool watch) {
          if (property.window != x.root() || property.atom != x.ewmh()._NET_ACTIVE_WINDOW) {
              return;
          }
-         // A press that made the window active may be released before the tracker reads the
-         // change: the buttons, and the press that came last, are taken as they stood when the
-         // window manager made it.
-         ++activationChanges_;
+         // A press that made the window active may be released before korvane reads the change:
+         // the buttons, and the press that came last, are taken as they stood when the window
+         // manager made it.
+         Announcement change{event.full_sequence, ++activationChanges_, false, {}};
          if (buttons_ != nullptr) {
-             buttonHeldAtActivation_ = buttonHeldAtActivation_ || buttons_->isHeld();
-             pressAtActivation_ = buttons_->lastPress();
+             change.buttonHeld = buttons_->isHeld();
+             change.press = buttons_->lastPress();
+         }
+         announced_.push_back(change);
+         if (!reading_) {
+             readActiveWindow();
          }
      }).store(activationWatch_);
-    windows_
-        ->observe([this](const X11WindowTracker::Event& event) {
-            if (event.change == X11WindowTracker::Change::activeWindow &&
-                activationChangesRead_ != activationChanges_) {
-                activeWindowRead();
-            }
-        })
-        .store(activationWatch_);
 }
 
-void DesktopEventMonitors::activeWindowRead() {
-    activationChangesRead_ = activationChanges_;
-    const bool held = std::exchange(buttonHeldAtActivation_, false);
-    const std::uint32_t active = windows_->activeWindow();
+void DesktopEventMonitors::readActiveWindow() {
+    X11Connection& x = windows_->connection();
+    const auto cookie =
+        xcb_get_property(x.connection(), 0, x.root(), x.ewmh()._NET_ACTIVE_WINDOW, XCB_ATOM_WINDOW, 0, 1);
+    reading_ = true;
+    x.afterEventsSentSoFar(lifetime_.guard([cookie, start = watchStarts_](DesktopEventMonitors& self) {
+        if (self.watchStarts_ == start) {
+            self.activeWindowRead(cookie);
+        } else {
+            xcb_discard_reply(self.windows_->connection().connection(), cookie.sequence);
+        }
+    }));
+}
+
+void DesktopEventMonitors::activeWindowRead(xcb_get_property_cookie_t cookie) {
+    xcb_connection_t* c = windows_->connection().connection();
+    const auto reply = takeReply(xcb_get_property_reply, c, cookie);
+    reading_ = false;
+    // An event carries the number of the last request the server had handled when it sent it:
+    // below the read's, the change came before the read and the value read shows it.
+    const auto beforeRead = [&](const Announcement& change) {
+        return static_cast<std::int32_t>(change.sequence - cookie.sequence) < 0;
+    };
+    bool held = false;
+    std::optional<Announcement> latest;
+    while (!announced_.empty() && beforeRead(announced_.front())) {
+        held = held || announced_.front().buttonHeld;
+        latest = announced_.front();
+        announced_.pop_front();
+    }
+    if (!announced_.empty()) {
+        readActiveWindow();
+    }
+    if (!latest) {
+        return;
+    }
+    const auto values = PropertyBounds::cardinals(reply.get());
+    const std::uint32_t active = values.empty() ? std::uint32_t{XCB_WINDOW_NONE} : values.front();
+    // Out of the event filter: a monitor may close a window.
+    loop_->post(
+        lifetime_.guard([active, held, latest = *latest, start = watchStarts_](DesktopEventMonitors& self) {
+            if (self.watchStarts_ == start) {
+                self.activeWindowChanged(active, latest.number, held, latest.press);
+            }
+        }));
+}
+
+void DesktopEventMonitors::activeWindowChanged(std::uint32_t active, std::uint64_t announced, bool held,
+                                               const X11PointerButtonWatch::Press& press) {
     // The window manager names no window for a moment while it moves the focus, to one of
     // korvane's windows too, and may name the same window again: only another window named counts.
     if (active == XCB_WINDOW_NONE || active == std::exchange(lastActive_, active)) {
         return;
     }
     const bool own = ownWindow(active) != nullptr;
-    const bool byPress = held || pressWentTo(active);
+    const bool byPress = held || pressWentTo(active, press);
     std::vector<EventMonitorToken> tokens;
     for (const auto& [token, monitor] : activationLoss_) {
         tokens.push_back(token);
@@ -343,7 +387,7 @@ void DesktopEventMonitors::activeWindowRead() {
     for (const EventMonitorToken token : tokens) {
         // A handler may remove monitors, its own included.
         const auto it = activationLoss_.find(token);
-        if (it == activationLoss_.end() || it->second.addedAfter >= activationChanges_) {
+        if (it == activationLoss_.end() || it->second.addedAfter >= announced) {
             continue;
         }
         if (own) {
@@ -355,8 +399,7 @@ void DesktopEventMonitors::activeWindowRead() {
     }
 }
 
-bool DesktopEventMonitors::pressWentTo(std::uint32_t active) {
-    const X11PointerButtonWatch::Press press = pressAtActivation_;
+bool DesktopEventMonitors::pressWentTo(std::uint32_t active, const X11PointerButtonWatch::Press& press) {
     if (press.number == std::exchange(pressesCounted_, press.number) || press.topLevel == XCB_WINDOW_NONE) {
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Foundation/LifetimeToken.hpp"
+#include "Foundation/Scheduler.hpp"
 #include "Platform/EventMonitors.hpp"
 #include "Platform/LocalKeyEventMonitors.hpp"
 #include "X11/X11KeyGrabs.hpp"
@@ -8,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,12 +28,15 @@ namespace korvane {
 // application in front; a key another program has grabbed is left out, and named in the log.
 // Global mouse monitors through the X server's raw button events (`buttons`), which see every
 // click, korvane's own included. Activation-loss monitors through the window manager's
-// `_NET_ACTIVE_WINDOW` as `windows` follows it: told when it names another client's window once it
-// named one of korvane's since the monitor was added, with whether a press made it active: a
-// button was down when the window manager changed it (in X's order of events, not when korvane
+// `_NET_ACTIVE_WINDOW` on the connection of `windows`: told when it names another client's window
+// once it named one of korvane's since the monitor was added, with whether a press made it active:
+// a button was down when the window manager changed it (in X's order of events, not when korvane
 // gets round to reading the change), or the window is the one the last press went to, made active
-// only once that press was over. Without an X server (`grabs`, `buttons` and `windows` null)
-// global monitors are refused.
+// only once that press was over. A value read is paired with the changes X announced before the
+// read, never with an earlier one: the window manager may name the active window again just
+// before a press makes another one active, and the read that the first change asked for already
+// shows the second. The decision is handed on a turn of `loop` later. Without an X server
+// (`grabs`, `buttons` and `windows` null) global monitors are refused.
 // Swallowing key monitors (a shortcut recorder) are local monitors of keys and modifier changes
 // that consume them, every shortcut of korvane's windows included, and see them before the other
 // local monitors (the window switcher's among them); while one is installed and one of korvane's
@@ -41,7 +47,7 @@ namespace korvane {
 class DesktopEventMonitors : public EventMonitors, public LocalKeyEventMonitors {
 public:
     DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonWatch* buttons,
-                         X11WindowTracker* windows = nullptr);
+                         X11WindowTracker* windows = nullptr, Scheduler* loop = nullptr);
     DesktopEventMonitors(const DesktopEventMonitors&) = delete;
     DesktopEventMonitors& operator=(const DesktopEventMonitors&) = delete;
     ~DesktopEventMonitors() override;
@@ -82,11 +88,18 @@ private:
     static bool focusedElsewhere(const QWindow& window, xcb_window_t focus);
     // Follows `_NET_ACTIVE_WINDOW` while activation-loss monitors are installed.
     void watchActivation(bool watch);
-    // The tracker has read the active window that changed since the last read.
-    void activeWindowRead();
-    // Whether the press that came last when the active window changed went to `active` and made
-    // no window active before; counts that press either way.
-    bool pressWentTo(std::uint32_t active);
+    // Asks X for the active window, and for a mark once every change announced before it has come.
+    void readActiveWindow();
+    // The mark after the read of `cookie` has come: the changes announced before the read are
+    // all in, and the ones announced since wait for a read of their own.
+    void activeWindowRead(xcb_get_property_cookie_t cookie);
+    // X named `active` after the announced changes up to number `announced`, with a button down at
+    // one of them (`held`) and `press` the last press at the latest.
+    void activeWindowChanged(std::uint32_t active, std::uint64_t announced, bool held,
+                             const X11PointerButtonWatch::Press& press);
+    // Whether `press` went to `active` and made no window active before; counts that press
+    // either way.
+    bool pressWentTo(std::uint32_t active, const X11PointerButtonWatch::Press& press);
     // Watches the buttons while global mouse or activation-loss monitors are installed; whether
     // the buttons are watched.
     bool updateButtonWatch();
@@ -111,14 +124,23 @@ private:
         bool ownActivated = false;
     };
     std::map<EventMonitorToken, ActivationLoss> activationLoss_;
-    // The changes of the active window X announced, and how many of them the tracker has read;
-    // whether a button was down at any announced but not read yet.
+    // The changes of the active window X announced.
     std::uint64_t activationChanges_ = 0;
-    std::uint64_t activationChangesRead_ = 0;
-    bool buttonHeldAtActivation_ = false;
-    // The press that came last at the latest announced change, and the number of the last press
-    // taken as an activation's cause or passed by.
-    X11PointerButtonWatch::Press pressAtActivation_;
+    // A change as X announced it: the sequence number of its event (the last request of korvane's
+    // the server had handled), its number among the changes, whether a button was down then, and
+    // the press that came last.
+    struct Announcement {
+        std::uint32_t sequence = 0;
+        std::uint64_t number = 0;
+        bool buttonHeld = false;
+        X11PointerButtonWatch::Press press;
+    };
+    // The changes announced and not yet paired with a read; whether a read is on its way.
+    std::deque<Announcement> announced_;
+    bool reading_ = false;
+    // Counts the starts of the watch: a read asked for before the last start is of no use.
+    std::uint64_t watchStarts_ = 0;
+    // The number of the last press taken as an activation's cause or passed by.
     std::uint64_t pressesCounted_ = 0;
     // The window named at the last read that named one.
     std::uint32_t lastActive_ = XCB_WINDOW_NONE;
@@ -132,6 +154,8 @@ private:
     QPointer<QWindow> grabWindow_;
     QMetaObject::Connection activation_;
     EventMonitorToken next_ = 1;
+    Scheduler* loop_;
+    LifetimeToken<DesktopEventMonitors> lifetime_{this};
 };
 
 } // namespace korvane

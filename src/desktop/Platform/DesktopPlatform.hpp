@@ -134,7 +134,8 @@ private:
     DesktopPointer pointer_{x11_.get()};
     std::unique_ptr<X11PointerButtonWatch> buttonWatch_ =
         x11_ ? std::make_unique<X11PointerButtonWatch>(*x11_, scheduler_) : nullptr;
-    DesktopEventMonitors eventMonitors_{keyGrabs_.get(), buttonWatch_.get(), windowTracker_.get()};
+    DesktopEventMonitors eventMonitors_{keyGrabs_.get(), buttonWatch_.get(), windowTracker_.get(),
+                                        &scheduler_};
     DesktopAccessibilityDisplay accessibilityDisplay_{xsettings_.get()};
     EnvelopeCrashReportClient crashReportClient_{scheduler_, http_,
                                                  EnvelopeCrashReportClient::defaultReportsFolder()};

@@ -54,6 +54,10 @@ X11Connection::~X11Connection() {
     if (auto* app = QCoreApplication::instance()) {
         app->removeNativeEventFilter(this);
     }
+    if (markWindow_ != XCB_WINDOW_NONE) {
+        xcb_destroy_window(connection_, markWindow_);
+        xcb_flush(connection_);
+    }
     xcb_ewmh_connection_wipe(&ewmh_);
 }
 
@@ -177,11 +181,43 @@ void X11Connection::withholdPropertyChangesFromQt(xcb_window_t window) {
     withheldFromQt_.insert(window);
 }
 
+void X11Connection::afterEventsSentSoFar(std::function<void()> then) {
+    if (markWindow_ == XCB_WINDOW_NONE) {
+        markWindow_ = xcb_generate_id(connection_);
+        xcb_create_window(connection_, 0, markWindow_, root(), -1, -1, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    xcb_client_message_event_t mark{};
+    mark.response_type = XCB_CLIENT_MESSAGE;
+    mark.format = 32;
+    mark.window = markWindow_;
+    mark.type = atom("_KORVANE_EVENTS_MARK");
+    mark.data.data32[0] = ++lastMark_;
+    afterMarks_.emplace(lastMark_, std::move(then));
+    // With no event mask the server sends the event to the window's creator: to korvane alone, in
+    // its place among the events the requests before it caused.
+    xcb_send_event(connection_, 0, markWindow_, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&mark));
+    xcb_flush(connection_);
+}
+
 bool X11Connection::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || message == nullptr) {
         return false;
     }
     const auto& event = *static_cast<const xcb_generic_event_t*>(message);
+    if ((event.response_type & ~kSyntheticBit) == XCB_CLIENT_MESSAGE &&
+        reinterpret_cast<const xcb_client_message_event_t&>(event).window == markWindow_ &&
+        markWindow_ != XCB_WINDOW_NONE) {
+        const auto found =
+            afterMarks_.find(reinterpret_cast<const xcb_client_message_event_t&>(event).data.data32[0]);
+        if (found != afterMarks_.end()) {
+            const std::function<void()> then = std::move(found->second);
+            afterMarks_.erase(found);
+            then();
+        }
+        return true; // korvane's own: Qt knows nothing of the window
+    }
     dispatch(event);
     // Qt handles every other event itself.
     return (event.response_type & ~kSyntheticBit) == XCB_PROPERTY_NOTIFY &&

@@ -5,6 +5,7 @@
 #include "X11/X11PollConnection.hpp"
 
 #include <QAbstractNativeEventFilter>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -86,6 +87,12 @@ public:
     // korvane's subscribers still get them, Qt's own handlers never do (see X11XSettingsWatch).
     void withholdPropertyChangesFromQt(xcb_window_t window);
 
+    // Runs `then` in the event filter once the filter has handed on every event the server sent
+    // before it handles the requests sent so far. A reply is newer than the events still on their
+    // way to the filter: this tells when they have all come. `then` never runs if the connection
+    // breaks or this object goes first.
+    void afterEventsSentSoFar(std::function<void()> then);
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
@@ -104,6 +111,11 @@ private:
     xcb_timestamp_t lastUserTime_ = XCB_CURRENT_TIME;
     std::set<xcb_atom_t> reportedOverBound_;
     std::set<xcb_window_t> withheldFromQt_;
+    // The unmapped window that the marks of afterEventsSentSoFar are sent to (created on first
+    // use), and what runs when each mark comes back, by its number.
+    xcb_window_t markWindow_ = XCB_WINDOW_NONE;
+    std::uint32_t lastMark_ = 0;
+    std::map<std::uint32_t, std::function<void()>> afterMarks_;
 };
 
 } // namespace korvane
