@@ -89,17 +89,20 @@ protected:
 
     // Presses on the drag source and drags its file to `target`, moving on there until `arrived`
     // holds (the source starts its drag after a move and tells the target at later ones), then
-    // releases.
-    void dragFileTo(QPoint target, const std::function<bool()>& arrived) {
+    // releases. Fails at once if the popover the file is meant for closes meanwhile (`arrived` is
+    // asked only while `popoverOpen` holds).
+    void dragFileTo(QPoint target, const std::function<bool()>& arrived,
+                    const std::function<bool()>& popoverOpen) {
         moveTo(sourceCentre);
         xdotool({"mousedown", "1"});
         moveTo(sourceCentre + QPoint(40, 0));
         int step = 0;
         ASSERT_TRUE(test::waitUntil([&] {
             moveTo(target + QPoint(step++ % 2, 0));
-            return arrived();
+            return !popoverOpen() || arrived();
         })) << "the drag source says: "
             << source.readAllStandardOutput().toStdString();
+        ASSERT_TRUE(popoverOpen()) << "the popover closed during the drag";
         xdotool({"mouseup", "1"});
         ASSERT_TRUE(test::waitUntil([&] {
             ended += QString::fromUtf8(source.readAllStandardOutput());
@@ -153,12 +156,14 @@ TEST_P(PopoverDragHostTest, aFileDraggedFromAnotherClientLandsInTheOpenStackPopo
     popover.popUp(QPoint(700, 300));
     ASSERT_TRUE(test::waitUntil([&] { return popover.windowHandle()->isExposed(); }));
 
-    ASSERT_NO_FATAL_FAILURE(
-        dragFileTo(onScreen(popover).center(), [&] { return popover.view()->isDropTargeted; }));
+    // The popover drops its view when it closes.
+    ASSERT_NO_FATAL_FAILURE(dragFileTo(
+        onScreen(popover).center(), [&] { return popover.view()->isDropTargeted; },
+        [&] { return popover.view() != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return !updates.empty(); }));
     ASSERT_EQ(updates.back().children.size(), 1u);
     EXPECT_EQ(updates.back().children[0].fileURL(), Url::fileUrl(file));
-    EXPECT_TRUE(popover.isVisible()) << "the drag began with a press in another client";
+    ASSERT_TRUE(popover.isVisible()) << "the drag began with a press in another client";
     EXPECT_FALSE(popover.view()->isDropTargeted);
 
     // Shown as the dock shows it once the stack is stored.
@@ -220,7 +225,8 @@ TEST_P(PopoverDragHostTest, aFileDraggedOntoTheShelfFromAnotherClientKeepsItsPop
     ShelfPopover& popover = *shelf->popover();
     ASSERT_TRUE(test::waitUntil([&] { return popover.windowHandle()->isExposed(); }));
 
-    ASSERT_NO_FATAL_FAILURE(dragFileTo(tile, [&] { return shelf->view().isDropTargeted; }));
+    ASSERT_NO_FATAL_FAILURE(dragFileTo(
+        tile, [&] { return shelf->view().isDropTargeted; }, [&] { return shelf->popover() != nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return item.children.size() == 1; }));
     EXPECT_EQ(item.children[0].fileURL(), Url::fileUrl(file));
     EXPECT_EQ(shelf->popover(), &popover) << "the drag began with a press in another client";

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -38,6 +39,16 @@ bool onlyListing(int argc, char* argv[]) {
 // leaves the rest for the test, and a server that never comes is reported before ctest stops us.
 constexpr std::chrono::seconds sessionStartBound{KORVANE_X11_TEST_TIMEOUT_SECONDS / 2};
 
+// Qt ends the process with exit(1) when its X connection breaks (the server died or closed it),
+// in the middle of a test: the test is named, so that its failure says what was cut short.
+void nameTheTestCutShort() {
+    if (const auto* test = ::testing::UnitTest::GetInstance()->current_test_info()) {
+        std::cerr << "The test " << test->test_suite_name() << "." << test->name()
+                  << " did not finish: the program exited while it ran (Qt exits when its X connection "
+                     "breaks).\n";
+    }
+}
+
 } // namespace
 
 // Each test runs in its own process (ctest starts one per test), with its own Xvfb and openbox,
@@ -58,6 +69,7 @@ int main(int argc, char* argv[]) {
     {
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
+        std::atexit(nameTheTestCutShort);
         result = RUN_ALL_TESTS();
     }
     korvane::test::session.reset();
