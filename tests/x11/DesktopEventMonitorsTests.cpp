@@ -195,5 +195,58 @@ TEST_F(X11Test, anActivationLossTellsAWindowAPressMadeActiveFromOneTheKeyboardDi
     monitors.removeMonitor(*token);
 }
 
+// The window manager may name the active window again just before a press makes another window
+// active, and the read the first change asks for may already show the second: the press made it
+// active all the same. The test names the windows itself, with the window manager held, so the
+// press and the second change come while korvane handles the first.
+TEST_F(X11Test, aPressRightAfterTheActiveWindowIsNamedAgainIsTheCauseOfTheNextChange) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
+    test::XSession* session = test::currentXSession();
+    ASSERT_NE(session, nullptr);
+    auto x11 = X11Connection::fromQt();
+    ASSERT_NE(x11, nullptr);
+    QtScheduler loop;
+    X11PointerButtonWatch buttons(*x11, loop);
+    X11WindowTracker windows(*x11, loop);
+    DesktopEventMonitors monitors(nullptr, &buttons, &windows, &loop);
+    TestClient client;
+    const xcb_window_t other = client.createWindow({100, 100, 300, 200});
+    std::vector<bool> seen;
+    const auto token = monitors.addActivationLossMonitor([&](bool byPress) { seen.push_back(byPress); });
+    ASSERT_TRUE(token);
+    QWindow own;
+    own.setGeometry(300, 500, 200, 100);
+    own.show();
+    const auto ownId = static_cast<xcb_window_t>(own.winId());
+    const auto name = [&](xcb_window_t window) {
+        client.setProperty(x11->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 32, &window, 1);
+        client.sync();
+    };
+    // Over the bare desktop, where no window manager's grab holds the press.
+    runCommand({"xdotool", "mousemove", "--sync", "1700", "900"});
+    session->pauseWindowManager(true);
+    name(ownId);
+    const bool ownRead = test::waitUntil([&] { return windows.activeWindow() == ownId; });
+
+    bool pressed = false;
+    const Cancellable pressing = x11->subscribe(XCB_PROPERTY_NOTIFY, [&](const xcb_generic_event_t& event) {
+        const auto& property = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (pressed || property.window != x11->root() || property.atom != x11->ewmh()._NET_ACTIVE_WINDOW) {
+            return;
+        }
+        pressed = true;
+        runCommand({"xdotool", "mousedown", "1"});
+        name(other);
+    });
+    name(ownId);
+    const bool told = test::waitUntil([&] { return !seen.empty(); });
+    runCommand({"xdotool", "mouseup", "1"});
+    session->pauseWindowManager(false);
+    ASSERT_TRUE(ownRead);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    monitors.removeMonitor(*token);
+}
+
 } // namespace
 } // namespace korvane
