@@ -54,5 +54,31 @@ TEST_F(DesktopVisibilityHostTest, theChecksFollowAWindowGoingFullScreenMovingBet
     EXPECT_TRUE(waitUntil([&] { return !DesktopVisibility::hasObscuringAppWindows(screen); }));
 }
 
+// A file manager drawing the desktop stands where the platform's own file manager does: in front,
+// it keeps the docks shown over other windows, and its screen-sized window is no full-screen one.
+TEST_F(DesktopVisibilityHostTest, theApplicationDrawingTheDesktopKeepsDocksShownWhenInFront) {
+    DesktopPlatform& host = startHost();
+    const Screen screen = host.screens().screens().front();
+    auto terminal = ChildProcess::start({"xterm", "-geometry", "80x24+100+100"});
+    auto desktop = ChildProcess::start({KORVANE_DESKTOP_WINDOW});
+    ASSERT_TRUE(terminal && desktop);
+    ASSERT_TRUE(waitUntil(
+        [&] { return windowOf(host, terminal->pid()) != 0 && windowOf(host, desktop->pid()) != 0; }));
+    const auto front = [&] { return host.workspace().frontmostApplication(); };
+
+    runCommand({"xdotool", "windowactivate", std::to_string(windowOf(host, terminal->pid()))});
+    ASSERT_TRUE(waitUntil([&] { return front() && front()->processIdentifier == terminal->pid(); }));
+    EXPECT_FALSE(front()->ownsDesktopWindow);
+    EXPECT_FALSE(DesktopVisibility::shouldKeepDocksVisible(screen)) << "the terminal obscures the display";
+
+    runCommand({"xdotool", "windowactivate", std::to_string(windowOf(host, desktop->pid()))});
+    ASSERT_TRUE(waitUntil([&] { return front() && front()->processIdentifier == desktop->pid(); }))
+        << runCommand({"xprop", "-root", "_NET_ACTIVE_WINDOW"});
+    EXPECT_TRUE(front()->ownsDesktopWindow);
+    EXPECT_TRUE(DesktopVisibility::shouldKeepDocksVisible(screen));
+    EXPECT_TRUE(DesktopVisibility::shouldKeepDocksVisible(std::nullopt));
+    EXPECT_FALSE(DesktopVisibility::hasFullScreenWindow(screen));
+}
+
 } // namespace
 } // namespace korvane

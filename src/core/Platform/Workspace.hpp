@@ -33,6 +33,10 @@ struct RunningApplication {
     std::string localizedName;
     // The program file the process runs; absent when it cannot be read.
     std::optional<Url> executableUrl;
+    // The application draws the desktop itself (a window of the desktop type, under every other
+    // window): where the platform's file manager does not own the desktop, this one stands in for
+    // it.
+    bool ownsDesktopWindow = false;
 
     bool operator==(const RunningApplication&) const = default;
 };

@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* ownBundleIdentifier = "com.korvane.app";
 constexpr const char* dockBundleIdentifier = "com.apple.dock";
+// The file manager that owns the desktop; on hosts where another application draws the desktop,
+// that application counts as it (`ownsDesktopWindow`).
 constexpr const char* finderBundleIdentifier = "com.apple.finder";
 constexpr const char* systemUIServerBundleIdentifier = "com.apple.systemuiserver";
 
@@ -133,6 +135,13 @@ bool hasBundleIdentifier(const std::optional<RunningApplication>& application,
     return false;
 }
 
+// The file manager that owns the desktop, or the application that draws it in its place: in front,
+// the user is looking at the desktop.
+bool ownsDesktop(const std::optional<RunningApplication>& application) {
+    return application &&
+           (application->ownsDesktopWindow || hasBundleIdentifier(application, {finderBundleIdentifier}));
+}
+
 // A number as the window server or Accessibility hands it over: a real or an integer object.
 std::optional<double> cgFloat(const PropertyValue* value) {
     if (value == nullptr) {
@@ -225,8 +234,8 @@ bool frontmostAppCovers(Platform& platform, const Screen& screen) {
         return false;
     }
     const auto frontmost = platform.workspace().frontmostApplication();
-    if (!frontmost ||
-        hasBundleIdentifier(frontmost, {ownBundleIdentifier, dockBundleIdentifier, finderBundleIdentifier})) {
+    if (!frontmost || ownsDesktop(frontmost) ||
+        hasBundleIdentifier(frontmost, {ownBundleIdentifier, dockBundleIdentifier})) {
         return false;
     }
     const AXUIElement application = accessibility.createApplication(frontmost->processIdentifier);
@@ -323,8 +332,8 @@ bool chromeHiddenByFrontmostApp(Platform& platform, const Screen& screen) {
         return false;
     }
     const auto frontmost = platform.workspace().frontmostApplication();
-    return !hasBundleIdentifier(frontmost,
-                                {finderBundleIdentifier, ownBundleIdentifier, dockBundleIdentifier});
+    return !ownsDesktop(frontmost) &&
+           !hasBundleIdentifier(frontmost, {ownBundleIdentifier, dockBundleIdentifier});
 }
 
 bool detectFullScreen(Platform& platform, const Screen& screen) {
@@ -411,8 +420,8 @@ bool DesktopVisibility::shouldKeepDocksVisible(const std::optional<Screen>& scre
     }
     Platform& platform = Platform::current();
     const auto frontmost = platform.workspace().frontmostApplication();
-    if (hasBundleIdentifier(frontmost,
-                            {finderBundleIdentifier, systemUIServerBundleIdentifier, ownBundleIdentifier})) {
+    if (ownsDesktop(frontmost) ||
+        hasBundleIdentifier(frontmost, {systemUIServerBundleIdentifier, ownBundleIdentifier})) {
         return true;
     }
     if (!screen) {

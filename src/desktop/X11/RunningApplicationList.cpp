@@ -78,6 +78,9 @@ RunningApplicationList::update(const std::vector<const WindowFacts*>& frontToBac
         ApplicationRecord& record = applications_[at->second];
         record.windows.push_back(window->id);
         record.hidden = record.hidden && window->hidden;
+        // A file manager drawing the desktop gives that window the desktop type.
+        record.application.ownsDesktopWindow =
+            record.application.ownsDesktopWindow || window->type == WindowFacts::Type::desktop;
         regular[at->second] = regular[at->second] || isRegularWindow(*window);
         owners_.emplace(window->id, at->second);
     }

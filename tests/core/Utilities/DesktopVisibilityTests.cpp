@@ -18,9 +18,12 @@ constexpr std::int32_t otherPID = 600;
 struct FrontApp {
     std::optional<std::string> bundleIdentifier;
     Policy policy = Policy::regular;
+    bool ownsDesktopWindow = false;
 };
 const FrontApp browser{"com.example.browser"};
 const FrontApp finder{"com.apple.finder"};
+// A file manager drawing the desktop where the Finder does not: it owns only that window.
+const FrontApp desktopDrawer{"org.example.Files", Policy::accessory, true};
 
 // The display at the origin and a second one above it; in the window server's top-left space the
 // second one is (0, -1080, 1920, 1080).
@@ -38,6 +41,7 @@ void bringToFront(SimulatedMac& mac, const std::optional<FrontApp>& front) {
     application.processIdentifier = frontPID;
     application.bundleIdentifier = front->bundleIdentifier;
     application.activationPolicy = front->policy;
+    application.ownsDesktopWindow = front->ownsDesktopWindow;
     mac.workspace().launch(application);
     mac.workspace().activate(frontPID);
 }
@@ -113,6 +117,10 @@ TEST(DesktopVisibility, KeepingDocksForTheDesktopFollowsItsChainOfRules) {
     const Case cases[] = {
         {"Show Desktop wins over everything", true, browser, big, 0, 0, true},
         {"Finder in front, even with windows on the display", false, finder, big, 0, 0, true},
+        {"the desktop's drawer in front, even with windows on the display", false, desktopDrawer, big, 0, 0,
+         true},
+        {"the desktop's drawer in front, no display", false, desktopDrawer, std::nullopt, std::nullopt, 0,
+         true},
         {"the system UI server in front", false, FrontApp{"com.apple.systemuiserver"}, big, 0, 0, true},
         {"the program itself in front, no display", false, FrontApp{"com.korvane.app"}, big, std::nullopt, 0,
          true},
@@ -217,6 +225,9 @@ TEST(DesktopVisibility, HiddenMenuBarAndDockMeanFullScreenUnlessTheDesktopsOwner
         {"nothing in front, chrome hidden", full, std::nullopt, true},
         {"no bundle identifier, chrome hidden", full, FrontApp{std::nullopt}, true},
         {"Finder, chrome hidden", full, finder, false},
+        {"the desktop's drawer, chrome hidden", full, desktopDrawer, false},
+        {"the desktop's drawer without an identifier, chrome hidden", full,
+         FrontApp{std::nullopt, Policy::accessory, true}, false},
         {"the Dock, chrome hidden", full, FrontApp{"com.apple.dock"}, false},
         {"the program itself, chrome hidden", full, FrontApp{"com.korvane.app"}, false},
         {"7 points left at the top", Rect(0, 0, 1440, 893), browser, true},
@@ -292,7 +303,8 @@ TEST(DesktopVisibility, AFlaggedWindowWithoutFrameFillsTheOnlyDisplay) {
 
 TEST(DesktopVisibility, AccessibilityIsNotAskedWithoutTrustOrForExemptApplications) {
     for (const auto& [front, trusted] :
-         {std::pair{browser, false}, std::pair{finder, true}, std::pair{FrontApp{"com.apple.dock"}, true}}) {
+         {std::pair{browser, false}, std::pair{finder, true}, std::pair{desktopDrawer, true},
+          std::pair{FrontApp{"com.apple.dock"}, true}}) {
         SimulatedMac mac;
         bringToFront(mac, front);
         mac.accessibility().setAttribute(focusedWindow(mac), "AXFullScreen", true);
