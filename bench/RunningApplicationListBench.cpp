@@ -1,7 +1,9 @@
 // Grouping the X desktop's windows into running applications, on recorded window and process
 // facts (no server): 50 windows of 20 applications, their desktop entries already indexed. The
 // first benchmark builds the list from nothing (every window matched), the second refreshes it
-// after one window's event, as happens at every title, state or geometry change.
+// after one window's event, as happens at every title, state or geometry change, the third reads
+// the entries again and matches every window again, as after an install or an uninstall (with
+// 20 and 300 entries installed).
 #include "X11/RunningApplicationList.hpp"
 
 #include <benchmark/benchmark.h>
@@ -89,5 +91,23 @@ void BM_RefreshAfterOneWindowEvent(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RefreshAfterOneWindowEvent)->Unit(benchmark::kMicrosecond);
+
+void BM_RematchAfterEntriesChanged(benchmark::State& state) {
+    Desktop desktop;
+    for (int i = applicationCount; i < state.range(0); ++i) {
+        std::ofstream(desktop.folder / ("org.example.other" + std::to_string(i) + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nName=Other " << i << "\nExec=other" << i
+            << " %F\nIcon=other\nMimeType=text/plain;\n";
+    }
+    const auto windows = desktop.frontToBack();
+    auto list = desktop.makeList();
+    list.update(windows);
+    for (auto _ : state) {
+        desktop.index = DesktopEntryIndex::load({desktop.folder});
+        list.forgetMatches();
+        benchmark::DoNotOptimize(list.update(windows).size());
+    }
+}
+BENCHMARK(BM_RematchAfterEntriesChanged)->Arg(applicationCount)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 } // namespace

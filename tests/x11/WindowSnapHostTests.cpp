@@ -154,5 +154,34 @@ TEST_F(WindowSnapHostTest, aTerminalClosedBeforeTheRestoreIsSkippedAndAbsurdFram
     EXPECT_NEAR(now.size.height, keptFrame.size.height, 24);
 }
 
+// An application installed while korvane runs has its windows captured from then on; removed, it
+// has them left out again, as every application without an entry.
+TEST_F(WindowSnapHostTest, aCaptureFollowsAnApplicationInstalledAndRemovedWhileKorvaneRuns) {
+    ASSERT_NE(startTerminal("kept", "50x10+40+40").handle, 0u);
+    auto eyes = ChildProcess::start({"xeyes", "-geometry", "150x100+500+300"});
+    const auto eyesID = [&]() -> std::optional<std::string> {
+        for (const auto& app : host->workspace().runningApplications()) {
+            if (app.processIdentifier == eyes->pid()) {
+                return app.bundleIdentifier.value_or("");
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return eyesID() == ""; }));
+    EXPECT_EQ(manager->captureLayout("Before").entries.size(), 1u) << "the terminal alone";
+
+    const auto entry = writeEntry("org.example.Eyes", "Name=Eyes\nExec=xeyes\n");
+    ASSERT_TRUE(waitUntil([&] { return eyesID() == "org.example.Eyes"; }));
+    const WindowLayout installed = manager->captureLayout("Installed");
+    ASSERT_EQ(installed.entries.size(), 2u);
+    EXPECT_EQ(std::count_if(installed.entries.begin(), installed.entries.end(),
+                            [](const auto& e) { return e.ownerBundleID == "org.example.Eyes"; }),
+              1);
+
+    std::filesystem::remove(entry);
+    ASSERT_TRUE(waitUntil([&] { return eyesID() == ""; }));
+    EXPECT_EQ(manager->captureLayout("Removed").entries.size(), 1u);
+}
+
 } // namespace
 } // namespace korvane

@@ -1,9 +1,12 @@
 #include "EventLoopWait.hpp"
 #include "HostFixture.hpp"
 #include "Services/PermissionMonitor.hpp"
+#include "Services/RunningAppsMonitor.hpp"
 #include "TestClient.hpp"
 
+#include <QImage>
 #include <QWidget>
+#include <filesystem>
 
 namespace korvane {
 namespace {
@@ -168,6 +171,45 @@ TEST_F(X11ApplicationsTest, anApplicationWithoutADesktopEntryShowsItsWindowIcon)
     ASSERT_TRUE(waitUntil([&] { return host.windowTracker()->window(window)->iconWidth == 3; }));
     const Image icon = host.workspace().iconForFile(application.bundleUrl->filePath());
     EXPECT_EQ(icon.size(), (Size{3, 2}));
+}
+
+// An install while korvane runs makes the user's applications folder (missing until then) and
+// puts an entry in it; the uninstall takes the entry away again.
+TEST_F(X11ApplicationsTest, anApplicationInstalledAndRemovedWhileKorvaneRunsFollowsItsEntry) {
+    std::filesystem::remove_all(applications());
+    DesktopPlatform& host = startHost();
+    RunningAppsMonitor monitor(host.workspace(), host.scheduler());
+    auto eyes = ChildProcess::start({"xeyes"});
+    ASSERT_TRUE(waitUntil([&] { return running(host.workspace(), eyes->pid()).has_value(); }));
+    const auto before = *running(host.workspace(), eyes->pid());
+    ASSERT_TRUE(before.bundleUrl);
+    EXPECT_EQ(before.bundleIdentifier, std::nullopt);
+    EXPECT_EQ(host.workspace().applicationName(*before.bundleUrl), "xeyes");
+
+    QImage icon(24, 24, QImage::Format_ARGB32);
+    icon.fill(Qt::red);
+    const std::string iconFile = home.filePath("eyes.png").toStdString();
+    ASSERT_TRUE(icon.save(QString::fromStdString(iconFile)));
+    std::filesystem::create_directories(applications());
+    const auto entry = writeEntry("org.example.Eyes", "Name=Eyes\nExec=xeyes\nIcon=" + iconFile + "\n");
+    ASSERT_TRUE(
+        waitUntil([&] { return running(host.workspace(), eyes->pid())->bundleIdentifier.has_value(); }));
+    const auto installed = *running(host.workspace(), eyes->pid());
+    EXPECT_EQ(installed.bundleIdentifier, "org.example.Eyes");
+    EXPECT_EQ(installed.bundleUrl, Url::fileUrl(entry));
+    EXPECT_EQ(installed.localizedName, "Eyes");
+    EXPECT_EQ(host.workspace().applicationName(*installed.bundleUrl), "Eyes");
+    EXPECT_EQ(host.workspace().iconForFile(entry).size(), (Size{24, 24}));
+    // The docks hear of it: the running application is now the entry.
+    ASSERT_TRUE(waitUntil([&] { return monitor.runningBundleURLs->contains(Url::fileUrl(entry)); }));
+    EXPECT_FALSE(monitor.runningBundleURLs->contains(*before.bundleUrl));
+
+    std::filesystem::remove(entry);
+    ASSERT_TRUE(
+        waitUntil([&] { return !running(host.workspace(), eyes->pid())->bundleIdentifier.has_value(); }));
+    EXPECT_EQ(running(host.workspace(), eyes->pid())->bundleUrl, before.bundleUrl);
+    EXPECT_EQ(host.workspace().applicationName(*before.bundleUrl), "xeyes");
+    EXPECT_TRUE(waitUntil([&] { return !monitor.runningBundleURLs->contains(Url::fileUrl(entry)); }));
 }
 
 TEST_F(X11ApplicationsTest, korvaneItselfIsNeverRunningButIsInFrontWhenItsWindowIs) {

@@ -21,6 +21,11 @@ RunningApplication DesktopPlatform::ownApplication() const {
     return own;
 }
 
+void DesktopPlatform::reloadEntries() {
+    entryIndex_ = DesktopEntryIndex::load(DesktopEntryIndex::standardFolders());
+    applications_->entriesChanged();
+}
+
 DesktopPlatform::~DesktopPlatform() {
     if (Platform::isInstalled() && &Platform::current() == this) {
         Platform::install(nullptr);

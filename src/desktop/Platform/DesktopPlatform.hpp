@@ -2,6 +2,7 @@
 
 #include "CrashReporting/EnvelopeCrashReportClient.hpp"
 #include "Foundation/NotificationCenter.hpp"
+#include "Platform/ApplicationFoldersWatch.hpp"
 #include "Platform/ApplicationPaletteScheme.hpp"
 #include "Platform/DesktopAccessibility.hpp"
 #include "Platform/DesktopAccessibilityDisplay.hpp"
@@ -86,6 +87,7 @@ public:
 private:
     // Korvane itself, as the workspace shows it when one of its windows is in front.
     RunningApplication ownApplication() const;
+    void reloadEntries();
 
     // Before the window tracker, which reads the root's changes on a later turn.
     QtScheduler scheduler_;
@@ -105,12 +107,18 @@ private:
                                         DesktopBundleInfo::identifier};
     QtHttpClient http_;
     DesktopFolders folders_;
-    // Desktop entries are read once; the X facilities exist only with an X server.
+    // The X facilities exist only with an X server.
     DesktopEntryIndex entryIndex_ =
         x11_ ? DesktopEntryIndex::load(DesktopEntryIndex::standardFolders()) : DesktopEntryIndex();
     std::unique_ptr<X11Applications> applications_ =
         windowTracker_ ? std::make_unique<X11Applications>(*windowTracker_, entryIndex_, ownApplication())
                        : nullptr;
+    // Applications installed or removed while korvane runs: the entries are read again and the
+    // running applications matched to them again.
+    std::unique_ptr<ApplicationFoldersWatch> entryFoldersWatch_ =
+        applications_ ? std::make_unique<ApplicationFoldersWatch>(DesktopEntryIndex::standardFolders(),
+                                                                  scheduler_, [this] { reloadEntries(); })
+                      : nullptr;
     DesktopWorkspace workspace_{scheduler_, applications_.get()};
     DesktopImages images_;
     DesktopApplication application_{notifications_};

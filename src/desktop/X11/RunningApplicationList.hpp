@@ -39,6 +39,8 @@ public:
     // The application owning `window`; nullptr when none does (korvane's own, or not managed).
     const ApplicationRecord* owner(std::uint32_t window) const;
     const ApplicationRecord* find(const std::string& key) const;
+    // The index changed: every window is matched again at the next update.
+    void forgetMatches() { matches_.clear(); }
 
 private:
     struct Match {

@@ -114,6 +114,12 @@ std::string X11Applications::ownerName(const WindowFacts& window) const {
     return owner != nullptr ? owner->application.localizedName : window.className;
 }
 
+void X11Applications::entriesChanged() {
+    list_.forgetMatches();
+    refreshApplications();
+    refreshFront();
+}
+
 void X11Applications::handle(const X11WindowTracker::Event& event) {
     switch (event.change) {
     case X11WindowTracker::Change::windows:

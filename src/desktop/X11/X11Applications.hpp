@@ -41,6 +41,9 @@ public:
     const WindowFacts* iconWindow(const std::filesystem::path& executable) const;
     // The name of the application owning `window`.
     std::string ownerName(const WindowFacts& window) const;
+    // The desktop entries were read again: every window is matched to them again. An application
+    // whose entry came or went ends under its former identity and starts under its new one.
+    void entriesChanged();
 
     [[nodiscard]] Cancellable addObserver(const std::string& name, WorkspaceObserver observer) {
         return notifications_.addObserver(name, std::move(observer));
