@@ -38,8 +38,15 @@ Color color(const QColor& colour) {
     return {colour.redF(), colour.greenF(), colour.blueF(), 1};
 }
 
-QRect frameIn(const QWidget& widget, const QWidget& root) {
-    return QRect(widget.mapTo(&root, QPoint(0, 0)), widget.size()) & QRect(QPoint(0, 0), root.size());
+// Where `part` of `widget` (all of it by default) lies in `image`, a grab of `root` in device pixels:
+// under a scale factor the grab has more pixels than the widgets have points.
+QRect frameIn(const QWidget& widget, const QWidget& root, const QImage& image, QRect part = {}) {
+    if (part.isNull()) {
+        part = widget.rect();
+    }
+    const double scale = image.devicePixelRatio();
+    const QRect frame(widget.mapTo(&root, part.topLeft()) * scale, part.size() * scale);
+    return frame & image.rect();
 }
 
 // The colour most pixels of `region` have: what the element is drawn on.
@@ -68,10 +75,11 @@ QColor strongestInk(const QImage& image, const QRect& region, const QColor& back
     return strongest;
 }
 
-// The contrast of what `widget` draws with the most ink over what it is drawn on, as `root` shows it.
-double pixelContrast(QWidget& root, const QWidget& widget) {
+// The contrast of what `widget` draws with the most ink over what it is drawn on, as `root` shows it;
+// within `part` of the widget only where given.
+double pixelContrast(QWidget& root, const QWidget& widget, const QRect& part = {}) {
     const QImage image = root.grab().toImage();
-    const QRect frame = frameIn(widget, root);
+    const QRect frame = frameIn(widget, root, image, part);
     const QColor background = commonestColour(image, frame);
     return Color::contrastRatio(color(strongestInk(image, frame, background)), color(background));
 }
@@ -139,7 +147,7 @@ protected:
             if (element.ink == Ink::palette) {
                 const QImage image = element.root->grab().toImage();
                 const Color background =
-                    color(commonestColour(image, frameIn(*element.widget, *element.root)));
+                    color(commonestColour(image, frameIn(*element.widget, *element.root, image)));
                 const QColor shown = element.widget->palette().color(element.widget->foregroundRole());
                 const Color ink{shown.redF(), shown.greenF(), shown.blueF(), shown.alphaF()};
                 EXPECT_GE(Color::contrastRatio(ink, background), element.minimum)
@@ -240,15 +248,19 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
     test::keepScreenshot(window->grab().toImage(), shot("readable-settings-docks"));
     measure({{"docks page remove", window.get(),
               window->findChild<QToolButton*>(QStringLiteral("DockRemove")), symbol, Ink::pixels}});
-    // A disabled button stays visibly fainter than the enabled one.
+    // A disabled button stays visibly fainter than the enabled one. Measured on its symbol alone,
+    // which the button centres: the frame of a raised button is no fainter when disabled.
     const auto expectFainterDisabled = [&](const char* name) {
         SCOPED_TRACE(name);
         auto* button = window->findChild<QToolButton*>(QString::fromUtf8(name));
         ASSERT_TRUE(button != nullptr && button->isEnabled());
-        const double enabled = pixelContrast(*window, *button);
+        QRect symbolArea(QPoint(0, 0), button->iconSize());
+        symbolArea.moveCenter(button->rect().center());
+        const double enabled = pixelContrast(*window, *button, symbolArea);
+        EXPECT_GE(enabled, symbol * 0.98) << "the enabled symbol itself";
         button->setEnabled(false);
         settle();
-        const double disabled = pixelContrast(*window, *button);
+        const double disabled = pixelContrast(*window, *button, symbolArea);
         button->setEnabled(true);
         EXPECT_LT(disabled, enabled - 1) << enabled << " enabled";
         EXPECT_GT(disabled, 1.2) << "the disabled symbol still shows";
