@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -118,15 +119,34 @@ QImage symbolImage(std::string_view name, int side) {
 }
 
 QImage tintedSymbolImage(std::string_view name, int side, const QColor& color) {
-    QImage image = symbolImage(name, side);
-    if (image.isNull()) {
-        return image;
+    const QImage shape = symbolImage(name, side).convertToFormat(QImage::Format_ARGB32);
+    if (shape.isNull()) {
+        return {};
     }
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(image.rect(), color);
-    return image;
+    // A stroke thinner than a pixel, or one falling between two rows, covers no pixel whole: its
+    // strongest pixel would show a fraction of the colour and an enabled symbol would look
+    // disabled. The coverage is stretched so that the strongest pixel takes the full colour.
+    int strongest = 0;
+    for (int y = 0; y < shape.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        for (int x = 0; x < shape.width(); ++x) {
+            strongest = std::max(strongest, qAlpha(line[x]));
+        }
+    }
+    QImage tinted(shape.size(), QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    if (strongest == 0) {
+        return tinted;
+    }
+    for (int y = 0; y < shape.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(shape.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(tinted.scanLine(y));
+        for (int x = 0; x < shape.width(); ++x) {
+            const int alpha = qAlpha(from[x]) * color.alpha() / strongest;
+            to[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), alpha));
+        }
+    }
+    return tinted;
 }
 
 QPixmap symbolPixmap(std::string_view name, double side, const QColor& color, double devicePixelRatio) {

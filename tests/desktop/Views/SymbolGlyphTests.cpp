@@ -1,7 +1,11 @@
 #include "Platform/SymbolName.hpp"
 #include "Views/SymbolGlyph.hpp"
 
+#include <QDir>
+#include <QFile>
 #include <QIcon>
+#include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace korvane {
@@ -85,6 +89,40 @@ TEST_F(SymbolGlyphTest, TintedSymbolsTakeTheColourAndUnknownNamesHaveNoImage) {
     }
     EXPECT_TRUE(symbolImage("no.such.symbol", 24).isNull());
     EXPECT_TRUE(symbolIcon("no.such.symbol", orange).isNull());
+}
+
+// A theme whose "−" is a bar one unit thick between two rows of its 16-unit grid, as a thin stroke
+// falls at sizes off the grid: no pixel is covered whole, yet the tinted symbol must show its
+// full colour, or an enabled button's symbol looks disabled.
+TEST_F(SymbolGlyphTest, AThinStrokeCoveringNoPixelWholeStillTakesTheFullColour) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("Thin/scalable/actions")));
+    const auto write = [&](const QString& path, const QByteArray& text) {
+        QFile file(QDir(folder.path()).filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(QStringLiteral("Thin/index.theme"),
+          "[Icon Theme]\nName=Thin\nDirectories=scalable/actions\n\n[scalable/actions]\nSize=16\n"
+          "MinSize=8\nMaxSize=512\nType=Scalable\n");
+    write(QStringLiteral("Thin/scalable/actions/list-remove-symbolic.svg"),
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
+          "<path d=\"M1 7.5h14v1H1z\" fill=\"#2e3436\"/></svg>");
+    QIcon::setThemeSearchPaths({folder.path()});
+    QIcon::setThemeName(QStringLiteral("Thin"));
+    const QColor ink(30, 30, 30);
+    for (const int side : {16, 22, 24, 32}) {
+        SCOPED_TRACE(side);
+        const QImage tinted = tintedSymbolImage(namedSymbol("minus"), side, ink);
+        int strongest = 0;
+        for (int y = 0; y < tinted.height(); ++y) {
+            for (int x = 0; x < tinted.width(); ++x) {
+                strongest = std::max(strongest, tinted.pixelColor(x, y).alpha());
+            }
+        }
+        EXPECT_EQ(strongest, 255);
+        EXPECT_GT(inkedPixels(tinted), side / 2) << "the bar spans the symbol";
+    }
 }
 
 } // namespace
