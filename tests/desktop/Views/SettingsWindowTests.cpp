@@ -5,6 +5,7 @@
 #include "Views/SettingsWindowHarness.hpp"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -237,6 +238,29 @@ TEST_F(SettingsWindowTest, everyPageIsTitledAndNamesAreShownAsTheyStandNotAsMark
         } else if (std::string_view(section) == "Updates") {
             EXPECT_EQ(find<QLabel>(QStringLiteral("UpdatesStatus"))->textFormat(), Qt::PlainText);
         }
+    }
+}
+
+// The lists' "+" and "−" show only a symbol: a screen reader has their names to say.
+TEST_F(SettingsWindowTest, theListsSymbolButtonsAreNamedForAssistiveTechnologies) {
+    window->show();
+    const struct {
+        QString page;
+        QString button;
+        QString name;
+    } buttons[] = {
+        {QStringLiteral("Docks"), QStringLiteral("DockAdd"), QStringLiteral("Add new dock")},
+        {QStringLiteral("Docks"), QStringLiteral("DockRemove"), QStringLiteral("Remove dock")},
+        {QStringLiteral("Presets"), QStringLiteral("PresetAdd"), QStringLiteral("Add preset")},
+        {QStringLiteral("Presets"), QStringLiteral("PresetRemove"), QStringLiteral("Remove preset")},
+    };
+    for (const auto& b : buttons) {
+        SettingsWindowHarness::selectSection(*window, b.page);
+        auto* button = find<QToolButton>(b.button);
+        ASSERT_NE(button, nullptr);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(accessible, nullptr) << b.button.toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Name), b.name) << b.button.toStdString();
     }
 }
 

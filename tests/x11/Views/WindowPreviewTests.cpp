@@ -107,7 +107,13 @@ protected:
         }
     }
 
-    QProcessEnvironment environment() const { return test::korvaneEnvironment(home_, "xcb"); }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = test::korvaneEnvironment(home_, "xcb");
+        if (debugLog_) {
+            environment.insert("KORVANE_DEBUG", "1");
+        }
+        return environment;
+    }
 
     // `log`: where the process's standard error goes as it comes, besides this process's.
     QProcess& start(const QString& program, const QStringList& arguments, std::string* log = nullptr) {
@@ -186,6 +192,8 @@ protected:
     QTemporaryDir home_;
     // What a korvane started with its log kept has written to its standard error.
     std::string log_;
+    // Whether korvane started from now on writes its debug lines too.
+    bool debugLog_ = false;
     std::vector<std::unique_ptr<QProcess>> processes_;
 };
 
@@ -340,6 +348,7 @@ TEST_F(WindowPreviewTest, aMinimizedWindowTitledLikeItsApplicationKeepsItsCardWi
         return run("xprop", {"-id", QString::number(xterm->id), "_NET_WM_STATE"})
             .contains("_NET_WM_STATE_HIDDEN");
     })) << "the window manager keeps the xterm minimized";
+    debugLog_ = true; // each failed pass shows in the debug lines
     const WindowPlace dock = startKorvane(&log_);
     ASSERT_GT(dock.width, 0);
     const std::optional<WindowPlace> panel = previewsOver(firstIcon(dock));
@@ -347,18 +356,19 @@ TEST_F(WindowPreviewTest, aMinimizedWindowTitledLikeItsApplicationKeepsItsCardWi
     EXPECT_EQ(panel->width, cardWidth + 2 * panelPadding);
 
     // Well past the second failed capture, by korvane's own account of them.
-    const std::string failed = "failed for window " + std::to_string(xterm->id) + ":";
-    ASSERT_TRUE(test::waitUntil(
-        [&] {
-            std::size_t count = 0;
-            for (std::size_t at = log_.find(failed); at != std::string::npos;
-                 at = log_.find(failed, at + 1)) {
-                ++count;
-            }
-            return count >= 4;
-        },
-        std::chrono::seconds(30)))
+    const auto count = [&](const std::string& line) {
+        std::size_t found = 0;
+        for (std::size_t at = log_.find(line); at != std::string::npos; at = log_.find(line, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    const std::string id = std::to_string(xterm->id);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return count("CGWindowListCreateImage returned nil for window " + id) >= 4; },
+                        std::chrono::seconds(30)))
         << "its capture fails on pass after pass";
+    EXPECT_EQ(count("All capture paths failed for window " + id + "."), 1u) << "told once, not at every pass";
     screenshotOfPanel(*panel, "preview-minimized.png");
     const int thumbTop = panel->y + panelPadding + titleBarHeight;
     xdotool({"mousemove", QString::number(panel->x + panelPadding + cardWidth / 2),

@@ -19,6 +19,9 @@ namespace korvane {
 class PresetsSettingsView {
 public:
     static constexpr std::string_view navigationTitle = "Presets";
+    // The list's bar buttons show only a symbol; these name them for assistive technologies.
+    static constexpr std::string_view addAccessibilityLabel = "Add preset";
+    static constexpr std::string_view removeAccessibilityLabel = "Remove preset";
     static constexpr double listWidth = 200;
     // The width of a row's symbol, in points.
     static constexpr double rowSymbolWidth = 24;

@@ -27,6 +27,8 @@ QToolButton* barButton(const char* symbol, std::string_view tooltip) {
     auto* button = new QToolButton;
     setFollowingSymbolIcon(*button, symbol, buttonTextColor);
     button->setToolTip(settings::text(tooltip));
+    // A button that shows only a symbol is named by its tooltip for assistive technologies.
+    button->setAccessibleName(settings::text(tooltip));
     return button;
 }
 

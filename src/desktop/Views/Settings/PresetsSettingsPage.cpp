@@ -18,9 +18,10 @@
 namespace korvane {
 namespace {
 
-QToolButton* barButton(const char* symbol) {
+QToolButton* barButton(const char* symbol, std::string_view name) {
     auto* button = new QToolButton;
     setFollowingSymbolIcon(*button, symbol, buttonTextColor);
+    button->setAccessibleName(settings::text(name));
     button->setAutoRaise(true);
     return button;
 }
@@ -48,11 +49,11 @@ PresetsSettingsPage::PresetsSettingsPage(PresetsSettingsView& model, DockRegistr
     listColumn->addWidget(list_, 1);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);
-    auto* add = barButton(namedSymbol("plus"));
+    auto* add = barButton(namedSymbol("plus"), PresetsSettingsView::addAccessibilityLabel);
     add->setObjectName(QStringLiteral("PresetAdd"));
     connect(add, &QToolButton::clicked, this, [this] { model_.addPreset(); });
     bar->addWidget(add);
-    remove_ = barButton(namedSymbol("minus"));
+    remove_ = barButton(namedSymbol("minus"), PresetsSettingsView::removeAccessibilityLabel);
     remove_->setObjectName(QStringLiteral("PresetRemove"));
     connect(remove_, &QToolButton::clicked, this, [this] { model_.removeSelected(); });
     bar->addWidget(remove_);
