@@ -20,37 +20,15 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=session.sh
+source "$root/bench/session.sh"
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-read -r number <"$work/display"
-export DISPLAY=":$number"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do sleep 0.05; done
+bench_start_x 1280x800x24
 
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >/dev/null 2>&1 &
-pids+=($!)
-until [ -S "$work/bus" ]; do sleep 0.05; done
+bench_start_bus
 
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
-export XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/home/runtime"
-mkdir -p "$XDG_CONFIG_HOME/Korvane" "$XDG_DATA_HOME/Korvane/docks" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
-    '<plist version="1.0"><dict><key>onboardingCompleted</key><true/></dict></plist>' \
-    >"$XDG_CONFIG_HOME/Korvane/com.korvane.app.plist"
-printf '%s\n' '{"id": "6B29FC40-CA47-1067-B31D-00DD010662DA", "name": "Work",
-    "frame": {"x": 0, "y": 0, "width": 400, "height": 72}}' \
-    >"$XDG_DATA_HOME/Korvane/docks/6B29FC40-CA47-1067-B31D-00DD010662DA.json"
-QT_QPA_PLATFORM=xcb "$build/src/app/korvane" >"$work/korvane.log" 2>&1 &
-korvane=$!
-pids+=($korvane)
-until grep -q "Korvane boot complete." "$work/korvane.log"; do sleep 0.1; done
-window=""
-until [ -n "$window" ]; do window="$(xdotool search --onlyvisible --pid "$korvane" | head -1)"; done
+bench_private_home
+bench_start_korvane_with_one_dock "$build"
 
 # korvane's user and system processor time so far, in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$korvane/stat"; }

@@ -19,22 +19,14 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=session.sh
+source "$root/bench/session.sh"
 
-# A private X server (it picks a free display) with openbox managing it.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-read -r number <"$work/display"
-export DISPLAY=":$number"
-openbox >/dev/null 2>&1 &
-pids+=($!)
-until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do sleep 0.05; done
+bench_start_x 1920x1080x24
 
 # A private home holding three docks of twelve items: applications, executables, files, a link.
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data"
-export XDG_CACHE_HOME="$work/home/cache" XDG_RUNTIME_DIR="$work/home/runtime"
-mkdir -p "$XDG_DATA_HOME/Korvane/docks" "$XDG_DATA_HOME/Korvane/presets" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+bench_private_home
+mkdir -p "$XDG_DATA_HOME/Korvane/docks" "$XDG_DATA_HOME/Korvane/presets"
 targets=(
     '{"app": {"bundleURL": "file:///usr/share/applications/debian-xterm.desktop"}}'
     '{"app": {"bundleURL": "file:///usr/share/applications/debian-uxterm.desktop"}}'
