@@ -2,6 +2,7 @@
 
 #include "Foundation/Logger.hpp"
 #include "Foundation/Text.hpp"
+#include "Platform/DBusMessagePtr.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -49,10 +50,7 @@ struct ConnectionCloser {
 };
 using Connection = std::unique_ptr<DBusConnection, ConnectionCloser>;
 
-struct MessageUnref {
-    void operator()(DBusMessage* message) const { dbus_message_unref(message); }
-};
-using Message = std::unique_ptr<DBusMessage, MessageUnref>;
+using Message = DBusMessagePtr;
 
 // The reply to `request`, waiting at most `timeout`; null on any failure. `slow` tells whether a
 // failure took the whole timeout (nobody answered).

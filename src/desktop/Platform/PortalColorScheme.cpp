@@ -1,6 +1,7 @@
 #include "Platform/PortalColorScheme.hpp"
 
 #include "Foundation/Logger.hpp"
+#include "Platform/DBusMessagePtr.hpp"
 
 #include <cerrno>
 #include <cstdlib>
@@ -36,10 +37,7 @@ constexpr const char* ownerRule = "type='signal',sender='org.freedesktop.DBus',p
 // wrapping than this is no portal's.
 constexpr int maxVariantWraps = 4;
 
-struct MessageUnref {
-    void operator()(DBusMessage* message) const { dbus_message_unref(message); }
-};
-using Message = std::unique_ptr<DBusMessage, MessageUnref>;
+using Message = DBusMessagePtr;
 
 // Where the session bus is: the address the session names, else the one a systemd user session
 // keeps; empty without either.
