@@ -131,7 +131,7 @@ TEST_F(WindowSwitcherHostTest, altTabShowsEveryTerminalTabMovesTheSelectionEscap
     ASSERT_TRUE(waitUntil([&] { return controller->isVisible(); }));
     const auto view = controller->panel()->rootView();
     ASSERT_TRUE(waitUntil([&] { return view->windows().size() == 3; }));
-    ASSERT_TRUE(waitUntil([&] { return overlay()->holdsKeyboard(); }));
+    ASSERT_TRUE(waitUntil([&] { return overlay() && overlay()->holdsKeyboard(); }));
     EXPECT_EQ(view->selectedIndex(), 0u);
 
     // Alt is still held: further Tabs reach the overlay through its keyboard grab.
@@ -144,6 +144,7 @@ TEST_F(WindowSwitcherHostTest, altTabShowsEveryTerminalTabMovesTheSelectionEscap
     EXPECT_TRUE(controller->isVisible()) << "releasing Alt chooses nothing";
 
     // Every cell shows its terminal's thumbnail: a black-on-white terminal inside a dark cell.
+    ASSERT_NE(overlay(), nullptr) << "the switcher closed";
     const Size panelSize{static_cast<double>(overlay()->width()), static_cast<double>(overlay()->height())};
     ASSERT_TRUE(waitUntil([&] {
         const auto cells = view->layout(panelSize).cells;
@@ -234,7 +235,8 @@ TEST_F(WindowSwitcherHostTest, aBackgroundClickClosesTheOverlayAndReleasesTheKey
     makeController();
     ASSERT_TRUE(controller->start());
     keys({"key", "alt+Tab"});
-    ASSERT_TRUE(waitUntil([&] { return controller->isVisible() && overlay()->holdsKeyboard(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return controller->isVisible() && overlay() && overlay()->holdsKeyboard(); }));
     keys({"mousemove", "3", "3", "click", "1"});
     ASSERT_TRUE(waitUntil([&] { return !controller->isVisible(); }));
     // A key typed now goes to a terminal again, not to the gone overlay: the next Alt+Tab opens anew.
@@ -277,7 +279,8 @@ TEST_F(WindowSwitcherHostTest, theChordsTheWindowManagerHoldsAreLoggedAndTheOthe
     EXPECT_EQ(view->selectedIndex(), 0u);
     EXPECT_EQ(std::count(recorder.messages.begin(), recorder.messages.end(), "AltTab overlay presented."), 1);
     // While the switcher is open it holds the keyboard: Alt+Tab reaches it and moves the selection.
-    ASSERT_TRUE(waitUntil([&] { return overlay()->holdsKeyboard() && view->windows().size() == 3; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return overlay() && overlay()->holdsKeyboard() && view->windows().size() == 3; }));
     keys({"key", "alt+Tab"});
     ASSERT_TRUE(waitUntil([&] { return view->selectedIndex() == 1; }));
     keys({"key", "Escape"});
@@ -307,6 +310,7 @@ TEST_P(WindowSwitcherColourTest, theCellsShowOpaqueWindowsInTheirOwnColours) {
     keys({"key", "alt+Tab"});
     ASSERT_TRUE(waitUntil([&] { return controller->isVisible(); }));
     const auto view = controller->panel()->rootView();
+    ASSERT_NE(overlay(), nullptr) << "the switcher closed";
     const Size panelSize{static_cast<double>(overlay()->width()), static_cast<double>(overlay()->height())};
     ASSERT_TRUE(waitUntil([&] {
         const auto cells = view->layout(panelSize).cells;
@@ -322,6 +326,9 @@ TEST_P(WindowSwitcherColourTest, theCellsShowOpaqueWindowsInTheirOwnColours) {
     std::string missing;
     EXPECT_TRUE(waitUntil(
         [&] {
+            if (!overlay()) {
+                return false;
+            }
             overlay()->repaint();
             const QImage shot = screenshot(GetParam() ? "switcher-composited.png" : "switcher.png");
             std::vector<QRgb> seen;

@@ -168,7 +168,10 @@ TEST_F(X11ApplicationsTest, anApplicationWithoutADesktopEntryShowsItsWindowIcon)
     test::TestClient client;
     client.setCardinals(window, "_NET_WM_ICON", {3, 2, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF, 0, 0});
     client.sync();
-    ASSERT_TRUE(waitUntil([&] { return host.windowTracker()->window(window)->iconWidth == 3; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* tracked = host.windowTracker()->window(window);
+        return tracked && tracked->iconWidth == 3;
+    }));
     const Image icon = host.workspace().iconForFile(application.bundleUrl->filePath());
     EXPECT_EQ(icon.size(), (Size{3, 2}));
 }
@@ -192,8 +195,10 @@ TEST_F(X11ApplicationsTest, anApplicationInstalledAndRemovedWhileKorvaneRunsFoll
     ASSERT_TRUE(icon.save(QString::fromStdString(iconFile)));
     std::filesystem::create_directories(applications());
     const auto entry = writeEntry("org.example.Eyes", "Name=Eyes\nExec=xeyes\nIcon=" + iconFile + "\n");
-    ASSERT_TRUE(
-        waitUntil([&] { return running(host.workspace(), eyes->pid())->bundleIdentifier.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto application = running(host.workspace(), eyes->pid());
+        return application && application->bundleIdentifier.has_value();
+    }));
     const auto installed = *running(host.workspace(), eyes->pid());
     EXPECT_EQ(installed.bundleIdentifier, "org.example.Eyes");
     EXPECT_EQ(installed.bundleUrl, Url::fileUrl(entry));
@@ -205,8 +210,10 @@ TEST_F(X11ApplicationsTest, anApplicationInstalledAndRemovedWhileKorvaneRunsFoll
     EXPECT_FALSE(monitor.runningBundleURLs->contains(*before.bundleUrl));
 
     std::filesystem::remove(entry);
-    ASSERT_TRUE(
-        waitUntil([&] { return !running(host.workspace(), eyes->pid())->bundleIdentifier.has_value(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto application = running(host.workspace(), eyes->pid());
+        return application && !application->bundleIdentifier.has_value();
+    }));
     EXPECT_EQ(running(host.workspace(), eyes->pid())->bundleUrl, before.bundleUrl);
     EXPECT_EQ(host.workspace().applicationName(*before.bundleUrl), "xeyes");
     EXPECT_TRUE(waitUntil([&] { return !monitor.runningBundleURLs->contains(Url::fileUrl(entry)); }));

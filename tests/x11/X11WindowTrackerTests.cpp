@@ -108,7 +108,7 @@ TEST_F(X11WindowTrackerTest, trackerReadsAbsurdAndVanishingWindowsWithoutHarm) {
     std::vector<std::uint32_t> icon{2, 2, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF};
     client.setCardinals(absurd, "_NET_WM_ICON", icon);
     client.sync();
-    EXPECT_TRUE(waitUntil([&] { return tracker.window(absurd)->iconWidth == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return tracker.window(absurd) && tracker.window(absurd)->iconWidth == 2; }));
     EXPECT_EQ(tracker.window(absurd)->iconPixels, std::vector<std::uint32_t>(icon.begin() + 2, icon.end()));
 }
 

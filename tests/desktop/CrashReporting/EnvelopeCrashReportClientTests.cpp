@@ -319,7 +319,8 @@ TEST_F(EnvelopeCrashReportClientTest, capturedErrorsCarryTheirContextAndAreKeptU
 TEST_F(EnvelopeCrashReportClientTest, aRetryAfterAnswerHoldsSendingAcrossStarts) {
     crashAChildProcess(folder);
     service.answer(429, "Retry-After: 3600\r\n");
-    launch([&] { return !service.requestsWith("event").empty() && service.answeredCount() >= 2; });
+    // The service has answered before the client reads the answer: the stored wait is what shows it has.
+    launch([&] { return fs::exists(folder / "retry-after"); });
     const auto answered = service.answeredCount();
 
     // The next start within the hour sends nothing at all, and the report stays.
@@ -352,7 +353,7 @@ TEST_F(EnvelopeCrashReportClientTest, theWaitIsStoredAsCWritesNumbersWhereTheDec
     service.answer(429, "Retry-After: 3600\r\n");
     const auto now =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    launch([&] { return !service.requestsWith("event").empty() && service.answeredCount() >= 2; });
+    launch([&] { return fs::exists(folder / "retry-after"); });
     const auto answered = service.answeredCount();
 
     // Read back whole in the C form, it is the end of the hour: any locale reads it the same.
