@@ -13,14 +13,6 @@ build="${1:-$root/build/default}"
 cmake --build "$build" --target korvane korvane-ping-probe korvane-test-portal korvane-test-xsettings-manager >/dev/null
 helpers="$build/tests/x11"
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    exec 7>&- || true
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=session.sh
 source "$root/bench/session.sh"
 

@@ -13,13 +13,6 @@ rate="${2:-350}"
 busy="${3:-3}"
 cmake --build "$build" --target korvane korvane-ping-probe korvane-icon-rewriter >/dev/null
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=session.sh
 source "$root/bench/session.sh"
 

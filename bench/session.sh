@@ -1,5 +1,13 @@
-# The private session the benchmark scripts measure korvane in. Sourced once `work` (a scratch
-# folder) and `pids` (what the script's cleanup kills) are set; whatever starts here joins `pids`.
+# The private session the benchmark scripts measure korvane in. Sourcing it makes a scratch folder,
+# `work`, and a list, `pids`, of what the session starts; both go when the script exits.
+
+work="$(mktemp -d)"
+pids=()
+bench_end_session() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap bench_end_session EXIT
 
 # A private X server of SIZE (it picks a free display) with openbox managing it.
 bench_start_x() {

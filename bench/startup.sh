@@ -12,13 +12,6 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/default}"
 cmake --build "$build" --target korvane korvane-startup-probe bare-qt-window >/dev/null
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
 # shellcheck source=session.sh
 source "$root/bench/session.sh"
 

@@ -2,11 +2,12 @@
 // three 256-pixel and three 128-pixel icons, about 1 MB) RATE times a second for SECONDS seconds,
 // each rewrite with other pixels, and prints how many rewrites it made.
 //   korvane-icon-rewriter RATE SECONDS
+#include "XcbAtom.hpp"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <thread>
 #include <vector>
 #include <xcb/xcb.h>
@@ -14,14 +15,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-xcb_atom_t intern(xcb_connection_t* c, const std::string& name) {
-    auto* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 // The icon set with every pixel `pixel`.
 std::vector<std::uint32_t> iconSet(std::uint32_t pixel) {

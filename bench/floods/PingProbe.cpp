@@ -2,6 +2,8 @@
 // 20 ms for a number of seconds and prints the median and longest answer times, and how many
 // pings were still unanswered at the end (with the oldest one's age).
 //   korvane-ping-probe WINDOW SECONDS
+#include "XcbAtom.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -9,21 +11,12 @@
 #include <cstring>
 #include <map>
 #include <poll.h>
-#include <string>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-xcb_atom_t intern(xcb_connection_t* c, const std::string& name) {
-    auto* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

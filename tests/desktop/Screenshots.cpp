@@ -34,4 +34,14 @@ QImage screenshotOfScreenShowing(const QString& folder, const QString& name,
     return shot;
 }
 
+int litPixels(const QImage& shot, const QRect& area) {
+    int lit = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            lit += qGray(shot.pixel(x, y)) > 120 ? 1 : 0;
+        }
+    }
+    return lit;
+}
+
 } // namespace korvane::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <functional>
 
@@ -19,5 +20,8 @@ QImage screenshotOfScreen(const QString& folder, const QString& name);
 // bound passes; returns the last one taken.
 QImage screenshotOfScreenShowing(const QString& folder, const QString& name,
                                  const std::function<bool(const QImage&)>& shows);
+
+// Pixels of `area` in `shot` clearly brighter than the black of the empty root window.
+int litPixels(const QImage& shot, const QRect& area);
 
 } // namespace korvane::test

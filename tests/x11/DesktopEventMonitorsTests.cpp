@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QWindow>
 #include <X11/keysym.h>
+#include <memory>
+#include <optional>
 #include <xcb/xcb_keysyms.h>
 
 namespace korvane {
@@ -122,102 +124,111 @@ TEST_F(X11Test, aGlobalMouseMonitorSeesClicksOnTheDesktopWithWhereThePointerWas)
     monitors.removeMonitor(*other);
 }
 
+// korvane's own window, watched for losing activation beside a test client's windows, with the
+// press and active-window watches the monitors take their cause from.
+class ActivationLossTest : public X11Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
+        session = test::currentXSession();
+        ASSERT_NE(session, nullptr);
+        x11 = X11Connection::fromQt();
+        ASSERT_NE(x11, nullptr);
+        buttons.emplace(*x11, loop);
+        windows.emplace(*x11, loop);
+        monitors.emplace(nullptr, &*buttons, &*windows, &loop);
+    }
+    void TearDown() override {
+        if (token) {
+            monitors->removeMonitor(*token);
+        }
+    }
+
+    // Starts the activation-loss monitor, then shows korvane's window.
+    void watchOwnWindow() {
+        token = monitors->addActivationLossMonitor([this](bool byPress) { seen.push_back(byPress); });
+        ASSERT_TRUE(token);
+        own.setGeometry(300, 500, 200, 100);
+        own.show();
+        ownId = static_cast<xcb_window_t>(own.winId());
+    }
+
+    test::XSession* session = nullptr;
+    std::unique_ptr<X11Connection> x11;
+    QtScheduler loop;
+    std::optional<X11PointerButtonWatch> buttons;
+    std::optional<X11WindowTracker> windows;
+    std::optional<DesktopEventMonitors> monitors;
+    TestClient client;
+    std::optional<EventMonitorToken> token;
+    std::vector<bool> seen;
+    QWindow own;
+    xcb_window_t ownId = 0;
+};
+
 // An activation-loss monitor hears whether a press made the other window active. On a busy machine
 // the window manager handles a press late and makes its window active only once the click is over;
 // that is still the press's doing. A window made active from the keyboard is not, though the last
 // press went to it.
-TEST_F(X11Test, anActivationLossTellsAWindowAPressMadeActiveFromOneTheKeyboardDid) {
-    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
-    test::XSession* session = test::currentXSession();
-    ASSERT_NE(session, nullptr);
-    auto x11 = X11Connection::fromQt();
-    ASSERT_NE(x11, nullptr);
-    QtScheduler loop;
-    X11PointerButtonWatch buttons(*x11, loop);
-    X11WindowTracker windows(*x11, loop);
-    DesktopEventMonitors monitors(nullptr, &buttons, &windows, &loop);
-    TestClient client;
+TEST_F(ActivationLossTest, anActivationLossTellsAWindowAPressMadeActiveFromOneTheKeyboardDid) {
     const xcb_window_t left = client.createWindow({100, 100, 300, 200});
     const xcb_window_t right = client.createWindow({600, 100, 300, 200});
     for (const xcb_window_t window : {left, right}) {
         client.map(window);
         ASSERT_TRUE(test::waitUntil([&] {
-            const WindowFacts* facts = windows.window(window);
+            const WindowFacts* facts = windows->window(window);
             return facts != nullptr && facts->frame.size.height > facts->client.size.height;
         })) << "openbox frames the window";
     }
-    std::vector<bool> seen;
-    const auto token = monitors.addActivationLossMonitor([&](bool byPress) { seen.push_back(byPress); });
-    ASSERT_TRUE(token);
-    QWindow own;
-    own.setGeometry(300, 500, 200, 100);
-    own.show();
+    ASSERT_NO_FATAL_FAILURE(watchOwnWindow());
     const auto activate = [](std::uint32_t window) {
         runCommand({"xdotool", "windowactivate", "--sync", std::to_string(window)});
     };
-    const auto ownId = static_cast<std::uint32_t>(own.winId());
     ASSERT_TRUE(test::waitUntil([&] {
         activate(ownId);
-        return windows.activeWindow() == ownId;
+        return windows->activeWindow() == ownId;
     })) << "korvane's window is made active first";
     ASSERT_TRUE(seen.empty());
 
     // The window manager is held while the left window is clicked (where it placed the window), so
     // the click is over before it makes the window active.
-    const Rect area = windows.window(left)->client;
+    const Rect area = windows->window(left)->client;
     runCommand({"xdotool", "mousemove", "--sync", std::to_string(static_cast<int>(area.midX())),
                 std::to_string(static_cast<int>(area.midY()))});
-    const std::uint64_t presses = buttons.lastPress().number;
+    const std::uint64_t presses = buttons->lastPress().number;
     session->pauseWindowManager(true);
     runCommand({"xdotool", "click", "1"});
-    const bool pressRead = test::waitUntil([&] { return buttons.lastPress().number > presses; });
+    const bool pressRead = test::waitUntil([&] { return buttons->lastPress().number > presses; });
     session->pauseWindowManager(false);
     ASSERT_TRUE(pressRead);
-    ASSERT_TRUE(test::waitUntil([&] { return windows.activeWindow() == left; }));
+    ASSERT_TRUE(test::waitUntil([&] { return windows->activeWindow() == left; }));
     ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); }));
     EXPECT_EQ(seen, std::vector<bool>{true}) << "the click made the window active";
 
     // The window manager may name the active window again: that is no change.
     int reads = 0;
-    const Cancellable reading = windows.observe([&](const X11WindowTracker::Event& event) {
+    const Cancellable reading = windows->observe([&](const X11WindowTracker::Event& event) {
         reads += event.change == X11WindowTracker::Change::activeWindow ? 1 : 0;
     });
     client.setProperty(x11->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 32, &left, 1);
     client.sync();
     ASSERT_TRUE(test::waitUntil([&] { return reads == 1; }));
     activate(right);
-    ASSERT_TRUE(test::waitUntil([&] { return windows.activeWindow() == right && seen.size() >= 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return windows->activeWindow() == right && seen.size() >= 2; }));
     EXPECT_EQ(seen, (std::vector<bool>{true, false})) << "the keyboard made the right one active";
     activate(left);
-    ASSERT_TRUE(test::waitUntil([&] { return windows.activeWindow() == left && seen.size() >= 3; }));
+    ASSERT_TRUE(test::waitUntil([&] { return windows->activeWindow() == left && seen.size() >= 3; }));
     EXPECT_EQ(seen, (std::vector<bool>{true, false, false}))
         << "the keyboard made the left one active, though the last press went to it";
-    monitors.removeMonitor(*token);
 }
 
 // The window manager may name the active window again just before a press makes another window
 // active, and the read the first change asks for may already show the second: the press made it
 // active all the same. The test names the windows itself, with the window manager held, so the
 // press and the second change come while korvane handles the first.
-TEST_F(X11Test, aPressRightAfterTheActiveWindowIsNamedAgainIsTheCauseOfTheNextChange) {
-    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
-    test::XSession* session = test::currentXSession();
-    ASSERT_NE(session, nullptr);
-    auto x11 = X11Connection::fromQt();
-    ASSERT_NE(x11, nullptr);
-    QtScheduler loop;
-    X11PointerButtonWatch buttons(*x11, loop);
-    X11WindowTracker windows(*x11, loop);
-    DesktopEventMonitors monitors(nullptr, &buttons, &windows, &loop);
-    TestClient client;
+TEST_F(ActivationLossTest, aPressRightAfterTheActiveWindowIsNamedAgainIsTheCauseOfTheNextChange) {
     const xcb_window_t other = client.createWindow({100, 100, 300, 200});
-    std::vector<bool> seen;
-    const auto token = monitors.addActivationLossMonitor([&](bool byPress) { seen.push_back(byPress); });
-    ASSERT_TRUE(token);
-    QWindow own;
-    own.setGeometry(300, 500, 200, 100);
-    own.show();
-    const auto ownId = static_cast<xcb_window_t>(own.winId());
+    ASSERT_NO_FATAL_FAILURE(watchOwnWindow());
     const auto name = [&](xcb_window_t window) {
         client.setProperty(x11->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 32, &window, 1);
         client.sync();
@@ -226,7 +237,7 @@ TEST_F(X11Test, aPressRightAfterTheActiveWindowIsNamedAgainIsTheCauseOfTheNextCh
     runCommand({"xdotool", "mousemove", "--sync", "1700", "900"});
     session->pauseWindowManager(true);
     name(ownId);
-    const bool ownRead = test::waitUntil([&] { return windows.activeWindow() == ownId; });
+    const bool ownRead = test::waitUntil([&] { return windows->activeWindow() == ownId; });
 
     bool pressed = false;
     const Cancellable pressing = x11->subscribe(XCB_PROPERTY_NOTIFY, [&](const xcb_generic_event_t& event) {
@@ -245,7 +256,6 @@ TEST_F(X11Test, aPressRightAfterTheActiveWindowIsNamedAgainIsTheCauseOfTheNextCh
     ASSERT_TRUE(ownRead);
     ASSERT_TRUE(told);
     EXPECT_EQ(seen, std::vector<bool>{true});
-    monitors.removeMonitor(*token);
 }
 
 } // namespace

@@ -28,17 +28,6 @@ protected:
     DesktopPlatform platform_;
 };
 
-// Pixels of `area` clearly brighter than the black of the empty root window.
-int litPixels(const QImage& shot, const QRect& area) {
-    int lit = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            lit += qGray(shot.pixel(x, y)) > 120 ? 1 : 0;
-        }
-    }
-    return lit;
-}
-
 TEST_F(DockMenuScreenshotTest, rightClickingTheBarOpensItsMenuOnScreen) {
     ScreenMonitor screens(platform_.screens(), platform_.notificationCenter());
     DockRegistry registry(screens, folder_.path().toStdString(), platform_.scheduler(),
@@ -76,13 +65,14 @@ TEST_F(DockMenuScreenshotTest, rightClickingTheBarOpensItsMenuOnScreen) {
     const QRect area = menu->geometry();
     const QImage shot =
         test::screenshotOfScreenShowing(folder_.path(), "dock-menu.png", [&](const QImage& image) {
-            return litPixels(image, area) > area.width() * area.height() / 2;
+            return test::litPixels(image, area) > area.width() * area.height() / 2;
         });
     ASSERT_FALSE(shot.isNull());
     EXPECT_GE(area.height(), 8 * menu->fontMetrics().height()) << "every entry of the menu is listed";
-    EXPECT_GT(litPixels(shot, area), area.width() * area.height() / 2) << "the menu's light face is drawn";
+    EXPECT_GT(test::litPixels(shot, area), area.width() * area.height() / 2)
+        << "the menu's light face is drawn";
     // Its entries' text is drawn on that face.
-    EXPECT_GT(area.width() * area.height() - litPixels(shot, area), area.width());
+    EXPECT_GT(area.width() * area.height() - test::litPixels(shot, area), area.width());
     menu->close();
 }
 

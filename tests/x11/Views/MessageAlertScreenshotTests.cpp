@@ -31,17 +31,6 @@ QDialog* shownAlert() {
     return nullptr;
 }
 
-// Pixels of `area` clearly brighter than the black of the empty root window.
-int litPixels(const QImage& shot, const QRect& area) {
-    int lit = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            lit += qGray(shot.pixel(x, y)) > 120 ? 1 : 0;
-        }
-    }
-    return lit;
-}
-
 TEST_F(MessageAlertScreenshotTest, anAlertShowsOnScreenWithoutBlockingAndOkClosesIt) {
     QtDialogs dialogs;
     // Names from records and files are shown as written, never read as markup.
@@ -65,10 +54,10 @@ TEST_F(MessageAlertScreenshotTest, anAlertShowsOnScreenWithoutBlockingAndOkClose
     // Drawn on later turns of the loop: the light face first, then the text on it.
     const QRect area = alert->frameGeometry();
     const auto faceLit = [&](const QImage& image) {
-        return litPixels(image, area) > area.width() * area.height() / 2;
+        return test::litPixels(image, area) > area.width() * area.height() / 2;
     };
     const auto textDrawn = [&](const QImage& image) {
-        return area.width() * area.height() - litPixels(image, area) > area.width();
+        return area.width() * area.height() - test::litPixels(image, area) > area.width();
     };
     const QImage shot =
         test::screenshotOfScreenShowing(folder_.path(), "message-alert.png", [&](const QImage& image) {

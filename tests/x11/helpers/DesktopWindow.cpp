@@ -2,24 +2,13 @@
 // (`_NET_WM_WINDOW_TYPE_DESKTOP`) as large as the screen, of the class "desktop-files" /
 // "DesktopFiles", with its process id, that takes the keyboard focus when clicked, as such a
 // file manager's desktop does. It draws nothing and runs until it is ended.
+#include "XcbAtom.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <unistd.h>
 #include <xcb/xcb.h>
-
-namespace {
-
-xcb_atom_t intern(xcb_connection_t* c, const std::string& name) {
-    auto* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
 
 int main() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);

@@ -9,6 +9,8 @@
 //   flood-broken COUNT  the same, alternating "Adwaita-dark" (first) and settings cut short
 // It writes "owner WINDOW" once it holds the selection. At the end of its input it ends, and the
 // selection goes with its window.
+#include "XcbAtom.hpp"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +21,6 @@
 #include <xcb/xcb.h>
 
 namespace {
-
-xcb_atom_t intern(xcb_connection_t* c, const std::string& name) {
-    auto* reply = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr);
-    const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-    std::free(reply);
-    return atom;
-}
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) {
