@@ -1,3 +1,4 @@
+#include "../../shared/CommaDecimalLocale.hpp"
 #include "Foundation/Json.hpp"
 #include "Foundation/JsonWriter.hpp"
 
@@ -228,6 +229,20 @@ TEST(JsonWriter, NumbersRoundTripInShortestForm) {
     }
     EXPECT_EQ(writeJsonCompact(Json(0.1)), "0.1");
     EXPECT_EQ(writeJsonCompact(Json(std::int64_t{-5})), "-5");
+}
+
+// Records are written and read under the user's locale; a comma as decimal separator changes
+// neither form's text nor what it reads back as.
+TEST(JsonWriter, BothFormsReadBackWholeWhereTheDecimalSeparatorIsAComma) {
+    const korvane::testing::CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.active()) << "localedef could not make de_DE.UTF-8; see " << locale.log();
+    const Json record{
+        {"opacity", 0.78}, {"frame", Json{{"x", -12.5}, {"width", 400.25}}}, {"scale", 6.02e23}};
+    EXPECT_EQ(writeJsonCompact(record),
+              R"({"frame":{"width":400.25,"x":-12.5},"opacity":0.78,"scale":6.02e+23})");
+    for (const std::string& text : {writeJsonCompact(record), writeJsonPretty(record)}) {
+        EXPECT_EQ(parseJson(text), record) << text;
+    }
 }
 
 TEST(JsonWriter, NonFiniteNumbersAreRefused) {
