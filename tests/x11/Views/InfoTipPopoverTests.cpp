@@ -135,7 +135,8 @@ TEST_F(InfoTipPopoverX11Test, thePopoverClosesEachWayAndLeavesTheKeyboardAndPoin
             click(onScreen(*window->findChild<QLabel*>(QStringLiteral("SettingsPageTitle"))));
             break;
         case Way::clickOutside:
-            click(window->frameGeometry().bottomRight() + QPoint(40, 40));
+            // Past the frame's border; the client area, since the frame Qt knows may be wrong.
+            click(window->geometry().bottomRight() + QPoint(40, 40));
             break;
         }
         ASSERT_TRUE(waitUntil([&] { return shownPopover() == nullptr; })) << "the popover stays open";

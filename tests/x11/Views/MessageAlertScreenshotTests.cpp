@@ -51,8 +51,10 @@ TEST_F(MessageAlertScreenshotTest, anAlertShowsOnScreenWithoutBlockingAndOkClose
     EXPECT_EQ(labels[1]->text(), "Changes to the dock “<b>Work</b>” could not be saved");
     EXPECT_TRUE(labels[2]->wordWrap());
 
-    // Drawn on later turns of the loop: the light face first, then the text on it.
-    const QRect area = alert->frameGeometry();
+    // Drawn on later turns of the loop: the light face first, then the text on it. The client area,
+    // not the frame: Qt may take the frame's margins from the window before the window manager has
+    // given it its size (under load, a 1x1 window), and keep them.
+    const QRect area = alert->geometry();
     const auto faceLit = [&](const QImage& image) {
         return test::litPixels(image, area) > area.width() * area.height() / 2;
     };
