@@ -191,7 +191,8 @@ std::string DesktopWorkspace::applicationName(const Url& bundleUrl) const {
             return entry->name();
         }
     }
-    return path.stem().string();
+    // A folder's path ends in a separator, after which its name stands.
+    return (path.has_filename() ? path : path.parent_path()).stem().string();
 }
 
 std::optional<std::string> DesktopWorkspace::bundleIdentifier(const Url& bundleUrl) const {

@@ -79,6 +79,8 @@ TEST_F(DesktopWorkspaceTest, desktopEntriesAreApplicationsWithAnIdentifier) {
     // Applications are named by their entries, not their files.
     EXPECT_EQ(workspace_.applicationName(Url::fileUrl(path)), "True");
     EXPECT_EQ(workspace_.applicationName(Url::fileUrl("/usr/bin/true")), "true");
+    EXPECT_EQ(workspace_.applicationName(Url::fileUrl("/opt/Viewer.app", true)), "Viewer")
+        << "a folder's address ends in a slash";
     EXPECT_EQ(workspace_.bundleIdentifier(Url::fileUrl("/usr/bin/true")), std::nullopt);
     EXPECT_FALSE(workspace_.iconForFile(path).isEmpty());
     EXPECT_FALSE(workspace_.iconForFile(folder_.filePath("missing.txt").toStdString()).isEmpty());

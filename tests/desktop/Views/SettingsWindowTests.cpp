@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
@@ -272,9 +273,21 @@ TEST_F(SettingsWindowTest, theUpdatesPageSaysWhenNoFeedIsSet) {
     EXPECT_TRUE(find<QPushButton>(QStringLiteral("UpdatesCheck"))->isEnabled());
 }
 
+// A dock of `count` items: files named "Item 0", "Item 1"…, and an application last.
+DockConfiguration dockOf(int count) {
+    std::vector<DockItem> items;
+    for (int i = 0; i + 1 < count; ++i) {
+        items.emplace_back(DockItem::Kind::file(Url::fileUrl("/home/me/Drop/Item " + std::to_string(i))),
+                           std::nullopt, std::nullopt);
+    }
+    items.emplace_back(DockItem::Kind::app(Url::fileUrl("/Applications/Last.app", true)), std::nullopt,
+                       std::nullopt);
+    return DockConfiguration({.name = "Dock of " + std::to_string(count), .items = items});
+}
+
 TEST_F(SettingsWindowTest, theDockEditorFitsTheDefaultWindowWithoutScrollingSidewaysAtDesktopFontsUpTo12pt) {
-    // Every optional row shows: floating, auto-hiding, tinted, with the custom shape.
-    DockConfiguration everything({.name = "Work", .isFloating = true});
+    // Every optional row shows: floating, auto-hiding, tinted, with the custom shape, and items.
+    DockConfiguration everything({.name = "Work", .isFloating = true, .items = dockOf(3).items});
     everything.behavior.autoHide = true;
     everything.style.shape = DockChromeShape::custom;
     everything.style.tintColorHex = "#3366CC";
@@ -290,6 +303,17 @@ TEST_F(SettingsWindowTest, theDockEditorFitsTheDefaultWindowWithoutScrollingSide
         ASSERT_NE(window->findChild<QWidget*>(QStringLiteral("Orientation")), nullptr);
         EXPECT_LE(cards->widget()->minimumSizeHint().width(), cards->viewport()->width());
         EXPECT_FALSE(cards->horizontalScrollBar()->isVisible());
+        // Each item's row is as tall as its texts and buttons need.
+        const auto rows = window->findChildren<QWidget*>(QStringLiteral("DockItemRow"));
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](QWidget* row) { return row->isVisible(); }), 3);
+        for (QWidget* row : rows) {
+            for (QWidget* part : row->findChildren<QWidget*>()) {
+                if (part->isVisible()) {
+                    EXPECT_GE(part->height(), part->sizeHint().height()) << part->metaObject()->className();
+                }
+            }
+        }
+        cards->ensureWidgetVisible(find<QWidget>(QStringLiteral("DockItemList")));
         test::keepScreenshot(window->grab().toImage(),
                              QStringLiteral("settings-dock-editor-%1pt.png").arg(points));
         cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
@@ -336,18 +360,6 @@ TEST_F(SettingsWindowTest, thePresetEditorFitsItsWindowWithoutScrollingSidewaysA
         EXPECT_TRUE(toggle->text().endsWith(QStringLiteral("…"))) << toggle->text().toStdString();
         EXPECT_TRUE(acrossTheForm(*toggle));
     }
-}
-
-// A dock of `count` items: files named "Item 0", "Item 1"…, and an application last.
-DockConfiguration dockOf(int count) {
-    std::vector<DockItem> items;
-    for (int i = 0; i + 1 < count; ++i) {
-        items.emplace_back(DockItem::Kind::file(Url::fileUrl("/home/me/Drop/Item " + std::to_string(i))),
-                           std::nullopt, std::nullopt);
-    }
-    items.emplace_back(DockItem::Kind::app(Url::fileUrl("/Applications/Last.app", true)), std::nullopt,
-                       std::nullopt);
-    return DockConfiguration({.name = "Dock of " + std::to_string(count), .items = items});
 }
 
 // The visible row of `list` whose kind reads `kind`.

@@ -29,6 +29,14 @@ QPixmap itemIcon(const DockItem& item) {
     return QPixmap::fromImage(image->image().scaled(edge, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+// The height a label asks for one line of text: what its text layout rounds to, which may be a
+// pixel more than the font's own height.
+int lineHeight(const QLabel& label) {
+    return label.fontMetrics()
+        .boundingRect(QRect(0, 0, QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), 0, QStringLiteral("Xg"))
+        .height();
+}
+
 } // namespace
 
 DockItemRowWidget::DockItemRowWidget(std::function<void(const DockItem&)> replaceIcon,
@@ -81,7 +89,7 @@ DockItemRowWidget::DockItemRowWidget(std::function<void(const DockItem&)> replac
 }
 
 QSize DockItemRowWidget::sizeHint() const {
-    const int texts = label_->fontMetrics().height() + 1 + kind_->fontMetrics().height();
+    const int texts = lineHeight(*label_) + 1 + lineHeight(*kind_);
     const int height =
         std::max({iconSize, texts, replace_->sizeHint().height(), remove_->sizeHint().height()});
     return {QWidget::sizeHint().width(), height};
