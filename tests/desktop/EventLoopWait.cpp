@@ -2,6 +2,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <iostream>
 
 namespace korvane::test {
 
@@ -10,11 +11,15 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
         return true;
     }
     QEventLoop loop;
+    // What was seen holding is the answer: asked again, a condition on another process (a window
+    // listed, a file present) may already have passed.
+    bool held = false;
     // Checks often enough that a test never waits noticeably longer than its events take.
     QTimer check;
     check.setInterval(std::chrono::milliseconds(5));
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done()) {
+        if (!held && done()) {
+            held = true;
             loop.quit();
         }
     });
@@ -23,8 +28,11 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
     check.start();
     deadline.start(timeout);
-    loop.exec();
-    return done();
+    if (loop.exec() != 0) {
+        // Once the application has been asked to quit, no event loop runs again.
+        std::cerr << "waitUntil: the event loop did not run, as the application is quitting\n";
+    }
+    return held || done();
 }
 
 } // namespace korvane::test

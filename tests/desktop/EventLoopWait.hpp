@@ -6,7 +6,7 @@
 namespace korvane::test {
 
 // Runs the Qt event loop until `done` holds or a generous time-out passes (a failing test ends
-// instead of hanging). Returns whether `done` holds.
+// instead of hanging). Returns whether `done` was seen to hold.
 bool waitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::seconds(30));
 

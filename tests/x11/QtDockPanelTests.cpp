@@ -466,7 +466,16 @@ protected:
             probe.start("xwininfo", {"-root", "-tree"});
             probe.waitForFinished();
             return probe.readAllStandardOutput().contains("xterm");
-        }));
+        })) << xtermState();
+    }
+
+    // Whether the xterm still runs, or how it ended and what it said.
+    std::string xtermState() {
+        if (xterm_.state() != QProcess::NotRunning) {
+            return "the xterm runs";
+        }
+        return "the xterm exited with " + std::to_string(xterm_.exitCode()) + ": " +
+               xterm_.readAllStandardError().toStdString();
     }
 
     // How many times korvane has logged `message` so far. It logs to standard error where no
@@ -2106,7 +2115,7 @@ TEST_F(DockInputTest, theStackAndShelfPopoversFollowTheirTilesAsTheDockGrowsAndS
         // An application starts, minimized, so that no window takes the focus from the popover.
         ASSERT_NO_FATAL_FAILURE(startXterm(true));
         ASSERT_TRUE(test::waitUntil([&] { return x_.docks().front().width > before.width; }))
-            << "the dock grows by the running xterm";
+            << "the dock grows by the running xterm; " << xtermState();
         const ClientWindow grown = x_.docks().front();
         EXPECT_TRUE(test::waitUntil([&] {
             const auto now = popoverAt(title);
