@@ -54,23 +54,38 @@ TEST_F(WindowPreviewServicesTest, terminalsAreListedCapturedFocusedMinimizedAndC
     EXPECT_EQ(terminal.title, "first terminal");
     EXPECT_TRUE(terminal.isOnScreen);
 
-    // A thumbnail: scaled down on the server, and showing the terminal, not a blank.
-    std::optional<Image> image;
-    ThumbnailCache::shared().thumbnail(
-        terminal.windowID, false, [&](std::optional<Image> captured) { image = captured.value_or(Image()); });
-    ASSERT_TRUE(waitUntil([&] { return image.has_value(); }));
-    ASSERT_FALSE(image->isEmpty());
+    // A thumbnail: scaled down on the server, and showing the terminal, not a blank. The window is
+    // listed once the window manager takes it on, which on a busy machine may come before it maps
+    // the window and the terminal draws: until then a capture has no image (the full-size fallback
+    // may catch the window mapped a moment later) or a blank one.
     const auto size = ThumbnailCache::captureSize(terminal.frame);
+    std::optional<Image> image;
+    const auto colours = [&] {
+        std::set<QRgb> seen;
+        const QImage& pixels = static_cast<const QtImage*>(image->representation())->image();
+        for (int y = 0; y < pixels.height(); y += 2) {
+            for (int x = 0; x < pixels.width(); x += 2) {
+                seen.insert(pixels.pixel(x, y));
+            }
+        }
+        return seen.size();
+    };
+    const auto scaledAndDrawn = [&] {
+        return !image->isEmpty() && image->size().width <= size.width &&
+               image->size().height <= size.height && colours() > 1;
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        image.reset();
+        ThumbnailCache::shared().thumbnail(terminal.windowID, true, [&](std::optional<Image> captured) {
+            image = captured.value_or(Image());
+        });
+        return waitUntil([&] { return image.has_value(); }) && scaledAndDrawn();
+    }));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_FALSE(image->isEmpty());
     EXPECT_LE(image->size().width, size.width);
     EXPECT_LE(image->size().height, size.height);
-    const QImage& pixels = static_cast<const QtImage*>(image->representation())->image();
-    std::set<QRgb> colours;
-    for (int y = 0; y < pixels.height(); y += 2) {
-        for (int x = 0; x < pixels.width(); x += 2) {
-            colours.insert(pixels.pixel(x, y));
-        }
-    }
-    EXPECT_GT(colours.size(), 1U) << "a blank thumbnail";
+    EXPECT_GT(colours(), 1U) << "a blank thumbnail";
     EXPECT_EQ(ThumbnailCache::shared().count(), 1U);
 
     // Focus, minimize and close go through the window manager and report what it did.
