@@ -240,10 +240,19 @@ TEST_F(BrowserTabsHostTest, theTabNamesOfAWindowThatClosedAreNotReadOn) {
         waitUntil([&] { return answer.has_value(); });
         return answer.has_value() && !answer->empty();
     };
+    // A read that misses its deadline (a new window's tree on a busy machine) reads no name: the
+    // window is asked again until a read gets to the names.
     std::optional<std::vector<BrowserTab>> answer;
-    BrowserTabEnumerator::tabs(
-        window, [&](std::vector<BrowserTab> tabs) { answer = std::move(tabs); }, AXReadInterest());
-    ASSERT_TRUE(waitUntil([&] { return readCount() >= 1 && !isListed(); }, tabsBound));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            answer.reset();
+            BrowserTabEnumerator::tabs(
+                window, [&](std::vector<BrowserTab> tabs) { answer = std::move(tabs); }, AXReadInterest());
+            waitUntil([&] { return answer.has_value() || readCount() >= 1; }, tabsBound);
+            return readCount() >= 1;
+        },
+        tabsBound));
+    ASSERT_TRUE(waitUntil([&] { return !isListed(); }, tabsBound)) << "the window closes";
     const auto atClose = readCount();
 
     ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }, tabsBound));
