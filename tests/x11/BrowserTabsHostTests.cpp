@@ -163,6 +163,8 @@ TEST_F(BrowserTabsHostTest, aWindowsPageTabsAreListedAndSelectedAndNeverClosedTh
     ASSERT_TRUE(tabsAre(docs, {"News", "Mail", "Docs"}));
     WindowPreviewActions::close(cards(docs)[1]);
     WindowPreviewActions::close(PreviewItem::tab(docs, 7, "Gone", AXUIElement{}));
+    // An entry made without an element of its own looks its tab up at its index, and finds none.
+    WindowPreviewActions::close(PreviewItem{"w-t-7", docs, 7, "Gone", std::nullopt});
     EXPECT_TRUE(tabsAre(docs, {"News", "Mail", "Docs"}));
     EXPECT_TRUE(clients.back().isRunning()) << "a tab that cannot be found never closes its window";
     EXPECT_EQ(listedWindow("Tabs: Docs").windowID, window.windowID) << "and no other tab was selected";
@@ -279,13 +281,14 @@ TEST_F(BrowserTabsHostTest, aCardActsOnItsOwnTabWhenTitlesRepeatAndATabClosedMea
     EXPECT_EQ(listedWindow("T04 — Tab strip: T01 T04 T05").windowID, window.windowID)
         << "the fourth card shows the fourth tab";
 
-    // The cards of the closed tabs act on nothing, and the log says so.
+    // The cards of the closed tabs close or select nothing, and the log says so.
     WindowPreviewActions::close(shown[1]);
     WindowPreviewActions::focus(shown[2]);
     const std::string id = std::to_string(window.windowID);
     EXPECT_TRUE(waitUntil([&] {
         return log.contains("Tab 1 of window " + id + " is gone or no longer in that window: left alone.") &&
-               log.contains("Tab 2 of window " + id + " is gone or no longer in that window: left alone.");
+               log.contains("Tab 2 of window " + id +
+                            " is gone or no longer in that window: its window comes forward.");
     }));
     EXPECT_TRUE(tabsAre(window, std::vector<std::string>(8, "Inbox")));
     EXPECT_EQ(listedWindow("T04 — Tab strip: T01 T04 T05").windowID, window.windowID);

@@ -268,17 +268,22 @@ void BrowserTabEnumerator::tabsFromAXTabsAttribute(AXUIElement window, const std
         interest);
 }
 
-void BrowserTabEnumerator::tabsFromTabGroup(AXUIElement window, const std::string& ownerName,
-                                            Completion<std::optional<TabList>> completion,
-                                            const AXReadInterest& interest) {
+void BrowserTabEnumerator::tabGroup(AXUIElement window, Completion<std::optional<AXUIElement>> completion,
+                                    const AXReadInterest& interest) {
     const Matcher isTabGroup = [interest](AXUIElement element, Completion<bool> answer) {
         text(
             "AXRole", element,
             [answer = std::move(answer)](const std::string& role) { answer(role == "AXTabGroup"); },
             interest);
     };
-    findDescendant(
-        window, tabGroupSearchDepth, isTabGroup,
+    findDescendant(window, tabGroupSearchDepth, isTabGroup, std::move(completion), interest);
+}
+
+void BrowserTabEnumerator::tabsFromTabGroup(AXUIElement window, const std::string& ownerName,
+                                            Completion<std::optional<TabList>> completion,
+                                            const AXReadInterest& interest) {
+    tabGroup(
+        window,
         [ownerName, interest, completion = std::move(completion)](std::optional<AXUIElement> group) mutable {
             if (!group) {
                 completion(std::nullopt);
@@ -294,9 +299,8 @@ void BrowserTabEnumerator::tabsFromTabGroup(AXUIElement window, const std::strin
         interest);
 }
 
-void BrowserTabEnumerator::tabsFromChromiumTabStrip(AXUIElement window, const std::string& ownerName,
-                                                    Completion<std::optional<TabList>> completion,
-                                                    const AXReadInterest& interest) {
+void BrowserTabEnumerator::tabButtons(AXUIElement window, const std::string& ownerName,
+                                      Completion<Elements> completion, const AXReadInterest& interest) {
     collectDescendants(
         window, tabButtonSearchDepth,
         [ownerName, interest, completion = std::move(completion)](Elements listed) mutable {
@@ -312,8 +316,7 @@ void BrowserTabEnumerator::tabsFromChromiumTabStrip(AXUIElement window, const st
                             texts(
                                 "AXTitle", *shared,
                                 [shared, roles = std::move(roles), subroles = std::move(subroles), ownerName,
-                                 interest, completion = std::move(completion)](
-                                    std::vector<std::string> titles) mutable {
+                                 completion = std::move(completion)](std::vector<std::string> titles) {
                                     Elements buttons;
                                     for (std::size_t i = 0; i < shared->size(); ++i) {
                                         const bool isTabButton =
@@ -322,20 +325,29 @@ void BrowserTabEnumerator::tabsFromChromiumTabStrip(AXUIElement window, const st
                                             buttons.push_back((*shared)[i]);
                                         }
                                     }
-                                    if (buttons.size() < 2) {
-                                        completion(std::nullopt);
-                                        return;
-                                    }
-                                    // The titles are read again, as the tabs may have changed
-                                    // meanwhile.
-                                    usableTabs(std::move(buttons), ownerName, std::move(completion),
-                                               interest);
+                                    completion(std::move(buttons));
                                 },
                                 interest);
                         },
                         interest);
                 },
                 interest);
+        },
+        interest);
+}
+
+void BrowserTabEnumerator::tabsFromChromiumTabStrip(AXUIElement window, const std::string& ownerName,
+                                                    Completion<std::optional<TabList>> completion,
+                                                    const AXReadInterest& interest) {
+    tabButtons(
+        window, ownerName,
+        [ownerName, interest, completion = std::move(completion)](Elements buttons) mutable {
+            if (buttons.size() < 2) {
+                completion(std::nullopt);
+                return;
+            }
+            // The titles are read again, as the tabs may have changed meanwhile.
+            usableTabs(std::move(buttons), ownerName, std::move(completion), interest);
         },
         interest);
 }
@@ -389,6 +401,58 @@ void BrowserTabEnumerator::tabs(const SystemWindow& window, Completion<std::vect
         *element, window.ownerName,
         [completion = std::move(completion)](std::optional<TabList> list) {
             completion(list ? std::move(*list) : TabList{});
+        },
+        interest);
+}
+
+void BrowserTabEnumerator::axTabElement(const SystemWindow& window, std::int64_t index,
+                                        Completion<std::optional<AXUIElement>> completion) {
+    const auto element = WindowPreviewActions::axWindow(window);
+    if (!element || index < 0) {
+        completion(std::nullopt);
+        return;
+    }
+    const auto at = static_cast<std::size_t>(index);
+    // Asked for an action the user took: never withdrawn.
+    const AXReadInterest interest;
+    const AXUIElement windowElement = *element;
+    const auto inButtons = [windowElement, ownerName = window.ownerName, at,
+                            interest](Completion<std::optional<AXUIElement>> completion) {
+        tabButtons(
+            windowElement, ownerName,
+            [at, completion = std::move(completion)](Elements buttons) {
+                completion(at < buttons.size() ? std::optional(buttons[at]) : std::nullopt);
+            },
+            interest);
+    };
+    elements(
+        "AXTabs", windowElement,
+        [windowElement, at, interest, inButtons,
+         completion = std::move(completion)](std::optional<Elements> tabs) mutable {
+            if (tabs && at < tabs->size()) {
+                completion((*tabs)[at]);
+                return;
+            }
+            tabGroup(
+                windowElement,
+                [at, interest, inButtons,
+                 completion = std::move(completion)](std::optional<AXUIElement> group) mutable {
+                    if (!group) {
+                        inButtons(std::move(completion));
+                        return;
+                    }
+                    axChildren(
+                        *group,
+                        [at, inButtons, completion = std::move(completion)](Elements children) mutable {
+                            if (at < children.size()) {
+                                completion(children[at]);
+                                return;
+                            }
+                            inButtons(std::move(completion));
+                        },
+                        interest);
+                },
+                interest);
         },
         interest);
 }

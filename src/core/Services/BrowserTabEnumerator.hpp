@@ -42,6 +42,13 @@ public:
     // still waiting when `interest` is withdrawn are not made, and the answer is then empty.
     static void tabs(const SystemWindow& window, Completion<std::vector<BrowserTab>> completion,
                      const AXReadInterest& interest);
+    // The element of the tab at `index` as tabs() reports it, for an entry that holds no element
+    // of its own: the window's tab list, else its tab group's children, else its tab buttons,
+    // each taken when it is long enough for the index (no title or count condition on the first
+    // two); nullopt when the window is not found or the index lies beyond every list. Makes no
+    // trust or browser test of its own.
+    static void axTabElement(const SystemWindow& window, std::int64_t index,
+                             Completion<std::optional<AXUIElement>> completion);
 
     // The bundle identifiers of the browsers whose tabs are read.
     static const std::vector<std::string>& tabbedBrowserBundleIDs();
@@ -63,6 +70,13 @@ private:
     static void tabsFromChromiumTabStrip(AXUIElement window, const std::string& ownerName,
                                          Completion<std::optional<TabList>> completion,
                                          const AXReadInterest& interest);
+    // The first tab group at most tabGroupSearchDepth levels below the window.
+    static void tabGroup(AXUIElement window, Completion<std::optional<AXUIElement>> completion,
+                         const AXReadInterest& interest);
+    // The tab buttons below the window, in tree order: the radio buttons and tab buttons with a
+    // usable title.
+    static void tabButtons(AXUIElement window, const std::string& ownerName, Completion<Elements> completion,
+                           const AXReadInterest& interest);
     static void usableTabs(Elements elements, const std::string& ownerName,
                            Completion<std::optional<TabList>> completion, const AXReadInterest& interest);
     static bool isUsableTabTitle(const std::string& title, const std::string& ownerName);

@@ -2,6 +2,7 @@
 
 #include "Foundation/Logger.hpp"
 #include "Platform/Platform.hpp"
+#include "Services/BrowserTabEnumerator.hpp"
 
 #include <cmath>
 #include <limits>
@@ -134,41 +135,67 @@ void WindowPreviewActions::reportTabFailure(const SystemWindow& window, std::int
         static_cast<long>(index), window.windowID, action, static_cast<int>(error));
 }
 
+void WindowPreviewActions::withTabElement(const PreviewItem& item,
+                                          std::function<void(std::optional<AXUIElement>)> act) {
+    if (item.tabElement) {
+        act(*item.tabElement);
+        return;
+    }
+    BrowserTabEnumerator::axTabElement(item.window, *item.tabIndex, std::move(act));
+}
+
 void WindowPreviewActions::focusTab(const SystemWindow& window, std::int64_t index, AXUIElement tab) {
     if (!isTrusted("focus tab")) {
         return;
     }
     accessibility().performActionAsync(tab, "AXPress", [window, index](AXError error) {
+        if (error == AXErrorCode::invalidUIElement) {
+            Logger::preview().notice(
+                "Tab %ld of window %u is gone or no longer in that window: its window comes forward.",
+                static_cast<long>(index), window.windowID);
+            focusWindow(window);
+            return;
+        }
         if (error != AXErrorCode::success) {
             reportTabFailure(window, index, "selected", error);
-            return;
         }
         activateOwner(window);
     });
 }
 
 void WindowPreviewActions::focus(const PreviewItem& item) {
-    if (!item.tabIndex || !item.tabElement) {
+    if (!item.tabIndex) {
         focusWindow(item.window);
         return;
     }
-    focusTab(item.window, *item.tabIndex, *item.tabElement);
+    withTabElement(item, [window = item.window, index = *item.tabIndex](std::optional<AXUIElement> tab) {
+        if (!tab) {
+            focusWindow(window);
+            return;
+        }
+        focusTab(window, index, *tab);
+    });
 }
 
 void WindowPreviewActions::close(const PreviewItem& item) {
-    if (!item.tabIndex || !item.tabElement) {
+    if (!item.tabIndex) {
         closeWindow(item.window);
         return;
     }
-    if (!isTrusted("close tab")) {
-        return;
-    }
-    accessibility().performActionAsync(*item.tabElement, "AXClose",
-                                       [window = item.window, index = *item.tabIndex](AXError error) {
-                                           if (error != AXErrorCode::success) {
-                                               reportTabFailure(window, index, "closed", error);
-                                           }
-                                       });
+    withTabElement(item, [window = item.window, index = *item.tabIndex](std::optional<AXUIElement> tab) {
+        if (!tab) {
+            reportTabFailure(window, index, "closed", AXErrorCode::invalidUIElement);
+            return;
+        }
+        if (!isTrusted("close tab")) {
+            return;
+        }
+        accessibility().performActionAsync(*tab, "AXClose", [window, index](AXError error) {
+            if (error != AXErrorCode::success) {
+                reportTabFailure(window, index, "closed", error);
+            }
+        });
+    });
 }
 
 bool WindowPreviewActions::performOnWindow(const SystemWindow& window, const char* actionText,

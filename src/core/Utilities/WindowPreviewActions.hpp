@@ -4,6 +4,7 @@
 #include "Platform/Accessibility.hpp"
 #include "Services/SystemWindow.hpp"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,12 +23,11 @@ public:
     // Raises the window and makes it main (with the permission), then activates its application.
     // True when the window was found and raised.
     static bool focusWindow(const SystemWindow& window);
-    // Focuses the entry's tab, or its whole window.
+    // Focuses the entry's tab, or its whole window; the whole window too when the tab is gone.
     static void focus(const PreviewItem& item);
-    // Closes the entry's tab, or its whole window. A tab is closed through its own element only:
-    // when that tab is gone or has left its window, nothing is closed (and the log says so), as
-    // closing the window would close the other tabs with it, and closing another tab would lose
-    // the user's page.
+    // Closes the entry's tab, or a whole-window entry's window. A tab entry never closes its
+    // window: when its tab is gone or has left the window, nothing is closed (and the log says
+    // so), as closing the window would close the other tabs with it.
     static void close(const PreviewItem& item);
     // True exactly when the window's close action was performed and reported success.
     static bool closeWindow(const SystemWindow& window);
@@ -42,9 +42,12 @@ private:
     static std::string axTitle(AXUIElement element);
     static Rect axBounds(AXUIElement element);
     static double boundsDistance(const Rect& a, const Rect& b);
-    // Selects the tab the card was made from (its own element; it was at `index` then), and
-    // brings its browser forward once it has. A tab that is gone or has left the window is left
-    // alone, and nothing else comes forward.
+    // Runs `act` with the entry's tab element: its own, which the card was made from, else (an
+    // entry made without one) the element at its index now.
+    static void withTabElement(const PreviewItem& item, std::function<void(std::optional<AXUIElement>)> act);
+    // Presses the tab (it was at `index` when listed), then brings its browser forward whatever
+    // the press answered; when the tab is gone or has left the window, the whole window comes
+    // forward instead.
     static void focusTab(const SystemWindow& window, std::int64_t index, AXUIElement tab);
     // Logs why the action on tab `index` of `window` was not carried out.
     static void reportTabFailure(const SystemWindow& window, std::int64_t index, const char* action,

@@ -192,28 +192,55 @@ TEST_F(WindowPreviewActionsTest, ACardActsOnItsOwnTabWhenTitlesRepeatAndAnotherT
     EXPECT_TRUE(actionsOn(elements[4]).empty()) << "the fourth tab, now at the card's index, is untouched";
     EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID});
 
-    // The closed tab's card: nothing is closed, selected or brought forward, and the log says so.
+    // The closed tab's card: nothing is closed or selected, and its click brings the whole window
+    // forward; the log says so.
     WindowPreviewActions::close(cards[1]);
     WindowPreviewActions::focus(cards[1]);
     mac.loop().runPending();
-    EXPECT_EQ(ax.performedActions().size(), 2u);
-    EXPECT_TRUE(actionsOn(window).empty()) << "the window is neither closed nor raised";
-    EXPECT_EQ(mac.workspace().activationRequests().size(), 1u);
-    EXPECT_EQ(
-        mac.log().count("Tab 1 of window 7 is gone or no longer in that window: left alone.", "preview"), 2u);
+    EXPECT_EQ(ax.performedActions().size(), 3u);
+    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"}) << "raised, never closed";
+    EXPECT_EQ(mac.workspace().activationRequests(), (std::vector<std::int32_t>{browserPID, browserPID}));
+    EXPECT_TRUE(
+        mac.log().contains("Tab 1 of window 7 is gone or no longer in that window: left alone.", "preview"));
+    EXPECT_TRUE(mac.log().contains(
+        "Tab 1 of window 7 is gone or no longer in that window: its window comes forward.", "preview"));
 }
 
-TEST_F(WindowPreviewActionsTest, ATabTheBrowserRefusesToCloseOrSelectIsLogged) {
+TEST_F(WindowPreviewActionsTest, AnEntryWithoutItsOwnElementActsOnTheTabAtItsIndexAndNeverClosesItsWindow) {
     const auto elements = tabbedWindow("Report", {"One", "Two"});
-    ax.failAction(elements[2], "AXClose", AXErrorCode::cannotComplete);
+    const AXUIElement window = elements[0];
+    const PreviewItem second{"w-7-t-1", listed("Report"), 1, "Two", std::nullopt};
+    WindowPreviewActions::close(second);
+    WindowPreviewActions::focus(second);
+    mac.loop().runPending();
+    EXPECT_EQ(actionsOn(elements[2]), (std::vector<std::string>{"AXClose", "AXPress"}));
+
+    // No tab at its index: the close leaves the window open, the click brings the window forward.
+    const PreviewItem beyond{"w-7-t-5", listed("Report"), 5, "Gone", std::nullopt};
+    WindowPreviewActions::close(beyond);
+    mac.loop().runPending();
+    EXPECT_TRUE(actionsOn(window).empty()) << "the window was not closed";
+    EXPECT_TRUE(
+        mac.log().contains("Tab 5 of window 7 is gone or no longer in that window: left alone.", "preview"));
+    WindowPreviewActions::focus(beyond);
+    mac.loop().runPending();
+    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"});
+    EXPECT_EQ(mac.workspace().activationRequests(), (std::vector<std::int32_t>{browserPID, browserPID}));
+}
+
+TEST_F(WindowPreviewActionsTest, ATabActionRefusedIsToldAndAPressStillBringsTheBrowserForward) {
+    const auto elements = tabbedWindow("Report", {"One", "Two"});
+    ax.failAction(elements[2], "AXClose", AXErrorCode::failure);
     ax.failAction(elements[2], "AXPress", AXErrorCode::actionUnsupported);
 
     WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two", elements[2]));
     WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 1, "Two", elements[2]));
     mac.loop().runPending();
     EXPECT_TRUE(mac.log().contains(
-        "Tab 1 of window 7 was not closed: the browser did not carry it out (error -25204).", "preview"));
+        "Tab 1 of window 7 was not closed: the browser did not carry it out (error -25200).", "preview"));
     EXPECT_TRUE(mac.log().contains(
         "Tab 1 of window 7 was not selected: the browser did not carry it out (error -25206).", "preview"));
-    EXPECT_TRUE(mac.workspace().activationRequests().empty()) << "a tab not selected brings nothing forward";
+    EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID})
+        << "the browser comes forward whatever the press answered";
+    EXPECT_TRUE(actionsOn(elements[0]).empty()) << "the window is neither closed nor raised";
 }
