@@ -318,18 +318,20 @@ TEST_F(BrowserTabsHostTest, aCloseAnsweredLaterThanAReadMayWaitClosesTheTabAndHi
 
 TEST_F(BrowserTabsHostTest, aNarrowTabsCloseThatFailsIsToldAndOneAnsweredLateStillCloses) {
     // A press of the close button answered as done while nothing closes; and one answered only
-    // after the longest an action's call may wait, closing the tab then. Either way the user's tab
-    // comes back.
-    static_assert(std::chrono::milliseconds(2500) > AtSpiTabs::actionCallTimeout);
-    static_assert(std::chrono::milliseconds(2500) < AtSpiTabs::actionCallTimeout + AtSpiTabs::closeWait);
+    // after the longest an action's call may wait, closing the tab then, within the close's part of
+    // the action's budget. Either way the user's tab comes back.
+    constexpr std::chrono::milliseconds late{2200};
+    static_assert(late > AtSpiTabs::actionCallTimeout);
+    static_assert(late + AtSpiTabs::closeButtonWait < AtSpiTabs::actionBudget - AtSpiTabs::reselectShare);
     struct Case {
         std::string option;
         std::string value;
         std::string left;
         bool told;
     };
-    for (const Case& test : {Case{"--refuse-close", "", "T01 T02 T03 T04 T05", true},
-                             Case{"--close-delay-ms", "2500", "T01 T02 T03 T05", false}}) {
+    for (const Case& test :
+         {Case{"--refuse-close", "", "T01 T02 T03 T04 T05", true},
+          Case{"--close-delay-ms", std::to_string(late.count()), "T01 T02 T03 T05", false}}) {
         SCOPED_TRACE(test.option);
         std::vector<std::string> argv{KORVANE_TAB_STRIP, "--tabs",   "5",        "--kind",
                                       "firefox",         "--narrow", test.option};
@@ -353,6 +355,55 @@ TEST_F(BrowserTabsHostTest, aNarrowTabsCloseThatFailsIsToldAndOneAnsweredLateSti
             << "the user's T02 is selected again";
         readTabs(window); // answered after the close, whose answer came first
         EXPECT_EQ(log.contains(told), test.told);
+    }
+}
+
+TEST_F(BrowserTabsHostTest, aCloseTheBrowserFallsSilentOnIsToldUnconfirmedAndHoldsTheOtherBrowsersNoLonger) {
+    // A narrow tab's close, the longest action (select, close, wait for the tab to go, select the
+    // user's tab again), in a browser that falls silent at the press: before answering it and
+    // closing the tab, or just after. Another browser's read asked meanwhile waits for the
+    // action's budget at most, then its own.
+    constexpr std::chrono::milliseconds silence{8000};
+    static_assert(silence > AtSpiTabs::actionBudget);
+    const auto readBound = AtSpiTabs::actionBudget + AtSpiTabs::walkBudget + AtSpiTabs::callTimeout +
+                           std::chrono::milliseconds(500);
+    const std::string silentClass = "korvane-silent-browser";
+    writeBrowserEntry("firefox", {KORVANE_TAB_STRIP}, silentClass);
+    const SystemWindow live =
+        startBrowser("google-chrome", {KORVANE_TAB_STRIP, "--tabs", "3", "--kind", "chromium"}, "T01",
+                     "korvane-live-browser");
+    ASSERT_TRUE(tabsAre(live, {"T01", "T02", "T03"}));
+    for (const char* option : {"--close-delay-ms", "--stall-after-close-ms"}) {
+        SCOPED_TRACE(option);
+        const SystemWindow window = startBrowser("firefox",
+                                                 {KORVANE_TAB_STRIP, "--tabs", "5", "--kind", "firefox",
+                                                  "--narrow", option, std::to_string(silence.count())},
+                                                 "T01", silentClass);
+        ASSERT_NE(window.windowID, 0U);
+        ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04", "T05"}));
+        const auto shown = cards(window);
+        WindowPreviewActions::focus(shown[1]);
+        ASSERT_EQ(listedWindow("T02 —").windowID, window.windowID);
+
+        LogRecorder log;
+        const auto clicked = std::chrono::steady_clock::now();
+        WindowPreviewActions::close(shown[3]);
+        std::optional<std::chrono::steady_clock::duration> answeredAfter;
+        BrowserTabEnumerator::tabs(
+            live,
+            [&](std::vector<BrowserTab>) { answeredAfter = std::chrono::steady_clock::now() - clicked; },
+            AXReadInterest());
+        ASSERT_TRUE(waitUntil([&] { return answeredAfter.has_value(); }, tabsBound));
+        EXPECT_LT(*answeredAfter, readBound) << "the other browser's read waited for the whole action";
+
+        const std::string id = std::to_string(window.windowID);
+        EXPECT_TRUE(waitUntil([&] {
+            return log.contains("The close of tab 3 of window " + id +
+                                " could not be confirmed: the browser did not answer in time.");
+        }));
+        EXPECT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T05"})) << "the browser closed the tab";
+        EXPECT_FALSE(log.contains("was not closed")) << "a close carried out is never told as failed";
+        EXPECT_TRUE(tabsAre(live, {"T01", "T02", "T03"}));
     }
 }
 

@@ -124,15 +124,22 @@ bool WindowPreviewActions::focusWindow(const SystemWindow& window) {
 }
 
 void WindowPreviewActions::reportTabFailure(const SystemWindow& window, std::int64_t index,
-                                            const char* action, AXError error) {
+                                            const TabAction& action, AXError error) {
     if (error == AXErrorCode::invalidUIElement) {
         Logger::preview().notice("Tab %ld of window %u is gone or no longer in that window: left alone.",
                                  static_cast<long>(index), window.windowID);
         return;
     }
+    if (error == AXErrorCode::cannotComplete) {
+        // The browser was asked and fell silent: it may have carried the action out, or may yet.
+        Logger::preview().notice("The %{public}s of tab %ld of window %u could not be confirmed: the browser "
+                                 "did not answer in time.",
+                                 action.noun, static_cast<long>(index), window.windowID);
+        return;
+    }
     Logger::preview().notice(
         "Tab %ld of window %u was not %{public}s: the browser did not carry it out (error %d).",
-        static_cast<long>(index), window.windowID, action, static_cast<int>(error));
+        static_cast<long>(index), window.windowID, action.done, static_cast<int>(error));
 }
 
 void WindowPreviewActions::withTabElement(const PreviewItem& item,
@@ -157,7 +164,7 @@ void WindowPreviewActions::focusTab(const SystemWindow& window, std::int64_t ind
             return;
         }
         if (error != AXErrorCode::success) {
-            reportTabFailure(window, index, "selected", error);
+            reportTabFailure(window, index, {"selection", "selected"}, error);
         }
         activateOwner(window);
     });
@@ -184,7 +191,7 @@ void WindowPreviewActions::close(const PreviewItem& item) {
     }
     withTabElement(item, [window = item.window, index = *item.tabIndex](std::optional<AXUIElement> tab) {
         if (!tab) {
-            reportTabFailure(window, index, "closed", AXErrorCode::invalidUIElement);
+            reportTabFailure(window, index, {"close", "closed"}, AXErrorCode::invalidUIElement);
             return;
         }
         if (!isTrusted("close tab")) {
@@ -192,7 +199,7 @@ void WindowPreviewActions::close(const PreviewItem& item) {
         }
         accessibility().performActionAsync(*tab, "AXClose", [window, index](AXError error) {
             if (error != AXErrorCode::success) {
-                reportTabFailure(window, index, "closed", error);
+                reportTabFailure(window, index, {"close", "closed"}, error);
             }
         });
     });

@@ -42,6 +42,11 @@ private:
     static std::string axTitle(AXUIElement element);
     static Rect axBounds(AXUIElement element);
     static double boundsDistance(const Rect& a, const Rect& b);
+    // An action on a tab as the log names it: "close" and "closed".
+    struct TabAction {
+        const char* noun;
+        const char* done;
+    };
     // Runs `act` with the entry's tab element: its own, which the card was made from, else (an
     // entry made without one) the element at its index now.
     static void withTabElement(const PreviewItem& item, std::function<void(std::optional<AXUIElement>)> act);
@@ -49,8 +54,8 @@ private:
     // the press answered; when the tab is gone or has left the window, the whole window comes
     // forward instead.
     static void focusTab(const SystemWindow& window, std::int64_t index, AXUIElement tab);
-    // Logs why the action on tab `index` of `window` was not carried out.
-    static void reportTabFailure(const SystemWindow& window, std::int64_t index, const char* action,
+    // Logs why the action on tab `index` of `window` was not carried out, or not confirmed.
+    static void reportTabFailure(const SystemWindow& window, std::int64_t index, const TabAction& action,
                                  AXError error);
     static bool performOnWindow(const SystemWindow& window, const char* actionText, const char* action);
     static void activateOwner(const SystemWindow& window);

@@ -145,6 +145,10 @@ public:
         bool holds(const Object& tab) const { return std::find(tabs.begin(), tabs.end(), tab) != tabs.end(); }
     };
 
+    // How an action asked of an object went: carried out; not carried out or never asked; or
+    // asked, and the application did not answer in time.
+    enum class Acted { done, notDone, unanswered };
+
     Bus(Scheduler& loop, const std::atomic<bool>& stopping) : loop_(loop), stopping_(stopping) {}
 
     // Starts a read with `budget`; false while there is no bus, or while `application` (a bus
@@ -314,14 +318,14 @@ public:
         return static_cast<std::int32_t>(pid);
     }
     // Performs the first of the object's actions named in `names` (in the object's order,
-    // ignoring case); false when it offers none of them (which is logged, naming `purpose`) or
+    // ignoring case); not done when it offers none of them (which is logged, naming `purpose`) or
     // refused. The names are read one by one: the fields of GetActions are not the action names in
     // every toolkit (Firefox answers ";;" there, the Chromium family empty texts), while GetName
     // is.
-    bool act(const Object& object, std::initializer_list<const char*> names, const char* purpose) {
+    Acted act(const Object& object, std::initializer_list<const char*> names, const char* purpose) {
         auto count = property(object, actionInterface, "NActions", DBUS_TYPE_INT32);
         if (!count) {
-            return false;
+            return Acted::notDone;
         }
         dbus_int32_t offered = 0;
         dbus_message_iter_get_basic(&count->value, &offered);
@@ -329,7 +333,7 @@ public:
         for (dbus_int32_t index = 0; index < std::min(offered, maxActions); ++index) {
             const auto action = actionName(object, index);
             if (!action) {
-                return false;
+                return Acted::notDone;
             }
             for (const char* wanted : names) {
                 if (equalsIgnoringCase(*action, wanted)) {
@@ -343,7 +347,7 @@ public:
                 "Cannot %{public}s: it offers none of the actions korvane knows (%{public}s).", purpose,
                 seen.c_str());
         });
-        return false;
+        return Acted::notDone;
     }
 
     // ---- walks ----
@@ -445,7 +449,7 @@ public:
         if (const auto* outcome = std::get_if<Outcome>(&found)) {
             return *outcome;
         }
-        return act(tab, selectActions, "select a tab") ? Outcome::done : Outcome::failed;
+        return outcome(act(tab, selectActions, "select a tab"));
     }
     // The tab's close button; `showing`: only while it is on screen. The Chromium family keeps the
     // close buttons of its narrow tabs on the bus while hiding them, and answers a press of a hidden
@@ -463,13 +467,15 @@ public:
     // and the tab the user had selected is selected again, also when the browser was too slow for
     // the close.
     Outcome close(const Window& window, const Object& tab) {
+        const auto closeEnd = end_ - reselectShare;
+        deadline_ = std::min(deadline_, closeEnd);
         const auto found = stripHolding(window, tab);
         if (const auto* outcome = std::get_if<Outcome>(&found)) {
             return *outcome;
         }
         const Strip& strip = std::get<Strip>(found);
         if (const auto button = closeButton(tab)) {
-            return pressClose(*button, strip, tab);
+            return pressClose(*button, strip, tab, closeEnd);
         }
         std::optional<Object> selected;
         for (const Object& sibling : strip.tabs) {
@@ -483,10 +489,8 @@ public:
             return Outcome::failed;
         }
         std::optional<Object> button;
-        const bool chosen = act(tab, selectActions, "select a tab");
-        // A select that was not answered in time may still be carried out.
-        const bool maybeChosen = chosen || timedOut_;
-        if (chosen) {
+        const Acted chosen = act(tab, selectActions, "select a tab");
+        if (chosen == Acted::done) {
             const auto giveUp = std::chrono::steady_clock::now() + closeButtonWait;
             while (!(button = closeButton(tab)) && !timedOut_ && std::chrono::steady_clock::now() < giveUp) {
                 std::this_thread::sleep_for(closeButtonPoll);
@@ -499,11 +503,11 @@ public:
                 });
             }
         }
-        const Outcome outcome = button ? pressClose(*button, strip, tab) : Outcome::failed;
+        const Outcome outcome = button ? pressClose(*button, strip, tab, closeEnd) : Outcome::failed;
         // The user's tab comes back whatever became of the close: the tab was selected (or may
-        // have been) only for it.
-        if (maybeChosen) {
-            allow(actionCallTimeout);
+        // have been, when the select was not answered in time) only for it.
+        if (chosen != Acted::notDone) {
+            allow(actionCallTimeout, end_);
             act(*selected, selectActions, "select a tab");
         }
         return outcome;
@@ -511,39 +515,53 @@ public:
 
 private:
     void start(std::chrono::milliseconds budget, std::chrono::milliseconds timeout, bool action) {
-        deadline_ = std::chrono::steady_clock::now() + budget;
+        end_ = std::chrono::steady_clock::now() + budget;
+        deadline_ = end_;
         callTimeout_ = timeout;
         action_ = action;
         timedOut_ = false;
+        silent_ = false;
         lastCalled_.clear();
         culprit_.clear();
         probed_.clear();
     }
-    // Lets the job go on for `allowance` more, also after it ran out of time (not while stopping).
-    void allow(std::chrono::milliseconds allowance) {
+    // Lets the job go on for `allowance` more, but not past `until`, also after it ran out of time
+    // (not while stopping).
+    void allow(std::chrono::milliseconds allowance, std::chrono::steady_clock::time_point until) {
         if (stopping_) {
             return;
         }
         timedOut_ = false;
-        deadline_ = std::chrono::steady_clock::now() + allowance;
+        silent_ = false;
+        deadline_ = std::min(std::chrono::steady_clock::now() + allowance, until);
     }
-    // Presses the tab's close button and waits for the tab to leave the strip: a press answered
-    // as done does not always close the tab, and a press answered late may still close it.
-    Outcome pressClose(const Object& button, const Strip& strip, const Object& tab) {
-        const bool pressed = act(button, pressActions, "press a tab's close button");
-        if (!pressed && !timedOut_) {
+    static Outcome outcome(Acted acted) {
+        return acted == Acted::done         ? Outcome::done
+               : acted == Acted::unanswered ? Outcome::unconfirmed
+                                            : Outcome::failed;
+    }
+    // Presses the tab's close button and waits, until `until` at most, for the tab to leave the
+    // strip: a press answered as done does not always close the tab, and a press answered late
+    // may still close it. Only the browser's own answer that the tab is still there tells that it
+    // was not closed: when it falls silent, the close may have been carried out.
+    Outcome pressClose(const Object& button, const Strip& strip, const Object& tab,
+                       std::chrono::steady_clock::time_point until) {
+        const Acted pressed = act(button, pressActions, "press a tab's close button");
+        if (pressed == Acted::notDone) {
             return Outcome::failed;
         }
-        allow(closeWait);
+        allow(closeWait, until);
+        bool stillListed = false;
         for (;;) {
             const auto listed = children(strip.list);
             if (timedOut_) {
-                return Outcome::failed;
+                return stillListed && !silent_ ? Outcome::failed : Outcome::unconfirmed;
             }
             // A tab list that is gone went with its window, and the tab with it.
             if (!listed || std::find(listed->begin(), listed->end(), tab) == listed->end()) {
                 return Outcome::done;
             }
+            stillListed = true;
             std::this_thread::sleep_for(closeButtonPoll);
         }
     }
@@ -577,18 +595,28 @@ private:
         }
         return std::string(utf8Prefix(text, maxTitleBytes));
     }
-    bool doAction(const Object& object, dbus_int32_t index) {
+    Acted doAction(const Object& object, dbus_int32_t index) {
         Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), actionInterface,
                                                      "DoAction"));
         if (!request ||
             !dbus_message_append_args(request.get(), DBUS_TYPE_INT32, &index, DBUS_TYPE_INVALID)) {
-            return false;
+            return Acted::notDone;
+        }
+        if (timedOut_) {
+            return Acted::notDone; // not asked
         }
         const Message reply = send(std::move(request));
+        // Silent now, and not before: this very call went unanswered.
+        if (!reply && silent_) {
+            return Acted::unanswered;
+        }
         dbus_bool_t done = FALSE;
         return reply &&
-               dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &done, DBUS_TYPE_INVALID) &&
-               done == TRUE;
+                       dbus_message_get_args(reply.get(), nullptr, DBUS_TYPE_BOOLEAN, &done,
+                                             DBUS_TYPE_INVALID) &&
+                       done == TRUE
+                   ? Acted::done
+                   : Acted::notDone;
     }
     Message ask(const Object& object, const char* interface, const char* method) {
         Message request(
@@ -606,16 +634,22 @@ private:
             timedOut_ = true; // resting and already asked once in this read: not asked again
             return nullptr;
         }
-        if (std::chrono::steady_clock::now() > deadline_) {
+        const auto now = std::chrono::steady_clock::now();
+        // A user's action never holds the worker past its budget: a call gets what is left of it.
+        const auto timeout =
+            action_ ? std::min(callTimeout_, std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now))
+                    : callTimeout_;
+        if (now >= deadline_ || timeout.count() <= 0) {
             timedOut_ = true;
             culprit_ = lastCalled_;
             return nullptr;
         }
         lastCalled_ = application;
         bool slow = false;
-        Message reply = korvane::send(connection_.get(), request.get(), callTimeout_, &slow);
+        Message reply = korvane::send(connection_.get(), request.get(), timeout, &slow);
         if (slow) {
             timedOut_ = true;
+            silent_ = true;
             culprit_ = application;
         } else {
             restingUntil_.erase(application); // it answers again
@@ -647,10 +681,14 @@ private:
     // The application asked last in the current job, and the one to rest when the job ends.
     std::string lastCalled_;
     std::string culprit_;
+    // The end of the job's budget, and the end of its current step (never later).
+    std::chrono::steady_clock::time_point end_{};
     std::chrono::steady_clock::time_point deadline_{};
     std::chrono::milliseconds callTimeout_ = callTimeout;
     bool action_ = false;
+    // The job ran out of time; and it did because the application asked last did not answer.
     bool timedOut_ = false;
+    bool silent_ = false;
 };
 
 AtSpiTabs::AtSpiTabs(Scheduler& loop) : loop_(loop), worker_([this] { work(); }) {}

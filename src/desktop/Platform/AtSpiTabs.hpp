@@ -56,8 +56,9 @@ public:
         bool isWithdrawn() const { return asker.isWithdrawn() || window.isWithdrawn(); }
     };
     // How an action on a tab ended: carried out; not made, as the tab is gone or no longer a tab
-    // of that window; or not carried out.
-    enum class Outcome { done, gone, failed };
+    // of that window; not carried out; or asked of the browser, which then did not answer in time,
+    // so that it may have been carried out or may be yet.
+    enum class Outcome { done, gone, failed, unconfirmed };
 
     template <class T> using Completion = std::function<void(T)>;
 
@@ -82,7 +83,8 @@ public:
     // Presses the close button inside the tab, when it is still a tab of `window`, and waits for
     // the tab to go. A tab that shows its button only while selected (narrow tabs) is selected
     // first, closed, and the tab selected before is selected again, also when the browser was too
-    // slow for the close. Failed when no close button could be pressed or the tab stayed.
+    // slow for the close. Failed when no close button could be pressed or the browser still listed
+    // the tab at the end of the wait; unconfirmed when it fell silent after the press.
     void close(const Window& window, const Object& tab, Completion<Outcome> completion);
 
     // How long one call of a read may take, and one walk through a window's tree.
@@ -90,10 +92,15 @@ public:
     static constexpr std::chrono::milliseconds walkBudget{750};
     // How long one call of an action may take: a browser whose page keeps it busy answers a click
     // in a few hundred milliseconds, one that takes longer is taken as stopped. And how long the
-    // whole action may take, besides the waits below.
+    // whole action may hold the worker, its waits included: no call outlasts it, so the reads
+    // queued behind it (every other browser's) wait no longer.
     static constexpr std::chrono::milliseconds actionCallTimeout{2000};
     static constexpr std::chrono::milliseconds actionBudget{4000};
-    // How long a selected tab's close button is waited for, and a pressed close button's tab to go.
+    // The end of a close's budget kept for selecting the user's tab again after a narrow tab was
+    // selected for its close: a browser that answers takes a few milliseconds for it.
+    static constexpr std::chrono::milliseconds reselectShare{500};
+    // How long a selected tab's close button is waited for, and a pressed close button's tab to go,
+    // each within the budget.
     static constexpr std::chrono::milliseconds closeButtonWait{1000};
     static constexpr std::chrono::milliseconds closeWait{2000};
     // How long an application that missed a read's deadline rests at most after its last miss.

@@ -128,10 +128,19 @@ void DesktopAccessibility::performActionAsync(AXUIElement element, const std::st
         loop_.post([completion = std::move(completion), error] { completion(error); });
         return;
     }
+    // An action the browser was asked for and did not answer in time is told as the platform tells
+    // an application that does not answer: cannotComplete.
     auto done = [completion = std::move(completion)](AtSpiTabs::Outcome outcome) {
-        completion(outcome == AtSpiTabs::Outcome::done   ? AXErrorCode::success
-                   : outcome == AtSpiTabs::Outcome::gone ? AXErrorCode::invalidUIElement
-                                                         : AXErrorCode::cannotComplete);
+        switch (outcome) {
+        case AtSpiTabs::Outcome::done:
+            return completion(AXErrorCode::success);
+        case AtSpiTabs::Outcome::gone:
+            return completion(AXErrorCode::invalidUIElement);
+        case AtSpiTabs::Outcome::failed:
+            return completion(AXErrorCode::failure);
+        case AtSpiTabs::Outcome::unconfirmed:
+            return completion(AXErrorCode::cannotComplete);
+        }
     };
     if (action == "AXPress") {
         tabs_->select(tabWindow(*window), tab->object, std::move(done));

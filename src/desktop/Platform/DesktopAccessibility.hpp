@@ -20,9 +20,11 @@ namespace korvane {
 // holds the main loop: "AXTabs" lists them, and each tab element stands for the tab's own
 // accessible object in the window it was listed in, so its "AXTitle" is one read of that object,
 // "AXPress" selects it and "AXClose" closes it (through its close button). An action on a tab that
-// is gone or no longer a tab of that window is not made and answers invalidUIElement. Reads of a
-// window's tabs stop when the window closes. Without an X server nothing is trusted and every call
-// answers apiDisabled. Observers are not offered.
+// is gone or no longer a tab of that window is not made and answers invalidUIElement; one the
+// browser did not carry out answers failure, and one it was asked for and then did not answer in
+// time cannotComplete (it may have been carried out). Reads of a window's tabs stop when the
+// window closes. Without an X server nothing is trusted and every call answers apiDisabled.
+// Observers are not offered.
 class DesktopAccessibility : public Accessibility {
 public:
     // `applications` may be null (no X server).

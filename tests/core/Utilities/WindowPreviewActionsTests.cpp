@@ -228,16 +228,25 @@ TEST_F(WindowPreviewActionsTest, AnEntryWithoutItsOwnElementActsOnTheTabAtItsInd
     EXPECT_EQ(mac.workspace().activationRequests(), (std::vector<std::int32_t>{browserPID, browserPID}));
 }
 
-TEST_F(WindowPreviewActionsTest, ATabActionRefusedIsToldAndAPressStillBringsTheBrowserForward) {
-    const auto elements = tabbedWindow("Report", {"One", "Two"});
+TEST_F(WindowPreviewActionsTest, ATabActionRefusedOrUnansweredIsToldAndAPressStillBringsTheBrowserForward) {
+    const auto elements = tabbedWindow("Report", {"One", "Two", "Three"});
     ax.failAction(elements[2], "AXClose", AXErrorCode::failure);
+    ax.failAction(elements[3], "AXClose", AXErrorCode::cannotComplete);
     ax.failAction(elements[2], "AXPress", AXErrorCode::actionUnsupported);
 
     WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two", elements[2]));
+    WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 2, "Three", elements[3]));
     WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 1, "Two", elements[2]));
     mac.loop().runPending();
     EXPECT_TRUE(mac.log().contains(
         "Tab 1 of window 7 was not closed: the browser did not carry it out (error -25200).", "preview"));
+    EXPECT_TRUE(mac.log().contains(
+        "The close of tab 2 of window 7 could not be confirmed: the browser did not answer in time.",
+        "preview"));
+    EXPECT_EQ(mac.log().countFormat(
+                  "Tab %ld of window %u was not %{public}s: the browser did not carry it out (error %d)."),
+              2u)
+        << "tab 1's close and select only: a close the browser may have carried out is not told as failed";
     EXPECT_TRUE(mac.log().contains(
         "Tab 1 of window 7 was not selected: the browser did not carry it out (error -25206).", "preview"));
     EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID})

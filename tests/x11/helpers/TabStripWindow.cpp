@@ -22,10 +22,11 @@
 // name is read. --close-window-after-reads N: the window closes as the Nth tab name is read, while the
 // program goes on answering the bus, as a browser does when one of its windows closes. --close-delay-ms D:
 // a press of a close button is answered, and the tab closed, after D ms, as a browser whose page keeps it
-// busy. --refuse-close: a press of a close button is answered as done while nothing closes, as Firefox once
-// did. --tab-actions A,B: the tabs offer these actions instead. --class C: the window's class (else
-// the program's name). Selecting or closing a tab changes the window's title, which names the tabs
-// "Tnn" whatever their names, so a test sees it from outside.
+// busy. --stall-after-close-ms D: once a close button's press is answered and its tab closed, nothing is
+// answered for D ms, as a browser stopped just after a close. --refuse-close: a press of a close button is
+// answered as done while nothing closes, as Firefox once did. --tab-actions A,B: the tabs offer these actions
+// instead. --class C: the window's class (else the program's name). Selecting or closing a tab changes the
+// window's title, which names the tabs "Tnn" whatever their names, so a test sees it from outside.
 #include <algorithm>
 #include <atspi/atspi-constants.h>
 #include <chrono>
@@ -56,6 +57,7 @@ struct Options {
     std::string readLog;
     int closeWindowAfterReads = 0;
     int closeDelayMs = 0;
+    int stallAfterCloseMs = 0;
     bool refuseClose = false;
     std::vector<std::string> tabActions;
     std::string windowClass;
@@ -393,6 +395,10 @@ DBusHandlerResult action(DBusConnection* c, DBusMessage* message, int id, const 
             select(id);
         } else if (n.role == ATSPI_ROLE_PUSH_BUTTON && !isHidden(id) && !options.refuseClose) {
             close(n.parent);
+            if (options.stallAfterCloseMs > 0) {
+                dbus_connection_flush(c);
+                std::this_thread::sleep_for(std::chrono::milliseconds(options.stallAfterCloseMs));
+            }
         }
         return DBUS_HANDLER_RESULT_HANDLED;
     } else {
@@ -533,6 +539,8 @@ int main(int argc, char** argv) {
             options.closeWindowAfterReads = std::atoi(next.c_str());
         } else if (argument == "--close-delay-ms") {
             options.closeDelayMs = std::atoi(next.c_str());
+        } else if (argument == "--stall-after-close-ms") {
+            options.stallAfterCloseMs = std::atoi(next.c_str());
         } else if (argument == "--name-delay-ms") {
             options.nameDelayMs = std::atoi(next.c_str());
         } else if (argument == "--read-log") {
