@@ -243,31 +243,40 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
     settings.registry.addPreset(DockPreset({.name = "Coding"}));
     const auto window = settings.open(SettingsView::Section::docks);
     window->show();
+    // Shown with no dock chosen: its colours are worked out while the "−" is disabled.
+    settle();
     window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
     settle();
     test::keepScreenshot(window->grab().toImage(), shot("readable-settings-docks"));
     measure({{"docks page remove", window.get(),
               window->findChild<QToolButton*>(QStringLiteral("DockRemove")), symbol, Ink::pixels}});
-    // A disabled button stays visibly fainter than the enabled one. Measured on its symbol alone,
-    // which the button centres: the frame of a raised button is no fainter when disabled.
-    const auto expectFainterDisabled = [&](const char* name) {
+    // The enabled "−" is as strong as the "+" beside it, and a disabled one stays visibly fainter.
+    // Measured on the symbols alone, which the buttons centre: the frame of a raised button is no
+    // fainter when disabled.
+    const auto symbolContrast = [&](const QToolButton& button) {
+        QRect symbolArea(QPoint(0, 0), button.iconSize());
+        symbolArea.moveCenter(button.rect().center());
+        return pixelContrast(*window, button, symbolArea);
+    };
+    const auto expectFainterDisabled = [&](const char* name, const char* beside) {
         SCOPED_TRACE(name);
         auto* button = window->findChild<QToolButton*>(QString::fromUtf8(name));
         ASSERT_TRUE(button != nullptr && button->isEnabled());
-        QRect symbolArea(QPoint(0, 0), button->iconSize());
-        symbolArea.moveCenter(button->rect().center());
-        const double enabled = pixelContrast(*window, *button, symbolArea);
+        const double enabled = symbolContrast(*button);
+        const double plus = symbolContrast(*window->findChild<QToolButton*>(QString::fromUtf8(beside)));
         EXPECT_GE(enabled, symbol * 0.98) << "the enabled symbol itself";
+        EXPECT_GE(enabled, plus * 0.8) << "the \"+\" beside it";
         button->setEnabled(false);
         settle();
-        const double disabled = pixelContrast(*window, *button, symbolArea);
+        const double disabled = symbolContrast(*button);
         button->setEnabled(true);
         EXPECT_LT(disabled, enabled - 1) << enabled << " enabled";
         EXPECT_GT(disabled, 1.2) << "the disabled symbol still shows";
     };
-    expectFainterDisabled("DockRemove");
+    expectFainterDisabled("DockRemove", "DockAdd");
 
     test::SettingsWindowHarness::selectSection(*window, QStringLiteral("Presets"));
+    settle();
     window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(0);
     settle();
     test::keepScreenshot(window->grab().toImage(), shot("readable-settings-presets"));
@@ -277,7 +286,7 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
         {"recorder without a shortcut", window.get(), withText<QLabel>(*window, QStringLiteral("None")),
          secondary},
     });
-    expectFainterDisabled("PresetRemove");
+    expectFainterDisabled("PresetRemove", "PresetAdd");
     window->close();
 
     FolderPopover stack(shell.platform.scheduler(), nullptr);
