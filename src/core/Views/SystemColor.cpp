@@ -21,12 +21,18 @@ constexpr Color referenceDarkWindow = rgb(0x32, 0x32, 0x32);
 constexpr double secondaryOpacity = 0.55;
 constexpr double tertiaryOpacity = 0.4;
 
-// `label` at `opacity`, raised in hundredths until it stands out from `background` by `minimum`.
-Color faded(const Color& label, const Color& background, double opacity, double minimum) {
+// Small text is drawn antialiased and its strokes cover no pixel whole: the strongest pixels of an
+// 11 px caption show about 0.95 of its colour. Secondary text keeps its contrast at nine tenths of
+// its colour, so that it reads as drawn, not only in its colour.
+constexpr double smallTextInk = 0.9;
+
+// `label` at `opacity`, raised in hundredths until it stands out from `background` by `minimum`
+// where it shows `ink` of itself.
+Color faded(const Color& label, const Color& background, double opacity, double minimum, double ink = 1) {
     const int most = static_cast<int>(std::lround(label.alpha * 100));
     int hundredths = std::min(static_cast<int>(std::lround(opacity * 100)), most);
     while (hundredths < most &&
-           Color::contrastRatio(label.withAlphaComponent(hundredths / 100.0), background) < minimum) {
+           Color::contrastRatio(label.withAlphaComponent(hundredths / 100.0 * ink), background) < minimum) {
         ++hundredths;
     }
     return label.withAlphaComponent(hundredths / 100.0);
@@ -76,8 +82,12 @@ double SystemColor::minimumSecondaryContrast(ColorScheme scheme, double opacity)
     return Color::contrastRatio(secondary.withAlphaComponent(secondary.alpha * opacity), window);
 }
 
+double SystemColor::minimumSecondaryTextContrast(ColorScheme scheme) {
+    return std::max(minimumTextContrast, minimumSecondaryContrast(scheme));
+}
+
 Color SystemColor::secondaryLabel(const Color& label, const Color& background, ColorScheme scheme) {
-    return faded(label, background, secondaryOpacity, minimumSecondaryContrast(scheme));
+    return faded(label, background, secondaryOpacity, minimumSecondaryTextContrast(scheme), smallTextInk);
 }
 
 Color SystemColor::tertiaryLabel(const Color& label, const Color& background, ColorScheme scheme) {

@@ -27,13 +27,16 @@ public:
     static Color readable(Name name, ColorScheme scheme, const Color& background, double minimumContrast);
 
     // The contrast the secondary label of the reference appearance keeps on its window
-    // background: what quieter text must keep at least.
+    // background: what the quietest text must keep at least.
     static double minimumSecondaryContrast(ColorScheme scheme);
+    // What secondary text keeps, as drawn: as much as primary text, or as the reference secondary
+    // label where that keeps more.
+    static double minimumSecondaryTextContrast(ColorScheme scheme);
     // What a secondary symbol drawn at `opacity` on purpose must keep: as much as the reference
     // secondary label keeps at that opacity.
     static double minimumSecondaryContrast(ColorScheme scheme, double opacity);
-    // The primary label colour `label`, faded for secondary text, yet at the secondary contrast
-    // over the opaque `background`.
+    // The primary label colour `label`, faded for secondary text, yet at the secondary text
+    // contrast over the opaque `background`, even where small text's strokes cover no pixel whole.
     static Color secondaryLabel(const Color& label, const Color& background, ColorScheme scheme);
     // Fainter than the secondary label where that one has contrast to spare; never unreadable.
     static Color tertiaryLabel(const Color& label, const Color& background, ColorScheme scheme);

@@ -110,7 +110,14 @@ void setFollowingStyleSheet(QWidget& widget, const QString& sheet) {
 
 void setFollowingSymbolIcon(QAbstractButton& button, std::string_view symbol, PaletteColor color) {
     PaletteFollower::follow(button, [&button, name = std::string(symbol), color = std::move(color)] {
-        button.setIcon(symbolIcon(name, color(button.palette())));
+        // Worked out for each state, not for the one the button is in now: a symbol tinted while its
+        // button was disabled would keep the disabled colour once the button is enabled again.
+        const auto colourWhile = [&](QPalette::ColorGroup group) {
+            QPalette palette = button.palette();
+            palette.setCurrentColorGroup(group);
+            return color(palette);
+        };
+        button.setIcon(symbolIcon(name, colourWhile(QPalette::Active), colourWhile(QPalette::Disabled)));
     });
 }
 

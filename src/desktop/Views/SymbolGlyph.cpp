@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -156,13 +157,18 @@ QPixmap symbolPixmap(std::string_view name, double side, const QColor& color, do
     return pixmap;
 }
 
-QIcon symbolIcon(std::string_view name, const QColor& color) {
+QIcon symbolIcon(std::string_view name, const QColor& color, const QColor& disabledColor) {
     QIcon icon;
-    // The sizes buttons, menus and list rows ask for, on 1x and 2x displays.
+    // The sizes buttons, menus and list rows ask for, on 1x and 2x displays. The disabled symbol is
+    // drawn as disabled text is, not left to the style, which hardly fades a light symbol on a dark
+    // window.
     for (const int side : {16, 22, 24, 32, 48, 64}) {
-        const QImage image = tintedSymbolImage(name, side, color);
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
+        for (const auto& [mode, ink] :
+             {std::pair{QIcon::Normal, color}, std::pair{QIcon::Disabled, disabledColor}}) {
+            const QImage image = tintedSymbolImage(name, side, ink);
+            if (!image.isNull()) {
+                icon.addPixmap(QPixmap::fromImage(image), mode);
+            }
         }
     }
     return icon;

@@ -19,7 +19,8 @@ QImage symbolImage(std::string_view name, int side);
 QImage tintedSymbolImage(std::string_view name, int side, const QColor& color);
 // `side` device-independent pixels square on a display of that pixel ratio.
 QPixmap symbolPixmap(std::string_view name, double side, const QColor& color, double devicePixelRatio);
-// For buttons and menus: the symbol in `color` at the sizes they ask for.
-QIcon symbolIcon(std::string_view name, const QColor& color);
+// For buttons and menus: the symbol in `color` at the sizes they ask for, and in `disabledColor`
+// while the button or entry is disabled.
+QIcon symbolIcon(std::string_view name, const QColor& color, const QColor& disabledColor);
 
 } // namespace korvane

@@ -55,9 +55,12 @@ TEST(SystemColor, ANamedColourIsMovedJustFarEnoughToReadOnItsWindow) {
     }
 }
 
-TEST(SystemColor, QuieterLabelsKeepTheReferenceSecondaryContrast) {
+TEST(SystemColor, SecondaryLabelsKeepTextContrastAndTertiaryTheReferenceSecondaryContrast) {
     EXPECT_NEAR(SystemColor::minimumSecondaryContrast(ColorScheme::light), 3.84, 0.01);
     EXPECT_NEAR(SystemColor::minimumSecondaryContrast(ColorScheme::dark), 5.07, 0.01);
+    EXPECT_EQ(SystemColor::minimumSecondaryTextContrast(ColorScheme::light),
+              SystemColor::minimumTextContrast);
+    EXPECT_NEAR(SystemColor::minimumSecondaryTextContrast(ColorScheme::dark), 5.07, 0.01);
     struct Case {
         const char* name;
         Color label;
@@ -73,9 +76,9 @@ TEST(SystemColor, QuieterLabelsKeepTheReferenceSecondaryContrast) {
         SCOPED_TRACE(c.name);
         const Color secondary = SystemColor::secondaryLabel(c.label, c.window, c.scheme);
         const Color tertiary = SystemColor::tertiaryLabel(c.label, c.window, c.scheme);
-        const double minimum = SystemColor::minimumSecondaryContrast(c.scheme);
-        EXPECT_GE(Color::contrastRatio(secondary, c.window), minimum);
-        EXPECT_GE(Color::contrastRatio(tertiary, c.window), minimum);
+        EXPECT_GE(Color::contrastRatio(secondary, c.window),
+                  SystemColor::minimumSecondaryTextContrast(c.scheme));
+        EXPECT_GE(Color::contrastRatio(tertiary, c.window), SystemColor::minimumSecondaryContrast(c.scheme));
         EXPECT_LT(secondary.alpha, 1) << "still quieter than the label";
         EXPECT_LE(tertiary.alpha, secondary.alpha);
     }

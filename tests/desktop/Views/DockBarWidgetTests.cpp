@@ -211,7 +211,8 @@ TEST_F(DockBarWidgetTest, anOpenBarsSystemColoursFollowTheDesktopTurningLightOrD
 }
 
 // An empty dock's ⊞ and its "Drop apps here" read on the bar in either scheme: the symbol as a
-// symbol (3:1), the text as secondary text, measured on the bar drawn where nothing blends it.
+// symbol (3:1), the text as secondary text (4.5:1 at least), measured on the bar drawn where
+// nothing blends it.
 TEST_F(DockBarWidgetTest, anEmptyDocksSymbolAndTextReadOnTheBarInEitherScheme) {
     for (const bool dark : {false, true}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -258,7 +259,8 @@ TEST_F(DockBarWidgetTest, anEmptyDocksSymbolAndTextReadOnTheBarInEitherScheme) {
         // Within a fiftieth: the pixels hold the colour to a 255th of each component.
         EXPECT_GE(strongest(bands.front()), SystemColor::minimumSymbolContrast * 0.98) << "the symbol";
         EXPECT_GE(strongest(bands.back()),
-                  SystemColor::minimumSecondaryContrast(dark ? ColorScheme::dark : ColorScheme::light) * 0.98)
+                  SystemColor::minimumSecondaryTextContrast(dark ? ColorScheme::dark : ColorScheme::light) *
+                      0.98)
             << "the text";
     }
 }

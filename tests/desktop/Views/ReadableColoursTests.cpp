@@ -3,6 +3,7 @@
 #include "Screenshots.hpp"
 #include "Services/RurudeDezeManager.hpp"
 #include "Views/FolderPopover.hpp"
+#include "Views/Settings/HotkeysSettingsView.hpp"
 #include "Views/Settings/RurudeDezeSettingsPage.hpp"
 #include "Views/SettingsWindowHarness.hpp"
 #include "Views/ShelfPopover.hpp"
@@ -129,8 +130,9 @@ protected:
     }
 
     // An element, the least contrast it must keep on what it is drawn over, and whether its
-    // colour is read from its palette (text, whose small glyphs cover no pixel whole) or from its
-    // pixels (a filled symbol on a button, which has no palette colour of its own).
+    // colour is read from its palette or from its pixels: a filled symbol on a button has no
+    // palette colour of its own, and secondary text must read as drawn, where its small glyphs
+    // cover no pixel whole.
     enum class Ink { palette, pixels };
     struct Element {
         const char* name;
@@ -174,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(LightAndDark, ReadableColoursTest,
 TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherScheme) {
     const double text = SystemColor::minimumTextContrast;
     const double symbol = SystemColor::minimumSymbolContrast;
-    const double secondary = SystemColor::minimumSecondaryContrast(scheme());
+    const double secondary = SystemColor::minimumSecondaryTextContrast(scheme());
+    const double tertiary = SystemColor::minimumSecondaryContrast(scheme());
 
     // Window Snap after restoring a layout whose one window's application is not running.
     RurudeDezeManager manager{shell.registry, shell.accessibility,
@@ -191,6 +194,10 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
     withText<QPushButton>(snap, QStringLiteral("Restore"))->click();
     ASSERT_TRUE(test::waitUntil([&] { return snapView.restoreResult().has_value(); }));
     settle();
+    // And after a capture, which finds no window here: its notice is in the caption style.
+    snapView.setLayoutName("Desk 2");
+    withText<QPushButton>(snap, QStringLiteral("Capture Now"))->click();
+    settle();
     test::keepScreenshot(snap.grab().toImage(), shot("readable-window-snap"));
 
     // The tray popover with one dock.
@@ -204,7 +211,11 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
         {"restored line", &snap, symbolNamed(snap, RurudeDezeSettingsView::restoredSymbol), text},
         {"skipped line", &snap, symbolNamed(snap, RurudeDezeSettingsView::skippedSymbol), secondary},
         {"delete symbol", &snap, snap.findChild<QToolButton*>(), symbol, Ink::pixels},
-        {"popover caption", popover.get(), withText<QLabel>(*popover, QStringLiteral("DOCKS")), secondary},
+        {"capture notice", &snap,
+         withText<QLabel>(snap, QString::fromUtf8(RurudeDezeSettingsView::nothingCapturedNotice)), secondary,
+         Ink::pixels},
+        {"popover caption", popover.get(), withText<QLabel>(*popover, QStringLiteral("DOCKS")), secondary,
+         Ink::pixels},
         {"popover orientation symbol", popover.get(), symbolNamed(*popover, "rectangle.split.3x1"),
          secondary},
         // Drawn at the fraction of the secondary colour that quiets it on purpose: as readable as the
@@ -225,49 +236,59 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
         {"onboarding body", onboarding.get(),
          withText<QLabel>(*onboarding,
                           QString::fromStdString(OnboardingView::page(OnboardingView::Step::welcome).body)),
-         secondary},
+         secondary, Ink::pixels},
         {"onboarding note", onboarding.get(),
-         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeNote)), secondary},
+         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeNote)), tertiary},
         {"onboarding footer", onboarding.get(),
-         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeFooter)), secondary},
+         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeFooter)), tertiary},
         {"onboarding pill label", onboarding.get(),
          withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::featurePills.front().label)),
-         secondary},
+         secondary, Ink::pixels},
     });
 
     // The settings window: the Docks page's and the Presets page's "−" with a row chosen, a preset's
-    // shortcut recorder without a shortcut, and a stack's popover with no children.
+    // shortcut recorder without a shortcut and the Hotkeys page's notes; a stack's popover with no
+    // children.
     QTemporaryDir settingsData;
     test::SettingsWindowHarness settings(shell.platform, settingsData.path().toStdString());
     settings.registry.addDock(DockConfiguration({.name = "Work"}));
     settings.registry.addPreset(DockPreset({.name = "Coding"}));
     const auto window = settings.open(SettingsView::Section::docks);
     window->show();
+    // Shown with no dock chosen: its colours are worked out while the "−" is disabled.
+    settle();
     window->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
     settle();
     test::keepScreenshot(window->grab().toImage(), shot("readable-settings-docks"));
     measure({{"docks page remove", window.get(),
               window->findChild<QToolButton*>(QStringLiteral("DockRemove")), symbol, Ink::pixels}});
-    // A disabled button stays visibly fainter than the enabled one. Measured on its symbol alone,
-    // which the button centres: the frame of a raised button is no fainter when disabled.
-    const auto expectFainterDisabled = [&](const char* name) {
+    // The enabled "−" is as strong as the "+" beside it, and a disabled one stays visibly fainter.
+    // Measured on the symbols alone, which the buttons centre: the frame of a raised button is no
+    // fainter when disabled.
+    const auto symbolContrast = [&](const QToolButton& button) {
+        QRect symbolArea(QPoint(0, 0), button.iconSize());
+        symbolArea.moveCenter(button.rect().center());
+        return pixelContrast(*window, button, symbolArea);
+    };
+    const auto expectFainterDisabled = [&](const char* name, const char* beside) {
         SCOPED_TRACE(name);
         auto* button = window->findChild<QToolButton*>(QString::fromUtf8(name));
         ASSERT_TRUE(button != nullptr && button->isEnabled());
-        QRect symbolArea(QPoint(0, 0), button->iconSize());
-        symbolArea.moveCenter(button->rect().center());
-        const double enabled = pixelContrast(*window, *button, symbolArea);
+        const double enabled = symbolContrast(*button);
+        const double plus = symbolContrast(*window->findChild<QToolButton*>(QString::fromUtf8(beside)));
         EXPECT_GE(enabled, symbol * 0.98) << "the enabled symbol itself";
+        EXPECT_GE(enabled, plus * 0.8) << "the \"+\" beside it";
         button->setEnabled(false);
         settle();
-        const double disabled = pixelContrast(*window, *button, symbolArea);
+        const double disabled = symbolContrast(*button);
         button->setEnabled(true);
         EXPECT_LT(disabled, enabled - 1) << enabled << " enabled";
         EXPECT_GT(disabled, 1.2) << "the disabled symbol still shows";
     };
-    expectFainterDisabled("DockRemove");
+    expectFainterDisabled("DockRemove", "DockAdd");
 
     test::SettingsWindowHarness::selectSection(*window, QStringLiteral("Presets"));
+    settle();
     window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(0);
     settle();
     test::keepScreenshot(window->grab().toImage(), shot("readable-settings-presets"));
@@ -275,9 +296,16 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
         {"presets page remove", window.get(), window->findChild<QToolButton*>(QStringLiteral("PresetRemove")),
          symbol, Ink::pixels},
         {"recorder without a shortcut", window.get(), withText<QLabel>(*window, QStringLiteral("None")),
-         secondary},
+         secondary, Ink::pixels},
     });
-    expectFainterDisabled("PresetRemove");
+    expectFainterDisabled("PresetRemove", "PresetAdd");
+
+    test::SettingsWindowHarness::selectSection(*window, QStringLiteral("Hotkeys"));
+    settle();
+    test::keepScreenshot(window->grab().toImage(), shot("readable-settings-hotkeys"));
+    measure({{"hotkeys notes", window.get(),
+              withText<QLabel>(*window, QString::fromUtf8(HotkeysSettingsView::notesText)), secondary,
+              Ink::pixels}});
     window->close();
 
     FolderPopover stack(shell.platform.scheduler(), nullptr);
@@ -287,9 +315,10 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
     settle();
     test::keepScreenshot(stack.grab().toImage(), shot("readable-stack-popover"));
     measure({
-        {"stack popover count", &stack, withText<QLabel>(stack, QStringLiteral("0")), secondary},
+        {"stack popover count", &stack, withText<QLabel>(stack, QStringLiteral("0")), secondary, Ink::pixels},
         {"stack popover empty state", &stack,
-         withText<QLabel>(stack, QString::fromUtf8(FolderPopoverView::emptyStateText)), secondary},
+         withText<QLabel>(stack, QString::fromUtf8(FolderPopoverView::emptyStateText)), secondary,
+         Ink::pixels},
     });
     stack.close();
 
@@ -303,9 +332,10 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
     test::keepScreenshot(shelf.grab().toImage(), shot("readable-shelf-popover"));
     measure({
         {"shelf popover count", &shelf,
-         withText<QLabel>(shelf, QString::fromStdString(shelfView.popoverCountText())), secondary},
+         withText<QLabel>(shelf, QString::fromStdString(shelfView.popoverCountText())), secondary,
+         Ink::pixels},
         {"shelf popover hint", &shelf,
-         withText<QLabel>(shelf, QString::fromUtf8(ShelfWidgetView::popoverHint)), secondary},
+         withText<QLabel>(shelf, QString::fromUtf8(ShelfWidgetView::popoverHint)), secondary, Ink::pixels},
     });
     shelf.close();
 

@@ -88,7 +88,7 @@ TEST_F(SymbolGlyphTest, TintedSymbolsTakeTheColourAndUnknownNamesHaveNoImage) {
         }
     }
     EXPECT_TRUE(symbolImage("no.such.symbol", 24).isNull());
-    EXPECT_TRUE(symbolIcon("no.such.symbol", orange).isNull());
+    EXPECT_TRUE(symbolIcon("no.such.symbol", orange, orange).isNull());
 }
 
 // A theme whose "−" is a bar one unit thick between two rows of its 16-unit grid, as a thin stroke

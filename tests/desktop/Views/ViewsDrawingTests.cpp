@@ -588,7 +588,8 @@ TEST_P(ViewsDrawingTest, secondaryColoursFollowTheDesktopTurningLightOrDarkInEve
             const QColor background = part.root->palette().color(part.background);
             const QColor expected = over(part.colour(part.root->palette()), background);
             const QColor ink = strongestInk(image, frameIn(*part.widget, *part.root), background);
-            EXPECT_LT(distance(ink, expected), 30)
+            // Within what a caption's antialiased strokes, which cover no pixel whole, leave out.
+            EXPECT_LT(distance(ink, expected), 40)
                 << ink.name().toStdString() << " against " << expected.name().toStdString();
         }
     };

@@ -72,7 +72,8 @@ PresetEditorWidget::PresetEditorWidget(PresetEditorView& editor, DockRegistry& r
     PaletteFollower::follow(*icon_, [this] {
         for (int i = 0; i < icon_->count(); ++i) {
             icon_->setItemIcon(i, symbolIcon(icon_->itemData(i).toString().toStdString(),
-                                             icon_->palette().color(QPalette::Text)));
+                                             icon_->palette().color(QPalette::Active, QPalette::Text),
+                                             icon_->palette().color(QPalette::Disabled, QPalette::Text)));
         }
     });
     connect(icon_, &QComboBox::activated, this,
