@@ -147,11 +147,12 @@ std::optional<std::string> readLine(int fd, Clock::time_point deadline) {
     std::string text;
     while (Clock::now() < deadline) {
         pollfd p{fd, POLLIN, 0};
+        // A poll waits a minute at most: one that ends without the line waits on, to the deadline.
         const int ready = poll(&p, 1, millisecondsUntil(deadline));
-        if (ready < 0 && errno == EINTR) {
+        if (ready == 0 || (ready < 0 && errno == EINTR)) {
             continue;
         }
-        if (ready <= 0) {
+        if (ready < 0) {
             break;
         }
         char buffer[32];

@@ -231,11 +231,14 @@ TEST_F(PortalColorSchemeTest, aFloodOfSchemeChangesHoldsNeitherTheLoopNorTheBus)
 // that come after it.
 TEST_F(PortalColorSchemeTest, aSchemeChangeAboveWhatKorvaneTakesIsDroppedAndTheBusStillHeard) {
     ASSERT_TRUE(turnsDark(true));
+    // Tens of megabytes through the bus take long on a machine short of memory: bounded as the
+    // reply is.
     constexpr unsigned oversized = 63U << 20;
     ASSERT_NE(
         test::runCommand({"dbus-send", "--session", "--print-reply", "--reply-timeout=120000",
                           "--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                          "org.korvane.test.PortalStandIn.Oversized", "uint32:" + std::to_string(oversized)})
+                          "org.korvane.test.PortalStandIn.Oversized", "uint32:" + std::to_string(oversized)},
+                         std::chrono::seconds(120))
             .find("method return"),
         std::string::npos);
     portalSwitches(2);
