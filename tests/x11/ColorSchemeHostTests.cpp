@@ -312,12 +312,17 @@ TEST_F(ThemeNameColorSchemeTest, aFloodOfSettingsRewritesHoldsNeitherTheLoopNorT
     ASSERT_TRUE(manager.order("theme Adwaita-dark"));
     EXPECT_TRUE(turnsDark(true)) << "a change after the flood: " << showsDark(true).message();
 
+    const auto unreadable = [&] {
+        return std::count(recorder.messages.begin(), recorder.messages.end(),
+                          "The desktop's settings manager published settings that cannot be read.");
+    };
+    // The flood ends on settings cut short (its 2,000th rewrite), which korvane reads once its loop
+    // gets to the rewrites: asked for good settings at once, a busy korvane may read only those.
     ASSERT_TRUE(manager.order("flood-broken 2000"));
+    EXPECT_TRUE(waitUntil([&] { return unreadable() > 0; })) << "the settings cut short were not told";
     ASSERT_TRUE(manager.order("theme Adwaita"));
     EXPECT_TRUE(turnsDark(false)) << showsDark(false).message();
-    EXPECT_EQ(std::count(recorder.messages.begin(), recorder.messages.end(),
-                         "The desktop's settings manager published settings that cannot be read."),
-              1);
+    EXPECT_EQ(unreadable(), 1);
 }
 
 } // namespace
