@@ -1,5 +1,6 @@
-# The private session the benchmark scripts measure korvane in. Sourcing it makes a scratch folder,
-# `work`, and a list, `pids`, of what the session starts; both go when the script exits.
+# The private session the benchmark scripts measure korvane in (`root`: the source folder). Sourcing
+# it makes a scratch folder, `work`, and a list, `pids`, of what the session starts; both go when the
+# script exits.
 
 work="$(mktemp -d)"
 pids=()
@@ -22,12 +23,18 @@ bench_start_x() {
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do sleep 0.05; done
 }
 
-# A private session bus.
+# A private session bus, from the configuration the tests write for theirs: it starts none of the
+# machine's installed services (a portal, a settings service), so none of them answers korvane.
 bench_start_bus() {
-    export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/bus"
-    dbus-daemon --session --nofork --address="$DBUS_SESSION_BUS_ADDRESS" >/dev/null 2>&1 &
+    mkdir -p "$work/bus/services"
+    sed "s|@FOLDER@|$work/bus|g" "$root/tests/shared/session-bus.conf" >"$work/bus/session-bus.conf"
+    mkfifo "$work/bus-address"
+    dbus-daemon --config-file="$work/bus/session-bus.conf" --nofork --print-address=3 \
+        3>"$work/bus-address" >/dev/null 2>&1 &
     pids+=($!)
-    until [ -S "$work/bus" ]; do sleep 0.05; done
+    read -r DBUS_SESSION_BUS_ADDRESS <"$work/bus-address"
+    export DBUS_SESSION_BUS_ADDRESS
+    unset AT_SPI_BUS_ADDRESS
 }
 
 # A private home with its XDG folders and a runtime folder only the user can enter.

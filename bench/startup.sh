@@ -16,6 +16,7 @@ cmake --build "$build" --target korvane korvane-startup-probe bare-qt-window >/d
 source "$root/bench/session.sh"
 
 bench_start_x 1920x1080x24
+bench_start_bus
 
 # A private home holding three docks of twelve items: applications, executables, files, a link.
 bench_private_home

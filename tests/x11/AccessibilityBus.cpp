@@ -44,32 +44,32 @@ void collect(AtspiAccessible* parent, int depth, std::vector<AccessibilityBus::E
 } // namespace
 
 std::unique_ptr<AccessibilityBus> AccessibilityBus::start(const QTemporaryDir& home, std::string& whyNot) {
-    for (const char* program : {"dbus-daemon", "dbus-send"}) {
-        if (!hasProgram(program)) {
-            whyNot = std::string(program) + " is missing";
-            return nullptr;
-        }
+    if (!hasProgram("dbus-send")) {
+        whyNot = "dbus-send is missing";
+        return nullptr;
     }
     if (!std::filesystem::exists(busLauncher)) {
         whyNot = std::string("the accessibility bus launcher is missing: ") + busLauncher;
         return nullptr;
     }
-    const std::string socket = home.filePath("session-bus").toStdString();
-    const std::string address = "unix:path=" + socket;
-    qunsetenv("AT_SPI_BUS_ADDRESS");
-    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(address));
-    // The launcher puts the accessibility bus's socket in the runtime folder: one per test.
-    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
-    auto sessionBus = ChildProcess::start({"dbus-daemon", "--session", "--nofork", "--address=" + address});
-    if (!sessionBus || !waitUntil([&] { return std::filesystem::exists(socket); })) {
-        whyNot = "the session bus did not come up";
+    auto sessionBus = SessionBus::start(whyNot);
+    if (!sessionBus) {
         return nullptr;
     }
-    // The buses read their own configuration and settings schemas from the system's data
-    // folders, which a test's fixture may have replaced.
+    sessionBus->makeSessionBus();
+    // The launcher puts the accessibility bus's socket in the runtime folder: one per test.
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    // The launcher reads its own configuration and settings schemas from the system's data folders,
+    // which a test's fixture may have replaced. Its settings stay in memory: the desktop's settings
+    // service is no service of the test's, and the user's settings decide nothing here.
     const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray settingsBackend = qgetenv("GSETTINGS_BACKEND");
     qputenv("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    qputenv("GSETTINGS_BACKEND", "memory");
+    // The accessibility bus it starts has a configuration of the launcher's own, whose one service
+    // is the registry of accessible applications: the test's own, on the test's own bus.
     auto launcher = ChildProcess::start({busLauncher, "--launch-immediately"});
+    settingsBackend.isNull() ? qunsetenv("GSETTINGS_BACKEND") : qputenv("GSETTINGS_BACKEND", settingsBackend);
     qputenv("XDG_DATA_DIRS", dataDirs);
     if (!launcher || !waitUntil([] {
             return runCommand({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SessionBus.hpp"
 #include "XSession.hpp"
 
 #include <QTemporaryDir>
@@ -44,10 +45,10 @@ public:
     std::vector<Element> tree(pid_t pid) const;
 
 private:
-    AccessibilityBus(ChildProcess sessionBus, ChildProcess launcher)
+    AccessibilityBus(SessionBus sessionBus, ChildProcess launcher)
         : sessionBus_(std::move(sessionBus)), launcher_(std::move(launcher)) {}
 
-    ChildProcess sessionBus_;
+    SessionBus sessionBus_;
     ChildProcess launcher_;
 };
 

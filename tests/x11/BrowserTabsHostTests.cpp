@@ -586,13 +586,16 @@ TEST_F(BrowserTabsHostTest, aTabOfFirefoxIsSelectedAndClosedFromItsCard) {
     ASSERT_TRUE(tabsAre(window, pages));
 
     // A click whose questions the browser did not answer in time on a busy machine (it then rests
-    // for a while) does nothing; the user clicks again.
+    // for a while) does nothing; the user clicks again. What was seen is the answer: asked once
+    // more, a read of the busy browser may come back empty (and `done` may keep what it read).
     const auto again = [](const std::function<void()>& act, const std::function<bool()>& done) {
-        for (int click = 0; click < 4 && !done(); ++click) {
+        for (int click = 0; click < 4; ++click) {
             act();
-            waitUntil(done, std::chrono::seconds(20));
+            if (waitUntil(done, std::chrono::seconds(20))) {
+                return true;
+            }
         }
-        return done();
+        return false;
     };
     SystemWindow selected;
     // The card of the tab titled `title` as the window's tabs are read now.

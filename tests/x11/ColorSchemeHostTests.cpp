@@ -1,6 +1,7 @@
 #include "EventLoopWait.hpp"
 #include "Foundation/Logger.hpp"
 #include "Models/DockPalette.hpp"
+#include "SessionBus.hpp"
 #include "TestClient.hpp"
 #include "Views/DockBarHarness.hpp"
 #include "Views/DockBarWidget.hpp"
@@ -18,7 +19,6 @@
 #include <QUuid>
 #include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <fstream>
 
 namespace korvane {
@@ -28,18 +28,16 @@ using test::ChildProcess;
 using test::waitUntil;
 
 // A session bus of the test's own, started before the platform reads the portal at start; with
-// `portalScheme`, a stand-in for the desktop portal on it answering that colour scheme.
+// `portalScheme`, a stand-in for the desktop portal on it answering that colour scheme. The bus
+// starts no installed portal: once the stand-in leaves, no portal answers until it comes back.
 class PrivateSessionBus {
 protected:
-    explicit PrivateSessionBus(std::optional<unsigned> portalScheme) {
-        const std::string socket = folder_.filePath("session-bus").toStdString();
-        address_ = "unix:path=" + socket;
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(address_));
-        bus_ = ChildProcess::start({"dbus-daemon", "--session", "--nofork", "--address=" + address_});
-        if (!bus_ || !waitUntil([&] { return std::filesystem::exists(socket); })) {
-            whyNot_ = "the session bus did not come up";
+    explicit PrivateSessionBus(std::optional<unsigned> portalScheme)
+        : bus_(test::SessionBus::start(whyNot_)) {
+        if (!bus_) {
             return;
         }
+        bus_->makeSessionBus();
         if (portalScheme) {
             startPortal(*portalScheme);
         }
@@ -72,7 +70,7 @@ protected:
     // process, bound to the bus of the test that made it first, so each test makes its own.
     bool answersPing() {
         const std::string ownName =
-            QDBusConnection::connectToBus(QString::fromStdString(address_), connectionName_)
+            QDBusConnection::connectToBus(QString::fromStdString(bus_->address()), connectionName_)
                 .baseService()
                 .toStdString();
         return !ownName.empty() &&
@@ -82,11 +80,9 @@ protected:
     }
     ~PrivateSessionBus() { QDBusConnection::disconnectFromBus(connectionName_); }
 
-    QTemporaryDir folder_;
-    std::string address_;
     const QString connectionName_ = QStringLiteral("korvane-test-") + QUuid::createUuid().toString();
     std::string whyNot_;
-    std::optional<ChildProcess> bus_;
+    std::optional<test::SessionBus> bus_;
     std::optional<ChildProcess> portal_;
 };
 
@@ -235,11 +231,14 @@ TEST_F(PortalColorSchemeTest, aFloodOfSchemeChangesHoldsNeitherTheLoopNorTheBus)
 // that come after it.
 TEST_F(PortalColorSchemeTest, aSchemeChangeAboveWhatKorvaneTakesIsDroppedAndTheBusStillHeard) {
     ASSERT_TRUE(turnsDark(true));
+    // Tens of megabytes through the bus take long on a machine short of memory: bounded as the
+    // reply is.
     constexpr unsigned oversized = 63U << 20;
     ASSERT_NE(
         test::runCommand({"dbus-send", "--session", "--print-reply", "--reply-timeout=120000",
                           "--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                          "org.korvane.test.PortalStandIn.Oversized", "uint32:" + std::to_string(oversized)})
+                          "org.korvane.test.PortalStandIn.Oversized", "uint32:" + std::to_string(oversized)},
+                         std::chrono::seconds(120))
             .find("method return"),
         std::string::npos);
     portalSwitches(2);
@@ -313,12 +312,17 @@ TEST_F(ThemeNameColorSchemeTest, aFloodOfSettingsRewritesHoldsNeitherTheLoopNorT
     ASSERT_TRUE(manager.order("theme Adwaita-dark"));
     EXPECT_TRUE(turnsDark(true)) << "a change after the flood: " << showsDark(true).message();
 
+    const auto unreadable = [&] {
+        return std::count(recorder.messages.begin(), recorder.messages.end(),
+                          "The desktop's settings manager published settings that cannot be read.");
+    };
+    // The flood ends on settings cut short (its 2,000th rewrite), which korvane reads once its loop
+    // gets to the rewrites: asked for good settings at once, a busy korvane may read only those.
     ASSERT_TRUE(manager.order("flood-broken 2000"));
+    EXPECT_TRUE(waitUntil([&] { return unreadable() > 0; })) << "the settings cut short were not told";
     ASSERT_TRUE(manager.order("theme Adwaita"));
     EXPECT_TRUE(turnsDark(false)) << showsDark(false).message();
-    EXPECT_EQ(std::count(recorder.messages.begin(), recorder.messages.end(),
-                         "The desktop's settings manager published settings that cannot be read."),
-              1);
+    EXPECT_EQ(unreadable(), 1);
 }
 
 } // namespace

@@ -111,15 +111,14 @@ void TestClient::sync() {
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
 }
 
-std::string runCommand(const std::vector<std::string>& argv) {
+std::string runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds bound) {
     QProcess process;
     QStringList arguments;
     for (std::size_t i = 1; i < argv.size(); ++i) {
         arguments << QString::fromStdString(argv[i]);
     }
     process.start(QString::fromStdString(argv.front()), arguments);
-    // Generous: a loaded machine can take seconds to start a small program.
-    process.waitForFinished(60'000);
+    process.waitForFinished(static_cast<int>(bound.count()));
     return process.readAllStandardOutput().toStdString();
 }
 

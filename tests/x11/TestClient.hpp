@@ -2,6 +2,7 @@
 
 #include "Foundation/Geometry.hpp"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ private:
     xcb_window_t root_;
 };
 
-// The standard output of a command run to its end (xprop, xwininfo, wmctrl, xdotool).
-std::string runCommand(const std::vector<std::string>& argv);
+// The standard output of a command run to its end (xprop, xwininfo, wmctrl, xdotool), or to `bound`:
+// generous, as a loaded machine can take seconds to start a small program.
+std::string runCommand(const std::vector<std::string>& argv,
+                       std::chrono::milliseconds bound = std::chrono::seconds(60));
 
 } // namespace korvane::test

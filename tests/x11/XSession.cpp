@@ -10,9 +10,6 @@
 #include <memory>
 #include <poll.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <xcb/xcb.h>
@@ -31,32 +28,6 @@ template <class T> using Reply = std::unique_ptr<T, FreeDeleter>;
 int millisecondsUntil(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
-}
-
-// Reads the display number Xvfb writes to -displayfd once it listens; nullopt when Xvfb ends
-// first (the pipe closes) or the deadline passes.
-std::optional<std::string> readDisplayNumber(int fd, Clock::time_point deadline) {
-    std::string text;
-    while (Clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, millisecondsUntil(deadline));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            break;
-        }
-        char buffer[32];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break;
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
-        if (text.find('\n') != std::string::npos) {
-            return text.substr(0, text.find('\n'));
-        }
-    }
-    return std::nullopt;
 }
 
 // Holds an exclusive lock on a per-user file while it lives, once it has it.
@@ -250,123 +221,6 @@ bool waitUntilWindowManagerCaughtUp(const std::string& display, std::chrono::mil
     return watch.isConnected() && watch.askFrameExtents(Clock::now() + timeout);
 }
 
-std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv) {
-    std::vector<char*> args;
-    for (const auto& a : argv) {
-        args.push_back(const_cast<char*>(a.c_str()));
-    }
-    args.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        return std::nullopt;
-    }
-    if (pid == 0) {
-        // A test killed by its time-out takes its X server and clients with it.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        // Children's chatter stays out of the test output.
-        const int devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return ChildProcess(pid);
-}
-
-ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, 0)), waitStatus_(std::exchange(other.waitStatus_, std::nullopt)) {}
-
-ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
-    if (this != &other) {
-        stop();
-        pid_ = std::exchange(other.pid_, 0);
-        waitStatus_ = std::exchange(other.waitStatus_, std::nullopt);
-    }
-    return *this;
-}
-
-ChildProcess::~ChildProcess() {
-    stop();
-}
-
-void ChildProcess::reap(bool block) const {
-    if (pid_ <= 0 || waitStatus_) {
-        return;
-    }
-    int status = 0;
-    if (waitpid(pid_, &status, block ? 0 : WNOHANG) == pid_) {
-        waitStatus_ = status;
-    }
-}
-
-bool ChildProcess::isRunning() const {
-    reap(false);
-    return pid_ > 0 && !waitStatus_;
-}
-
-std::string ChildProcess::howItEnded() const {
-    reap(false);
-    if (!waitStatus_) {
-        return {};
-    }
-    if (WIFSIGNALED(*waitStatus_)) {
-        return "was killed by signal " + std::to_string(WTERMSIG(*waitStatus_));
-    }
-    return "exited with status " + std::to_string(WEXITSTATUS(*waitStatus_));
-}
-
-void ChildProcess::stop() {
-    if (pid_ <= 0) {
-        return;
-    }
-    if (!waitStatus_) {
-        ::kill(pid_, SIGTERM);
-        // The exit is an event on the process's descriptor: waited for, with a grace of its own.
-        const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-        pollfd p{exited, POLLIN, 0};
-        if (exited < 0 || poll(&p, 1, 5'000) <= 0) {
-            ::kill(pid_, SIGKILL);
-        }
-        if (exited >= 0) {
-            close(exited);
-        }
-        reap(true);
-    }
-    pid_ = 0;
-    waitStatus_.reset();
-}
-
-void ChildProcess::kill() {
-    if (pid_ <= 0) {
-        return;
-    }
-    if (!waitStatus_) {
-        ::kill(pid_, SIGKILL);
-        reap(true);
-    }
-}
-
-bool hasProgram(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    if (path == nullptr) {
-        return false;
-    }
-    std::string folders = path;
-    std::size_t start = 0;
-    while (start <= folders.size()) {
-        const auto end = folders.find(':', start);
-        const auto folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!folder.empty() && access((std::filesystem::path(folder) / program).c_str(), X_OK) == 0) {
-            return true;
-        }
-        if (end == std::string::npos) {
-            break;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
 std::optional<XSession> XSession::start(std::string& whyNot, const std::string& openboxConfig,
                                         std::chrono::seconds bound) {
     for (const char* program : {"Xvfb", "openbox"}) {
@@ -377,6 +231,12 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
     }
     const auto deadline = Clock::now() + bound;
     const auto seconds = std::to_string(bound.count());
+    // The bus first: the server and the window manager are the session's programs too.
+    auto bus = SessionBus::start(whyNot, bound);
+    if (!bus) {
+        return std::nullopt;
+    }
+    bus->makeSessionBus();
     std::optional<ChildProcess> server;
     std::optional<std::string> number;
     {
@@ -397,7 +257,7 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
             ChildProcess::start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
                                  "-nolisten", "tcp", "+extension", "Composite", "+extension", "RENDER"});
         close(fds[1]);
-        number = server ? readDisplayNumber(fds[0], deadline) : std::nullopt;
+        number = server ? readLine(fds[0], deadline) : std::nullopt;
         close(fds[0]);
     }
     if (!server) {
@@ -419,7 +279,7 @@ std::optional<XSession> XSession::start(std::string& whyNot, const std::string& 
     if (!windowManager) {
         return std::nullopt;
     }
-    return XSession(display, openboxConfig, std::move(*server), std::move(*windowManager));
+    return XSession(display, openboxConfig, std::move(*server), std::move(*windowManager), std::move(*bus));
 }
 
 std::optional<ChildProcess> XSession::startWindowManager(const std::string& display,

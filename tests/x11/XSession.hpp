@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ChildProcess.hpp"
+#include "SessionBus.hpp"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -8,35 +11,9 @@
 
 namespace korvane::test {
 
-// A started child process, killed (and reaped) when the handle goes.
-class ChildProcess {
-public:
-    // Starts `argv` (argv[0] looked up on PATH) with the current environment; nullopt when it
-    // cannot start. Descriptors without close-on-exec (a pipe for Xvfb's -displayfd) are inherited.
-    static std::optional<ChildProcess> start(const std::vector<std::string>& argv);
-    ChildProcess(ChildProcess&& other) noexcept;
-    ChildProcess& operator=(ChildProcess&& other) noexcept;
-    ~ChildProcess();
-
-    pid_t pid() const { return pid_; }
-    bool isRunning() const;
-    // How the process ended ("exited with status 1", "was killed by signal 9"); empty while it runs.
-    std::string howItEnded() const;
-    // Sends SIGTERM and waits for the exit, then SIGKILL if it lingers.
-    void stop();
-    // Sends SIGKILL, as a crash ends a process (it tidies nothing up), and reaps it.
-    void kill();
-
-private:
-    explicit ChildProcess(pid_t pid) : pid_(pid) {}
-    // Reaps the process if it has ended, keeping its wait status.
-    void reap(bool block) const;
-    pid_t pid_;
-    mutable std::optional<int> waitStatus_;
-};
-
 // A private X server (Xvfb on a display it picks itself, so parallel test programs never collide)
-// with openbox managing it. Creating it sets DISPLAY for this process and its children.
+// with openbox managing it, and a session bus of its own. Creating it sets DISPLAY and the session
+// bus for this process and its children: nothing they start reaches the desktop's own session.
 class XSession {
 public:
     // How long a start may take before it gives up: a loaded machine can take many seconds.
@@ -60,11 +37,13 @@ public:
     bool restartWindowManager(std::string& whyNot, std::chrono::seconds bound = defaultStartBound);
 
 private:
-    XSession(std::string display, std::string openboxConfig, ChildProcess server, ChildProcess windowManager)
+    XSession(std::string display, std::string openboxConfig, ChildProcess server, ChildProcess windowManager,
+             SessionBus bus)
         : display_(std::move(display))
         , openboxConfig_(std::move(openboxConfig))
         , server_(std::move(server))
-        , windowManager_(std::move(windowManager)) {}
+        , windowManager_(std::move(windowManager))
+        , bus_(std::move(bus)) {}
     // Starts openbox on `display` and waits until it manages new windows, at most until `deadline`
     // (`seconds` after the start began, as the failure names it).
     static std::optional<ChildProcess> startWindowManager(const std::string& display,
@@ -76,6 +55,7 @@ private:
     std::string openboxConfig_;
     ChildProcess server_;
     ChildProcess windowManager_;
+    SessionBus bus_;
 };
 
 // Waits until a window manager manages new windows on `display`; false when none does in time.
@@ -85,8 +65,5 @@ bool waitUntilManaging(const std::string& display, std::chrono::milliseconds tim
 // the call (a key press it grabs, say, and the keyboard grab that press makes it take): it answers
 // a request for frame extents only after those. False when it does not answer in time.
 bool waitUntilWindowManagerCaughtUp(const std::string& display, std::chrono::milliseconds timeout);
-
-// Whether `program` is on PATH.
-bool hasProgram(const std::string& program);
 
 } // namespace korvane::test

@@ -1,11 +1,10 @@
 #include "EventLoopWait.hpp"
 #include "Platform/FileManagerSelection.hpp"
+#include "SessionBus.hpp"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -33,12 +32,10 @@ public:
 class FileManagerSelectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (QStandardPaths::findExecutable("dbus-daemon").isEmpty()) {
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        }
-        daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
-        ASSERT_TRUE(daemon_.waitForReadyRead(10000));
-        const QString address = QString::fromUtf8(daemon_.readLine()).trimmed();
+        std::string whyNot;
+        bus_ = test::SessionBus::start(whyNot);
+        ASSERT_TRUE(bus_) << whyNot;
+        const QString address = QString::fromStdString(bus_->address());
         caller_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "caller"));
         ASSERT_TRUE(caller_->isConnected());
         service_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "file-manager"));
@@ -48,11 +45,9 @@ protected:
         service_.reset();
         QDBusConnection::disconnectFromBus("caller");
         QDBusConnection::disconnectFromBus("file-manager");
-        daemon_.kill();
-        daemon_.waitForFinished();
     }
 
-    QProcess daemon_;
+    std::optional<test::SessionBus> bus_;
     std::unique_ptr<QDBusConnection> caller_;
     std::unique_ptr<QDBusConnection> service_;
 };

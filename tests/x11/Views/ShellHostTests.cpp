@@ -180,15 +180,24 @@ TEST_F(ShellHostTest, theTrayIconReadsOnALightAndOnADarkPanel) {
     QtShellHost& host = platform->shellHost();
     ASSERT_TRUE(host.createStatusItem("Zarvel", [] {}));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const auto iconOnScreen = [&] {
-        QRect icon;
-        EXPECT_TRUE(test::waitUntil([&] {
-            const auto frame = host.statusItemButtonFrame();
-            icon = frame ? ScreenSpace::toQt(*frame).toRect() : QRect();
-            return frame && screen.contains(icon);
-        }));
-        return icon;
+    const auto iconFrame = [&] {
+        const auto frame = host.statusItemButtonFrame();
+        return frame ? ScreenSpace::toQt(*frame).toRect() : QRect();
     };
+    // The panel shows through the icon's corners (trayer's strip is only as wide as its icons).
+    const auto standingOut = [](const QImage& shot, const QRect& icon) {
+        const QRgb background = shot.pixel(icon.topLeft());
+        int count = 0;
+        for (int y = icon.top(); y <= icon.bottom(); ++y) {
+            for (int x = icon.left(); x <= icon.right(); ++x) {
+                count += std::abs(qGray(shot.pixel(x, y)) - qGray(background)) > 90 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    // The symbol is a thin outline: a twentieth of the square is a plain stroke; a vanished icon
+    // has none.
+    const auto plainStroke = [](const QRect& icon) { return icon.width() * icon.height() / 20; };
     struct Panel {
         const char* name;
         std::vector<std::string> tint;
@@ -200,6 +209,9 @@ TEST_F(ShellHostTest, theTrayIconReadsOnALightAndOnADarkPanel) {
         SCOPED_TRACE(panel.name);
         if (!panel.tint.empty()) {
             tray->stop();
+            // Out of the stopped tray's panel first: until the server has closed that panel, the
+            // icon still lies in it, on the light panel.
+            ASSERT_TRUE(test::waitUntil([&] { return iconFrame().isEmpty(); }));
             std::vector<std::string> argv{"trayer", "--edge",        "top",     "--align",
                                           "right",  "--widthtype",   "request", "--height",
                                           "24",     "--SetDockType", "true"};
@@ -207,29 +219,26 @@ TEST_F(ShellHostTest, theTrayIconReadsOnALightAndOnADarkPanel) {
             tray = test::ChildProcess::start(argv);
             ASSERT_TRUE(tray);
         }
-        const QRect icon = iconOnScreen();
-        ASSERT_FALSE(icon.isEmpty());
-        // The panel shows through the icon's corner (trayer's strip is only as wide as its icons).
-        const auto standingOut = [&](const QImage& shot) {
-            const QRgb background = shot.pixel(icon.left(), icon.top());
-            int count = 0;
-            for (int y = icon.top(); y <= icon.bottom(); ++y) {
-                for (int x = icon.left(); x <= icon.right(); ++x) {
-                    count += std::abs(qGray(shot.pixel(x, y)) - qGray(background)) > 90 ? 1 : 0;
-                }
+        // The tray places the icon, then grows and moves its panel to hold it, and draws the icon
+        // some frames later: a shot counts once the icon kept its frame while it was taken, shows
+        // whole on the panel (its four corners alike, none beyond the panel's edge) and stands out.
+        QRect icon;
+        QImage shot;
+        test::waitUntil([&] {
+            const QRect before = iconFrame();
+            shot = test::screenshotOfScreen(data.path(), QStringLiteral("tray-%1.png").arg(panel.name));
+            icon = iconFrame();
+            if (icon.isEmpty() || icon != before || !screen.contains(icon) || shot.isNull()) {
+                return false;
             }
-            return count;
-        };
-        // The symbol is a thin outline: a twentieth of the square is a plain stroke; a vanished icon
-        // has none. The tray draws the icon some frames after placing it.
-        const int plainStroke = icon.width() * icon.height() / 20;
-        const QImage shot = test::screenshotOfScreenShowing(
-            data.path(), QStringLiteral("tray-%1.png").arg(panel.name),
-            [&](const QImage& image) { return standingOut(image) > plainStroke; });
+            const QRgb corner = shot.pixel(icon.topLeft());
+            return shot.pixel(icon.topRight()) == corner && shot.pixel(icon.bottomLeft()) == corner &&
+                   shot.pixel(icon.bottomRight()) == corner && standingOut(shot, icon) > plainStroke(icon);
+        });
+        ASSERT_FALSE(icon.isEmpty());
         ASSERT_FALSE(shot.isNull());
-        EXPECT_EQ(qGray(shot.pixel(icon.left(), icon.top())) < 128, panel.dark)
-            << "trayer's panel is " << panel.name;
-        EXPECT_GT(standingOut(shot), plainStroke);
+        EXPECT_EQ(qGray(shot.pixel(icon.topLeft())) < 128, panel.dark) << "trayer's panel is " << panel.name;
+        EXPECT_GT(standingOut(shot, icon), plainStroke(icon));
     }
     host.removeStatusItem();
 }
