@@ -227,11 +227,11 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
                           QString::fromStdString(OnboardingView::page(OnboardingView::Step::welcome).body)),
          secondary},
         {"onboarding note", onboarding.get(),
-         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeNote)), secondary},
+         withText<QLabel>(*onboarding, QString::fromUtf8(WelcomeStep::welcomeNote)), secondary},
         {"onboarding footer", onboarding.get(),
-         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeFooter)), secondary},
+         withText<QLabel>(*onboarding, QString::fromUtf8(WelcomeStep::welcomeFooter)), secondary},
         {"onboarding pill label", onboarding.get(),
-         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::featurePills.front().label)),
+         withText<QLabel>(*onboarding, QString::fromUtf8(WelcomeStep::featurePills.front().label)),
          secondary},
     });
 
