@@ -1,12 +1,9 @@
-#include "DesktopStartup.hpp"
-#include "Platform/DesktopPlatform.hpp"
-#include "QuitSignalWatcher.hpp"
+#include "KorvaneApp.hpp"
 #include "RunningInstanceChannel.hpp"
 #include "SingleInstanceLock.hpp"
 #include "X11/X11Display.hpp"
 #include "XdgFolders.hpp"
 
-#include <QApplication>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -89,13 +86,5 @@ int main(int argc, char* argv[]) {
         start != Start::run) {
         return start == Start::done ? 0 : 1;
     }
-    QApplication app(argc, argv);
-    // Korvane lives in its docks and tray item: closing a window never quits it.
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    korvane::DesktopPlatform platform;
-    korvane::X11Display::logWaylandLimits();
-    korvane::QuitSignalWatcher quitSignals([&platform] { platform.application().terminate(); });
-    korvane::DesktopStartup startup(platform, runtimeFolder);
-    return QApplication::exec();
+    return korvane::KorvaneApp::main(argc, argv, runtimeFolder);
 }

@@ -1,5 +1,7 @@
 #include "InstanceLockProbe.hpp"
 
+#include "Watchdog.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,7 +11,8 @@
 namespace korvane::watchdog {
 namespace {
 
-constexpr const char* lockFileName = "com.korvane.app.lock";
+// The application's single-instance lock is named after it.
+const std::string lockFileName = std::string(Watchdog::appBundleIdentifier) + ".lock";
 
 // The application refuses a folder it does not own or that others can write to, so a lock there is
 // never its own.
@@ -38,7 +41,7 @@ bool isLocked(int fd) {
 // The lock file in the open folder, asked about without ever waiting.
 InstanceLockState probeLockIn(int folder, const std::filesystem::path& path) {
     // Non-blocking: opening a FIFO planted under the lock's name must not wait for a writer.
-    const int lock = ::openat(folder, lockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int lock = ::openat(folder, lockFileName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (lock < 0) {
         // No lock file: the application is not running. Anything else (a link under the lock's
         // name, a file the user cannot open) the application names too, in these words.

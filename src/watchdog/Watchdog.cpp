@@ -83,7 +83,7 @@ void Watchdog::run() {
 }
 
 bool Watchdog::isDockStuckHidden() {
-    const std::optional<std::filesystem::path> backup = dataFile(backupFileName);
+    const std::optional<std::filesystem::path> backup = backupURL();
     std::error_code error;
     if (!backup || !std::filesystem::exists(*backup, error)) {
         return false;
@@ -94,7 +94,7 @@ bool Watchdog::isDockStuckHidden() {
 }
 
 std::optional<double> Watchdog::loadLastSeenRunning() const {
-    const std::optional<std::filesystem::path> state = dataFile(stateFileName);
+    const std::optional<std::filesystem::path> state = stateURL();
     const std::optional<std::string> text = state ? readWholeFile(*state) : std::nullopt;
     if (!text) {
         return std::nullopt;
@@ -115,7 +115,7 @@ std::optional<double> Watchdog::parseLastSeenRunning(std::string_view text) {
 }
 
 void Watchdog::saveLastSeenRunning(double secondsSince1970) {
-    const std::optional<std::filesystem::path> folder = environment_.dataFolder();
+    const std::optional<std::filesystem::path> folder = appSupportURL();
     if (!folder) {
         return;
     }
@@ -153,15 +153,31 @@ void Watchdog::restoreDock() {
 }
 
 void Watchdog::writeRestoreNotice() {
-    const std::optional<std::filesystem::path> notice = dataFile(restoreNoticeFileName);
+    const std::optional<std::filesystem::path> notice = restoreNoticeURL();
     if (!notice) {
         return;
     }
     writeFileAtomically(*notice, nlohmann::json{{"restoredAt", environment_.now()}}.dump());
 }
 
+std::optional<std::filesystem::path> Watchdog::appSupportURL() const {
+    return environment_.dataFolder();
+}
+
+std::optional<std::filesystem::path> Watchdog::stateURL() const {
+    return dataFile(stateFileName);
+}
+
+std::optional<std::filesystem::path> Watchdog::backupURL() const {
+    return dataFile(backupFileName);
+}
+
+std::optional<std::filesystem::path> Watchdog::restoreNoticeURL() const {
+    return dataFile(restoreNoticeFileName);
+}
+
 std::optional<std::filesystem::path> Watchdog::dataFile(std::string_view name) const {
-    std::optional<std::filesystem::path> folder = environment_.dataFolder();
+    std::optional<std::filesystem::path> folder = appSupportURL();
     if (!folder) {
         return std::nullopt;
     }
@@ -169,7 +185,7 @@ std::optional<std::filesystem::path> Watchdog::dataFile(std::string_view name) c
 }
 
 std::size_t Watchdog::applyBackup(PreferenceDomain& dock) {
-    const std::optional<std::filesystem::path> backup = dataFile(backupFileName);
+    const std::optional<std::filesystem::path> backup = backupURL();
     const std::optional<std::string> text = backup ? readWholeFile(*backup) : std::nullopt;
     if (!text) {
         return 0;

@@ -13,6 +13,8 @@ namespace korvane::watchdog {
 // hidden, once the application has been gone for the grace period.
 class Watchdog {
 public:
+    // The application whose absence the pass looks for.
+    static constexpr std::string_view appBundleIdentifier = "com.korvane.app";
     static constexpr std::string_view dockPreferencesDomain = "com.apple.dock";
     // The earlier version hid the Dock with a delay of 1000000 s; nobody sets a real delay this long.
     static constexpr double hiddenAutohideDelayThreshold = 999999;
@@ -30,6 +32,13 @@ public:
     void saveLastSeenRunning(double secondsSince1970);
     void restoreDock();
     void writeRestoreNotice();
+
+    // The data folder the application shares, and the three files the two meet through; worked
+    // out afresh at each use, nothing when the platform names no data folder.
+    std::optional<std::filesystem::path> appSupportURL() const;
+    std::optional<std::filesystem::path> stateURL() const;
+    std::optional<std::filesystem::path> backupURL() const;
+    std::optional<std::filesystem::path> restoreNoticeURL() const;
 
 private:
     std::optional<std::filesystem::path> dataFile(std::string_view name) const;

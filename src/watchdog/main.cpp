@@ -1,13 +1,23 @@
 #include "LinuxEnvironment.hpp"
 #include "Watchdog.hpp"
 
-// One pass per launch. The launch service reads the exit status, and no failure of a pass is the
-// launch service's business, so the status is 0 whatever happened.
-int main() {
-    try {
-        korvane::watchdog::LinuxEnvironment environment;
-        korvane::watchdog::Watchdog(environment).run();
-    } catch (...) {
+namespace {
+
+// The program: one pass per launch. The launch service reads the exit status, and no failure of a
+// pass is the launch service's business, so the status is 0 whatever happened.
+struct KorvaneWatchdog {
+    static int main() {
+        try {
+            korvane::watchdog::LinuxEnvironment environment;
+            korvane::watchdog::Watchdog(environment).run();
+        } catch (...) {
+        }
+        return 0;
     }
-    return 0;
+};
+
+} // namespace
+
+int main() {
+    return KorvaneWatchdog::main();
 }

@@ -34,7 +34,7 @@ AppDelegate::AppDelegate(Platform& platform, DockPanelFactory& panels, DockPrevi
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
-    platform_.scheduler().post(lifetime_.guard([](AppDelegate& self) { self.bootUntilLoad(); }));
+    platform_.scheduler().post(lifetime_.guard([](AppDelegate& self) { self.boot(); }));
 }
 
 std::function<void()> AppDelegate::later(void (AppDelegate::*work)()) {
@@ -45,7 +45,7 @@ std::function<void()> AppDelegate::later(void (AppDelegate::*work)()) {
     });
 }
 
-void AppDelegate::bootUntilLoad() {
+void AppDelegate::boot() {
     phase_ = Phase::starting;
     Logger::dock().notice("Korvane launching.");
     accessibilityMonitor_ = std::make_unique<AccessibilityPermissionMonitor>(
@@ -89,7 +89,7 @@ void AppDelegate::bootFromLoad() {
         CrashReporter::shared().captureError(error, std::map<std::string, Json>{{"phase", "boot"}});
     }
     applySystemDockHandsOffMigration();
-    nativeDockPreviews_ = std::make_unique<NativeDockPreviewController>(
+    nativeDockPreviewController_ = std::make_unique<NativeDockPreviewController>(
         platform_.accessibility(), platform_.workspace(), platform_.scheduler(),
         platform_.userDefaults().standard(), platform_.notificationCenter(), previews_);
     syncSystemDockIntegration();
@@ -101,8 +101,18 @@ void AppDelegate::bootFromLoad() {
         platform_.accessibility(), platform_.eventMonitors(), platform_.screens(), *screenCaptureMonitor_,
         switcherPanels_, *switcherWindows_);
     syncAdvancedFeatures();
-    nativeDockPreviews_->startIfEnabled();
-    installObservers();
+    nativeDockPreviewController_->startIfEnabled();
+    observeSystemDockReplacement();
+    menuBarItem_ = std::make_unique<MenuBarItemController>(
+        platform_.shellHost(), platform_.userDefaults().standard(), platform_.screens(),
+        platform_.scheduler(), lifetime_.guard([](AppDelegate& self) { self.toggleMenuBar(); }));
+    observeAccessibilityPermission();
+    observeScreenCapturePermission();
+    observeMenuBarIconPreference();
+    observeMenuBarClearance();
+    menuBarItem_->applyMenuBarVisibility();
+    observeDockRestart();
+    observeSaveFailures();
     accessibilityMonitor_->refreshAfterLaunch();
     if (!platform_.userDefaults().standard().boolForKey(OnboardingView::completedKey)) {
         showOnboarding();
@@ -133,7 +143,7 @@ void AppDelegate::syncSystemDockIntegration() {
         std::any_of(docks.begin(), docks.end(),
                     [](const DockConfiguration& dock) { return dock.showsSystemDockApps(); }));
     systemDockReplacer_->restoreIfNeededOnLaunch();
-    nativeDockPreviews_->syncWithPreference();
+    nativeDockPreviewController_->syncWithPreference();
 }
 
 void AppDelegate::syncAdvancedFeatures() {
@@ -143,7 +153,7 @@ void AppDelegate::syncAdvancedFeatures() {
 }
 
 void AppDelegate::syncSystemDockPreviews() {
-    nativeDockPreviews_->syncWithPreference();
+    nativeDockPreviewController_->syncWithPreference();
 }
 
 void AppDelegate::syncAfterAccessibilityChange() {
@@ -151,32 +161,45 @@ void AppDelegate::syncAfterAccessibilityChange() {
     syncAdvancedFeatures();
 }
 
-void AppDelegate::installObservers() {
-    NotificationCenter& center = platform_.notificationCenter();
-    observers_.push_back(center.addObserver(AccessibilityPermissionMonitor::permissionChangedNotification,
-                                            later(&AppDelegate::syncAfterAccessibilityChange)));
-    observers_.push_back(center.addObserver(ScreenCapturePermissionMonitor::permissionChangedNotification,
-                                            later(&AppDelegate::syncSystemDockPreviews)));
-    observers_.push_back(center.addObserver(systemDockReplacementPreferenceChanged,
-                                            later(&AppDelegate::syncSystemDockIntegration)));
-    menuBarItem_ = std::make_unique<MenuBarItemController>(
-        platform_.shellHost(), platform_.userDefaults().standard(), platform_.screens(),
-        platform_.scheduler(), lifetime_.guard([](AppDelegate& self) { self.toggleMenuBar(); }));
-    observers_.push_back(
-        center.addObserver(GeneralSettingsView::menuBarIconPreferenceChangedNotification,
-                           lifetime_.guardLater(platform_.scheduler(), [](AppDelegate& self) {
-                               self.menuBarItem_->handlePreferenceChanged();
-                           })));
-    observers_.push_back(
-        center.addObserver(screenParametersChangedNotification,
-                           lifetime_.guardLater(platform_.scheduler(), [](AppDelegate& self) {
-                               self.menuBarItem_->applyMenuBarVisibility();
-                           })));
-    menuBarItem_->applyMenuBarVisibility();
+void AppDelegate::observeAccessibilityPermission() {
+    accessibilityObserver_ = platform_.notificationCenter().addObserver(
+        AccessibilityPermissionMonitor::permissionChangedNotification,
+        later(&AppDelegate::syncAfterAccessibilityChange));
+}
+
+void AppDelegate::observeScreenCapturePermission() {
+    screenCaptureObserver_ = platform_.notificationCenter().addObserver(
+        ScreenCapturePermissionMonitor::permissionChangedNotification,
+        later(&AppDelegate::syncSystemDockPreviews));
+}
+
+void AppDelegate::observeMenuBarIconPreference() {
+    menuBarIconObserver_ = platform_.notificationCenter().addObserver(
+        GeneralSettingsView::menuBarIconPreferenceChangedNotification,
+        lifetime_.guardLater(platform_.scheduler(),
+                             [](AppDelegate& self) { self.menuBarItem_->handlePreferenceChanged(); }));
+}
+
+void AppDelegate::observeMenuBarClearance() {
+    menuBarClearanceObserver_ = platform_.notificationCenter().addObserver(
+        screenParametersChangedNotification,
+        lifetime_.guardLater(platform_.scheduler(),
+                             [](AppDelegate& self) { self.menuBarItem_->applyMenuBarVisibility(); }));
+}
+
+void AppDelegate::observeDockRestart() {
     observers_.push_back(platform_.distributedNotificationCenter().addObserver(
         dockDidRestartNotification, lifetime_.guardLater(platform_.scheduler(), [](AppDelegate& self) {
             self.menuBarItem_->handleDockRestart();
         })));
+}
+
+void AppDelegate::observeSystemDockReplacement() {
+    observers_.push_back(platform_.notificationCenter().addObserver(
+        systemDockReplacementPreferenceChanged, later(&AppDelegate::syncSystemDockIntegration)));
+}
+
+void AppDelegate::observeSaveFailures() {
     // A failed save is only logged where it happens: the user hears of it here, a failure at the
     // load included, on a later turn so that no save waits on the alert.
     observers_.push_back(registry_->saveFailure.sink(
@@ -249,8 +272,8 @@ void AppDelegate::applicationWillTerminate() {
     if (altTabController_) {
         altTabController_->stop();
     }
-    if (nativeDockPreviews_) {
-        nativeDockPreviews_->stop();
+    if (nativeDockPreviewController_) {
+        nativeDockPreviewController_->stop();
     }
     previews_.hide();
     if (systemDockReplacer_ &&

@@ -74,10 +74,14 @@ public:
     MenuBarItemController* menuBarItem() const { return menuBarItem_.get(); }
     RurudeDezeManager* snapManager() const { return snapManager_.get(); }
     AltTabOverlayController* altTabController() const { return altTabController_.get(); }
-    NativeDockPreviewController* nativeDockPreviews() const { return nativeDockPreviews_.get(); }
+    NativeDockPreviewController* nativeDockPreviewController() const {
+        return nativeDockPreviewController_.get();
+    }
 
 private:
-    void bootUntilLoad();
+    // Start-up, up to the registry's load, which waits for the legacy migration; `bootFromLoad`
+    // continues it from there on a later turn.
+    void boot();
     void bootFromLoad();
     void applySystemDockHandsOffMigration();
     void syncSystemDockIntegration();
@@ -86,7 +90,15 @@ private:
     // withdrawn) permission, and Accessibility also governs the switcher, hot keys and panels.
     void syncSystemDockPreviews();
     void syncAfterAccessibilityChange();
-    void installObservers();
+    // The shell's observers, installed once at start-up in this order; each keeps its token.
+    void observeAccessibilityPermission();
+    void observeScreenCapturePermission();
+    void observeMenuBarIconPreference();
+    void observeMenuBarClearance();
+    void observeDockRestart();
+    // The observers of the system dock's preference and of failed saves, installed with them.
+    void observeSystemDockReplacement();
+    void observeSaveFailures();
     void showOnboarding();
     // Runs `work` on a later turn, as the delegate's observers do, unless the delegate is gone.
     std::function<void()> later(void (AppDelegate::*work)());
@@ -106,7 +118,7 @@ private:
     std::unique_ptr<SystemDockReader> systemDockReader_;
     std::unique_ptr<SystemDockReplacer> systemDockReplacer_;
     std::unique_ptr<DockSafetyNoticeCenter> dockSafetyNoticeCenter_;
-    std::unique_ptr<NativeDockPreviewController> nativeDockPreviews_;
+    std::unique_ptr<NativeDockPreviewController> nativeDockPreviewController_;
     std::unique_ptr<ScreenMonitor> screenMonitor_;
     std::unique_ptr<HotkeyEngine> hotkeyEngine_;
     std::unique_ptr<DockRegistry> registry_;
@@ -116,6 +128,11 @@ private:
     std::unique_ptr<AltTabWindowSource> switcherWindows_;
     std::unique_ptr<AltTabOverlayController> altTabController_;
     std::unique_ptr<MenuBarItemController> menuBarItem_;
+    Cancellable accessibilityObserver_;
+    Cancellable screenCaptureObserver_;
+    Cancellable menuBarIconObserver_;
+    Cancellable menuBarClearanceObserver_;
+    // The observers whose tokens nothing needs by name.
     std::vector<Cancellable> observers_;
     LifetimeToken<AppDelegate> lifetime_{this};
 };

@@ -31,6 +31,9 @@ struct Screen {
     // The identifier dock records and window layouts store for this screen: "display-" and its
     // display number, or `mainDisplayId` when the description holds no display number.
     std::string uuidString(std::uint32_t mainDisplayId) const;
+    // The screen's name as the system shows it, and its frame in global coordinates.
+    const std::string& displayName() const { return localizedName; }
+    const Rect& globalFrame() const { return frame; }
 
     bool operator==(const Screen&) const = default;
 };

@@ -110,22 +110,24 @@ void HotkeyEngine::installHotKeyHandlerIfNeeded() {
     }
     dispatch.isHandlerInstalled = true;
     Scheduler& loop = loop_;
-    const std::int32_t status =
-        hotKeys_.installEventHandler([&loop](const HotKeyEvent* event) -> std::int32_t {
-            if (event == nullptr || !event->hotKeyId) {
-                return HotKeyStatus::eventNotHandledErr;
-            }
-            const auto& handlers = HotKeyDispatch::instance().handlers;
-            const auto it = handlers.find(event->hotKeyId->id);
-            if (it == handlers.end()) {
-                return HotKeyStatus::eventNotHandledErr;
-            }
-            loop.post([handler = it->second] { (*handler)(); });
-            return HotKeyStatus::noErr;
-        });
+    const std::int32_t status = hotKeys_.installEventHandler(
+        [&loop](const HotKeyEvent* event) { return korvaneHotKeyHandler(event, loop); });
     if (status != HotKeyStatus::noErr) {
         Logger::preset().error("InstallEventHandler failed: OSStatus %d.", status);
     }
+}
+
+std::int32_t HotkeyEngine::korvaneHotKeyHandler(const HotKeyEvent* event, Scheduler& loop) {
+    if (event == nullptr || !event->hotKeyId) {
+        return HotKeyStatus::eventNotHandledErr;
+    }
+    const auto& handlers = HotKeyDispatch::instance().handlers;
+    const auto it = handlers.find(event->hotKeyId->id);
+    if (it == handlers.end()) {
+        return HotKeyStatus::eventNotHandledErr;
+    }
+    loop.post([handler = it->second] { (*handler)(); });
+    return HotKeyStatus::noErr;
 }
 
 } // namespace korvane

@@ -46,6 +46,9 @@ private:
     };
 
     void installHotKeyHandlerIfNeeded();
+    // The one handler of every press: runs the callback the press's number was registered with on
+    // a later turn of `loop`; a press with no number, or one no longer registered, is not ours.
+    static std::int32_t korvaneHotKeyHandler(const HotKeyEvent* event, Scheduler& loop);
 
     HotKeys& hotKeys_;
     Scheduler& loop_;

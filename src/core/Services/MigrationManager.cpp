@@ -18,19 +18,19 @@ VersionProbe VersionProbe::read(const std::string& bytes) {
     return {JsonReader(json.root()).required<std::int64_t>("schemaVersion")};
 }
 
-MigrationManager::MigrationManager(std::filesystem::path appSupportUrl, const Scheduler& clock)
-    : appSupportUrl_(std::move(appSupportUrl)), backupsUrl_(appSupportUrl_ / "backups"), clock_(clock) {}
+MigrationManager::MigrationManager(std::filesystem::path appSupportURL, const Scheduler& clock)
+    : appSupportURL_(std::move(appSupportURL)), backupsURL_(appSupportURL_ / "backups"), clock_(clock) {}
 
 void MigrationManager::runIfNeeded() {
     const Logger& log = Logger::persistence();
-    std::filesystem::create_directories(backupsUrl_);
-    const std::filesystem::path config = appSupportUrl_ / "config.json";
+    std::filesystem::create_directories(backupsURL_);
+    const std::filesystem::path config = appSupportURL_ / "config.json";
     if (!std::filesystem::exists(config)) {
         log.info("No existing config — skipping migration.");
         return;
     }
     std::string bytes = readFile(config);
-    std::int64_t version = VersionProbe::read(bytes).schemaVersion;
+    std::int64_t version = readSchemaVersion(bytes);
     const std::int64_t target = DockRegistrySnapshot::currentSchemaVersion;
     if (version >= target) {
         log.debug("Config schema v%ld is current — no migration needed.", version);
@@ -41,7 +41,7 @@ void MigrationManager::runIfNeeded() {
     while (version < target) {
         if (version != 1) {
             log.error("No migration defined from v%ld.", version);
-            throw MigrationError(version);
+            throw MigrationError::noMigration(version);
         }
         bytes = migrateV1toV2(bytes);
         version = 2;
@@ -51,10 +51,14 @@ void MigrationManager::runIfNeeded() {
     log.notice("Migration complete. Config is now v%ld.", target);
 }
 
+std::int64_t MigrationManager::readSchemaVersion(const std::string& bytes) {
+    return VersionProbe::read(bytes).schemaVersion;
+}
+
 void MigrationManager::backupConfig(const std::string& bytes, std::int64_t fromVersion) {
     const std::string name =
         "config_v" + std::to_string(fromVersion) + "_" + clock_.now().localStamp() + ".json";
-    writeFileAtomically(backupsUrl_ / name, bytes);
+    writeFileAtomically(backupsURL_ / name, bytes);
     Logger::persistence().info("Backed up config to %s.", name);
 }
 

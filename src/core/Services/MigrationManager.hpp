@@ -17,10 +17,12 @@ struct DockRegistrySnapshot {
 // The legacy file names a schema version that has no upgrade step.
 class MigrationError : public std::runtime_error {
 public:
-    explicit MigrationError(std::int64_t fromVersion);
+    static MigrationError noMigration(std::int64_t fromVersion) { return MigrationError(fromVersion); }
     std::int64_t fromVersion() const { return fromVersion_; }
 
 private:
+    explicit MigrationError(std::int64_t fromVersion);
+
     std::int64_t fromVersion_;
 };
 
@@ -36,20 +38,22 @@ struct VersionProbe {
 // succeeded, and is atomic, so a failure leaves the file as it was.
 class MigrationManager {
 public:
-    MigrationManager(std::filesystem::path appSupportUrl, const Scheduler& clock);
+    MigrationManager(std::filesystem::path appSupportURL, const Scheduler& clock);
 
     // Throws what failed: a folder that cannot be made, an unreadable or undecodable file,
     // a failed backup or rewrite, or MigrationError for a version without an upgrade step.
     void runIfNeeded();
 
-    const std::filesystem::path& backupsUrl() const { return backupsUrl_; }
+    const std::filesystem::path& backupsURL() const { return backupsURL_; }
 
 private:
+    // Throws DecodingError when the legacy file names no schema version.
+    static std::int64_t readSchemaVersion(const std::string& bytes);
     void backupConfig(const std::string& bytes, std::int64_t fromVersion);
     static std::string migrateV1toV2(const std::string& bytes);
 
-    std::filesystem::path appSupportUrl_;
-    std::filesystem::path backupsUrl_;
+    std::filesystem::path appSupportURL_;
+    std::filesystem::path backupsURL_;
     const Scheduler& clock_;
 };
 

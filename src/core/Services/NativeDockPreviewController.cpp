@@ -32,7 +32,7 @@ NativeDockPreviewController::NativeDockPreviewController(Accessibility& accessib
             lifetime_.guard([](NativeDockPreviewController& self) { self.presenter_.scheduleHide(); }));
     };
     preferenceObserver_ = notifications.addObserver(
-        preferenceChangedNotification,
+        nativeDockPreviewsPreferenceChanged,
         lifetime_.guardLater(loop, [](NativeDockPreviewController& self) { self.syncWithPreference(); }));
     permissionObserver_ = notifications.addObserver(
         AccessibilityPermissionMonitor::permissionChangedNotification,

@@ -20,7 +20,7 @@ class DockPreviewPresenter;
 class NativeDockPreviewController {
 public:
     static constexpr const char* preferenceKey = "enableNativeDockPreviews";
-    static constexpr const char* preferenceChangedNotification = "nativeDockPreviewsPreferenceChanged";
+    static constexpr const char* nativeDockPreviewsPreferenceChanged = "nativeDockPreviewsPreferenceChanged";
     // Replacing the system Dock leaves no Dock to preview.
     static constexpr const char* replaceSystemDockKey = "replaceSystemDock";
 

@@ -15,6 +15,10 @@ constexpr const char* ownBundleName = "Korvane.app";
 
 RunningAppsMonitor::RunningAppsMonitor(Workspace& workspace, Scheduler& loop) : workspace_(workspace) {
     refresh();
+    bindWorkspace(loop);
+}
+
+void RunningAppsMonitor::bindWorkspace(Scheduler& loop) {
     for (const char* name :
          {WorkspaceNotification::didLaunchApplication, WorkspaceNotification::didTerminateApplication,
           WorkspaceNotification::didActivateApplication, WorkspaceNotification::didHideApplication,

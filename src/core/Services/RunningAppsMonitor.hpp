@@ -28,6 +28,9 @@ public:
     Published<std::set<Url>> runningBundleURLs;
 
 private:
+    // Refreshes after each launch, quit, activation, hide and unhide.
+    void bindWorkspace(Scheduler& loop);
+
     Workspace& workspace_;
     std::vector<Cancellable> observers_;
     // Refreshes queued by observers do nothing once the monitor has gone.

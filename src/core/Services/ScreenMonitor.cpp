@@ -20,6 +20,10 @@ std::string joined(const std::vector<std::string>& ids) {
 
 ScreenMonitor::ScreenMonitor(const Screens& screens, NotificationCenter& notifications) : screens_(screens) {
     refresh();
+    startObserving(notifications);
+}
+
+void ScreenMonitor::startObserving(NotificationCenter& notifications) {
     observer_ =
         notifications.addObserver(screenParametersChangedNotification, [this] { handleScreenChange(); });
 }

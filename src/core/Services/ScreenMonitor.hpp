@@ -36,6 +36,8 @@ public:
 
 private:
     void refresh();
+    // Hears every change of the screens' parameters for as long as the monitor lives.
+    void startObserving(NotificationCenter& notifications);
     void handleScreenChange();
 
     const Screens& screens_;

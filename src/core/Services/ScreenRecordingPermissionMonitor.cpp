@@ -64,6 +64,14 @@ ScreenRecordingPermissionMonitor::ScreenRecordingPermissionMonitor(
 }
 
 void ScreenRecordingPermissionMonitor::refresh() {
+    scheduleProbe();
+}
+
+bool ScreenRecordingPermissionMonitor::preflight() const {
+    return screenCapture_.preflightScreenCaptureAccess();
+}
+
+void ScreenRecordingPermissionMonitor::scheduleProbe() {
     if (isProbeScheduled_) {
         return;
     }
@@ -74,7 +82,7 @@ void ScreenRecordingPermissionMonitor::refresh() {
 }
 
 void ScreenRecordingPermissionMonitor::probe(std::function<void()> done) {
-    if (!screenCapture_.preflightScreenCaptureAccess()) {
+    if (!preflight()) {
         apply(settingsVisitCount_ >= staleGrantVisits ? Status::staleGrant : Status::denied);
         done();
         return;

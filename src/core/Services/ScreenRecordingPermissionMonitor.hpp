@@ -62,6 +62,10 @@ public:
     Published<Status> status{Status::denied};
 
 private:
+    // The quick check, which the system answers without asking the user.
+    bool preflight() const;
+    // Starts one probe on a later turn unless one is already under way.
+    void scheduleProbe();
     // Computes a verdict and applies it; `done` runs afterwards, only while the monitor lives.
     void probe(std::function<void()> done);
     void captureEngineResponds(std::function<void(bool)> answer);

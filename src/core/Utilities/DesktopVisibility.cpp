@@ -74,7 +74,7 @@ public:
     template <class Read> Value get(Platform& platform, const Screen& screen, double lifetime, Read read) {
         const auto inputs = currentInputs(platform, screen);
         const double now = platform.scheduler().uptime();
-        const std::string key = displayKey(screen);
+        const std::string key = DesktopVisibility::screenCacheKey(screen);
         if (const auto it = entries_.find(key);
             it != entries_.end() &&
             (now - it->second.at < lifetime || (inputs && it->second.inputs == inputs))) {
@@ -89,15 +89,6 @@ private:
         double at = 0;
         std::optional<Inputs> inputs;
     };
-
-    // The display's frame, to whole points.
-    static std::string displayKey(const Screen& screen) {
-        const auto truncated = [](double value) {
-            return std::to_string(static_cast<long long>(std::trunc(value)));
-        };
-        return truncated(screen.frame.minX()) + ":" + truncated(screen.frame.minY()) + ":" +
-               truncated(screen.frame.width());
-    }
 
     std::map<std::string, Entry> entries_;
 };
@@ -434,6 +425,14 @@ bool DesktopVisibility::shouldKeepDocksVisible(const std::optional<Screen>& scre
         return true;
     }
     return !screenHasKeyboardFocus(platform, *screen);
+}
+
+std::string DesktopVisibility::screenCacheKey(const Screen& screen) {
+    const auto truncated = [](double value) {
+        return std::to_string(static_cast<long long>(std::trunc(value)));
+    };
+    return truncated(screen.frame.minX()) + ":" + truncated(screen.frame.minY()) + ":" +
+           truncated(screen.frame.width());
 }
 
 } // namespace korvane

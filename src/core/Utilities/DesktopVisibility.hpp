@@ -3,6 +3,7 @@
 #include "Platform/Screens.hpp"
 
 #include <optional>
+#include <string>
 
 namespace korvane {
 
@@ -28,6 +29,10 @@ public:
     // Whether docks on the display should stay shown for the desktop (no display: only Show
     // Desktop or an exempt application in front keeps them).
     static bool shouldKeepDocksVisible(const std::optional<Screen>& screen);
+
+    // The key a display's cached answers are kept under: its frame's minimum x, minimum y and
+    // width, to whole points ("0:0:1512"). Two displays of one origin and width share it.
+    static std::string screenCacheKey(const Screen& screen);
 };
 
 } // namespace korvane

@@ -14,9 +14,15 @@ double clamp(double value, double min, double max) {
     return std::max(std::min(value, max), min);
 }
 
+// A card's length along the strip, and across it.
 double primaryLength(DockPreviewMetrics::StripAxis axis) {
     return axis == DockPreviewMetrics::StripAxis::horizontal ? DockPreviewMetrics::cardWidth
                                                              : DockPreviewMetrics::cardHeight;
+}
+
+double secondaryLength(DockPreviewMetrics::StripAxis axis) {
+    return axis == DockPreviewMetrics::StripAxis::horizontal ? DockPreviewMetrics::cardHeight
+                                                             : DockPreviewMetrics::cardWidth;
 }
 
 // A system-Dock icon this close to a side of its screen means the Dock sits on that side.
@@ -30,9 +36,9 @@ DockPreviewMetrics::StripAxis DockPreviewMetrics::stripAxis(DockEdge edge) {
 
 Size DockPreviewMetrics::panelSize(int windowCount, StripAxis axis, bool showsPermissionBanner) {
     const int n = std::min(windowCount, maxVisibleCards);
-    const double strip = n * primaryLength(axis) + (n - 1) * cardSpacing;
-    Size size = axis == StripAxis::horizontal ? Size{strip + 2 * panelPadding, cardHeight + 2 * panelPadding}
-                                              : Size{cardWidth + 2 * panelPadding, strip + 2 * panelPadding};
+    const double strip = n * primaryLength(axis) + (n - 1) * cardSpacing + 2 * panelPadding;
+    const double across = secondaryLength(axis) + 2 * panelPadding;
+    Size size = axis == StripAxis::horizontal ? Size{strip, across} : Size{across, strip};
     if (showsPermissionBanner) {
         size.height += permissionBannerHeight;
     }

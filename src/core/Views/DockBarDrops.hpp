@@ -68,8 +68,11 @@ public:
     // The row a drag over `point` (view coordinates) targets: any row but a separator.
     static std::optional<std::string> rowAt(const DockBarLayout& layout, Point point);
 
-private:
+    // Starts loading the provider's value of `type` as a URL, handed to `consume` on a later turn;
+    // a load that fails or gives no URL is logged. True: the load began.
     bool loadURL(ItemProvider& provider, const char* type, std::function<void(const Url&)> consume) const;
+
+private:
     std::optional<DockItem> currentItem(const Uuid& itemID) const;
 
     DockRegistry* registry_;

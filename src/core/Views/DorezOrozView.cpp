@@ -560,6 +560,22 @@ void DorezOrozView::setDropTargetRow(std::optional<std::string> rowID) {
     state_->needsDisplay();
 }
 
+Binding<bool> DorezOrozView::dropBinding(const std::string& rowID) {
+    return {[this, rowID] { return isDropTargetRow(rowID); },
+            [this, rowID](bool targeted) {
+                if (targeted) {
+                    setDropTargetRow(rowID);
+                } else if (isDropTargetRow(rowID)) {
+                    setDropTargetRow(std::nullopt);
+                }
+            }};
+}
+
+Binding<bool> DorezOrozView::folderPresentedBinding(const Uuid& itemID) {
+    return {[this, itemID] { return *env_.presentation.openFolderItemID == itemID; },
+            [this, itemID](bool presented) { setFolderPresented(itemID, presented); }};
+}
+
 void DorezOrozView::setFolderPresented(const Uuid& itemID, bool presented) {
     env_.presentation.openFolderItemID = presented ? std::optional<Uuid>(itemID) : std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Binding.hpp"
 #include "Foundation/Color.hpp"
 #include "Foundation/Date.hpp"
 #include "Foundation/Geometry.hpp"
@@ -143,6 +144,21 @@ public:
     bool isDropTargetRow(const std::string& rowID) const { return state_->dropTargetRowID == rowID; }
     // Adds applications and files (dropped, or chosen in a picker) and links.
     const DockBarDrops& drops() const { return drops_; }
+    // What a drop does, item by item (the work is the drops' own).
+    void addItem(const Url& url) const { drops_.addItem(url); }
+    void addURLItem(const Url& url) const { drops_.addURLItem(url); }
+    void applyDrop(const std::vector<Url>& urls, const DockItem& target) const {
+        drops_.applyDrop(urls, target);
+    }
+    bool loadURL(ItemProvider& provider, const char* type, std::function<void(const Url&)> consume) const {
+        return drops_.loadURL(provider, type, std::move(consume));
+    }
+    static std::optional<Url> url(const ItemProvider::Item& loaded) { return DockBarDrops::url(loaded); }
+    static void copy(const std::vector<Url>& urls, const Url& folder) { DockBarDrops::copy(urls, folder); }
+    // Whether a drag targets the row: its drop ring; writing true makes it the target row.
+    Binding<bool> dropBinding(const std::string& rowID);
+    // Whether the stack popover of the item is open; writing opens or closes it.
+    Binding<bool> folderPresentedBinding(const Uuid& itemID);
     void removeRow(const Row& row);
     // The view goes away for good (its panel closes).
     void disappear();
@@ -156,6 +172,20 @@ public:
     // of one row (a separator's holds only its removal; an unknown row has none).
     DockMenu dockContextMenu() const { return menus_.dockContextMenu(); }
     DockMenu itemContextMenu(const std::string& rowID) const;
+    DockMenu separatorContextMenu(const Row& row) const { return menus_.separatorContextMenu(row); }
+    // The menus' actions (the work is the menus' own).
+    void addApp() const { menus_.addApp(); }
+    void addSeparator() const { menus_.addSeparator(); }
+    void renameDock() const { menus_.renameDock(); }
+    void deleteDock() const { menus_.deleteDock(); }
+    void pinRunningApp(const Url& url) const { menus_.pinRunningApp(url); }
+    void toggleOpenAtLogin(const Url& url) const { menus_.toggleOpenAtLogin(url); }
+    void revealInFinder(const Url& url) const { menus_.revealInFinder(url); }
+    void showAllWindows(const Url& url) const { menus_.showAllWindows(url); }
+    void hideApp(const Url& url) const { menus_.hideApp(url); }
+    void quitApp(const Url& url) const { menus_.quitApp(url); }
+    void replaceIcon(const DockItem& item) const { menus_.replaceIcon(item); }
+    void resetIcon(const DockItem& item) const { menus_.resetIcon(item); }
 
 private:
     // The layout with every row at its place and the content fully shown.

@@ -15,8 +15,8 @@ std::string MenuBarView::newDockName(std::size_t dockCount) {
     return "New Dock " + std::to_string(dockCount + 1);
 }
 
-std::vector<MenuBarView::DockRow> MenuBarView::dockRows() const {
-    std::vector<DockRow> rows;
+std::vector<MenuBarDockRow> MenuBarView::dockRows() const {
+    std::vector<MenuBarDockRow> rows;
     for (const auto& dock : *registry_.docks) {
         rows.push_back({dock.id(), dock.name,
                         dock.orientation.isHorizontal() ? namedSymbol("rectangle.split.3x1")

@@ -5,6 +5,7 @@
 #include "Platform/SymbolName.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/PresetManager.hpp"
+#include "Views/MenuBarDockRow.hpp"
 #include "Views/TextStyle.hpp"
 
 #include <functional>
@@ -53,12 +54,6 @@ public:
     // The width of a row's leading symbol.
     static constexpr double rowSymbolWidth = 18;
 
-    struct DockRow {
-        Uuid id;
-        std::string name;
-        // "rectangle.split.3x1" for a horizontal dock, "rectangle.split.1x2" for a vertical one.
-        std::string orientationSymbol;
-    };
     struct PresetRow {
         enum class Mark { none, checkmark, hotkey };
         Uuid id;
@@ -77,7 +72,7 @@ public:
     // "New Dock " and the number of docks plus one.
     static std::string newDockName(std::size_t dockCount);
 
-    std::vector<DockRow> dockRows() const;
+    std::vector<MenuBarDockRow> dockRows() const;
     std::vector<PresetRow> presetRows() const;
     // The "PRESETS" section and the divider above it show only while there are presets.
     bool showsPresetsSection() const { return !registry_.presets->empty(); }

@@ -1,6 +1,5 @@
 #include "Views/OnboardingView.hpp"
 
-#include "Foundation/Logger.hpp"
 #include "Platform/SymbolName.hpp"
 
 #include <algorithm>
@@ -100,13 +99,15 @@ OnboardingView::OnboardingView(DockRegistry& registry, AccessibilityPermissionMo
                                ScreenCapturePermissionMonitor& screenCaptureMonitor, LoginItems& loginItems,
                                UserDefaults& defaults, NotificationCenter& notifications,
                                std::function<void()> onComplete)
-    : registry_(registry)
-    , accessibilityMonitor_(accessibilityMonitor)
+    : accessibilityMonitor_(accessibilityMonitor)
     , screenCaptureMonitor_(screenCaptureMonitor)
-    , loginItems_(loginItems)
     , defaults_(defaults)
     , notifications_(notifications)
-    , onComplete_(std::move(onComplete)) {}
+    , onComplete_(std::move(onComplete))
+    , loginItemStep_(loginItemAdded_, loginItems)
+    , accessibilityStep_{accessibilityMonitor}
+    , screenRecordingStep_{screenCaptureMonitor}
+    , createDockStep_(registry) {}
 
 std::string OnboardingView::nextTitle() const {
     return currentStep_ == Step::createDock ? "Done" : "Continue";
@@ -120,14 +121,17 @@ OnboardingView::Action OnboardingView::action(Step step) const {
         return loginItemAdded_ ? Action{Action::Kind::label, "Added to Login Items"}
                                : Action{Action::Kind::button, "Add to Login Items"};
     case Step::accessibility:
-        return *accessibilityMonitor_.isGranted ? Action{Action::Kind::label, "Accessibility granted"}
-                                                : Action{Action::Kind::button, "Grant Accessibility Access"};
+        return *accessibilityStep_.accessibilityMonitor.isGranted
+                   ? Action{Action::Kind::label, "Accessibility granted"}
+                   : Action{Action::Kind::button, "Grant Accessibility Access"};
     case Step::screenRecording:
-        return *screenCaptureMonitor_.isGranted ? Action{Action::Kind::label, "Screen Recording granted"}
-                                                : Action{Action::Kind::button, "Grant Screen Recording"};
+        return *screenRecordingStep_.screenCaptureMonitor.isGranted
+                   ? Action{Action::Kind::label, "Screen Recording granted"}
+                   : Action{Action::Kind::button, "Grant Screen Recording"};
     case Step::createDock:
-        return dockCreated_ ? Action{Action::Kind::label, "Dock created! Check your screen."}
-                            : Action{Action::Kind::button, "Create a Dock", ButtonStyle::borderedProminent};
+        return createDockStep_.dockCreated
+                   ? Action{Action::Kind::label, "Dock created! Check your screen."}
+                   : Action{Action::Kind::button, "Create a Dock", ButtonStyle::borderedProminent};
     }
     return {};
 }
@@ -140,7 +144,7 @@ void OnboardingView::next() {
     }
     currentStep_ = static_cast<Step>(static_cast<int>(currentStep_) + 1);
     if (currentStep_ == Step::loginItem) {
-        refreshStatus();
+        loginItemStep_.refreshStatus();
     }
 }
 
@@ -150,7 +154,7 @@ void OnboardingView::prev() {
     }
     currentStep_ = static_cast<Step>(static_cast<int>(currentStep_) - 1);
     if (currentStep_ == Step::loginItem) {
-        refreshStatus();
+        loginItemStep_.refreshStatus();
     }
 }
 
@@ -160,40 +164,20 @@ void OnboardingView::performAction() {
     }
     switch (currentStep_) {
     case Step::loginItem:
-        addLoginItem();
+        loginItemStep_.addLoginItem();
         break;
     case Step::accessibility:
-        accessibilityMonitor_.requestAccess();
+        accessibilityStep_.accessibilityMonitor.requestAccess();
         break;
     case Step::screenRecording:
-        screenCaptureMonitor_.requestAccess();
+        screenRecordingStep_.screenCaptureMonitor.requestAccess();
         break;
     case Step::createDock:
-        createFirstDock();
+        createDockStep_.createFirstDock();
         break;
     case Step::welcome:
         break;
     }
-}
-
-void OnboardingView::refreshStatus() {
-    loginItemAdded_ = loginItems_.mainAppStatus() == ServiceStatus::enabled;
-}
-
-void OnboardingView::addLoginItem() {
-    if (const auto failure = loginItems_.registerMainApp()) {
-        Logger::dock().error("Failed to register login item: %s.", *failure);
-        return;
-    }
-    loginItemAdded_ = true;
-    Logger::dock().info("Login item registered.");
-}
-
-void OnboardingView::createFirstDock() {
-    DockConfiguration::Parameters parameters;
-    parameters.name = "My Dock";
-    registry_.addDock(DockConfiguration(std::move(parameters)));
-    dockCreated_ = true;
 }
 
 void OnboardingView::onChange(std::function<void()> redraw) {
@@ -208,7 +192,7 @@ void OnboardingView::onChange(std::function<void()> redraw) {
     subscriptions_.push_back(screenCaptureMonitor_.isGranted.sink(handler));
     subscriptions_.push_back(
         notifications_.addObserver(applicationDidBecomeActiveNotification, [this, shared] {
-            refreshStatus();
+            loginItemStep_.refreshStatus();
             (*shared)();
         }));
     *subscribing = false;

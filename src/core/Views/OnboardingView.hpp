@@ -9,9 +9,14 @@
 #include "Services/AccessibilityPermissionMonitor.hpp"
 #include "Services/DockRegistry.hpp"
 #include "Services/ScreenCapturePermissionMonitor.hpp"
+#include "Views/AccessibilityStep.hpp"
 #include "Views/ButtonStyle.hpp"
+#include "Views/CreateDockStep.hpp"
+#include "Views/LoginItemStep.hpp"
+#include "Views/ScreenRecordingStep.hpp"
 #include "Views/SystemColor.hpp"
 #include "Views/TextStyle.hpp"
+#include "Views/WelcomeStep.hpp"
 
 #include <array>
 #include <functional>
@@ -88,22 +93,7 @@ public:
         bool centred;
         std::optional<double> maxWidth;
     };
-    struct FeaturePill {
-        const char* icon;
-        const char* label;
-    };
-
     static Page page(Step step);
-    static constexpr const char* welcomeNote =
-        "Pin project shortcuts per monitor. Running apps can stay in the "
-        "system Dock — or show unpinned apps in each dock.";
-    static constexpr const char* welcomeFooter =
-        "Docks work with no system permissions. Window Snap and live "
-        "previews each ask for one, only if you want them.";
-    static constexpr std::array<FeaturePill, 3> featurePills{
-        {{namedSymbol("rectangle.3.group"), "Per-Screen"},
-         {namedSymbol("display.2"), "Multi-Monitor"},
-         {namedSymbol("hand.raised"), "Permissions Optional"}}};
     static constexpr double featurePillSpacing = 32;
     // Above the row of pills, beyond the page's spacing.
     static constexpr double featurePillRowTopPadding = 8;
@@ -130,7 +120,7 @@ public:
 
     Step currentStep() const { return currentStep_; }
     bool loginItemAdded() const { return loginItemAdded_; }
-    bool dockCreated() const { return dockCreated_; }
+    bool dockCreated() const { return createDockStep_.dockCreated; }
 
     // "Done" on the last page, "Continue" elsewhere.
     std::string nextTitle() const;
@@ -146,25 +136,31 @@ public:
     void prev();
     // The action button of the current page.
     void performAction();
-    void refreshStatus();
-    void addLoginItem();
-    void createFirstDock();
+
+    // The pages, each holding its own state and actions.
+    const WelcomeStep& welcomeStep() const { return welcomeStep_; }
+    LoginItemStep& loginItemStep() { return loginItemStep_; }
+    AccessibilityStep& accessibilityStep() { return accessibilityStep_; }
+    ScreenRecordingStep& screenRecordingStep() { return screenRecordingStep_; }
+    CreateDockStep& createDockStep() { return createDockStep_; }
 
     // Runs `redraw` after every change the pages follow (a permission granted or revoked, the
     // application becoming active) for as long as the view lives. Step changes are the caller's.
     void onChange(std::function<void()> redraw);
 
 private:
-    DockRegistry& registry_;
     AccessibilityPermissionMonitor& accessibilityMonitor_;
     ScreenCapturePermissionMonitor& screenCaptureMonitor_;
-    LoginItems& loginItems_;
     UserDefaults& defaults_;
     NotificationCenter& notifications_;
     std::function<void()> onComplete_;
     Step currentStep_ = Step::welcome;
     bool loginItemAdded_ = false;
-    bool dockCreated_ = false;
+    WelcomeStep welcomeStep_;
+    LoginItemStep loginItemStep_;
+    AccessibilityStep accessibilityStep_;
+    ScreenRecordingStep screenRecordingStep_;
+    CreateDockStep createDockStep_;
     std::vector<Cancellable> subscriptions_;
 };
 

@@ -206,7 +206,7 @@ void DockWidgetHostWidget::setView(DockWidgetView view, const DockWidgetView::En
         auto* shelf = dynamic_cast<ShelfWidget*>(content_);
         auto* clock = dynamic_cast<ClockWidget*>(content_);
         if (sameKind && shelf != nullptr) {
-            shelf->setView(std::get<std::unique_ptr<ShelfWidgetView>>(view_->makeContent(environment)));
+            shelf->setView(std::get<std::unique_ptr<ShelfWidgetView>>(view_->widgetContent(environment)));
         } else if (sameKind && clock != nullptr && view_->widget.clockConfiguration()) {
             clock->update(*view_->widget.clockConfiguration(), view_->style);
         } else {
@@ -232,7 +232,7 @@ void DockWidgetHostWidget::replaceContent(const DockWidgetView::Environment& env
         content_->hide();
         content_->deleteLater();
     }
-    content_ = makeContentWidget(view_->makeContent(environment), environment.loop, x_, this);
+    content_ = makeContentWidget(view_->widgetContent(environment), environment.loop, x_, this);
     tooltip_.setLookup([this](Point point) { return contentTooltipAt(point); });
     content_->setMouseTracking(true);
     content_->installEventFilter(this);

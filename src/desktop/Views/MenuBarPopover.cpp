@@ -170,22 +170,37 @@ void MenuBarPopover::rebuild() {
 
     // The rows' parts stand the desktop's usual spacing apart (the column itself has none).
     const int spacing = style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(4, 6, 4, 6);
-    header->setSpacing(spacing);
+    body->addLayout(header(spacing));
+    body->addWidget(divider());
+    body->addLayout(docksSection(spacing));
+    if (view_->showsPresetsSection()) {
+        body->addWidget(divider());
+        body->addLayout(presetsSection());
+    }
+    body->addWidget(divider());
+    body->addLayout(footerSection());
+    body->addStretch(1);
+    // Children added to a shown window appear only on a later turn; this page must be drawable now.
+    body_->show();
+}
+
+QHBoxLayout* MenuBarPopover::header(int spacing) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 6, 4, 6);
+    row->setSpacing(spacing);
     QLabel* brand = styledLabel(QString::fromUtf8(MenuBarView::brandName), MenuBarView::brandStyle);
     const double symbolSide = QFontMetricsF(brand->font()).height();
     auto* symbol = new SymbolLabel(MenuBarView::headerSymbol, symbolSide);
     symbol->setFixedSize(static_cast<int>(std::ceil(symbolSide)), static_cast<int>(std::ceil(symbolSide)));
     setFollowingTextColor(*symbol, accentColor);
-    header->addWidget(symbol);
-    header->addWidget(brand);
-    header->addStretch(1);
-    body->addLayout(header);
-    body->addWidget(divider());
+    row->addWidget(symbol);
+    row->addWidget(brand);
+    row->addStretch(1);
+    return row;
+}
 
+QVBoxLayout* MenuBarPopover::docksSection(int spacing) {
     QVBoxLayout* docks = section();
-    body->addLayout(docks);
     docks->addWidget(caption(MenuBarView::docksCaption));
     QScrollArea* dockList = nullptr;
     QVBoxLayout* dockRows = scrollingRows(docks, dockList);
@@ -196,37 +211,35 @@ void MenuBarPopover::rebuild() {
     auto* newDock = rowButton(MenuBarView::newDockSymbol, QString::fromUtf8(MenuBarView::newDockTitle));
     connect(newDock, &QPushButton::clicked, this, [this] { view_->newDock(); });
     docks->addWidget(newDock);
+    return docks;
+}
 
-    if (view_->showsPresetsSection()) {
-        body->addWidget(divider());
-        QVBoxLayout* presets = section();
-        body->addLayout(presets);
-        presets->addWidget(caption(MenuBarView::presetsCaption));
-        QScrollArea* presetList = nullptr;
-        QVBoxLayout* presetRows = scrollingRows(presets, presetList);
-        for (const auto& row : view_->presetRows()) {
-            QPushButton* button = presetButton(row);
-            connect(button, &QPushButton::clicked, this, [this, id = row.id] { view_->activatePreset(id); });
-            presetRows->addWidget(button);
-        }
-        fitRows(presetList);
+QVBoxLayout* MenuBarPopover::presetsSection() {
+    QVBoxLayout* presets = section();
+    presets->addWidget(caption(MenuBarView::presetsCaption));
+    QScrollArea* presetList = nullptr;
+    QVBoxLayout* presetRows = scrollingRows(presets, presetList);
+    for (const auto& row : view_->presetRows()) {
+        QPushButton* button = presetButton(row);
+        connect(button, &QPushButton::clicked, this, [this, id = row.id] { view_->activatePreset(id); });
+        presetRows->addWidget(button);
     }
+    fitRows(presetList);
+    return presets;
+}
 
-    body->addWidget(divider());
+QVBoxLayout* MenuBarPopover::footerSection() {
     QVBoxLayout* footer = section();
-    body->addLayout(footer);
     auto* settings = rowButton(MenuBarView::settingsSymbol, QString::fromUtf8(MenuBarView::settingsTitle));
     connect(settings, &QPushButton::clicked, this, [this] { view_->openSettings(); });
     footer->addWidget(settings);
     auto* quit = rowButton(MenuBarView::quitSymbol, QString::fromUtf8(MenuBarView::quitTitle));
     connect(quit, &QPushButton::clicked, this, [this] { view_->quit(); });
     footer->addWidget(quit);
-    body->addStretch(1);
-    // Children added to a shown window appear only on a later turn; this page must be drawable now.
-    body_->show();
+    return footer;
 }
 
-QHBoxLayout* MenuBarPopover::dockRow(const MenuBarView::DockRow& row, int spacing) {
+QHBoxLayout* MenuBarPopover::dockRow(const MenuBarDockRow& row, int spacing) {
     auto* line = new QHBoxLayout;
     line->setContentsMargins(8, 4, 8, 4);
     line->setSpacing(spacing);

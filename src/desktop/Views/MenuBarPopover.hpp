@@ -33,7 +33,12 @@ protected:
 
 private:
     void rebuild();
-    QHBoxLayout* dockRow(const MenuBarView::DockRow& row, int spacing);
+    // The popover's four parts, top to bottom; `spacing` stands between a row's parts.
+    QHBoxLayout* header(int spacing);
+    QVBoxLayout* docksSection(int spacing);
+    QVBoxLayout* presetsSection();
+    QVBoxLayout* footerSection();
+    QHBoxLayout* dockRow(const MenuBarDockRow& row, int spacing);
 
     std::shared_ptr<MenuBarView> view_;
     QVBoxLayout* content_;

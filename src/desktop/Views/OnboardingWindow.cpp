@@ -273,14 +273,14 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
     page->addWidget(body, 0, Qt::AlignHCenter);
 
     if (step == OnboardingView::Step::welcome) {
-        page->addWidget(tertiary(wrapped(QString::fromUtf8(OnboardingView::welcomeNote),
+        page->addWidget(tertiary(wrapped(QString::fromUtf8(WelcomeStep::welcomeNote),
                                          OnboardingView::welcomeNoteWidth, OnboardingView::noteStyle)),
                         0, Qt::AlignHCenter);
         page->addSpacing(static_cast<int>(OnboardingView::featurePillRowTopPadding));
         auto* pills = new QHBoxLayout;
         pills->setSpacing(static_cast<int>(OnboardingView::featurePillSpacing));
         pills->addStretch();
-        for (const auto& pill : OnboardingView::featurePills) {
+        for (const auto& pill : WelcomeStep::featurePills) {
             auto* column = new QVBoxLayout;
             column->setSpacing(static_cast<int>(OnboardingView::featurePillInnerSpacing));
             const QFont iconFont = textStyleFont(OnboardingView::featurePillIconStyle, font());
@@ -296,7 +296,7 @@ void OnboardingWindow::addPage(QVBoxLayout* page) {
         }
         pills->addStretch();
         page->addLayout(pills);
-        page->addWidget(tertiary(wrapped(QString::fromUtf8(OnboardingView::welcomeFooter),
+        page->addWidget(tertiary(wrapped(QString::fromUtf8(WelcomeStep::welcomeFooter),
                                          OnboardingView::welcomeNoteWidth, OnboardingView::noteStyle)),
                         0, Qt::AlignHCenter);
     }

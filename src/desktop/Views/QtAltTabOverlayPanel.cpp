@@ -199,12 +199,12 @@ void QtAltTabOverlayPanel::mousePressEvent(QMouseEvent* event) {
 }
 
 void QtAltTabOverlayPanel::placeNoticeButton(const AltTabOverlayView::Layout& layout) {
-    if (!layout.noticeRow) {
+    if (!layout.screenRecordingNotice) {
         settingsButton_->hide();
         return;
     }
     settingsButton_->adjustSize();
-    const Rect& row = *layout.noticeRow;
+    const Rect& row = *layout.screenRecordingNotice;
     settingsButton_->move(static_cast<int>(row.origin.x + row.size.width) - settingsButton_->width(),
                           static_cast<int>(row.origin.y + (row.size.height - settingsButton_->height()) / 2));
     settingsButton_->show();
@@ -232,8 +232,8 @@ void QtAltTabOverlayPanel::paintEvent(QPaintEvent* event) {
                          QString::fromUtf8(text.data(), static_cast<int>(text.size())));
         return;
     }
-    if (layout.noticeRow) {
-        const QRectF row = qt(*layout.noticeRow);
+    if (layout.screenRecordingNotice) {
+        const QRectF row = qt(*layout.screenRecordingNotice);
         painter.setFont(textFont(calloutPixelSize));
         const double symbolWidth = painter.fontMetrics().height();
         painter.drawPixmap(QPointF(row.left(), row.center().y() - symbolWidth / 2),
@@ -287,7 +287,7 @@ void QtAltTabOverlayPanel::paintEvent(QPaintEvent* event) {
     }
 }
 
-void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabOverlayView::Cell& cell) const {
+void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabWindowCell& cell) const {
     const QColor accent = palette().color(QPalette::Highlight);
     const QRectF area = qt(cell.thumbnailArea);
     QColor fill = accent;
@@ -358,10 +358,11 @@ std::vector<PaintedElement> QtAltTabOverlayPanel::paintedElements() const {
             PaintedElement::text(rect(), QString::fromUtf8(text.data(), static_cast<int>(text.size()))));
         return elements;
     }
-    if (layout.noticeRow) {
+    if (layout.screenRecordingNotice) {
         const auto text = AltTabOverlayView::screenRecordingNoticeText;
-        elements.push_back(PaintedElement::text(
-            qt(*layout.noticeRow), QString::fromUtf8(text.data(), static_cast<int>(text.size()))));
+        elements.push_back(
+            PaintedElement::text(qt(*layout.screenRecordingNotice),
+                                 QString::fromUtf8(text.data(), static_cast<int>(text.size()))));
     }
     const QRectF area = qt(layout.scrollArea);
     for (const auto& cell : layout.cells) {

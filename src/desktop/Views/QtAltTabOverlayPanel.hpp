@@ -66,7 +66,7 @@ private:
     void releaseKeyboard();
     void viewChanged();
     void placeNoticeButton(const AltTabOverlayView::Layout& layout);
-    void paintCell(QPainter& painter, const AltTabOverlayView::Cell& cell) const;
+    void paintCell(QPainter& painter, const AltTabWindowCell& cell) const;
     void scrollBy(double delta);
 
     std::shared_ptr<AltTabOverlayView> view_;

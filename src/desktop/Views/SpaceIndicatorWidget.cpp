@@ -48,9 +48,9 @@ void SpaceIndicatorWidget::paintEvent(QPaintEvent*) {
     const auto layout = view_->layoutReadouts({content.x(), content.y(), content.width(), content.height()},
                                               {measure(primary, spaceText), measure(secondary, appsText)});
     const Color color = view_->labelColor();
-    paintReadout(painter, layout.space, SpaceIndicatorWidgetView::spaceSymbol,
+    paintReadout(painter, layout.spaceReadout, SpaceIndicatorWidgetView::spaceSymbol,
                  SpaceIndicatorWidgetView::spaceSymbolOpacity, spaceText, primary, color, 1);
-    paintReadout(painter, layout.apps, SpaceIndicatorWidgetView::appSymbol,
+    paintReadout(painter, layout.appReadout, SpaceIndicatorWidgetView::appSymbol,
                  SpaceIndicatorWidgetView::appReadoutOpacity, appsText, secondary, color,
                  SpaceIndicatorWidgetView::appReadoutOpacity);
 }

@@ -278,7 +278,7 @@ TEST_F(AppDelegateTest, startUpStartsSystemDockPreviewsThenObservesThenOpensOnbo
         mac.loop().runPending();
         EXPECT_EQ(mac.log().count("Native Dock observer started.", "preview"), ++starts) << notification;
         mac.accessibility().trusted = false;
-        delegate.nativeDockPreviews()->stop();
+        delegate.nativeDockPreviewController()->stop();
     }
 }
 

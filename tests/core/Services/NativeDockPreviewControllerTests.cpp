@@ -84,10 +84,10 @@ TEST_F(NativeDockPreviewControllerTest, HoversShowBesideTheIconAndLeavingOrNoBun
 
 TEST_F(NativeDockPreviewControllerTest, SwitchingThePreferenceOffStopsAndHidesAnyPopover) {
     defaults().set(NativeDockPreviewController::preferenceKey, true);
-    post(NativeDockPreviewController::preferenceChangedNotification);
+    post(NativeDockPreviewController::nativeDockPreviewsPreferenceChanged);
     EXPECT_TRUE(controller.isRunning());
     defaults().set(NativeDockPreviewController::preferenceKey, false);
-    post(NativeDockPreviewController::preferenceChangedNotification);
+    post(NativeDockPreviewController::nativeDockPreviewsPreferenceChanged);
     EXPECT_FALSE(controller.isRunning());
     EXPECT_EQ(presenter.hides, 1);
 }
@@ -95,7 +95,7 @@ TEST_F(NativeDockPreviewControllerTest, SwitchingThePreferenceOffStopsAndHidesAn
 TEST_F(NativeDockPreviewControllerTest, WithoutAccessibilityItWaitsForTheGrant) {
     mac.accessibility().trusted = false;
     defaults().set(NativeDockPreviewController::preferenceKey, true);
-    post(NativeDockPreviewController::preferenceChangedNotification);
+    post(NativeDockPreviewController::nativeDockPreviewsPreferenceChanged);
     EXPECT_FALSE(controller.isRunning());
     mac.accessibility().trusted = true;
     post(AccessibilityPermissionMonitor::permissionChangedNotification);

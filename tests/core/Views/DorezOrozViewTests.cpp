@@ -591,7 +591,7 @@ TEST_F(DorezOrozViewTest, WidgetRowsGetAHostOnATileCentredInTheirSlotThatSavesIn
     auto changed = stored(dock.id());
     changed.items[1].children = {DockItem(DockItem::Kind::file(Url::fileUrl("/tmp/a.txt")), {}, {})};
     registry.updateDock(changed);
-    auto content = shelf.makeContent(view->widgetEnvironment());
+    auto content = shelf.widgetContent(view->widgetEnvironment());
     auto& shelfView = *std::get<std::unique_ptr<ShelfWidgetView>>(content);
     shelfView.append({Url::fileUrl("/tmp/b.txt")});
     const auto& children = stored(dock.id()).items[1].children;
@@ -740,7 +740,7 @@ TEST_F(DorezOrozViewTest, ReduceMotionReachesTheWidgetsAndTheShelf) {
     const DockWidgetView host = view->widgetView(row);
     EXPECT_TRUE(host.reduceMotion);
     EXPECT_EQ(host.hoverHighlight().animationDuration, 0);
-    auto content = host.makeContent(view->widgetEnvironment());
+    auto content = host.widgetContent(view->widgetEnvironment());
     EXPECT_EQ(std::get<std::unique_ptr<ShelfWidgetView>>(content)->highlightAnimationDuration(), 0);
 }
 

@@ -95,7 +95,7 @@ TEST_F(DockBarDrawingTest, ALightThemeDrawsTheWholeContentInTheLightSchemeUnderA
         DockWidgetView host = view->widgetView(layout.rows[0]);
         host.isHovered = true;
         EXPECT_EQ(host.hoverHighlight().color, c.primary);
-        auto content = host.makeContent(view->widgetEnvironment());
+        auto content = host.widgetContent(view->widgetEnvironment());
         EXPECT_EQ(std::get<std::unique_ptr<LiveDockWidgetView>>(content)->dotColor(), c.primary);
         EXPECT_EQ(layout.colorScheme.windowBackgroundColor(mac.systemAppearance().windowBackgroundColor()),
                   c.background);

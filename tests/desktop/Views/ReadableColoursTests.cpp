@@ -238,11 +238,11 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
                           QString::fromStdString(OnboardingView::page(OnboardingView::Step::welcome).body)),
          secondary, Ink::pixels},
         {"onboarding note", onboarding.get(),
-         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeNote)), tertiary},
+         withText<QLabel>(*onboarding, QString::fromUtf8(WelcomeStep::welcomeNote)), tertiary},
         {"onboarding footer", onboarding.get(),
-         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeFooter)), tertiary},
+         withText<QLabel>(*onboarding, QString::fromUtf8(WelcomeStep::welcomeFooter)), tertiary},
         {"onboarding pill label", onboarding.get(),
-         withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::featurePills.front().label)),
+         withText<QLabel>(*onboarding, QString::fromUtf8(WelcomeStep::featurePills.front().label)),
          secondary, Ink::pixels},
     });
 

@@ -310,7 +310,7 @@ TEST_P(ViewsDrawingTest, popoverDividersArePaddedAndALongDockNameIsCutBesideItsQ
 TEST_P(ViewsDrawingTest, onboardingPillsUseTheCaptionFontAndStandEightPointsBelowTheNote) {
     const auto window = shell.onboarding();
     window->show();
-    for (const auto& pill : OnboardingView::featurePills) {
+    for (const auto& pill : WelcomeStep::featurePills) {
         QLabel* label = withText<QLabel>(*window, QString::fromUtf8(pill.label));
         ASSERT_NE(label, nullptr) << pill.label;
         EXPECT_DOUBLE_EQ(label->font().pointSizeF(),
@@ -323,8 +323,8 @@ TEST_P(ViewsDrawingTest, onboardingPillsUseTheCaptionFontAndStandEightPointsBelo
                   static_cast<int>(OnboardingView::featurePillInnerSpacing));
     }
     // The page's spacing and the row's own padding above it.
-    QLabel* note = withText<QLabel>(*window, QString::fromUtf8(OnboardingView::welcomeNote));
-    SymbolLabel* firstIcon = symbolNamed(*window, OnboardingView::featurePills[0].icon);
+    QLabel* note = withText<QLabel>(*window, QString::fromUtf8(WelcomeStep::welcomeNote));
+    SymbolLabel* firstIcon = symbolNamed(*window, WelcomeStep::featurePills[0].icon);
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(frameIn(*firstIcon, *window).top() - frameIn(*note, *window).bottom() - 1,
               static_cast<int>(OnboardingView::pageSpacing + OnboardingView::featurePillRowTopPadding));
@@ -496,7 +496,7 @@ TEST_P(ViewsDrawingTest, onboardingFollowsTheDesktopTurningLightOrDarkWhileItIsO
               0.6);
     turnPage(*window, "OnboardingBack");
     turnPage(*window, "OnboardingBack");
-    for (const auto& pill : OnboardingView::featurePills) {
+    for (const auto& pill : WelcomeStep::featurePills) {
         QLabel* label = withText<QLabel>(*window, QString::fromUtf8(pill.label));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->palette().color(label->foregroundRole()), secondary) << pill.label;
@@ -576,7 +576,7 @@ TEST_P(ViewsDrawingTest, secondaryColoursFollowTheDesktopTurningLightOrDarkInEve
             {"popover orientation symbol", popover.get(), symbolNamed(*popover, "rectangle.split.3x1"),
              QPalette::Window, secondaryLabelColor},
             {"onboarding note", onboarding.get(),
-             withText<QLabel>(*onboarding, QString::fromUtf8(OnboardingView::welcomeNote)), QPalette::Window,
+             withText<QLabel>(*onboarding, QString::fromUtf8(WelcomeStep::welcomeNote)), QPalette::Window,
              tertiaryLabelColor},
         };
     };

@@ -168,6 +168,25 @@ void DockEditorView::clearTint() {
     edit([](DockConfiguration& d) { d.style.tintColorHex.reset(); });
 }
 
+Binding<double> DockEditorView::iconSizeBinding() {
+    return {[this] { return session_->draft.style.iconSize; },
+            [this](double iconSize) { setIconSize(iconSize); }};
+}
+
+Binding<std::optional<Color>> DockEditorView::tintBinding() {
+    return {[this]() -> std::optional<Color> {
+                const auto& hex = session_->draft.style.tintColorHex;
+                return hex ? Color::fromHex(*hex) : std::nullopt;
+            },
+            [this](std::optional<Color> color) {
+                if (color) {
+                    setTint(*color);
+                } else {
+                    clearTint();
+                }
+            }};
+}
+
 Color DockEditorView::tintColor(const Color& accentColor) const {
     const DockStyle& style = session_->draft.style;
     if (style.tintColorHex) {

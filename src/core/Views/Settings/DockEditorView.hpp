@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Binding.hpp"
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Color.hpp"
 #include "Foundation/Published.hpp"
@@ -67,6 +68,11 @@ public:
     void matchMacOS();
     void setTint(const Color& color);
     void clearTint();
+    // The Icon Size slider's value: the draft's icon size, written through setIconSize.
+    Binding<double> iconSizeBinding();
+    // The tint well's colour: the draft's own tint, if it has one that reads; writing a colour
+    // sets it, writing none clears it.
+    Binding<std::optional<Color>> tintBinding();
     // The colour the tint well shows: the stored tint, else the theme's, else `accentColor`.
     Color tintColor(const Color& accentColor) const;
 

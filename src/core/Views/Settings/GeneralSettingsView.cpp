@@ -22,6 +22,10 @@ bool GeneralSettingsView::loginItemEnabled() const {
     return services_.loginItems.mainAppStatus() == ServiceStatus::enabled;
 }
 
+Binding<bool> GeneralSettingsView::launchAtLoginBinding() {
+    return {[this] { return *launchAtLogin; }, [this](bool enabled) { setLaunchAtLogin(enabled); }};
+}
+
 void GeneralSettingsView::setLaunchAtLogin(bool enabled) {
     if (toggleLoginItem(enabled)) {
         launchAtLogin = enabled;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Binding.hpp"
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/NotificationCenter.hpp"
 #include "Foundation/Published.hpp"
@@ -31,7 +32,7 @@ public:
     static constexpr const char* menuBarIconPreferenceChangedNotification = "menuBarIconPreferenceChanged";
     // Posted after "enableNativeDockPreviews" was stored; the system-Dock previews start or stop.
     static constexpr const char* nativeDockPreviewsPreferenceChangedNotification =
-        NativeDockPreviewController::preferenceChangedNotification;
+        NativeDockPreviewController::nativeDockPreviewsPreferenceChanged;
     struct Link {
         std::string title;
         Url url;
@@ -57,6 +58,8 @@ public:
     // The "Launch at Login" switch: on success it takes the new position; on failure the failure
     // is logged and the switch shows its old position again.
     void setLaunchAtLogin(bool enabled);
+    // The switch's value: reads `launchAtLogin`, writes through setLaunchAtLogin.
+    Binding<bool> launchAtLoginBinding();
     // Shown when the key is absent.
     bool showMenuBarIcon() const;
     void setShowMenuBarIcon(bool show);

@@ -47,7 +47,7 @@ DockWidgetView::HoverHighlight DockWidgetView::hoverHighlight() const {
             reduceMotion ? 0 : hoverDuration};
 }
 
-DockWidgetView::Content DockWidgetView::makeContent(const Environment& environment) const {
+DockWidgetView::Content DockWidgetView::widgetContent(const Environment& environment) const {
     switch (widget.tag()) {
     case DockWidget::Tag::clock:
         return std::make_unique<ClockWidgetView>(*widget.clockConfiguration(), style, environment.loop);

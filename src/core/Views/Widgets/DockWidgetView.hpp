@@ -85,7 +85,7 @@ public:
     std::string accessibilityLabel() const { return widget.displayName(); }
 
     // The view for the widget's kind, built with what that kind needs.
-    Content makeContent(const Environment& environment) const;
+    Content widgetContent(const Environment& environment) const;
 
     // Reads the item with `itemID` among the top-level items of the dock with `dockID`, as the
     // registry holds it at the moment of the call.

@@ -16,10 +16,6 @@ constexpr double emptySymbolRatio = 0.42;
 
 } // namespace
 
-DockItem LiveDockWidgetView::Icon::item() const {
-    return DockItem(DockItem::Kind::app(url), std::nullopt, std::nullopt);
-}
-
 LiveDockWidgetView::LiveDockWidgetView(DockStyle style, Orientation orientation, SystemDockReader& systemDock,
                                        RunningAppsMonitor& runningApps)
     : style(std::move(style)), orientation(orientation), systemDock_(systemDock), runningApps_(runningApps) {}
@@ -37,7 +33,7 @@ void LiveDockWidgetView::appear() {
 
 std::vector<DockItem> LiveDockWidgetView::items() const {
     std::vector<DockItem> list;
-    for (const Icon& icon : icons()) {
+    for (const LiveDockIcon& icon : icons()) {
         list.push_back(icon.item());
     }
     return list;
@@ -60,8 +56,8 @@ bool LiveDockWidgetView::isRunning(const Url& url) const {
     return running.contains(url.standardized()) || running.contains(url);
 }
 
-std::vector<LiveDockWidgetView::Icon> LiveDockWidgetView::icons() const {
-    std::vector<Icon> list;
+std::vector<LiveDockIcon> LiveDockWidgetView::icons() const {
+    std::vector<LiveDockIcon> list;
     for (const auto& url : apps()) {
         list.push_back({url, iconSize(), isRunning(url)});
     }

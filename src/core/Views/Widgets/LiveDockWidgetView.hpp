@@ -9,6 +9,7 @@
 #include "Services/SystemDockReader.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Views/Widgets/DockWidgetTooltip.hpp"
+#include "Views/Widgets/LiveDockIcon.hpp"
 #include "Views/Widgets/TileIcons.hpp"
 
 #include <memory>
@@ -24,22 +25,6 @@ namespace korvane {
 // its empty state.
 class LiveDockWidgetView {
 public:
-    // One icon of the row.
-    struct Icon {
-        Url url;
-        double size = 0;
-        bool isRunning = false;
-
-        // Made afresh at each use, as the row's items are not the dock's own.
-        DockItem item() const;
-        std::string tooltip() const { return item().label(); }
-        // The click: opens and activates the application.
-        void launch() const { item().launch(); }
-        bool operator==(const Icon& other) const {
-            return url == other.url && size == other.size && isRunning == other.isRunning;
-        }
-    };
-
     static constexpr const char* emptySymbol = namedSymbol("dock.rectangle");
     static constexpr const char* emptyTooltip = "Mirrors apps pinned in the macOS Dock.";
     static constexpr double emptySymbolOpacity = 0.55;
@@ -62,7 +47,7 @@ public:
     double gap() const;
     double iconSize() const;
     bool isRunning(const Url& url) const;
-    std::vector<Icon> icons() const;
+    std::vector<LiveDockIcon> icons() const;
     // The kept icon of the application at `index` of icons(); empty until the tile has appeared.
     Image icon(std::size_t index) const;
     double emptySymbolSize() const;

@@ -60,8 +60,8 @@ public:
         Rect text;
     };
     struct ReadoutsLayout {
-        ReadoutFrames space;
-        ReadoutFrames apps;
+        ReadoutFrames spaceReadout;
+        ReadoutFrames appReadout;
     };
     // Both readouts centred in `content` (the tile inside its inset; top-left origin): side by
     // side in a horizontal dock, stacked in a vertical one. What does not fit comes off the texts.

@@ -78,9 +78,13 @@ void AltTabOverlayView::chooseCell(std::size_t index) {
     if (index >= windows_.size()) {
         return;
     }
-    const auto keep = shared_from_this(); // closing releases the panel that holds this view
     selectedIndex_ = index;
     changed();
+    activateSelected();
+}
+
+void AltTabOverlayView::activateSelected() {
+    const auto keep = shared_from_this(); // closing releases the panel that holds this view
     source_.focusWindow(windows_[selectedIndex_]);
     onDismiss_();
 }
@@ -119,8 +123,8 @@ AltTabOverlayView::Layout AltTabOverlayView::layout(Size panelSize) const {
     }
     double top = 0;
     if (screenRecordingDenied_) {
-        out.noticeRow = Rect(contentInset, contentInset, std::max(0.0, panelSize.width - 2 * contentInset),
-                             noticeRowHeight);
+        out.screenRecordingNotice = Rect(contentInset, contentInset,
+                                         std::max(0.0, panelSize.width - 2 * contentInset), noticeRowHeight);
         top = contentInset + noticeRowHeight;
     }
     out.scrollArea = Rect(0, top, panelSize.width, std::max(0.0, panelSize.height - top));
@@ -142,8 +146,14 @@ AltTabOverlayView::Layout AltTabOverlayView::layout(Size panelSize) const {
                          contentInset + row * (cellHeight + rowSpacing), out.columnWidth, cellHeight);
         const Rect area(frame.origin.x + (frame.size.width - thumbnailAreaSize.width) / 2, frame.origin.y,
                         thumbnailAreaSize.width, thumbnailAreaSize.height);
-        Cell cell{index,  frame, area, ThumbnailContent::progress, std::nullopt, index == selectedIndex_,
-                  &window};
+        AltTabWindowCell cell{index,
+                              frame,
+                              area,
+                              ThumbnailContent::progress,
+                              std::nullopt,
+                              index == selectedIndex_,
+                              screenRecordingDenied_,
+                              &window};
         if (const Image* image = thumbnail(window.windowID);
             image != nullptr && image->size().width > 0 && image->size().height > 0) {
             const Size size = image->size();
@@ -154,7 +164,7 @@ AltTabOverlayView::Layout AltTabOverlayView::layout(Size panelSize) const {
             cell.imageFrame =
                 Rect(area.origin.x + (area.size.width - fitted.width) / 2,
                      area.origin.y + (area.size.height - fitted.height) / 2, fitted.width, fitted.height);
-        } else if (screenRecordingDenied_) {
+        } else if (cell.thumbnailUnavailable) {
             cell.content = ThumbnailContent::unavailable;
         }
         out.cells.push_back(cell);
@@ -165,7 +175,7 @@ AltTabOverlayView::Layout AltTabOverlayView::layout(Size panelSize) const {
 }
 
 std::optional<std::size_t> AltTabOverlayView::cellAt(const Layout& layout, Point point) {
-    for (const Cell& cell : layout.cells) {
+    for (const AltTabWindowCell& cell : layout.cells) {
         if (cell.frame.contains(point)) {
             return cell.index;
         }

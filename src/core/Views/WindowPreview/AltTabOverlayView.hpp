@@ -4,6 +4,7 @@
 #include "Platform/Image.hpp"
 #include "Platform/SymbolName.hpp"
 #include "Services/SystemWindow.hpp"
+#include "Views/WindowPreview/AltTabWindowCell.hpp"
 #include "Views/WindowPreview/AltTabWindowSource.hpp"
 
 #include <cstdint>
@@ -55,35 +56,21 @@ public:
     static constexpr const char* noticeSymbol = namedSymbol("record.circle");
     static constexpr const char* unavailableSymbol = namedSymbol("eye.slash");
 
-    // What a cell's thumbnail area shows.
-    enum class ThumbnailContent { image, unavailable, progress };
-
-    // One cell as the widget draws it; frames in the grid's content space (top-left origin, y
-    // down, scrolled with the grid).
-    struct Cell {
-        std::size_t index;
-        Rect frame;
-        Rect thumbnailArea;
-        ThumbnailContent content;
-        // Where the image goes, scaled to fit keeping its aspect; set with an image.
-        std::optional<Rect> imageFrame;
-        bool isSelected;
-        const SystemWindow* window;
-    };
+    using ThumbnailContent = AltTabWindowCell::ThumbnailContent;
 
     // The whole view laid out in a panel of a given size (top-left origin).
     struct Layout {
         // "No open windows" in the middle instead of the grid.
         bool showsNoWindowsText = false;
         // The Screen Recording notice row, when it shows.
-        std::optional<Rect> noticeRow;
+        std::optional<Rect> screenRecordingNotice;
         // The scrolling area, in the panel's space.
         Rect scrollArea;
         // The height of everything inside the scrolling area.
         double contentHeight = 0;
         std::size_t columns = 0;
         double columnWidth = 0;
-        std::vector<Cell> cells;
+        std::vector<AltTabWindowCell> cells;
     };
 
     AltTabOverlayView(AltTabWindowSource& source, std::function<void()> onDismiss);
@@ -92,7 +79,7 @@ public:
     void appear();
     // One cell forward, or back, wrapping at both ends; nothing without windows.
     void selectNext(bool reverse);
-    // A click on the cell at `index`: selects it, brings its window to the front, closes.
+    // A click on the cell at `index`: selects it, then activates it.
     void chooseCell(std::size_t index);
     // A click on the dimmed background: closes without choosing.
     void clickBackground();
@@ -116,6 +103,8 @@ public:
     std::function<void()> onChange;
 
 private:
+    // Brings the selected window to the front and closes the switcher.
+    void activateSelected();
     void loadWindows();
     void loadThumbnails();
     void changed();

@@ -85,19 +85,27 @@ void FloatingDockPreviewPresenter::show(const DockItem& item, ShowContext contex
     currentKey_ = key;
     showContext_ = std::move(context);
     services_.windows.invalidate();
-    DockPreviewWindowLoader::windowCount(
-        item, services_.windows,
-        lifetime_.guard([request](FloatingDockPreviewPresenter& self, std::size_t count) {
-            self.present(request, count);
-        }));
+    initialPanelSize(item, showContext_->axis,
+                     lifetime_.guard([request](FloatingDockPreviewPresenter& self, Size size) {
+                         self.present(request, size);
+                     }));
 }
 
-void FloatingDockPreviewPresenter::present(std::uint64_t request, std::size_t windowCount) {
+void FloatingDockPreviewPresenter::initialPanelSize(const DockItem& item, DockPreviewMetrics::StripAxis axis,
+                                                    std::function<void(Size)> answer) {
+    DockPreviewWindowLoader::windowCount(
+        item, services_.windows,
+        lifetime_.guard(
+            [axis, answer = std::move(answer)](FloatingDockPreviewPresenter& self, std::size_t count) {
+                answer(self.computedPanelSize(axis, count));
+            }));
+}
+
+void FloatingDockPreviewPresenter::present(std::uint64_t request, Size size) {
     // A later show or a hide came in while the count was read: that request decides.
     if (request != request_ || !showContext_) {
         return;
     }
-    const Size size = computedPanelSize(showContext_->axis, windowCount);
     const Point origin = showContext_->originForSize(size);
     if (previewModel_) {
         previewModel_->stopRefreshing();

@@ -78,7 +78,10 @@ private:
     bool bringsShownPanelForward(const std::string& key);
     // Shows the previews of an application item, unless they are shown for it already.
     void show(const DockItem& item, ShowContext context);
-    void present(std::uint64_t request, std::size_t windowCount);
+    // The panel's size for the windows `item` has now, answered once they are counted.
+    void initialPanelSize(const DockItem& item, DockPreviewMetrics::StripAxis axis,
+                          std::function<void(Size)> answer);
+    void present(std::uint64_t request, Size size);
     void cancelDismiss();
     Size computedPanelSize(DockPreviewMetrics::StripAxis axis, std::size_t itemCount) const;
     void refreshPanelContentAndSizeIfNeeded();

@@ -45,14 +45,14 @@ void PreviewPopoverModel::startRefreshing() {
     loop_.reset();
     loop_.emplace(++nextLoopId_);
     services_.loop.post(
-        lifetime_.guard([id = loop_->id](PreviewPopoverModel& self) { self.runFirstPass(id); }));
+        lifetime_.guard([id = loop_->id](PreviewPopoverModel& self) { self.runRefreshLoop(id); }));
 }
 
 void PreviewPopoverModel::stopRefreshing() {
     loop_.reset();
 }
 
-void PreviewPopoverModel::runFirstPass(std::uint64_t loopId) {
+void PreviewPopoverModel::runRefreshLoop(std::uint64_t loopId) {
     if (!isCurrent(loopId)) {
         return;
     }

@@ -87,7 +87,7 @@ private:
     };
 
     bool isCurrent(std::uint64_t loopId) const { return loop_ && loop_->id == loopId; }
-    void runFirstPass(std::uint64_t loopId);
+    void runRefreshLoop(std::uint64_t loopId);
     void sleepThenPass(std::uint64_t loopId);
     void runPass(std::uint64_t loopId);
     void reloadItems(const AXReadInterest& tabReads, std::function<void()> then);

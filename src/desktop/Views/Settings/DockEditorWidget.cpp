@@ -162,16 +162,11 @@ void DockEditorWidget::buildCards() {
     });
     QVBoxLayout* body = freshBody(cards_, cardsBody_);
     body->setSpacing(14);
-    const auto card = [body](std::string_view title) {
-        auto* frame = new settings::SettingsCard(text(title));
-        body->addWidget(frame);
-        return frame->rows();
-    };
-    buildPlacement(card(DockPlacementCard::title));
-    buildBehavior(card(DockBehaviorCard::title));
-    buildContents(card(DockContentsCard::title));
-    buildDisplay(card(DockPlacementCard::displayTitle));
-    buildAppearance(card(DockAppearanceCard::title));
+    placementSection(settingsCard(body, DockPlacementCard::title));
+    behaviorSection(settingsCard(body, DockBehaviorCard::title));
+    contentsSection(settingsCard(body, DockContentsCard::title));
+    screenSection(settingsCard(body, DockPlacementCard::displayTitle));
+    appearanceSection(settingsCard(body, DockAppearanceCard::title));
     body->addStretch(1);
     const Draft& draft = editor_.draft();
     layout_ = layoutKey(draft);
@@ -180,10 +175,16 @@ void DockEditorWidget::buildCards() {
     }
 }
 
-void DockEditorWidget::buildPlacement(QVBoxLayout* rows) {
+QVBoxLayout* DockEditorWidget::settingsCard(QVBoxLayout* body, std::string_view title) {
+    auto* frame = new settings::SettingsCard(text(title));
+    body->addWidget(frame);
+    return frame->rows();
+}
+
+void DockEditorWidget::placementSection(QVBoxLayout* rows) {
     for (const auto row : DockPlacementCard::rows(editor_.draft())) {
         if (row == DockPlacementCard::floatTitle) {
-            toggleRow(
+            labeledToggle(
                 rows, row, DockPlacementCard::floatHelp, [](const Draft& d) { return d.isFloating; },
                 [this](bool on) { editor_.edit([on](Draft& d) { d.isFloating = on; }); });
         } else if (row == DockPlacementCard::edgeTitle) {
@@ -200,10 +201,10 @@ void DockEditorWidget::buildPlacement(QVBoxLayout* rows) {
     }
 }
 
-void DockEditorWidget::buildBehavior(QVBoxLayout* rows) {
+void DockEditorWidget::behaviorSection(QVBoxLayout* rows) {
     for (const auto row : DockBehaviorCard::rows(editor_.draft())) {
         if (row == DockBehaviorCard::autoHideTitle) {
-            toggleRow(
+            labeledToggle(
                 rows, row, DockBehaviorCard::autoHideHelp, [](const Draft& d) { return d.behavior.autoHide; },
                 [this](bool on) { editor_.edit([on](Draft& d) { d.behavior.autoHide = on; }); });
         } else if (row == DockBehaviorCard::hideDelayTitle) {
@@ -213,7 +214,7 @@ void DockEditorWidget::buildBehavior(QVBoxLayout* rows) {
                 [this](double v) { editor_.edit([v](Draft& d) { d.behavior.autoHideDelay = v; }); },
                 &DockBehaviorCard::hideDelayReadout, hideDelayReadoutWidth);
         } else if (row == DockBehaviorCard::stayVisibleTitle) {
-            toggleRow(
+            labeledToggle(
                 rows, row, DockBehaviorCard::stayVisibleHelp,
                 [](const Draft& d) { return d.behavior.stayVisibleOnDesktop; },
                 [this](bool on) { editor_.edit([on](Draft& d) { d.behavior.stayVisibleOnDesktop = on; }); });
@@ -226,15 +227,15 @@ void DockEditorWidget::buildBehavior(QVBoxLayout* rows) {
                     editor_.edit([i](Draft& d) { d.behavior.fullScreenVisibility = caseAt<Visibility>(i); });
                 });
         } else if (row == DockBehaviorCard::allSpacesTitle) {
-            toggleRow(
+            labeledToggle(
                 rows, row, DockBehaviorCard::allSpacesHelp, [](const Draft& d) { return d.showOnAllSpaces; },
                 [this](bool on) { editor_.edit([on](Draft& d) { d.showOnAllSpaces = on; }); });
         }
     }
 }
 
-void DockEditorWidget::buildContents(QVBoxLayout* rows) {
-    toggleRow(
+void DockEditorWidget::contentsSection(QVBoxLayout* rows) {
+    labeledToggle(
         rows, DockContentsCard::runningAppsTitle, DockContentsCard::runningAppsHelp,
         [](const Draft& d) { return d.showUnpinnedRunningApps; },
         [this](bool on) { editor_.edit([on](Draft& d) { d.showUnpinnedRunningApps = on; }); });
@@ -269,7 +270,7 @@ void DockEditorWidget::buildContents(QVBoxLayout* rows) {
     rows->addLayout(buttons);
 }
 
-void DockEditorWidget::buildDisplay(QVBoxLayout* rows) {
+void DockEditorWidget::screenSection(QVBoxLayout* rows) {
     const auto entries = DockPlacementCard::screenEntries(screens_);
     QStringList titles;
     for (const auto& entry : entries) {
@@ -287,7 +288,7 @@ void DockEditorWidget::buildDisplay(QVBoxLayout* rows) {
         });
 }
 
-void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
+void DockEditorWidget::appearanceSection(QVBoxLayout* rows) {
     for (const auto row : DockAppearanceCard::rows(editor_.draft())) {
         if (row == DockAppearanceCard::themeTitle) {
             QHBoxLayout* line = settings::labeledRow(rows, text(row), std::nullopt);
@@ -350,13 +351,14 @@ void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
                 const QColor chosen = QColorDialog::getColor(well->palette().color(QPalette::Button), this,
                                                              text(DockAppearanceCard::tintTitle));
                 if (chosen.isValid()) {
-                    editor_.setTint(Color{chosen.redF(), chosen.greenF(), chosen.blueF(), 1});
+                    editor_.tintBinding().set(Color{chosen.redF(), chosen.greenF(), chosen.blueF(), 1});
                 }
             });
             line->addWidget(well);
             if (DockAppearanceCard::showsClearTint(editor_.draft())) {
                 auto* clear = smallButton(text(DockAppearanceCard::clearTintTitle));
-                connect(clear, &QPushButton::clicked, this, [this] { editor_.clearTint(); });
+                connect(clear, &QPushButton::clicked, this,
+                        [this] { editor_.tintBinding().set(std::nullopt); });
                 line->addWidget(clear);
             }
             // Without a tint the well shows the accent, which follows the desktop's palette.
@@ -400,8 +402,8 @@ void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
         } else if (row == DockAppearanceCard::iconSizeTitle) {
             sliderRow(
                 rows, row, std::nullopt, DockAppearanceCard::iconSizeRange,
-                [](const Draft& d) { return d.style.iconSize; }, [this](double v) { editor_.setIconSize(v); },
-                &DockAppearanceCard::iconSizeReadout);
+                [](const Draft& d) { return d.style.iconSize; },
+                [this](double v) { editor_.iconSizeBinding().set(v); }, &DockAppearanceCard::iconSizeReadout);
         } else if (row == DockAppearanceCard::spacingTitle) {
             sliderRow(
                 rows, row, std::nullopt, DockAppearanceCard::spacingRange,
@@ -415,20 +417,20 @@ void DockEditorWidget::buildAppearance(QVBoxLayout* rows) {
                 [this](double v) { editor_.edit([v](Draft& d) { d.style.magnification = v; }); },
                 &DockAppearanceCard::magnificationReadout);
         } else if (row == DockAppearanceCard::bounceTitle) {
-            toggleRow(
+            labeledToggle(
                 rows, row, std::nullopt, [](const Draft& d) { return d.style.bounceOnLaunch; },
                 [this](bool on) { editor_.edit([on](Draft& d) { d.style.bounceOnLaunch = on; }); });
         } else if (row == DockAppearanceCard::runningIndicatorsTitle) {
-            toggleRow(
+            labeledToggle(
                 rows, row, std::nullopt, [](const Draft& d) { return d.style.showRunningIndicator; },
                 [this](bool on) { editor_.edit([on](Draft& d) { d.style.showRunningIndicator = on; }); });
         }
     }
 }
 
-void DockEditorWidget::toggleRow(QVBoxLayout* rows, std::string_view title,
-                                 std::optional<std::string_view> help, std::function<bool(const Draft&)> get,
-                                 std::function<void(bool)> set) {
+void DockEditorWidget::labeledToggle(QVBoxLayout* rows, std::string_view title,
+                                     std::optional<std::string_view> help,
+                                     std::function<bool(const Draft&)> get, std::function<void(bool)> set) {
     QHBoxLayout* line = settings::labeledRow(rows, text(title), help);
     auto* toggle = new QCheckBox;
     ContrastingControlStyle::apply(*toggle);

@@ -35,14 +35,17 @@ private:
     // The rows every card shows for `draft`; a change lays the cards out anew.
     std::string layoutKey(const Draft& draft) const;
     void buildCards();
-    void buildPlacement(QVBoxLayout* rows);
-    void buildBehavior(QVBoxLayout* rows);
-    void buildContents(QVBoxLayout* rows);
-    void buildDisplay(QVBoxLayout* rows);
-    void buildAppearance(QVBoxLayout* rows);
+    // A titled card at the end of `body`; its rows go into the layout it answers.
+    static QVBoxLayout* settingsCard(QVBoxLayout* body, std::string_view title);
+    // The cards' contents, in the order they show.
+    void placementSection(QVBoxLayout* rows);
+    void behaviorSection(QVBoxLayout* rows);
+    void contentsSection(QVBoxLayout* rows);
+    void screenSection(QVBoxLayout* rows);
+    void appearanceSection(QVBoxLayout* rows);
 
-    void toggleRow(QVBoxLayout* rows, std::string_view title, std::optional<std::string_view> help,
-                   std::function<bool(const Draft&)> get, std::function<void(bool)> set);
+    void labeledToggle(QVBoxLayout* rows, std::string_view title, std::optional<std::string_view> help,
+                       std::function<bool(const Draft&)> get, std::function<void(bool)> set);
     void sliderRow(QVBoxLayout* rows, std::string_view title, std::optional<std::string_view> help,
                    SliderRange range, std::function<double(const Draft&)> get,
                    std::function<void(double)> set, std::function<std::string(const Draft&)> readout,

@@ -38,8 +38,9 @@ GeneralSettingsPage::GeneralSettingsPage(GeneralSettingsView& model) : model_(mo
 
     QVBoxLayout* startup = nullptr;
     column->addWidget(settings::formSection(QStringLiteral("Startup"), startup));
-    launchAtLogin_ = toggle("Launch at Login", *model_.launchAtLogin);
-    connect(launchAtLogin_, &QCheckBox::toggled, this, [this](bool on) { model_.setLaunchAtLogin(on); });
+    launchAtLogin_ = toggle("Launch at Login", model_.launchAtLoginBinding().get());
+    connect(launchAtLogin_, &QCheckBox::toggled, this,
+            [this](bool on) { model_.launchAtLoginBinding().set(on); });
     startup->addWidget(launchAtLogin_);
     auto* menuBarIcon = toggle("Show Menu Bar Icon", model_.showMenuBarIcon());
     connect(menuBarIcon, &QCheckBox::toggled, this, [this](bool on) { model_.setShowMenuBarIcon(on); });

@@ -64,6 +64,13 @@ private:
 
 } // namespace
 
+QHBoxLayout* SettingsSidebarWidget::sidebarRow(SettingsSidebar& sidebar, SettingsSection section) {
+    auto* inset = new QHBoxLayout;
+    inset->setContentsMargins(rowInset, 0, rowInset, 0);
+    inset->addWidget(new SidebarRow(sidebar, section));
+    return inset;
+}
+
 SettingsSidebarWidget::SettingsSidebarWidget(SettingsSidebar& sidebar) {
     setObjectName(QStringLiteral("SettingsSidebar"));
     setFixedWidth(static_cast<int>(SettingsSidebar::sidebarWidth));
@@ -76,11 +83,7 @@ SettingsSidebarWidget::SettingsSidebarWidget(SettingsSidebar& sidebar) {
     header->setContentsMargins(12, 12, 12, 8);
     column->addWidget(header);
     for (const auto& row : sidebar.rows()) {
-        auto* button = new SidebarRow(sidebar, row.section);
-        auto* inset = new QHBoxLayout;
-        inset->setContentsMargins(rowInset, 0, rowInset, 0);
-        inset->addWidget(button);
-        column->addLayout(inset);
+        column->addLayout(sidebarRow(sidebar, row.section));
     }
     column->addStretch(1);
     selection_ = sidebar.selection.sink([this](const SettingsSection&) { update(); });

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QHBoxLayout;
+
 namespace korvane {
 
 // The settings window's sidebar: the header and one row per section; a click on a row anywhere
@@ -14,6 +16,9 @@ public:
     explicit SettingsSidebarWidget(SettingsSidebar& sidebar);
 
 private:
+    // One section's row, inset from the sidebar's sides.
+    static QHBoxLayout* sidebarRow(SettingsSidebar& sidebar, SettingsSection section);
+
     Cancellable selection_;
 };
 

@@ -31,20 +31,24 @@ SettingsWindow::SettingsWindow(std::shared_ptr<SettingsView> view, X11Connection
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(new SettingsSidebarWidget(view_->sidebar()));
+    row->addWidget(sidebar());
     row->addWidget(settings::divider(QFrame::VLine));
     detail_ = new QVBoxLayout;
     detail_->setContentsMargins(0, 0, 0, 0);
     row->addLayout(detail_, 1);
-    showPage();
-    pageSubscription_ = view_->observePage([this] { showPage(); });
+    detailContent();
+    pageSubscription_ = view_->observePage([this] { detailContent(); });
 }
 
 SettingsWindow::~SettingsWindow() {
     delete page_.data();
 }
 
-void SettingsWindow::showPage() {
+QWidget* SettingsWindow::sidebar() {
+    return new SettingsSidebarWidget(view_->sidebar());
+}
+
+void SettingsWindow::detailContent() {
     // The old page's model is gone already: its widgets go at once, before any of their
     // subscriptions could reach it.
     delete page_.data();

@@ -31,7 +31,10 @@ public:
     QWidget* page() const { return page_; }
 
 private:
-    void showPage();
+    // The list of sections at the leading edge.
+    QWidget* sidebar();
+    // Shows the page of the selected section in the detail pane, in place of the one before.
+    void detailContent();
 
     std::shared_ptr<SettingsView> view_;
     X11Connection* x_;

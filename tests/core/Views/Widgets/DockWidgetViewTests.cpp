@@ -45,7 +45,7 @@ protected:
     std::vector<DockWidgetView::Content> show(const std::vector<DockWidget>& widgets) {
         std::vector<DockWidgetView::Content> shown;
         for (const auto& widget : widgets) {
-            shown.push_back(host(widget).makeContent(environment));
+            shown.push_back(host(widget).widgetContent(environment));
             std::visit(
                 [](auto& view) {
                     if constexpr (requires { view->appear(); }) {
@@ -107,15 +107,15 @@ TEST_F(DockWidgetViewTest, TheLabelIsTheWidgetsName) {
 
 TEST_F(DockWidgetViewTest, EachKindGetsItsOwnView) {
     EXPECT_TRUE(std::holds_alternative<std::unique_ptr<ClockWidgetView>>(
-        host(clockWidget(Format::analog, false)).makeContent(environment)));
+        host(clockWidget(Format::analog, false)).widgetContent(environment)));
     EXPECT_TRUE(std::holds_alternative<std::unique_ptr<ShelfWidgetView>>(
-        host(DockWidget::shelf()).makeContent(environment)));
+        host(DockWidget::shelf()).widgetContent(environment)));
     EXPECT_TRUE(std::holds_alternative<std::unique_ptr<SpaceIndicatorWidgetView>>(
-        host(DockWidget::spaceIndicator()).makeContent(environment)));
+        host(DockWidget::spaceIndicator()).widgetContent(environment)));
     EXPECT_TRUE(std::holds_alternative<std::unique_ptr<LiveDockWidgetView>>(
-        host(DockWidget::liveDock()).makeContent(environment)));
+        host(DockWidget::liveDock()).widgetContent(environment)));
     EXPECT_TRUE(std::holds_alternative<std::unique_ptr<MochlingWidgetView>>(
-        host(DockWidget::pet({})).makeContent(environment)));
+        host(DockWidget::pet({})).widgetContent(environment)));
 }
 
 TEST_F(DockWidgetViewTest, OnlyClocksAndPetsOnScreenWakeTheLoop) {

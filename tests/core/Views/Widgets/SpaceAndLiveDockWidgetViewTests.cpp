@@ -86,31 +86,32 @@ TEST_F(WidgetMonitorsTest, TheSpaceIndicatorsReadoutsSitSideBySideOrStackedInsid
                                               SpaceMonitor::shared(), runningApps);
     const Rect content(10, 10, 80, 30);
     const auto roomy = horizontal.layoutReadouts(content, {{20, 18}, {8, 13}});
-    EXPECT_DOUBLE_EQ(roomy.space.text.width(), 20);
-    EXPECT_DOUBLE_EQ(roomy.space.text.minX(), roomy.space.symbol.maxX() + 2);
-    EXPECT_DOUBLE_EQ(roomy.apps.symbol.minX(), roomy.space.text.maxX() + 4.4);
-    EXPECT_DOUBLE_EQ(roomy.apps.text.width(), 8);
+    EXPECT_DOUBLE_EQ(roomy.spaceReadout.text.width(), 20);
+    EXPECT_DOUBLE_EQ(roomy.spaceReadout.text.minX(), roomy.spaceReadout.symbol.maxX() + 2);
+    EXPECT_DOUBLE_EQ(roomy.appReadout.symbol.minX(), roomy.spaceReadout.text.maxX() + 4.4);
+    EXPECT_DOUBLE_EQ(roomy.appReadout.text.width(), 8);
     // The row is centred: as much room on either side.
-    EXPECT_DOUBLE_EQ(roomy.space.symbol.minX() - content.minX(), content.maxX() - roomy.apps.text.maxX());
-    EXPECT_DOUBLE_EQ(roomy.space.symbol.midY(), content.midY());
+    EXPECT_DOUBLE_EQ(roomy.spaceReadout.symbol.minX() - content.minX(),
+                     content.maxX() - roomy.appReadout.text.maxX());
+    EXPECT_DOUBLE_EQ(roomy.spaceReadout.symbol.midY(), content.midY());
 
     // Too wide for the tile: the texts give up the same share, and the row fills the content.
     const auto tight = horizontal.layoutReadouts(content, {{60, 18}, {20, 13}});
     const double share = (80 - (12 + 10.2 + 2 * 2 + 4.4)) / 80;
-    EXPECT_DOUBLE_EQ(tight.space.text.width(), 60 * share);
-    EXPECT_DOUBLE_EQ(tight.apps.text.width(), 20 * share);
-    EXPECT_DOUBLE_EQ(tight.space.symbol.minX(), content.minX());
-    EXPECT_NEAR(tight.apps.text.maxX(), content.maxX(), 1e-9);
+    EXPECT_DOUBLE_EQ(tight.spaceReadout.text.width(), 60 * share);
+    EXPECT_DOUBLE_EQ(tight.appReadout.text.width(), 20 * share);
+    EXPECT_DOUBLE_EQ(tight.spaceReadout.symbol.minX(), content.minX());
+    EXPECT_NEAR(tight.appReadout.text.maxX(), content.maxX(), 1e-9);
 
     // A vertical dock stacks them 1 apart, each centred and cut to the content's width alone.
     const SpaceIndicatorWidgetView vertical(styleWithIcon(44), Orientation::vertical, SpaceMonitor::shared(),
                                             runningApps);
     const auto stacked = vertical.layoutReadouts(Rect(0, 0, 30, 40), {{40, 16}, {6, 11}});
-    EXPECT_DOUBLE_EQ(stacked.space.symbol.minX(), 0);
-    EXPECT_DOUBLE_EQ(stacked.space.text.maxX(), 30);
-    EXPECT_DOUBLE_EQ(stacked.apps.text.width(), 6);
-    EXPECT_DOUBLE_EQ(stacked.apps.symbol.minX(), 30 - stacked.apps.text.maxX());
-    EXPECT_DOUBLE_EQ(stacked.apps.text.minY(), stacked.space.text.maxY() + 1);
+    EXPECT_DOUBLE_EQ(stacked.spaceReadout.symbol.minX(), 0);
+    EXPECT_DOUBLE_EQ(stacked.spaceReadout.text.maxX(), 30);
+    EXPECT_DOUBLE_EQ(stacked.appReadout.text.width(), 6);
+    EXPECT_DOUBLE_EQ(stacked.appReadout.symbol.minX(), 30 - stacked.appReadout.text.maxX());
+    EXPECT_DOUBLE_EQ(stacked.appReadout.text.minY(), stacked.spaceReadout.text.maxY() + 1);
 }
 
 TEST_F(WidgetMonitorsTest, WithoutASystemDockTheMirrorShowsItsEmptyState) {
@@ -137,7 +138,7 @@ TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
     LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps);
     const auto icons = view.icons();
     ASSERT_EQ(icons.size(), 3u);
-    EXPECT_EQ(icons[0], (LiveDockWidgetView::Icon{mail, 34.32, true}));
+    EXPECT_EQ(icons[0], (LiveDockIcon{mail, 34.32, true}));
     EXPECT_FALSE(icons[1].isRunning);
     EXPECT_TRUE(icons[2].isRunning);
     EXPECT_EQ(icons[1].tooltip(), "Notes");

@@ -121,8 +121,8 @@ TEST_F(AltTabOverlayViewTest, ThumbnailsFillInAndTheNoticeWaitsForEveryAnswer) {
     ASSERT_NE(view->thumbnail(1), nullptr);
     EXPECT_TRUE(view->screenRecordingDenied());
     const auto layout = view->layout({1440, 900});
-    ASSERT_TRUE(layout.noticeRow.has_value());
-    EXPECT_EQ(*layout.noticeRow, Rect(24, 24, 1392, AltTabOverlayView::noticeRowHeight));
+    ASSERT_TRUE(layout.screenRecordingNotice.has_value());
+    EXPECT_EQ(*layout.screenRecordingNotice, Rect(24, 24, 1392, AltTabOverlayView::noticeRowHeight));
     EXPECT_EQ(layout.scrollArea.origin.y, 24 + AltTabOverlayView::noticeRowHeight);
     EXPECT_EQ(layout.cells[0].content, AltTabOverlayView::ThumbnailContent::image);
     // 320 × 100 fits 155 × 95 as 155 × 48.4, centred in the 160 × 100 area.

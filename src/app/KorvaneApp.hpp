@@ -13,11 +13,15 @@ class DesktopPlatform;
 // dock windows' factory, and the application delegate that builds and owns every service. Start-up
 // runs on the loop's first turn; quitting the loop runs the delegate's quit sequence. A later start
 // of korvane reaches it through the channel in `runtimeFolder` and has it show its Settings window.
-class DesktopStartup {
+class KorvaneApp {
 public:
-    DesktopStartup(DesktopPlatform& platform, const std::filesystem::path& runtimeFolder);
-    DesktopStartup(const DesktopStartup&) = delete;
-    DesktopStartup& operator=(const DesktopStartup&) = delete;
+    // The program's entry point once the single-instance lock is korvane's: runs the application
+    // and its main loop until it quits, and answers the loop's exit status.
+    static int main(int argc, char* argv[], const std::filesystem::path& runtimeFolder);
+
+    KorvaneApp(DesktopPlatform& platform, const std::filesystem::path& runtimeFolder);
+    KorvaneApp(const KorvaneApp&) = delete;
+    KorvaneApp& operator=(const KorvaneApp&) = delete;
 
 private:
     static void boundImageDecoding();
@@ -25,7 +29,7 @@ private:
 
     QtDockPanelFactory panels_;
     QtAltTabOverlayPanelFactory switcherPanels_;
-    AppDelegate delegate_;
+    AppDelegate appDelegate_;
     RunningInstanceChannel laterStarts_;
 };
 

@@ -1,7 +1,9 @@
-#include "DesktopStartup.hpp"
+#include "KorvaneApp.hpp"
 
 #include "Platform/DesktopPlatform.hpp"
+#include "QuitSignalWatcher.hpp"
 #include "Views/WindowPreview/FloatingDockPreviewPresenter.hpp"
+#include "X11/X11Display.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -10,15 +12,27 @@
 
 namespace korvane {
 
-DesktopStartup::DesktopStartup(DesktopPlatform& platform, const std::filesystem::path& runtimeFolder)
+int KorvaneApp::main(int argc, char* argv[], const std::filesystem::path& runtimeFolder) {
+    QApplication app(argc, argv);
+    // Korvane lives in its docks and tray item: closing a window never quits it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    DesktopPlatform platform;
+    X11Display::logWaylandLimits();
+    QuitSignalWatcher quitSignals([&platform] { platform.application().terminate(); });
+    KorvaneApp korvane(platform, runtimeFolder);
+    return QApplication::exec();
+}
+
+KorvaneApp::KorvaneApp(DesktopPlatform& platform, const std::filesystem::path& runtimeFolder)
     : panels_(platform.scheduler(), platform.x11(), platform.windowTracker())
     , switcherPanels_(platform.x11())
-    , delegate_(platform, panels_, FloatingDockPreviewPresenter::shared(), switcherPanels_)
+    , appDelegate_(platform, panels_, FloatingDockPreviewPresenter::shared(), switcherPanels_)
     , laterStarts_(runtimeFolder, [this] {
-        if (delegate_.phase() != AppDelegate::Phase::running) {
+        if (appDelegate_.phase() != AppDelegate::Phase::running) {
             return false;
         }
-        delegate_.openSettings();
+        appDelegate_.openSettings();
         return true;
     }) {
     boundImageDecoding();
@@ -27,19 +41,19 @@ DesktopStartup::DesktopStartup(DesktopPlatform& platform, const std::filesystem:
     // A start that asks from then on waits for the lock instead of being shown a closing window.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] {
         laterStarts_.close();
-        delegate_.applicationWillTerminate();
+        appDelegate_.applicationWillTerminate();
     });
-    delegate_.applicationDidFinishLaunching();
+    appDelegate_.applicationDidFinishLaunching();
 }
 
-void DesktopStartup::boundImageDecoding() {
+void KorvaneApp::boundImageDecoding() {
     // Icons come from files anyone can drop into the icon theme, desktop entries or the data
     // folder: an image whose pixels would take more than this is refused before it is decoded,
     // so an enormous or hostile file never stalls the loop. 64 MiB holds a 4096 × 4096 image.
     QImageReader::setAllocationLimit(64);
 }
 
-void DesktopStartup::chooseIconTheme() {
+void KorvaneApp::chooseIconTheme() {
     // Without a desktop environment Qt names no theme but the bare "hicolor", which holds only
     // applications' own icons: folders, files, links and the docks' symbols would have none. Then
     // the first complete theme installed stands in, as a desktop would have chosen one.

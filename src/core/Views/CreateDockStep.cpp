@@ -1,0 +1,12 @@
+#include "Views/CreateDockStep.hpp"
+
+namespace korvane {
+
+void CreateDockStep::createFirstDock() {
+    DockConfiguration::Parameters parameters;
+    parameters.name = "My Dock";
+    registry.addDock(DockConfiguration(std::move(parameters)));
+    dockCreated = true;
+}
+
+} // namespace korvane
