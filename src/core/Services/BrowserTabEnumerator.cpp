@@ -123,6 +123,11 @@ void BrowserTabEnumerator::texts(const std::string& attribute, const Elements& e
     }
 }
 
+void BrowserTabEnumerator::axRole(AXUIElement element, Completion<std::string> completion,
+                                  const AXReadInterest& interest) {
+    text("AXRole", element, std::move(completion), interest);
+}
+
 void BrowserTabEnumerator::axChildren(AXUIElement element, Completion<Elements> completion,
                                       const AXReadInterest& interest) {
     elements(
@@ -271,9 +276,8 @@ void BrowserTabEnumerator::tabsFromAXTabsAttribute(AXUIElement window, const std
 void BrowserTabEnumerator::tabGroup(AXUIElement window, Completion<std::optional<AXUIElement>> completion,
                                     const AXReadInterest& interest) {
     const Matcher isTabGroup = [interest](AXUIElement element, Completion<bool> answer) {
-        text(
-            "AXRole", element,
-            [answer = std::move(answer)](const std::string& role) { answer(role == "AXTabGroup"); },
+        axRole(
+            element, [answer = std::move(answer)](const std::string& role) { answer(role == "AXTabGroup"); },
             interest);
     };
     findDescendant(window, tabGroupSearchDepth, isTabGroup, std::move(completion), interest);

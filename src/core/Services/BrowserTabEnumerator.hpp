@@ -99,6 +99,9 @@ private:
                       Completion<std::vector<std::string>> completion, const AXReadInterest& interest);
     static void axChildren(AXUIElement element, Completion<Elements> completion,
                            const AXReadInterest& interest);
+    // The element's "AXRole" as text; empty when it has none.
+    static void axRole(AXUIElement element, Completion<std::string> completion,
+                       const AXReadInterest& interest);
 };
 
 } // namespace korvane

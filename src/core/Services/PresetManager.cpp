@@ -9,11 +9,19 @@ namespace korvane {
 PresetManager::PresetManager(DockRegistry& registry, HotkeyEngine& hotkeyEngine, Workspace& workspace,
                              Scheduler& loop)
     : registry_(registry), hotkeyEngine_(hotkeyEngine), workspace_(workspace) {
+    bindRegistryChanges(loop);
+    startFocusModeObserver();
+}
+
+void PresetManager::bindRegistryChanges(Scheduler& loop) {
     registry_.presets
         .sink(loop, lifetime_.guard([](PresetManager& self, const std::vector<DockPreset>& presets) {
             self.rebindHotkeys(presets);
         }))
         .store(cancellables_);
+}
+
+void PresetManager::startFocusModeObserver() {
     focusModeObserver_ = workspace_.addObserver(
         WorkspaceNotification::didActivateApplication,
         lifetime_.guard([](PresetManager& self, const std::optional<RunningApplication>& app) {

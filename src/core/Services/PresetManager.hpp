@@ -24,6 +24,10 @@ public:
     void rebindHotkeys(const std::vector<DockPreset>& presets);
 
 private:
+    // Binds every preset's hot key again whenever the registry announces its presets.
+    void bindRegistryChanges(Scheduler& loop);
+    // Activates a preset whose trigger application comes to the front.
+    void startFocusModeObserver();
     void runLaunchRules(const DockPreset& preset);
     void runQuitRules(const DockPreset& preset);
     void handleFrontmostAppChanged(const std::string& bundleID);
