@@ -29,6 +29,14 @@ std::string kindOf(const std::string& folder) {
 
 MessageAlert saveFailureAlert(const DockRegistry::SaveFailure& failure) {
     const std::string kind = kindOf(failure.folder);
+    if (failure.removal) {
+        return {"The " + kind + " “" + shownName(failure.name) +
+                    "” was removed, but its file could not be deleted",
+                failure.result.failure.value_or("Unknown reason") + ". The " + kind +
+                    " stays removed while Korvane runs, and Korvane tries again to delete its file when it "
+                    "quits; if that fails too, the " +
+                    kind + " comes back when Korvane starts again."};
+    }
     constexpr std::size_t mebibyte = 1024 * 1024;
     const std::string why =
         failure.result.tooLarge

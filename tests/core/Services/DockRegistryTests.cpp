@@ -348,6 +348,53 @@ TEST_F(DockRegistryTest, AFailedSaveIsToldOnceUntilTheRecordIsSavedAgain) {
     EXPECT_TRUE(told[2].result.tooLarge);
 }
 
+TEST_F(DockRegistryTest, ARemovalWhoseFileCannotBeDeletedIsToldOnceAndDeletedAtQuit) {
+    registry->loadFromDisk();
+    std::vector<DockRegistry::SaveFailure> told;
+    const Cancellable listening = registry->saveFailure.sink([&](const auto& failure) {
+        if (failure) {
+            told.push_back(*failure);
+        }
+    });
+    const DockConfiguration work = dock("Work");
+    const DockPreset focus = preset("Focus");
+    registry->addDock(work);
+    registry->addDock(dock("Play"));
+    registry->addPreset(focus);
+    // A folder in place of each file: it cannot be removed while it holds anything.
+    const auto blocked = [&](const std::string& folder, const Uuid& id) {
+        const auto file = data / folder / (id.uuidString() + ".json");
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(file / "held");
+        return file;
+    };
+    const auto workFile = blocked("docks", work.id());
+    const auto focusFile = blocked("presets", focus.id());
+
+    registry->removeDock(work.id());
+    registry->removePreset(focus.id());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[0].removal);
+    EXPECT_EQ(told[0].folder, "docks");
+    EXPECT_EQ(told[0].name, "Work");
+    EXPECT_NE(told[0].result.failure->find(work.id().uuidString() + ".json"), std::string::npos);
+    EXPECT_EQ(told[1].folder, "presets");
+    EXPECT_EQ(registry->docks->size(), 1u) << "the dock stays removed";
+    EXPECT_TRUE(registry->presets->empty());
+
+    registry->saveUnsaved(); // still failing: logged again, not told again
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(mac.log().countFormat("Failed to remove %s: %s."), 4u);
+
+    std::filesystem::remove(workFile / "held");
+    std::filesystem::remove(focusFile / "held");
+    registry->saveUnsaved();
+    EXPECT_FALSE(std::filesystem::exists(workFile));
+    EXPECT_FALSE(std::filesystem::exists(focusFile));
+    registry->saveUnsaved(); // nothing left to delete
+    EXPECT_EQ(mac.log().countFormat("Failed to remove %s: %s."), 4u);
+}
+
 TEST_F(DockRegistryTest, ItemsSharingAnIdAreGivenIdsOfTheirOwnAtLoadAndSaved) {
     const Uuid shared = Uuid::random();
     const auto item = [&](const std::string& name, std::vector<DockItem> children = {}) {
