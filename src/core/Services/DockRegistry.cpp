@@ -175,8 +175,9 @@ void DockRegistry::removeRecord(Published<std::vector<R>>& records, const Uuid& 
 void DockRegistry::save(const Uuid& id, const char* folder) {
     // A record added again under the id of one removed owns its files again.
     undeleted_.erase({folder, id});
-    unsaved_.try_emplace({folder, id}, false);
-    saveUnsaved();
+    std::vector<SaveFailure> toTell;
+    writeMarked(unsaved_.try_emplace({folder, id}, false).first, toTell);
+    tell(toTell);
 }
 
 void DockRegistry::saveUnsaved() {
@@ -184,22 +185,30 @@ void DockRegistry::saveUnsaved() {
                   [&](const auto& key) { return bool(files_.deleteRecord(key.second, key.first)); });
     std::vector<SaveFailure> toTell;
     for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-        const auto& [folder, id] = it->first;
-        const auto failure = folder == docksFolder     ? writeCurrent(*docks, id, folder)
-                             : folder == presetsFolder ? writeCurrent(*presets, id, folder)
-                                                       : writeCurrent(*windowLayouts, id, folder);
-        if (!failure) {
-            it = unsaved_.erase(it);
-            continue;
-        }
-        if (!it->second) {
-            it->second = true;
-            toTell.push_back(*failure);
-        }
-        ++it;
+        it = writeMarked(it, toTell);
     }
-    // Told once the list is walked: a subscriber may save again.
-    for (auto& failure : toTell) {
+    tell(toTell);
+}
+
+DockRegistry::Unsaved::iterator DockRegistry::writeMarked(Unsaved::iterator marked,
+                                                          std::vector<SaveFailure>& toTell) {
+    const auto& [folder, id] = marked->first;
+    const auto failure = folder == docksFolder     ? writeCurrent(*docks, id, folder)
+                         : folder == presetsFolder ? writeCurrent(*presets, id, folder)
+                                                   : writeCurrent(*windowLayouts, id, folder);
+    if (!failure) {
+        return unsaved_.erase(marked);
+    }
+    if (!marked->second) {
+        marked->second = true;
+        toTell.push_back(*failure);
+    }
+    return std::next(marked);
+}
+
+// Told once the saves are done: a subscriber may save again.
+void DockRegistry::tell(std::vector<SaveFailure>& failures) {
+    for (auto& failure : failures) {
         saveFailure = std::move(failure);
     }
 }

@@ -46,8 +46,9 @@ MessageAlert saveFailureAlert(const DockRegistry::SaveFailure& failure) {
             : "Its file could not be written: " + failure.result.failure.value_or("unknown reason") + ".";
     return {"Changes to the " + kind + " “" + shownName(failure.name) + "” could not be saved",
             why +
-                " Your changes stay in effect while Korvane runs, and every later change tries to save them "
-                "again; if none succeeds, they are lost when Korvane quits."};
+                " Your changes stay in effect while Korvane runs. Korvane tries again to save them at your "
+                "next change to this " +
+                kind + " and when it quits; if neither succeeds, they are lost."};
 }
 
 } // namespace korvane
