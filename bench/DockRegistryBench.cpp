@@ -173,3 +173,28 @@ static void BM_RegistryLoadLargeRecord(benchmark::State& state) {
     state.counters["resident_with_dock_MiB"] = static_cast<double>(residentWithDock - residentBefore) / 1024;
 }
 BENCHMARK(BM_RegistryLoadLargeRecord)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An edit of a small dock saved beside a dock of 150,000 items with long paths whose save was
+// refused for its size (its text is past the record bound even compact): the refused dock is
+// written again at its own next save and at the quit, not at this one.
+static void BM_SaveBesideARefusedLargeDock(benchmark::State& state) {
+    SimulatedMac mac;
+    ScreenMonitor screens(mac.screens(), mac.notificationCenter());
+    DockRegistry registry(screens, DockRegistry::appSupportURL(), mac.scheduler(),
+                          mac.userDefaults().standard());
+    registry.loadFromDisk();
+    DockConfiguration large = largeBenchDock(150'000);
+    for (auto& item : large.items) {
+        item.displayName = std::string(100, 'n');
+    }
+    const bool refused = !RecordFileStore::fitsInRecordFile(large);
+    registry.addDock(large);
+    DockConfiguration small = benchDock(0);
+    registry.addDock(small);
+    for (auto _ : state) {
+        small.name = "Edited " + std::to_string(state.iterations());
+        registry.updateDock(small);
+    }
+    state.counters["large_dock_refused"] = refused ? 1 : 0;
+}
+BENCHMARK(BM_SaveBesideARefusedLargeDock)->Unit(benchmark::kMillisecond);

@@ -156,6 +156,31 @@ TEST_F(X11ApplicationsTest, anApplicationHidesAllItsWindowsAndComesBackWithAllOf
     EXPECT_FALSE(workspace.activateAllWindows(application));
 }
 
+TEST_F(X11ApplicationsTest, quittingAnApplicationClosesItsWindowsSoThatItMayAskToSave) {
+    DesktopPlatform& host = startHost();
+    Workspace& workspace = host.workspace();
+    auto notes = ChildProcess::start({KORVANE_ASKS_TO_SAVE_WINDOW});
+    // Not xterm: it answers a close by hanging up its shell and waits for the shell to end, so a
+    // close that comes while the shell is still starting (a loaded machine) left it running.
+    auto clock = ChildProcess::start({"xclock"});
+    ASSERT_TRUE(
+        waitUntil([&] { return running(workspace, notes->pid()) && running(workspace, clock->pid()); }));
+    const auto asking = [&] {
+        const auto windows = host.windowTracker()->frontToBack();
+        return std::any_of(windows.begin(), windows.end(), [&](const WindowFacts* window) {
+            return window->pid == notes->pid() && window->title == "Save changes?";
+        });
+    };
+
+    EXPECT_TRUE(workspace.terminate(*running(workspace, notes->pid())));
+    EXPECT_TRUE(waitUntil(asking)) << notes->howItEnded();
+    EXPECT_TRUE(notes->isRunning()) << notes->howItEnded();
+
+    // An application that takes the request as a close ends.
+    EXPECT_TRUE(workspace.terminate(*running(workspace, clock->pid())));
+    EXPECT_TRUE(waitUntil([&] { return !clock->isRunning(); })) << clock->howItEnded();
+}
+
 TEST_F(X11ApplicationsTest, anApplicationWithoutADesktopEntryShowsItsWindowIcon) {
     DesktopPlatform& host = startHost();
     auto clock = ChildProcess::start({"xclock"});

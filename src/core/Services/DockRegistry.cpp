@@ -109,9 +109,7 @@ void DockRegistry::updateDock(const DockConfiguration& dock) {
 }
 
 void DockRegistry::removeDock(const Uuid& id) {
-    docks = without(*docks, id);
-    unsaved_.erase({docksFolder, id});
-    files_.deleteRecord(id, docksFolder);
+    removeRecord(docks, id, docksFolder);
     Analytics::trackSoon(Analytics::Event::dockDeleted);
     Logger::dock().info("Dock removed: %s.", id.uuidString());
 }
@@ -141,9 +139,7 @@ void DockRegistry::updatePreset(const DockPreset& preset) {
 }
 
 void DockRegistry::removePreset(const Uuid& id) {
-    presets = without(*presets, id);
-    unsaved_.erase({presetsFolder, id});
-    files_.deleteRecord(id, presetsFolder);
+    removeRecord(presets, id, presetsFolder);
 }
 
 void DockRegistry::activatePreset(const Uuid& id) {
@@ -159,35 +155,60 @@ void DockRegistry::addWindowLayout(const WindowLayout& layout) {
 }
 
 void DockRegistry::removeWindowLayout(const Uuid& id) {
-    windowLayouts = without(*windowLayouts, id);
-    unsaved_.erase({layoutsFolder, id});
-    files_.deleteRecord(id, layoutsFolder);
+    removeRecord(windowLayouts, id, layoutsFolder);
+}
+
+// The record stays removed even when its file cannot be deleted: the user asked for it, is told
+// that it comes back at the next start, and the quit deletes the file when it can by then.
+template <class R>
+void DockRegistry::removeRecord(Published<std::vector<R>>& records, const Uuid& id, const char* folder) {
+    const auto it = std::find_if(records->begin(), records->end(), [&](const R& r) { return r.id() == id; });
+    std::string name = it == records->end() ? std::string() : it->name;
+    records = without(*records, id);
+    unsaved_.erase({folder, id});
+    auto result = files_.deleteRecord(id, folder);
+    if (!result && undeleted_.insert({folder, id}).second) {
+        saveFailure = SaveFailure{folder, std::move(name), std::move(result), true};
+    }
 }
 
 void DockRegistry::save(const Uuid& id, const char* folder) {
-    unsaved_.try_emplace({folder, id}, false);
-    saveUnsaved();
+    // A record added again under the id of one removed owns its files again.
+    undeleted_.erase({folder, id});
+    std::vector<SaveFailure> toTell;
+    writeMarked(unsaved_.try_emplace({folder, id}, false).first, toTell);
+    tell(toTell);
 }
 
 void DockRegistry::saveUnsaved() {
+    std::erase_if(undeleted_,
+                  [&](const auto& key) { return bool(files_.deleteRecord(key.second, key.first)); });
     std::vector<SaveFailure> toTell;
     for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-        const auto& [folder, id] = it->first;
-        const auto failure = folder == docksFolder     ? writeCurrent(*docks, id, folder)
-                             : folder == presetsFolder ? writeCurrent(*presets, id, folder)
-                                                       : writeCurrent(*windowLayouts, id, folder);
-        if (!failure) {
-            it = unsaved_.erase(it);
-            continue;
-        }
-        if (!it->second) {
-            it->second = true;
-            toTell.push_back(*failure);
-        }
-        ++it;
+        it = writeMarked(it, toTell);
     }
-    // Told once the list is walked: a subscriber may save again.
-    for (auto& failure : toTell) {
+    tell(toTell);
+}
+
+DockRegistry::Unsaved::iterator DockRegistry::writeMarked(Unsaved::iterator marked,
+                                                          std::vector<SaveFailure>& toTell) {
+    const auto& [folder, id] = marked->first;
+    const auto failure = folder == docksFolder     ? writeCurrent(*docks, id, folder)
+                         : folder == presetsFolder ? writeCurrent(*presets, id, folder)
+                                                   : writeCurrent(*windowLayouts, id, folder);
+    if (!failure) {
+        return unsaved_.erase(marked);
+    }
+    if (!marked->second) {
+        marked->second = true;
+        toTell.push_back(*failure);
+    }
+    return std::next(marked);
+}
+
+// Told once the saves are done: a subscriber may save again.
+void DockRegistry::tell(std::vector<SaveFailure>& failures) {
+    for (auto& failure : failures) {
         saveFailure = std::move(failure);
     }
 }

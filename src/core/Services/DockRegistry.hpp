@@ -49,21 +49,27 @@ public:
     void activatePreset(const Uuid& id);
     void addWindowLayout(const WindowLayout& layout);
     void removeWindowLayout(const Uuid& id);
-    // Writes again every record whose last save failed; each save does this first, and so does
-    // the quit. A record that still cannot be saved stays marked (and is logged again).
+    // Writes again every record whose last save failed, and deletes again the files of removed
+    // records that could not be deleted: the quit does this. What still fails stays marked (and is
+    // logged again). A record whose save failed is also written at its own next save, never at
+    // another's: a record refused for its size takes seconds to encode.
     void saveUnsaved();
 
     // A record whose changes could not be saved: they hold while korvane runs and are lost at
-    // the next start unless a later save of it succeeds.
+    // the next start unless its next save or the one at the quit succeeds. Or, with `removal`, a
+    // record removed whose file could not be deleted: it stays removed while korvane runs and comes
+    // back at the next start unless a later deletion succeeds.
     struct SaveFailure {
         // "docks", "presets" or "layouts".
         std::string folder;
         // The record's name as the user gave it.
         std::string name;
         RecordFileStore::WriteResult result;
+        bool removal = false;
     };
     // Set at the first failed save of a record, for the user to be told; not again for that
-    // record until one of its saves has succeeded, so a run of edits tells it once.
+    // record until one of its saves has succeeded, so a run of edits tells it once. Likewise at
+    // the failed deletion of a removed record's file.
     Published<std::optional<SaveFailure>> saveFailure;
 
     ScreenMonitor& screenMonitor() const { return screenMonitor_; }
@@ -74,13 +80,20 @@ public:
     Published<std::optional<Uuid>> activePresetID;
 
 private:
-    // Marks the record unsaved and writes it, together with any whose earlier save failed.
+    // Marks the record unsaved and writes it.
     void save(const Uuid& id, const char* folder);
+    using Unsaved = std::map<std::pair<std::string, Uuid>, bool>;
+    // Writes the record marked at `marked`: unmarks it when saved (or gone), else keeps it and, the
+    // first time, adds its failure to `toTell`. The next mark.
+    Unsaved::iterator writeMarked(Unsaved::iterator marked, std::vector<SaveFailure>& toTell);
+    void tell(std::vector<SaveFailure>& failures);
     // Writes the record in `records` with the id; a record gone needs no writing. What failed,
     // when the record could not be written.
     template <class R>
     std::optional<SaveFailure> writeCurrent(const std::vector<R>& records, const Uuid& id,
                                             const std::string& folder);
+    template <class R>
+    void removeRecord(Published<std::vector<R>>& records, const Uuid& id, const char* folder);
     void renewRepeatedItemIds();
 
     ScreenMonitor& screenMonitor_;
@@ -88,7 +101,10 @@ private:
     // Folder and id of each record whose file is behind its value in memory: a failed save (a
     // full disk, a file size limit) must not lose the change at the next start. Each with whether
     // its failure has been told.
-    std::map<std::pair<std::string, Uuid>, bool> unsaved_;
+    Unsaved unsaved_;
+    // Folder and id of each removed record with a file that could not be deleted (a folder that
+    // refuses changes): left there, the file would bring the record back at the next start.
+    std::set<std::pair<std::string, Uuid>> undeleted_;
     const Scheduler& clock_;
     UserDefaults& defaults_;
 };

@@ -136,9 +136,10 @@ std::string RecordFileStore::recordFileName(const Uuid& id, const std::string& f
     }
 }
 
-void RecordFileStore::deleteRecord(const Uuid& id, const std::string& folder) {
+RecordFileStore::WriteResult RecordFileStore::deleteRecord(const Uuid& id, const std::string& folder) {
+    WriteResult result;
     if (dataFolder_.empty()) {
-        return;
+        return result;
     }
     const std::filesystem::path directory = dataFolder_ / folder;
     auto& held = heldIds_[folder];
@@ -149,14 +150,21 @@ void RecordFileStore::deleteRecord(const Uuid& id, const std::string& folder) {
         }
         std::error_code error;
         const bool removed = std::filesystem::remove(directory / it->first, error);
+        if (error) {
+            Logger::persistence().error("Failed to remove %s: %s.", it->first, error.message());
+            if (result) {
+                result.failure = "Couldn't remove \"" + it->first + "\": " + error.message();
+            }
+            ++it;
+            continue;
+        }
         if (removed && ownNameRank(it->first, id) == std::numeric_limits<std::size_t>::max()) {
             Logger::persistence().info("Removed %s: it holds the removed record %s.", it->first,
                                        id.uuidString());
-        } else if (error) {
-            Logger::persistence().error("Failed to remove %s: %s.", it->first, error.message());
         }
         it = held.erase(it);
     }
+    return result;
 }
 
 void RecordFileStore::forEachRecordFile(const std::string& folder,

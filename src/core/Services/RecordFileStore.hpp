@@ -38,7 +38,7 @@ public:
     // record that would encode past it is not saved, since it could not be read back.
     static constexpr std::size_t maxRecordFileSize = 16 * 1024 * 1024;
 
-    // What a write came to: true when the record was saved, else why not.
+    // What a write or a deletion came to: true when it was carried out, else why not.
     struct WriteResult {
         // As logged, without a final stop; nullopt when the record was saved.
         std::optional<std::string> failure;
@@ -78,8 +78,10 @@ public:
     // since (a backup's or a sync tool's copy included, since a copy left behind would bring the
     // record back at the next start; each such copy deleted is logged), and nothing else: a file
     // under the record's own name that did not decode may hold anything, and saves leave it alone
-    // too. Reads no file. Never throws: a missing file is as good as a deleted one.
-    void deleteRecord(const Uuid& id, const std::string& folder);
+    // too. Reads no file. Never throws: a missing file is as good as a deleted one. A file that
+    // could not be deleted is logged, returned as the failure (the first, if several) and kept
+    // in mind, so that the next call deletes it.
+    WriteResult deleteRecord(const Uuid& id, const std::string& folder);
 
     // Throws only when the folder cannot be created or listed. Files are read in name order. Records are
     // keyed by their id: when several files hold one id (a backup or a sync tool's copy), the

@@ -29,6 +29,14 @@ std::string kindOf(const std::string& folder) {
 
 MessageAlert saveFailureAlert(const DockRegistry::SaveFailure& failure) {
     const std::string kind = kindOf(failure.folder);
+    if (failure.removal) {
+        return {"The " + kind + " “" + shownName(failure.name) +
+                    "” was removed, but its file could not be deleted",
+                failure.result.failure.value_or("Unknown reason") + ". The " + kind +
+                    " stays removed while Korvane runs, and Korvane tries again to delete its file when it "
+                    "quits; if that fails too, the " +
+                    kind + " comes back when Korvane starts again."};
+    }
     constexpr std::size_t mebibyte = 1024 * 1024;
     const std::string why =
         failure.result.tooLarge
@@ -38,8 +46,9 @@ MessageAlert saveFailureAlert(const DockRegistry::SaveFailure& failure) {
             : "Its file could not be written: " + failure.result.failure.value_or("unknown reason") + ".";
     return {"Changes to the " + kind + " “" + shownName(failure.name) + "” could not be saved",
             why +
-                " Your changes stay in effect while Korvane runs, and every later change tries to save them "
-                "again; if none succeeds, they are lost when Korvane quits."};
+                " Your changes stay in effect while Korvane runs. Korvane tries again to save them at your "
+                "next change to this " +
+                kind + " and when it quits; if neither succeeds, they are lost."};
 }
 
 } // namespace korvane

@@ -278,6 +278,9 @@ std::vector<RunningApplication> DesktopWorkspace::runningProcesses() const {
 }
 
 bool DesktopWorkspace::terminate(const RunningApplication& application) {
+    if (applications_ != nullptr && applications_->requestQuit(application)) {
+        return true;
+    }
     return application.processIdentifier > 0 && ::kill(application.processIdentifier, SIGTERM) == 0;
 }
 

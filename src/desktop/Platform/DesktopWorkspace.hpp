@@ -53,7 +53,9 @@ public:
     std::vector<RunningApplication> runningApplications() const override;
     // The owner of the active window; nullopt without an X server.
     std::optional<RunningApplication> frontmostApplication() const override;
-    // Sends the process the polite quit request (SIGTERM).
+    // The polite quit request, as the desktop makes it: the application's windows are asked to
+    // close as their close buttons would, so that it can ask to save (most applications end on
+    // SIGTERM without asking). Only an application with no window gets SIGTERM.
     bool terminate(const RunningApplication& application) override;
     // Both need an X server: without one they do nothing and report false.
     bool activateAllWindows(const RunningApplication& application) override;

@@ -91,6 +91,18 @@ bool X11Applications::hide(const RunningApplication& application) {
     return hidden;
 }
 
+bool X11Applications::requestQuit(const RunningApplication& application) {
+    const ApplicationRecord* found = record(application);
+    if (found == nullptr) {
+        return false;
+    }
+    bool asked = false;
+    for (const auto window : found->windows) {
+        asked = actions_.requestClose(window) || asked;
+    }
+    return asked;
+}
+
 const WindowFacts* X11Applications::iconWindow(const std::filesystem::path& executable) const {
     const Url bundleUrl = Url::fileUrl(executable);
     for (const auto& record : list_.applications()) {

@@ -112,12 +112,18 @@ bool X11WindowActions::minimize(std::uint32_t window) {
 }
 
 bool X11WindowActions::close(std::uint32_t window) {
+    return requestClose(window) && waitFor([&] { return tracker_.window(window) == nullptr; });
+}
+
+// The window manager does what its close button does: WM_DELETE_WINDOW to a client that takes it
+// (which may then ask to save), else it ends the client's connection.
+bool X11WindowActions::requestClose(std::uint32_t window) {
     if (tracker_.window(window) == nullptr) {
         return false;
     }
     X11Connection& x = tracker_.connection();
     sendToRoot(window, x.ewmh()._NET_CLOSE_WINDOW, {x.lastUserTime(), pagerSource});
-    return waitFor([&] { return tracker_.window(window) == nullptr; });
+    return true;
 }
 
 bool X11WindowActions::unmaximize(std::uint32_t window) {

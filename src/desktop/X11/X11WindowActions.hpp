@@ -24,6 +24,9 @@ public:
     bool minimize(std::uint32_t window);
     // Asks the window to close as its close button would; true once it has gone.
     bool close(std::uint32_t window);
+    // Asks the same and returns at once: a window that asks to save first stays until the user
+    // answers, and nothing may wait for that. False for a window that is not managed.
+    bool requestClose(std::uint32_t window);
     // Places the window's frame at `frame` (global top-left space), unmaximizing it first; the
     // client may round its size to its own increments.
     bool moveResize(std::uint32_t window, const Rect& frame);

@@ -95,6 +95,23 @@ TEST_F(AppDelegateTest, aSaveThatFailsIsShownToTheUserOnALaterTurn) {
     EXPECT_NE(mac.dialogs().shownAlerts[0].informativeText.find(std::strerror(ENOSPC)), std::string::npos);
 }
 
+TEST_F(AppDelegateTest, aRemovalWhoseFileCannotBeDeletedIsShownToTheUser) {
+    launch();
+    const DockConfiguration work({.name = "Work"});
+    delegate.registry()->addDock(work);
+    // A folder in place of the file cannot be removed while it holds anything.
+    const auto file = DockRegistry::appSupportURL() / "docks" / (work.id().uuidString() + ".json");
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "held");
+    delegate.registry()->removeDock(work.id());
+    mac.loop().runPending();
+    ASSERT_EQ(mac.dialogs().shownAlerts.size(), 1u);
+    EXPECT_EQ(mac.dialogs().shownAlerts[0].messageText,
+              "The dock “Work” was removed, but its file could not be deleted");
+    EXPECT_NE(mac.dialogs().shownAlerts[0].informativeText.find("comes back when Korvane starts again"),
+              std::string::npos);
+}
+
 TEST_F(AppDelegateTest, aLaterLaunchShowsTheDocksBeforeTheItemAndOpensNoWindow) {
     defaults().set("systemDockHandsOffMigrationV1", true);
     defaults().set("enableNativeDockPreviews", true);

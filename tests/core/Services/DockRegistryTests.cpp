@@ -274,28 +274,32 @@ TEST_F(DockRegistryTest, AFolderThatCannotBeReadHidesNoOtherFolder) {
     EXPECT_TRUE(mac.log().contains("Loaded 0 docks, 1 presets, 1 layouts.", "persistence"));
 }
 
-TEST_F(DockRegistryTest, ARecordWhoseSaveFailedIsWrittenAtTheNextSaveOrAtQuit) {
+TEST_F(DockRegistryTest, ARecordWhoseSaveFailedIsWrittenAtItsOwnNextSaveOrAtQuitOnly) {
     registry->loadFromDisk();
     DockConfiguration work = dock("Work 10");
     registry->addDock(work);
     const auto failedSaves = [&] { return mac.log().countFormat("Failed to save %s: %s."); };
     const auto savedName = [&] { return restart()->docks->at(0).name; };
 
-    // The next save of any record writes the one left behind.
+    // Another record's save neither writes nor encodes it, failing or not.
     work.name = "Work 11";
     {
         const FileFaultInjection fault(FileFaultInjection::Call::write, EFBIG);
         registry->updateDock(work);
         EXPECT_EQ(failedSaves(), 1u);
-        registry->addWindowLayout(WindowLayout("Morning")); // still failing: both logged
-        EXPECT_EQ(failedSaves(), 3u);
+        registry->addWindowLayout(WindowLayout("Morning"));
+        EXPECT_EQ(failedSaves(), 2u);
     }
-    EXPECT_EQ(savedName(), "Work 10");
     registry->addPreset(preset("Focus"));
+    EXPECT_EQ(savedName(), "Work 10");
+    EXPECT_TRUE(restart()->windowLayouts->empty());
+    // Its own next save writes it.
+    registry->updateDock(work);
     EXPECT_EQ(savedName(), "Work 11");
-    EXPECT_EQ(restart()->windowLayouts->size(), 1u);
+    EXPECT_EQ(failedSaves(), 2u);
 
-    // So does the quit; a record removed meanwhile is not brought back.
+    // So does the quit, the layout left behind included; a record removed meanwhile is not
+    // brought back.
     work.name = "Work 12";
     const DockConfiguration play = dock("Play");
     {
@@ -304,13 +308,14 @@ TEST_F(DockRegistryTest, ARecordWhoseSaveFailedIsWrittenAtTheNextSaveOrAtQuit) {
         registry->addDock(play);
         registry->removeDock(play.id());
         registry->saveUnsaved();
-        EXPECT_EQ(failedSaves(), 7u);
+        EXPECT_EQ(failedSaves(), 6u);
     }
     registry->saveUnsaved();
     EXPECT_EQ(savedName(), "Work 12");
+    EXPECT_EQ(restart()->windowLayouts->size(), 1u);
     EXPECT_FALSE(fileExists("docks", play.id()));
     registry->saveUnsaved(); // nothing left to write
-    EXPECT_EQ(failedSaves(), 7u);
+    EXPECT_EQ(failedSaves(), 6u);
 }
 
 TEST_F(DockRegistryTest, AFailedSaveIsToldOnceUntilTheRecordIsSavedAgain) {
@@ -346,6 +351,53 @@ TEST_F(DockRegistryTest, AFailedSaveIsToldOnceUntilTheRecordIsSavedAgain) {
     registry->updateDock(work);
     ASSERT_EQ(told.size(), 3u);
     EXPECT_TRUE(told[2].result.tooLarge);
+}
+
+TEST_F(DockRegistryTest, ARemovalWhoseFileCannotBeDeletedIsToldOnceAndDeletedAtQuit) {
+    registry->loadFromDisk();
+    std::vector<DockRegistry::SaveFailure> told;
+    const Cancellable listening = registry->saveFailure.sink([&](const auto& failure) {
+        if (failure) {
+            told.push_back(*failure);
+        }
+    });
+    const DockConfiguration work = dock("Work");
+    const DockPreset focus = preset("Focus");
+    registry->addDock(work);
+    registry->addDock(dock("Play"));
+    registry->addPreset(focus);
+    // A folder in place of each file: it cannot be removed while it holds anything.
+    const auto blocked = [&](const std::string& folder, const Uuid& id) {
+        const auto file = data / folder / (id.uuidString() + ".json");
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(file / "held");
+        return file;
+    };
+    const auto workFile = blocked("docks", work.id());
+    const auto focusFile = blocked("presets", focus.id());
+
+    registry->removeDock(work.id());
+    registry->removePreset(focus.id());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_TRUE(told[0].removal);
+    EXPECT_EQ(told[0].folder, "docks");
+    EXPECT_EQ(told[0].name, "Work");
+    EXPECT_NE(told[0].result.failure->find(work.id().uuidString() + ".json"), std::string::npos);
+    EXPECT_EQ(told[1].folder, "presets");
+    EXPECT_EQ(registry->docks->size(), 1u) << "the dock stays removed";
+    EXPECT_TRUE(registry->presets->empty());
+
+    registry->saveUnsaved(); // still failing: logged again, not told again
+    EXPECT_EQ(told.size(), 2u);
+    EXPECT_EQ(mac.log().countFormat("Failed to remove %s: %s."), 4u);
+
+    std::filesystem::remove(workFile / "held");
+    std::filesystem::remove(focusFile / "held");
+    registry->saveUnsaved();
+    EXPECT_FALSE(std::filesystem::exists(workFile));
+    EXPECT_FALSE(std::filesystem::exists(focusFile));
+    registry->saveUnsaved(); // nothing left to delete
+    EXPECT_EQ(mac.log().countFormat("Failed to remove %s: %s."), 4u);
 }
 
 TEST_F(DockRegistryTest, ItemsSharingAnIdAreGivenIdsOfTheirOwnAtLoadAndSaved) {
