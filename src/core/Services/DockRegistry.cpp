@@ -47,14 +47,14 @@ std::filesystem::path DockRegistry::appSupportURL() {
 }
 
 void DockRegistry::loadFromDisk() {
-    if (files_.dataFolder().empty()) {
+    if (persistenceURL().empty()) {
         throw std::runtime_error(RecordFileStore::noDataFolderMessage);
     }
     // A legacy file that cannot be migrated must not hide the user's docks: the error is still
     // reported, but only after the record folders have been read.
     std::exception_ptr firstError;
     try {
-        MigrationManager(files_.dataFolder(), clock_).runIfNeeded();
+        MigrationManager(persistenceURL(), clock_).runIfNeeded();
     } catch (const std::exception& e) {
         // Logged now, like each folder's failure: only the first failure is thrown.
         Logger::persistence().error("Migration failed: %s", e.what());
@@ -88,7 +88,7 @@ bool DockRegistry::addDock(const DockConfiguration& dock) {
     auto list = *docks;
     list.push_back(dock);
     docks = std::move(list);
-    save(dock.id(), docksFolder);
+    saveDock(dock.id());
     Analytics::trackSoon(Analytics::Event::dockCreated);
     Logger::dock().info("Dock added: %s (%s).", dock.name, dock.id().uuidString());
     return true;
@@ -105,7 +105,7 @@ void DockRegistry::updateDock(const DockConfiguration& dock) {
         return;
     }
     docks = std::move(list);
-    save(stamped.id(), docksFolder);
+    saveDock(stamped.id());
 }
 
 void DockRegistry::removeDock(const Uuid& id) {
@@ -122,7 +122,7 @@ void DockRegistry::addPreset(const DockPreset& preset) {
     auto list = *presets;
     list.push_back(preset);
     presets = std::move(list);
-    save(preset.id(), presetsFolder);
+    savePreset(preset.id());
     Analytics::trackSoon(Analytics::Event::presetCreated);
 }
 
@@ -135,7 +135,7 @@ void DockRegistry::updatePreset(const DockPreset& preset) {
         return;
     }
     presets = std::move(list);
-    save(stamped.id(), presetsFolder);
+    savePreset(stamped.id());
 }
 
 void DockRegistry::removePreset(const Uuid& id) {
@@ -151,7 +151,7 @@ void DockRegistry::addWindowLayout(const WindowLayout& layout) {
     auto list = *windowLayouts;
     list.push_back(layout);
     windowLayouts = std::move(list);
-    save(layout.id(), layoutsFolder);
+    saveLayout(layout.id());
 }
 
 void DockRegistry::removeWindowLayout(const Uuid& id) {
@@ -166,10 +166,22 @@ void DockRegistry::removeRecord(Published<std::vector<R>>& records, const Uuid& 
     std::string name = it == records->end() ? std::string() : it->name;
     records = without(*records, id);
     unsaved_.erase({folder, id});
-    auto result = files_.deleteRecord(id, folder);
+    auto result = deleteFile(id, folder);
     if (!result && undeleted_.insert({folder, id}).second) {
         saveFailure = SaveFailure{folder, std::move(name), std::move(result), true};
     }
+}
+
+void DockRegistry::saveDock(const Uuid& id) {
+    save(id, docksFolder);
+}
+
+void DockRegistry::savePreset(const Uuid& id) {
+    save(id, presetsFolder);
+}
+
+void DockRegistry::saveLayout(const Uuid& id) {
+    save(id, layoutsFolder);
 }
 
 void DockRegistry::save(const Uuid& id, const char* folder) {
@@ -181,8 +193,7 @@ void DockRegistry::save(const Uuid& id, const char* folder) {
 }
 
 void DockRegistry::saveUnsaved() {
-    std::erase_if(undeleted_,
-                  [&](const auto& key) { return bool(files_.deleteRecord(key.second, key.first)); });
+    std::erase_if(undeleted_, [&](const auto& key) { return bool(deleteFile(key.second, key.first)); });
     std::vector<SaveFailure> toTell;
     for (auto it = unsaved_.begin(); it != unsaved_.end();) {
         it = writeMarked(it, toTell);
@@ -243,7 +254,7 @@ void DockRegistry::renewRepeatedItemIds() {
     }
     docks = std::move(list);
     for (const Uuid& id : mended) {
-        save(id, docksFolder);
+        saveDock(id);
     }
 }
 

@@ -80,8 +80,17 @@ public:
     Published<std::optional<Uuid>> activePresetID;
 
 private:
+    // The data folder the three record folders are in.
+    const std::filesystem::path& persistenceURL() const { return files_.dataFolder(); }
     // Marks the record unsaved and writes it.
     void save(const Uuid& id, const char* folder);
+    void saveDock(const Uuid& id);
+    void savePreset(const Uuid& id);
+    void saveLayout(const Uuid& id);
+    // Deletes the files known to hold the record; what failed, when one could not be deleted.
+    RecordFileStore::WriteResult deleteFile(const Uuid& id, const std::string& folder) {
+        return files_.deleteRecord(id, folder);
+    }
     using Unsaved = std::map<std::pair<std::string, Uuid>, bool>;
     // Writes the record marked at `marked`: unmarks it when saved (or gone), else keeps it and, the
     // first time, adds its failure to `toTell`. The next mark.
