@@ -57,13 +57,14 @@ void roundTrip(xcb_connection_t* connection) {
 // is not woken to take the reply. After the mouse moved or a button changed, a read is one round
 // trip; while the devices are still, a read waits for no answer: it takes the one to the question
 // the read before it left, so a pointer a program moved (a warp, which makes no raw event) is seen
-// one read late.
+// one read late; while that answer is young, a read asks nothing.
 TEST_F(X11Test, aReadAfterTheMouseMovedIsOneRoundTripAndAStillReadWaitsForNoAnswer) {
     ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
     auto x11 = X11Connection::fromQt();
     ASSERT_NE(x11, nullptr);
-    // Questions are trusted for an hour: however slowly this test runs, the reads count as quick.
-    const DesktopPointer pointer(x11.get(), std::chrono::hours(1));
+    // Answers are trusted for an hour: however slowly this test runs, the reads count as quick;
+    // each still read leaves a question.
+    const DesktopPointer pointer(x11.get(), std::chrono::hours(1), std::chrono::milliseconds(0));
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "500"}), 0);
     ASSERT_EQ(QProcess::execute("xdotool", {"mousedown", "1"}), 0);
 
@@ -103,6 +104,15 @@ TEST_F(X11Test, aReadAfterTheMouseMovedIsOneRoundTripAndAStillReadWaitsForNoAnsw
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "200", "150"}), 0);
     roundTrip(x11->pollConnection());
     EXPECT_EQ(seldom.mouseLocation(), Point(200, ScreenSpace::primaryHeight() - 150));
+
+    // Read again while its answer is young, a still pointer asks nothing.
+    const DesktopPointer resting(x11.get(), std::chrono::hours(1), std::chrono::hours(1));
+    EXPECT_EQ(resting.mouseLocation(), Point(200, ScreenSpace::primaryHeight() - 150));
+    roundTrip(x11->pollConnection());
+    for (int read = 0; read < 3; ++read) {
+        EXPECT_EQ(requestsDuring(x11->pollConnection(), [&] { state = resting.state(); }), 0u);
+        EXPECT_EQ(state.location, Point(200, ScreenSpace::primaryHeight() - 150));
+    }
 }
 
 // A panel that takes every frame at once.

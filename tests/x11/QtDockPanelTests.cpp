@@ -1603,6 +1603,45 @@ TEST_F(DockInputTest, aDockOfMoreItemsThanItsWindowHoldsTakesClicks) {
                  "huge-dock-menu.png");
 }
 
+// A dock longer than X's windows can be (sides of 16 bits) gets a window X holds, cut about the
+// middle its edge centres: the middle of its rows shows there, and nothing moves the window on.
+TEST_F(QtDockPanelTest, aDockLongerThanAnXWindowCanBeShowsItsMiddleOnItsEdge) {
+    // 75,000 points of icons along the edge.
+    std::vector<std::string> items;
+    for (int i = 0; i < 1500; ++i) {
+        items.push_back(item(newItemID(), "file:///usr/bin/true"));
+    }
+    const std::string leftID = "0E7E4C8B-2B9A-4E3F-9C1D-7A5B3C2D1E0F";
+    const std::string bottomID = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(leftID, dockRecord(leftID, "Left", "left", true, items));
+    writeDock(bottomID, dockRecord(bottomID, "Bottom", "bottom", true, items));
+    const auto docks = startKorvane(2);
+    ASSERT_EQ(docks.size(), 2U);
+    const ClientWindow left = furthest(docks, [](const ClientWindow& w) { return w.height - w.width; });
+    const ClientWindow bottom = furthest(docks, [](const ClientWindow& w) { return w.width - w.height; });
+    x_.watchConfigures(left.id);
+
+    EXPECT_LE(left.height, 32767);
+    EXPECT_NEAR(left.x, edgeMargin, 1);
+    EXPECT_NEAR(left.y + left.height / 2, 1080 / 2, 1) << "at " << left.y << ", " << left.height << " high";
+    EXPECT_LT(bottom.width, 1920);
+    EXPECT_NEAR(bottom.x + bottom.width / 2, 1920 / 2, 1);
+    EXPECT_NEAR(bottom.y + bottom.height, 1080 - edgeMargin, 1);
+    // The bars' outer padding, against the desktop beside each dock.
+    EXPECT_TRUE(test::waitUntil([&] {
+        const QImage shot = screenshot("docks-longer-than-x-windows.png");
+        return differ(shot.pixel(left.x + crossPadding / 2, 1080 / 2),
+                      shot.pixel(left.x + left.width + 20, 1080 / 2), 30) &&
+               differ(shot.pixel(1920 / 2, bottom.y + bottom.height - crossPadding / 2),
+                      shot.pixel(1920 / 2, bottom.y - 20), 30);
+    })) << "both bars are drawn at their edge's middle";
+
+    const int settled = x_.configures(left.id);
+    EXPECT_FALSE(test::waitUntil([&] { return x_.configures(left.id) > settled; }, std::chrono::seconds(2)))
+        << "still configured, to " << x_.lastConfigure();
+    EXPECT_EQ(logged("Another program moved or resized a dock window; putting it back."), 0);
+}
+
 // A dock set to stay visible over full-screen windows shows over a focused full-screen window,
 // which the window manager stacks above every window it manages, with and without a compositor;
 // a dock set to hide goes away. Out of full screen, both are managed windows on screen again, the

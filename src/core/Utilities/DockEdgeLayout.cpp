@@ -5,6 +5,7 @@
 #include "Utilities/DockDisplayItems.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace korvane {
@@ -119,6 +120,17 @@ Rect DockEdgeLayout::clamp(const Rect& rect, const Rect& bounds) {
     const double y = std::min(std::max(bounds.minY(), bounds.maxY() - rect.height()),
                               std::max(rect.minY(), bounds.minY()));
     return {x, y, rect.width(), rect.height()};
+}
+
+Rect DockEdgeLayout::windowFrame(const Rect& frame, double maxSide) {
+    // Whole units, so a frame of whole pixels stays one.
+    const auto cut = [maxSide](double origin, double length) {
+        return length > maxSide ? std::pair(origin + std::floor((length - maxSide) / 2), maxSide)
+                                : std::pair(origin, length);
+    };
+    const auto [x, width] = cut(frame.minX(), frame.width());
+    const auto [y, height] = cut(frame.minY(), frame.height());
+    return {x, y, width, height};
 }
 
 Rect DockEdgeLayout::frame(const DockConfiguration& config, const Screen& screen,

@@ -46,7 +46,23 @@ bool DesktopPointer::readFromX() const {
     // Raw pointer events that came since the last read are drained first (motion after this point
     // leaves one for the next read); the drain also reads in the answer to the question left.
     const bool moved = x11_->pointerMayHaveChanged();
-    if (moved || !lastRead_ || !pending_ || now - pending_->askedAt > trustedQuestionAge_) {
+    if (!moved && pending_) {
+        // Still, as far as the devices tell; but a program may have moved the pointer (a warp
+        // makes no raw event): the answer to the question left, once it has come, says so.
+        void* answer = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(connection, pending_->sequence, &answer, &error) != 0) {
+            const auto askedAt = pending_->askedAt;
+            pending_.reset();
+            const XcbReply<xcb_query_pointer_reply_t> reply(static_cast<xcb_query_pointer_reply_t*>(answer));
+            std::free(error);
+            if (reply) {
+                lastRead_ = XRead{reply->root_x, reply->root_y, reply->mask};
+                lastAskedAt_ = askedAt;
+            }
+        }
+    }
+    if (moved || !lastRead_ || now - lastAskedAt_ > trustedAnswerAge_) {
         if (pending_) {
             xcb_discard_reply(connection, pending_->sequence);
             pending_.reset();
@@ -59,22 +75,10 @@ bool DesktopPointer::readFromX() const {
             return false;
         }
         lastRead_ = XRead{reply->root_x, reply->root_y, reply->mask};
-    } else {
-        // Still, as far as the devices tell; but a program may have moved the pointer (a warp
-        // makes no raw event): the answer to the question left, once it has come, says so.
-        void* answer = nullptr;
-        xcb_generic_error_t* error = nullptr;
-        if (xcb_poll_for_reply(connection, pending_->sequence, &answer, &error) != 0) {
-            pending_.reset();
-            const XcbReply<xcb_query_pointer_reply_t> reply(static_cast<xcb_query_pointer_reply_t*>(answer));
-            std::free(error);
-            if (reply) {
-                lastRead_ = XRead{reply->root_x, reply->root_y, reply->mask};
-            }
-        }
+        lastAskedAt_ = now;
     }
-    // The question for the next read, which takes its answer without waiting.
-    if (!pending_ && !moved) {
+    // A question for a later read, which takes its answer without waiting.
+    if (!moved && !pending_ && now - lastAskedAt_ >= askAgainAfter_) {
         pending_ = Question{xcb_query_pointer(connection, x11_->root()).sequence, now};
         xcb_flush(connection);
     }

@@ -13,16 +13,22 @@ class X11Connection;
 // its position converted to the bottom-left space. Reads go to the X11 layer's poll connection
 // (Qt's reader thread never sees the replies). After the mouse moved or a button changed, a read
 // asks the server and waits for the answer: one round trip. While the devices are still, reads
-// in quick succession (auto-hide's polls) wait for nothing: each takes the answer to the question
-// the read before it left, and leaves one, so a pointer a program moved is seen one read late,
-// and the polls of a resting pointer wake korvane only for their timer. Without an X server the
-// position comes through Qt, and only the buttons Qt saw over korvane's own windows are known.
+// in quick succession (auto-hide's polls) wait for nothing and mostly ask nothing: they take the
+// last answer, and once it has aged a read leaves a question whose answer a later read takes, so
+// a pointer a program moved (a warp, which makes no raw event) is seen a little late, and the
+// polls of a resting pointer cost korvane little more than their timer's wake-up. Without an X
+// server the position comes through Qt, and only the buttons Qt saw over korvane's own windows
+// are known.
 class DesktopPointer : public Pointer {
 public:
-    // A still read takes the answer to a question asked at most `trustedQuestionAge` before.
+    // A still read takes an answer to a question asked at most `trustedAnswerAge` before, and
+    // leaves a question once the answer it took was asked `askAgainAfter` before. Auto-hide polls
+    // every 0.05 s: it asks about every fifth poll, sees a warp within a quarter of a second (its
+    // reveal waits longer for a resting pointer), and a late poll still takes a trusted answer.
     explicit DesktopPointer(X11Connection* x11,
-                            std::chrono::milliseconds trustedQuestionAge = std::chrono::milliseconds(100))
-        : x11_(x11), trustedQuestionAge_(trustedQuestionAge) {}
+                            std::chrono::milliseconds trustedAnswerAge = std::chrono::milliseconds(400),
+                            std::chrono::milliseconds askAgainAfter = std::chrono::milliseconds(200))
+        : x11_(x11), trustedAnswerAge_(trustedAnswerAge), askAgainAfter_(askAgainAfter) {}
 
     Point mouseLocation() const override;
     State state() const override;
@@ -42,10 +48,13 @@ private:
     };
 
     X11Connection* x11_;
-    // The answer to an older question is not taken: a program may have moved the pointer since,
-    // and a read that comes seldom (not auto-hide's) asks afresh.
-    std::chrono::milliseconds trustedQuestionAge_;
+    // An older answer is not taken: a program may have moved the pointer since, and a read that
+    // comes seldom (not auto-hide's) asks afresh.
+    std::chrono::milliseconds trustedAnswerAge_;
+    std::chrono::milliseconds askAgainAfter_;
     mutable std::optional<XRead> lastRead_;
+    // When the question `lastRead_` answers was asked.
+    mutable std::chrono::steady_clock::time_point lastAskedAt_;
     // A question one read left for the next, and when it was asked.
     struct Question {
         unsigned int sequence = 0;

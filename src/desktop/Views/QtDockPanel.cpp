@@ -3,6 +3,7 @@
 #include "Foundation/Logger.hpp"
 #include "Platform/Platform.hpp"
 #include "Platform/ScreenSpace.hpp"
+#include "Utilities/DockEdgeLayout.hpp"
 #include "Views/CompositorWatcher.hpp"
 #include "Views/DockBarWidget.hpp"
 #include "Views/DockWindowHints.hpp"
@@ -34,6 +35,19 @@ QRect windowGeometry(const Rect& rect) {
 
 QRect toQtRect(const Rect& rect) {
     return ScreenSpace::toQt(rect).toAlignedRect();
+}
+
+// Pixels a dock window's side may have. X keeps a window's sides and places in 16 bits (32,767),
+// and Qt bounds a longer window's size and place to them one by one, which put a vertical dock
+// longer than that wholly above its screen at a geometry korvane never asked for; Qt's raster
+// painter draws nothing into a window as tall as X allows, and a pixel less it draws whole.
+constexpr double maxWindowSide = 32766;
+
+// The window for a dock laid out at `frame`: the part of it X holds, about its middle, where the
+// bar centres the middle of its rows.
+QRect windowRect(const Rect& frame, double devicePixelRatio) {
+    return windowGeometry(DockEdgeLayout::windowFrame(keptGeometry(toQtRect(frame)),
+                                                      std::floor(maxWindowSide / devicePixelRatio)));
 }
 
 double overlapArea(const Rect& a, const Rect& b) {
@@ -122,7 +136,7 @@ QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, S
         compositorChanges_ = compositor->onChange([this](bool running) { setOpaque(!running); });
     }
     bar_->setOpaque(opaque_);
-    applyGeometry(toQtRect(frame_));
+    applyGeometry(windowRect(frame_, devicePixelRatioF()));
     if (windows_ != nullptr) {
         windowChanges_ = windows_->observe([this](const X11WindowTracker::Event&) { syncOverFullScreen(); });
     }
@@ -157,7 +171,7 @@ void QtDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
     const bool changed = frame != frame_;
     frame_ = frame;
     animation_->stop();
-    const QRect target = toQtRect(frame);
+    const QRect target = windowRect(frame, devicePixelRatioF());
     if (animate && animationDuration_ > 0 && QWidget::isVisible()) {
         {
             // A stopped animation reports the value its new ends give at the time it stopped (the

@@ -82,7 +82,12 @@ bool X11PollConnection::pointerMayHaveChanged() {
     if (!hasRawEvents_ || xcb_connection_has_error(connection_) != 0) {
         return true;
     }
-    pause_->start();
+    // Restarted once half its time has passed, not at every question: each restart takes the timer
+    // off the loop's timer list and puts it back, twenty times a second. The selection goes a
+    // quarter to half a second after the last question.
+    if (!pause_->isActive() || pause_->remainingTime() < pauseMilliseconds / 2) {
+        pause_->start();
+    }
     // Everything that arrives here is a raw pointer event, or an error, which tells nothing of the
     // pointer: asking again is the safe answer.
     const bool changed = drainEvents();

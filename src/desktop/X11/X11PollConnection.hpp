@@ -16,8 +16,8 @@ namespace korvane {
 // presses and releases), which reach it whichever window the pointer is over. Nobody waits for
 // them: they pile up in the socket until the next question, and none there means the pointer is
 // where it was last read, so that read still holds and no request need be sent. They are selected
-// only while questions keep coming: half a second after the last one the selection is dropped, so
-// the server never keeps a growing backlog for a connection nobody reads.
+// only while questions keep coming: within half a second after the last one the selection is
+// dropped, so the server never keeps a growing backlog for a connection nobody reads.
 class X11PollConnection {
 public:
     // Connected to `display` (as in DISPLAY); nullptr when the server refuses another client.
@@ -49,7 +49,7 @@ private:
     xcb_window_t root_;
     bool hasRawEvents_ = false;
     bool watchingPointer_ = false;
-    // Restarted by every question; drops the selection when questions stop.
+    // Drops the selection when questions stop.
     std::unique_ptr<QTimer> pause_;
 };
 

@@ -138,6 +138,40 @@ TEST_F(DockEdgeLayoutTest, APanelLargerThanTheVisibleFrameIsNotClampedWhenPinned
     EXPECT_EQ(pinned, Rect(8, 437.5 - 1000, 74, 2000));
 }
 
+TEST_F(DockEdgeLayoutTest, AWindowHoldsTheMiddleOfAFrameLongerThanItsSidesMayBe) {
+    struct Case {
+        Rect frame, expected;
+    };
+    for (const auto& [frame, expected] : std::vector<Case>{
+             {{8, -100, 74, 1000}, {8, -100, 74, 1000}},           // fits: unchanged
+             {{8, -500, 74, 1001}, {8, -500, 74, 1001}},           // exactly the bound
+             {{8, -1000, 74, 4001}, {8, 500, 74, 1001}},           // cut about its middle
+             {{8, -1000, 74, 4002}, {8, 500, 74, 1001}},           // an odd excess moves by whole units
+             {{-1500, 20, 5001, 60}, {500, 20, 1001, 60}},         // the horizontal side alike
+             {{-1500, -2500, 5001, 7001}, {500, 500, 1001, 1001}}, // both
+         }) {
+        EXPECT_EQ(DockEdgeLayout::windowFrame(frame, 1001), expected);
+    }
+
+    // A vertical dock of 10,000 items at either side edge keeps its middle on the edge's middle;
+    // a horizontal one is never wider than a window holds.
+    for (const DockEdge edge : {DockEdge(DockEdge::left), DockEdge(DockEdge::right),
+                                DockEdge(DockEdge::bottom), DockEdge(DockEdge::top)}) {
+        const DockConfiguration config = dock(apps(10000), edge);
+        const Rect pinned = DockEdgeLayout::edgePinnedFrame(
+            edge, DockEdgeLayout::panelSize(config, std::nullopt), visibleFrame);
+        const Rect window = DockEdgeLayout::windowFrame(pinned, 32767);
+        EXPECT_LE(window.height(), 32767) << edge.rawValue();
+        EXPECT_LE(window.width(), 32767) << edge.rawValue();
+        EXPECT_NEAR(window.midY(), pinned.midY(), 0.5) << edge.rawValue();
+        EXPECT_NEAR(window.midX(), pinned.midX(), 0.5) << edge.rawValue();
+        EXPECT_TRUE(window.contains(edge.orientation().isHorizontal()
+                                        ? Point{visibleFrame.midX(), pinned.midY()}
+                                        : Point{pinned.midX(), visibleFrame.midY()}))
+            << edge.rawValue();
+    }
+}
+
 TEST_F(DockEdgeLayoutTest, ClampMovesJustFarEnoughAndPlacesOversizedRectanglesAtTheMinimum) {
     const Rect bounds(0, 0, 1000, 800);
     struct Case {
