@@ -140,20 +140,26 @@ bool AppIconOverrideStore::setIcon(const Url& file, const std::string& bundleID)
     return setIcon(*image, bundleID);
 }
 
-std::optional<DockItem> AppIconOverrideStore::applyIcon(const Url& file, const DockItem& item) {
-    if (const auto bundleID = item.bundleID()) {
-        setIcon(file, *bundleID);
-        return std::nullopt;
-    }
-    std::string bytes;
+AppIconOverrideStore::IconApplication AppIconOverrideStore::applyIcon(const Url& file, const DockItem& item) {
+    using Outcome = IconApplication::Outcome;
+    Bytes bytes;
     try {
-        bytes = readFile(file.filePath());
+        bytes = toBytes(readFile(file.filePath()));
     } catch (const FileError&) {
-        return std::nullopt;
+        return {Outcome::unreadable, std::nullopt};
+    }
+    if (const auto size = images_.pixelSize(bytes); size && !Images::withinPixelBound(*size)) {
+        Logger::dock().error("Refused the icon %s: its %ld × %ld pixels are more than an icon may have.",
+                             file.lastPathComponent(), static_cast<long>(size->width),
+                             static_cast<long>(size->height));
+        return {Outcome::tooManyPixels, std::nullopt};
+    }
+    if (const auto bundleID = item.bundleID()) {
+        return {setIcon(file, *bundleID) ? Outcome::storedOverride : Outcome::unreadable, std::nullopt};
     }
     DockItem changed = item;
-    changed.customIconData = Bytes(bytes.begin(), bytes.end());
-    return changed;
+    changed.customIconData = std::move(bytes);
+    return {Outcome::changedItem, std::move(changed)};
 }
 
 void AppIconOverrideStore::removeIcon(const std::string& bundleID) {

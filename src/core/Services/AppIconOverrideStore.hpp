@@ -50,10 +50,21 @@ public:
     bool setIcon(const Image& image, const std::string& bundleID);
     // Stores bytes that must form a readable image, unchanged. True only when they were saved.
     bool setIconData(const Bytes& data, const std::string& bundleID);
+    // What giving an item an icon came to.
+    struct IconApplication {
+        enum class Outcome {
+            storedOverride, // an application's icon went into this store
+            changedItem,    // `item` holds the icon as its own, for the caller to save
+            unreadable,     // the file could not be read, or an application's holds no image
+            tooManyPixels,  // the image has more than Images::maxPixelCount pixels
+        };
+        Outcome outcome;
+        std::optional<DockItem> item;
+    };
     // Gives `item` the icon in `file`: an application's goes into this store by its bundle
-    // identifier (nullopt returned); any other item gets the file's bytes as its own icon, in a
-    // changed copy for the caller to save. Nullopt too when the file cannot be read.
-    std::optional<DockItem> applyIcon(const Url& file, const DockItem& item);
+    // identifier; any other item gets the file's bytes as its own icon, in a changed copy for the
+    // caller to save. An image of more pixels than an icon may have is refused, and logged.
+    IconApplication applyIcon(const Url& file, const DockItem& item);
     // Forgets the override and deletes its file; a missing file is no error.
     void removeIcon(const std::string& bundleID);
 
