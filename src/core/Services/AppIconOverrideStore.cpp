@@ -32,6 +32,16 @@ Bytes toBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
+// Whether `dock`, with its top-level item of `changed`'s id replaced by `changed`, can be saved.
+bool fitsWith(DockConfiguration dock, const DockItem& changed) {
+    const auto it = std::find_if(dock.items.begin(), dock.items.end(),
+                                 [&](const DockItem& item) { return item.id() == changed.id(); });
+    if (it != dock.items.end()) {
+        *it = changed;
+    }
+    return RecordFileStore::fitsInRecordFile(dock);
+}
+
 } // namespace
 
 AppIconOverrideStore& AppIconOverrideStore::shared() {
@@ -140,7 +150,8 @@ bool AppIconOverrideStore::setIcon(const Url& file, const std::string& bundleID)
     return setIcon(*image, bundleID);
 }
 
-AppIconOverrideStore::IconApplication AppIconOverrideStore::applyIcon(const Url& file, const DockItem& item) {
+AppIconOverrideStore::IconApplication AppIconOverrideStore::applyIcon(const Url& file, const DockItem& item,
+                                                                      const DockConfiguration& dock) {
     using Outcome = IconApplication::Outcome;
     Bytes bytes;
     try {
@@ -159,6 +170,11 @@ AppIconOverrideStore::IconApplication AppIconOverrideStore::applyIcon(const Url&
     }
     DockItem changed = item;
     changed.customIconData = std::move(bytes);
+    if (!fitsWith(dock, changed)) {
+        Logger::dock().error("Refused the icon %s: the dock %s would be too large to save.",
+                             file.lastPathComponent(), dock.id().uuidString());
+        return {Outcome::dockTooLarge, std::nullopt};
+    }
     return {Outcome::changedItem, std::move(changed)};
 }
 

@@ -1,42 +1,26 @@
 #include "Views/CustomIconChoice.hpp"
 
-#include "Foundation/Logger.hpp"
 #include "Services/RecordFileStore.hpp"
 
-#include <algorithm>
 #include <cmath>
 
 namespace korvane {
-namespace {
-
-// Whether `dock`, with its top-level item of `changed`'s id replaced by `changed`, can be saved.
-bool fitsWith(DockConfiguration dock, const DockItem& changed) {
-    const auto it = std::find_if(dock.items.begin(), dock.items.end(),
-                                 [&](const DockItem& item) { return item.id() == changed.id(); });
-    if (it != dock.items.end()) {
-        *it = changed;
-    }
-    return RecordFileStore::fitsInRecordFile(dock);
-}
-
-} // namespace
 
 std::optional<DockItem> CustomIconChoice::apply(AppIconOverrideStore& store, const DockConfiguration& dock,
                                                 const DockItem& item, const Url& file, Dialogs& dialogs) {
     using Outcome = AppIconOverrideStore::IconApplication::Outcome;
-    auto applied = store.applyIcon(file, item);
-    if (applied.outcome == Outcome::tooManyPixels) {
+    auto applied = store.applyIcon(file, item, dock);
+    switch (applied.outcome) {
+    case Outcome::tooManyPixels:
         dialogs.showAlert(tooLargeAlert(file, Refusal::tooManyPixels));
-        return std::nullopt;
-    }
-    if (applied.outcome != Outcome::changedItem) {
-        return std::nullopt;
-    }
-    if (!fitsWith(dock, *applied.item)) {
-        Logger::dock().error("Refused the icon %s: the dock %s would be too large to save.",
-                             file.lastPathComponent(), dock.id().uuidString());
+        break;
+    case Outcome::dockTooLarge:
         dialogs.showAlert(tooLargeAlert(file, Refusal::dockTooLarge));
-        return std::nullopt;
+        break;
+    case Outcome::storedOverride:
+    case Outcome::changedItem:
+    case Outcome::unreadable:
+        break;
     }
     return std::move(applied.item);
 }

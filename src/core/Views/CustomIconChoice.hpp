@@ -11,11 +11,10 @@
 namespace korvane {
 
 // What the icon choosers (the dock editor's "Icon…", the item's context menu) do with the file
-// the user chose. Two kinds of image are refused where they are chosen, and the user is told why:
-// one of more pixels than an icon may have, whose decoding alone would take the memory of
-// thousands of icons; and, for an item that is not an application (whose icon lives in the dock's
-// record as Base64 text), one that takes the record past what its file may hold, after which no
-// edit of the dock could be saved.
+// the user chose. The override store refuses two kinds of image (see applyIcon): one of more
+// pixels than an icon may have, whose decoding alone would take the memory of thousands of icons;
+// and, for an item that is not an application (whose icon lives in the dock's record as Base64
+// text), one that takes the record past what its file may hold. The choosers tell the user why.
 class CustomIconChoice {
 public:
     enum class Refusal { tooManyPixels, dockTooLarge };
