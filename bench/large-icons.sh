@@ -45,8 +45,8 @@ window=""
 until [ -n "$window" ]; do window="$(xdotool search --onlyvisible --pid "$korvane" | head -1)"; done
 
 resident() { awk -v key="$1" '$1 == key ":" { printf "%.0f MB", $2 / 1024 }' "/proc/$korvane/status"; }
-# The icons are read on a later turn of the loop than the dock's first drawing.
-sleep 3
+# The icons are read on later turns of the loop than the dock's first drawing, one at a time.
+sleep 10
 echo "at start: resident $(resident VmRSS)"
 
 eval "$(xdotool getwindowgeometry --shell "$window")"
