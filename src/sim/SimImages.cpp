@@ -5,23 +5,34 @@
 namespace korvane {
 namespace {
 
-// Large enough for any icon and small enough that a hostile header cannot make us allocate
-// gigabytes.
-constexpr png_uint_32 maxSide = 8192;
+// A PNG reader over `bytes` that has read the header; false when they hold no PNG. The caller
+// frees it.
+bool beginRead(png_image& image, const Bytes& bytes) {
+    image = png_image{};
+    image.version = PNG_IMAGE_VERSION;
+    return !bytes.empty() && png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()) &&
+           image.width > 0 && image.height > 0;
+}
 
 } // namespace
 
 SimImage::SimImage(int width, int height, std::vector<std::uint8_t> rgba, std::string origin)
     : width_(width), height_(height), rgba_(std::move(rgba)), origin_(std::move(origin)) {}
 
-std::optional<Image> SimImages::decode(const Bytes& bytes) const {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (bytes.empty() || !png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-        png_image_free(&image);
+std::optional<Size> SimImages::pixelSize(const Bytes& bytes) const {
+    png_image image;
+    const bool read = beginRead(image, bytes);
+    png_image_free(&image);
+    if (!read) {
         return std::nullopt;
     }
-    if (image.width == 0 || image.height == 0 || image.width > maxSide || image.height > maxSide) {
+    return Size{static_cast<double>(image.width), static_cast<double>(image.height)};
+}
+
+std::optional<Image> SimImages::decode(const Bytes& bytes) const {
+    png_image image;
+    if (!beginRead(image, bytes) ||
+        !withinPixelBound({static_cast<double>(image.width), static_cast<double>(image.height)})) {
         png_image_free(&image);
         return std::nullopt;
     }
@@ -70,6 +81,30 @@ Image SimImages::solid(int width, int height, std::uint32_t rgba, std::string or
         pixels[i + 3] = static_cast<std::uint8_t>(rgba);
     }
     return Image(std::make_shared<SimImage>(width, height, std::move(pixels), std::move(origin)));
+}
+
+Bytes SimImages::blankPng(int width, int height) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    Bytes bytes;
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp writer, png_bytep data, png_size_t length) {
+            auto& out = *static_cast<Bytes*>(png_get_io_ptr(writer));
+            out.insert(out.end(), data, data + length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 1,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row((static_cast<std::size_t>(width) + 7) / 8, 0);
+    for (int y = 0; y < height; ++y) {
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
 }
 
 std::string SimImages::originOf(const Image& image) {

@@ -28,15 +28,20 @@ private:
     std::string origin_;
 };
 
-// Decodes and encodes real PNG data; every system symbol exists.
+// Decodes and encodes real PNG data; every system symbol exists. Images keep their full size, as
+// nothing draws them, but one past the pixel bound is refused as on the host.
 class SimImages : public Images {
 public:
+    std::optional<Size> pixelSize(const Bytes& bytes) const override;
     std::optional<Image> decode(const Bytes& bytes) const override;
     std::optional<Bytes> pngData(const Image& image) const override;
     Image systemSymbol(const std::string& name) const override;
 
     // A width x height image of one colour (0xRRGGBBAA), for tests.
     static Image solid(int width, int height, std::uint32_t rgba, std::string origin = "png");
+    // A PNG of width x height black pixels, one bit each, written a row at a time: small however
+    // many pixels it has, as a hostile icon file is, and made without holding them.
+    static Bytes blankPng(int width, int height);
     // The origin of a simulated image; "empty" for the empty image.
     static std::string originOf(const Image& image);
 };

@@ -39,9 +39,26 @@ private:
 // symbol images.
 class Images {
 public:
+    // The most pixels an image read from a file may have: 4096 × 4096, whose four-byte pixels fill
+    // the 64 MiB the host lets any one image take. A small file can hold far more (a plain
+    // 20000 × 20000 PNG packs into a few hundred kilobytes), so the bound is on the pixels the
+    // header names, checked before any pixel is decoded.
+    static constexpr double maxPixelCount = 4096.0 * 4096.0;
+    // The longest side, in points, at which an icon is ever drawn: the largest icon a dock may be
+    // given, fully magnified. Decoding more pixels than that only takes memory.
+    static constexpr double largestIconSide = 256;
+
     virtual ~Images() = default;
-    // The image that `bytes` hold (any format the platform reads); nullopt when they hold none.
+    // The pixel size that the header of `bytes` names, read without decoding the image; nullopt
+    // when they hold no image the platform reads.
+    virtual std::optional<Size> pixelSize(const Bytes& bytes) const = 0;
+    // The image that `bytes` hold (any format the platform reads), at most as large as an icon is
+    // drawn: a larger one is decoded scaled down, keeping its aspect, to largestIconSide points on
+    // its longest side at the screens' scale. Nullopt when they hold none, or one of more than
+    // maxPixelCount pixels.
     virtual std::optional<Image> decode(const Bytes& bytes) const = 0;
+    // Whether an image of `size` pixels is within maxPixelCount.
+    static bool withinPixelBound(const Size& size) { return size.width * size.height <= maxPixelCount; }
     // Standard PNG bytes of the image; nullopt when it cannot be encoded (the empty image).
     virtual std::optional<Bytes> pngData(const Image& image) const = 0;
     // The system symbol of that name; the empty image when the platform has none.

@@ -32,6 +32,16 @@ Bytes toBytes(const std::string& text) {
     return Bytes(text.begin(), text.end());
 }
 
+// Whether `dock`, with its top-level item of `changed`'s id replaced by `changed`, can be saved.
+bool fitsWith(DockConfiguration dock, const DockItem& changed) {
+    const auto it = std::find_if(dock.items.begin(), dock.items.end(),
+                                 [&](const DockItem& item) { return item.id() == changed.id(); });
+    if (it != dock.items.end()) {
+        *it = changed;
+    }
+    return RecordFileStore::fitsInRecordFile(dock);
+}
+
 } // namespace
 
 AppIconOverrideStore& AppIconOverrideStore::shared() {
@@ -140,20 +150,32 @@ bool AppIconOverrideStore::setIcon(const Url& file, const std::string& bundleID)
     return setIcon(*image, bundleID);
 }
 
-std::optional<DockItem> AppIconOverrideStore::applyIcon(const Url& file, const DockItem& item) {
-    if (const auto bundleID = item.bundleID()) {
-        setIcon(file, *bundleID);
-        return std::nullopt;
-    }
-    std::string bytes;
+AppIconOverrideStore::IconApplication AppIconOverrideStore::applyIcon(const Url& file, const DockItem& item,
+                                                                      const DockConfiguration& dock) {
+    using Outcome = IconApplication::Outcome;
+    Bytes bytes;
     try {
-        bytes = readFile(file.filePath());
+        bytes = toBytes(readFile(file.filePath()));
     } catch (const FileError&) {
-        return std::nullopt;
+        return {Outcome::unreadable, std::nullopt};
+    }
+    if (const auto size = images_.pixelSize(bytes); size && !Images::withinPixelBound(*size)) {
+        Logger::dock().error("Refused the icon %s: its %ld × %ld pixels are more than an icon may have.",
+                             file.lastPathComponent(), static_cast<long>(size->width),
+                             static_cast<long>(size->height));
+        return {Outcome::tooManyPixels, std::nullopt};
+    }
+    if (const auto bundleID = item.bundleID()) {
+        return {setIcon(file, *bundleID) ? Outcome::storedOverride : Outcome::unreadable, std::nullopt};
     }
     DockItem changed = item;
-    changed.customIconData = Bytes(bytes.begin(), bytes.end());
-    return changed;
+    changed.customIconData = std::move(bytes);
+    if (!fitsWith(dock, changed)) {
+        Logger::dock().error("Refused the icon %s: the dock %s would be too large to save.",
+                             file.lastPathComponent(), dock.id().uuidString());
+        return {Outcome::dockTooLarge, std::nullopt};
+    }
+    return {Outcome::changedItem, std::move(changed)};
 }
 
 void AppIconOverrideStore::removeIcon(const std::string& bundleID) {

@@ -3,6 +3,7 @@
 #include "Foundation/Base64.hpp"
 #include "Foundation/Published.hpp"
 #include "Foundation/Url.hpp"
+#include "Models/DockConfiguration.hpp"
 #include "Models/DockItem.hpp"
 #include "Platform/Image.hpp"
 #include "Services/FileIconCache.hpp"
@@ -50,10 +51,24 @@ public:
     bool setIcon(const Image& image, const std::string& bundleID);
     // Stores bytes that must form a readable image, unchanged. True only when they were saved.
     bool setIconData(const Bytes& data, const std::string& bundleID);
-    // Gives `item` the icon in `file`: an application's goes into this store by its bundle
-    // identifier (nullopt returned); any other item gets the file's bytes as its own icon, in a
-    // changed copy for the caller to save. Nullopt too when the file cannot be read.
-    std::optional<DockItem> applyIcon(const Url& file, const DockItem& item);
+    // What giving an item an icon came to.
+    struct IconApplication {
+        enum class Outcome {
+            storedOverride, // an application's icon went into this store
+            changedItem,    // `item` holds the icon as its own, for the caller to save
+            unreadable,     // the file could not be read, or an application's holds no image
+            tooManyPixels,  // the image has more than Images::maxPixelCount pixels
+            dockTooLarge,   // with the bytes in the item, `dock` could no longer be saved
+        };
+        Outcome outcome;
+        std::optional<DockItem> item;
+    };
+    // Gives `item`, a top-level item of `dock`, the icon in `file`: an application's goes into
+    // this store by its bundle identifier; any other item gets the file's bytes as its own icon,
+    // in a changed copy for the caller to save. Refused, and logged: an image of more pixels than
+    // an icon may have, and bytes that would take the dock's record past what its file may hold
+    // (after which no edit of the dock could be saved).
+    IconApplication applyIcon(const Url& file, const DockItem& item, const DockConfiguration& dock);
     // Forgets the override and deletes its file; a missing file is no error.
     void removeIcon(const std::string& bundleID);
 

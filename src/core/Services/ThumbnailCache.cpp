@@ -67,6 +67,16 @@ void ThumbnailCache::thumbnailResult(std::uint32_t windowID, bool forceRefresh,
     }));
 }
 
+void ThumbnailCache::invalidate(std::uint32_t windowID) {
+    cache_.removeValue(windowID);
+    failuresTold_.erase(windowID);
+}
+
+void ThumbnailCache::invalidateAll() {
+    cache_.removeAll();
+    failuresTold_.clear();
+}
+
 void ThumbnailCache::thumbnail(std::uint32_t windowID, bool forceRefresh,
                                std::function<void(std::optional<Image>)> completion) {
     thumbnailResult(

@@ -85,10 +85,12 @@ public:
     void thumbnail(std::uint32_t windowID, bool forceRefresh,
                    std::function<void(std::optional<Image>)> completion);
 
-    // Drops that window's image.
-    void invalidate(std::uint32_t windowID) { cache_.removeValue(windowID); }
-    // Drops every image and the order of use; the next request for any window captures anew.
-    void invalidateAll() { cache_.removeAll(); }
+    // Drops that window's image and forgets that its failed capture was told: the window server
+    // gives a window's number to a new window once it is gone, and that one's failure is news.
+    void invalidate(std::uint32_t windowID);
+    // Drops every image and the order of use, and forgets whose failures were told; the next
+    // request for any window captures anew.
+    void invalidateAll();
 
     // Keeps `image` as the window's newest thumbnail, evicting the least recently used first.
     void store(std::uint32_t windowID, Image image, Date capturedAt);

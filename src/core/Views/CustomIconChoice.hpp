@@ -4,21 +4,29 @@
 #include "Models/DockConfiguration.hpp"
 #include "Models/DockItem.hpp"
 #include "Platform/Dialogs.hpp"
+#include "Services/AppIconOverrideStore.hpp"
+
+#include <optional>
 
 namespace korvane {
 
-// The icon chosen for an item that is not an application lives in the dock's record as Base64
-// text, so a large image can take the record past what its file may hold, after which no edit of
-// the dock could be saved. The icon choosers (the dock editor's "Icon…", the item's context menu)
-// refuse such an image where it is chosen, and tell the user why.
+// What the icon choosers (the dock editor's "Icon…", the item's context menu) do with the file
+// the user chose. The override store refuses two kinds of image (see applyIcon): one of more
+// pixels than an icon may have, whose decoding alone would take the memory of thousands of icons;
+// and, for an item that is not an application (whose icon lives in the dock's record as Base64
+// text), one that takes the record past what its file may hold. The choosers tell the user why.
 class CustomIconChoice {
 public:
-    // Whether `dock`, with its top-level item of `changed`'s id replaced by `changed` (which holds
-    // the icon read from `file`), can still be saved. When it cannot, the user is shown
-    // tooLargeAlert and nothing is to change.
-    static bool accept(DockConfiguration dock, const DockItem& changed, const Url& file, Dialogs& dialogs);
+    enum class Refusal { tooManyPixels, dockTooLarge };
 
-    static MessageAlert tooLargeAlert(const Url& file);
+    // Gives `item`, a top-level item of `dock`, the icon in `file` through `store`: the changed
+    // item for the caller to put into the dock, or nullopt when there is none to put (the icon
+    // went into the store, the file could not be read, or the image was refused and the user was
+    // shown tooLargeAlert).
+    static std::optional<DockItem> apply(AppIconOverrideStore& store, const DockConfiguration& dock,
+                                         const DockItem& item, const Url& file, Dialogs& dialogs);
+
+    static MessageAlert tooLargeAlert(const Url& file, Refusal refusal);
 };
 
 } // namespace korvane

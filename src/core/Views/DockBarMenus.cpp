@@ -250,12 +250,12 @@ void DockBarMenus::replaceIcon(const DockItem& item) const {
     if (!urls || urls->empty()) {
         return;
     }
-    const auto changed = services_.iconOverrides.applyIcon(urls->front(), item);
-    if (!changed) {
+    const auto dock = currentRecord(services_.registry, dockID_);
+    if (!dock) {
         return;
     }
-    const auto dock = currentRecord(services_.registry, dockID_);
-    if (dock && CustomIconChoice::accept(*dock, *changed, urls->front(), services_.dialogs)) {
+    if (const auto changed =
+            CustomIconChoice::apply(services_.iconOverrides, *dock, item, urls->front(), services_.dialogs)) {
         edits_.replacePinnedItem(*changed);
     }
 }

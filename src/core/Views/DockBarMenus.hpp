@@ -66,8 +66,8 @@ public:
     void hideApp(const Url& url) const;
     void quitApp(const Url& url) const;
     // An application's new icon belongs to the application, in every dock; anything else keeps
-    // the chosen file's bytes in the item itself, unless they would make the dock too large to
-    // save (the user is told, see CustomIconChoice).
+    // the chosen file's bytes in the item itself. An image too large for an icon, or for the dock
+    // to be saved with it, is refused (the user is told, see CustomIconChoice).
     void replaceIcon(const DockItem& item) const;
     void resetIcon(const DockItem& item) const;
 

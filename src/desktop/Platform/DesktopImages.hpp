@@ -24,11 +24,19 @@ private:
 // them. Needs the QGuiApplication.
 class DesktopImages : public Images {
 public:
+    std::optional<Size> pixelSize(const Bytes& bytes) const override;
     std::optional<Image> decode(const Bytes& bytes) const override;
     std::optional<Bytes> pngData(const Image& image) const override;
     Image systemSymbol(const std::string& name) const override;
 
     static Image fromQImage(QImage image);
+    // The one reader of every image that comes from outside (icon data, icon files): the image
+    // `device` holds, refused by its header past maxPixelCount, and decoded scaled down to at most
+    // largestIconPixels() on its longest side. The null image when there is none.
+    static QImage readIcon(QIODevice& device);
+    // The longest side, in pixels, at which an icon is drawn: largestIconSide points at the
+    // largest scale of the screens.
+    static int largestIconPixels();
 };
 
 } // namespace korvane

@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStyle>
@@ -33,9 +35,6 @@ void openContainingFolders(const std::vector<Url>& files) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
     }
 }
-
-// Pixels per side of a file icon: enough for the largest magnified dock icon on a 2x screen.
-constexpr int iconSide = 256;
 
 bool isDesktopEntry(const Url& url) {
     return url.isFileUrl() && url.filePath().extension() == ".desktop";
@@ -95,7 +94,9 @@ std::optional<std::string> launch(const Url& application, const std::vector<Url>
                                        : startExecutable(application, documents);
 }
 
-QIcon desktopEntryIcon(const std::filesystem::path& path) {
+// The icon a desktop entry names: a file of its own, read as every outside image is, or one of
+// the icon theme's, `side` pixels at most. The null image when there is none.
+QImage desktopEntryIcon(const std::filesystem::path& path, int side) {
     if (path.extension() != ".desktop") {
         return {};
     }
@@ -104,7 +105,11 @@ QIcon desktopEntryIcon(const std::filesystem::path& path) {
         return {};
     }
     const QString icon = QString::fromStdString(entry->icon());
-    return QFileInfo(icon).isAbsolute() ? QIcon(icon) : QIcon::fromTheme(icon);
+    if (!QFileInfo(icon).isAbsolute()) {
+        return QIcon::fromTheme(icon).pixmap(side, side).toImage();
+    }
+    QFile file(icon);
+    return file.open(QIODevice::ReadOnly) ? DesktopImages::readIcon(file) : QImage();
 }
 
 // A window's `_NET_WM_ICON`: ARGB pixels, row by row, as QImage keeps them.
@@ -170,18 +175,20 @@ Image DesktopWorkspace::iconForFile(const std::filesystem::path& path) const {
         return DesktopImages::fromQImage(windowIcon(*window));
     }
     const QFileInfo file(QString::fromStdString(path.string()));
+    const int side = DesktopImages::largestIconPixels();
     // An entry may name an icon file that is gone: its icon is not null, yet draws nothing.
-    QPixmap pixmap = desktopEntryIcon(path).pixmap(iconSide, iconSide);
-    if (pixmap.isNull()) {
-        pixmap = QFileIconProvider().icon(file).pixmap(iconSide, iconSide);
+    QImage image = desktopEntryIcon(path, side);
+    if (image.isNull()) {
+        image = QFileIconProvider().icon(file).pixmap(side, side).toImage();
     }
-    if (pixmap.isNull()) {
+    if (image.isNull()) {
         // The style's own generic icons exist even where no icon theme is installed.
-        pixmap = QApplication::style()
-                     ->standardIcon(file.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon)
-                     .pixmap(iconSide, iconSide);
+        image = QApplication::style()
+                    ->standardIcon(file.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon)
+                    .pixmap(side, side)
+                    .toImage();
     }
-    return DesktopImages::fromQImage(pixmap.toImage());
+    return DesktopImages::fromQImage(std::move(image));
 }
 
 std::string DesktopWorkspace::applicationName(const Url& bundleUrl) const {

@@ -167,6 +167,10 @@ TEST_F(DockItemTest, IconComesFromCustomDataThenOverrideThenKind) {
     EXPECT_EQ(sizeOf(DockItem(DockItem::Kind::app(mail), std::nullopt, png).resolvedIcon()), (Size{3, 2}));
     EXPECT_EQ(sizeOf(DockItem(DockItem::Kind::app(mail), std::nullopt, Bytes{'n', 'o'}).resolvedIcon()),
               (Size{5, 5}));
+    // A small file of more pixels than an icon may have is never decoded: the next icon shows.
+    EXPECT_EQ(sizeOf(DockItem(DockItem::Kind::app(mail), std::nullopt, SimImages::blankPng(4097, 4096))
+                         .resolvedIcon()),
+              (Size{5, 5}));
 
     // Only application items reach the override store; a bundle without identifier falls through.
     const Url other = url("file:///Applications/Other.app");

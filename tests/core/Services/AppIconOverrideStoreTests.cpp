@@ -1,6 +1,7 @@
 #include "Foundation/FileFaultInjection.hpp"
 #include "Foundation/FileIO.hpp"
 #include "Services/AppIconOverrideStore.hpp"
+#include "Services/RecordFileStore.hpp"
 #include "SimImages.hpp"
 #include "SimulatedMac.hpp"
 
@@ -144,6 +145,27 @@ TEST_F(AppIconOverrideStoreTest, StoringFromAFile) {
     EXPECT_TRUE(mac.log().contains("Could not read replacement icon at notes.txt.", "dock"));
     EXPECT_TRUE(mac.log().contains("Could not read replacement icon at missing.png.", "dock"));
     EXPECT_EQ(*store.revision, 2);
+}
+
+// An item's own icon lives in its dock's record: whoever applies one, bytes that would take the
+// record past what its file may hold are refused, or the dock could never be saved again.
+TEST_F(AppIconOverrideStoreTest, ApplyingAnItemsOwnIconKeepsItsDockSavable) {
+    using Outcome = AppIconOverrideStore::IconApplication::Outcome;
+    const DockItem link(DockItem::Kind::url(*Url::parse("https://example.org")), std::nullopt, std::nullopt);
+    const DockConfiguration dock({.name = "Links", .items = {link}});
+
+    const auto small = store.applyIcon(Url::fileUrl(writeSource("small.png", png(2, 2))), link, dock);
+    EXPECT_EQ(small.outcome, Outcome::changedItem);
+    ASSERT_TRUE(small.item);
+    EXPECT_EQ(small.item->customIconData, png(2, 2));
+
+    const Bytes huge(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x');
+    const auto refused = store.applyIcon(Url::fileUrl(writeSource("huge.png", huge)), link, dock);
+    EXPECT_EQ(refused.outcome, Outcome::dockTooLarge);
+    EXPECT_FALSE(refused.item);
+    EXPECT_TRUE(mac.log().contains("Refused the icon huge.png: the dock " + dock.id().uuidString() +
+                                       " would be too large to save.",
+                                   "dock"));
 }
 
 TEST_F(AppIconOverrideStoreTest, AFailedSaveChangesNothingAndIsReported) {

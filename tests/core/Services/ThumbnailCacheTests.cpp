@@ -130,6 +130,20 @@ TEST_F(ThumbnailCacheTest, FailedCapturesReportAndKeepWhatWasStored) {
     EXPECT_TRUE(mac.log().contains("No SCWindow handle for window 9.", "preview"));
 }
 
+// A window forgotten by the cache may be a new window under a used number: its failure is told.
+TEST_F(ThumbnailCacheTest, AForgottenWindowsFailureIsToldAgain) {
+    const auto told = [&] { return mac.log().count("All capture paths failed for window 3.", "preview"); };
+    EXPECT_EQ(request(3).kind(), Kind::unavailable);
+    EXPECT_EQ(request(3).kind(), Kind::unavailable);
+    EXPECT_EQ(told(), 1u);
+    cache.invalidate(3);
+    EXPECT_EQ(request(3).kind(), Kind::unavailable);
+    EXPECT_EQ(told(), 2u);
+    cache.invalidateAll();
+    EXPECT_EQ(request(3).kind(), Kind::unavailable);
+    EXPECT_EQ(told(), 3u);
+}
+
 TEST_F(ThumbnailCacheTest, TheWindowServersFullImageStandsInForTheFramework) {
     capture.windowImages[5] = SimImages::solid(1600, 1000, 0);
     const auto result = request(5); // the framework does not list window 5

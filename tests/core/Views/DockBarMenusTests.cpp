@@ -364,7 +364,44 @@ TEST_F(DockBarIconMenusTest, ReplaceIconGoesToTheApplicationsOverrideOrIntoTheIt
     dialogs.openPanelAnswers.push_back(std::vector<Url>{Url::fileUrl(huge)});
     choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
     EXPECT_EQ(stored(dock.id()).items, before);
-    EXPECT_EQ(dialogs.shownAlerts, std::vector{CustomIconChoice::tooLargeAlert(Url::fileUrl(huge))});
+    EXPECT_EQ(dialogs.shownAlerts, std::vector{CustomIconChoice::tooLargeAlert(
+                                       Url::fileUrl(huge), CustomIconChoice::Refusal::dockTooLarge)});
+}
+
+// A file of a few kilobytes can name more pixels than thousands of icons take: it is refused by
+// its header, for an application's override as for an item's own icon, and the user is told.
+TEST_F(DockBarIconMenusTest, ReplaceIconRefusesAnImageOfMorePixelsThanAnIconMayHave) {
+    const DockItem mail = appItem("Mail");
+    const DockItem plain = appItem("Plain");
+    const auto dock = addDock({.items = {mail, plain}});
+    const auto write = [&](const std::string& name, int width, int height) {
+        const auto path = mac.dataFolder() / name;
+        const Bytes png = SimImages::blankPng(width, height);
+        writeFileAtomically(path, std::string(png.begin(), png.end()));
+        return Url::fileUrl(path);
+    };
+    const Url huge = write("huge.png", 20000, 20000);
+    auto& dialogs = mac.dialogs();
+    for (const DockItem& item : {mail, plain}) {
+        dialogs.openPanelAnswers.push_back(std::vector<Url>{huge});
+        choose(view(dock.id())->itemContextMenu(item.id().uuidString()), {"Replace Icon…"});
+    }
+    EXPECT_FALSE(AppIconOverrideStore::shared().hasOverride("com.example.mail"));
+    EXPECT_EQ(stored(dock.id()).items, (std::vector{mail, plain}));
+    const MessageAlert told = CustomIconChoice::tooLargeAlert(huge, CustomIconChoice::Refusal::tooManyPixels);
+    EXPECT_EQ(dialogs.shownAlerts, (std::vector{told, told}));
+    EXPECT_EQ(told.informativeText, "An icon may have at most the pixels of a 4096 × 4096 image, and this "
+                                    "image has more. Choose a smaller image.");
+    EXPECT_TRUE(mac.log().contains("Refused the icon huge.png: its 20000 × 20000 pixels are more than an "
+                                   "icon may have.",
+                                   "dock"));
+
+    // At the bound the item takes it, read from the header alone.
+    const Url largest = write("largest.png", 4096, 4096);
+    dialogs.openPanelAnswers.push_back(std::vector<Url>{largest});
+    choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
+    EXPECT_TRUE(stored(dock.id()).items[1].customIconData);
+    EXPECT_EQ(dialogs.shownAlerts.size(), 2u);
 }
 
 TEST_F(DockBarIconMenusTest, ResetIconRemovesTheOverrideAndTheItemsBytes) {

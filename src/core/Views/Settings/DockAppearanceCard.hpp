@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/DockConfiguration.hpp"
+#include "Platform/Image.hpp"
 #include "Views/Settings/SliderReadout.hpp"
 
 #include <string>
@@ -72,5 +73,9 @@ struct DockAppearanceCard {
         return SliderReadout::factor(d.style.magnification);
     }
 };
+
+// Icons are decoded no larger than the largest icon a dock may be given, fully magnified.
+static_assert(DockAppearanceCard::iconSizeRange.maximum * DockAppearanceCard::magnificationRange.maximum ==
+              Images::largestIconSide);
 
 } // namespace korvane

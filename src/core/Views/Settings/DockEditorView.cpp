@@ -246,8 +246,7 @@ void DockEditorView::changeItem(const DockItem& item) {
 }
 
 void DockEditorView::replaceIcon(const DockItem& item, const Url& file) {
-    const auto changed = iconOverrides_.applyIcon(file, item);
-    if (changed && CustomIconChoice::accept(draft(), *changed, file, dialogs_)) {
+    if (const auto changed = CustomIconChoice::apply(iconOverrides_, draft(), item, file, dialogs_)) {
         changeItem(*changed);
     }
 }

@@ -88,8 +88,9 @@ public:
     void changeItem(const DockItem& item);
     // An application with a bundle identifier gets the icon for all its items through the
     // override store (the dock's record is not changed); any other application keeps the file's
-    // bytes as its own image. An unreadable file changes nothing, and neither does an image that
-    // would make the dock too large to save (the user is told, see CustomIconChoice).
+    // bytes as its own image. An unreadable file changes nothing, and neither does an image too
+    // large for an icon, or for the dock to be saved with it (the user is told, see
+    // CustomIconChoice).
     void replaceIcon(const DockItem& item, const Url& file);
     // "Icon…": the same with the file chosen in the icon chooser; cancelling changes nothing.
     void replaceIcon(const DockItem& item);

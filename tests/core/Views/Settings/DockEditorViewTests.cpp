@@ -262,9 +262,24 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     writeFileAtomically(huge, std::string(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x'));
     editor().replaceIcon(items[1], Url::fileUrl(huge));
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
-    const MessageAlert told = CustomIconChoice::tooLargeAlert(Url::fileUrl(huge));
+    const MessageAlert told =
+        CustomIconChoice::tooLargeAlert(Url::fileUrl(huge), CustomIconChoice::Refusal::dockTooLarge);
     EXPECT_EQ(mac.dialogs().shownAlerts, std::vector{told});
     EXPECT_EQ(told.messageText, "The icon “huge.png” is too large");
+
+    // A small file of more pixels than an icon may have is refused by its header, for the
+    // application's override and for the item alike.
+    const Bytes manyPixels = SimImages::blankPng(4097, 4096);
+    const auto vast = data / "vast.png";
+    writeFileAtomically(vast, std::string(manyPixels.begin(), manyPixels.end()));
+    const auto revision = *icons.revision;
+    editor().replaceIcon(items[0], Url::fileUrl(vast));
+    editor().replaceIcon(items[1], Url::fileUrl(vast));
+    EXPECT_EQ(*icons.revision, revision);
+    EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
+    const MessageAlert refused =
+        CustomIconChoice::tooLargeAlert(Url::fileUrl(vast), CustomIconChoice::Refusal::tooManyPixels);
+    EXPECT_EQ(mac.dialogs().shownAlerts, (std::vector{told, refused, refused}));
 }
 
 TEST_F(DockEditorViewTest, TheChoosersAddTheChosenAppsAndIconAndCancellingChangesNothing) {

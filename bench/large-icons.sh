@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# What icons of few bytes and many pixels cost a running korvane (its own Xvfb with openbox,
+# session bus and home): one dock of COUNT links, each showing as its own icon a PNG of
+# 4000 × 4000 pixels of one colour (about 70 KB). Figures: resident memory once the dock has drawn,
+# the pointer crossing every icon (each grows under it) while _NET_WM_PING every 20 ms measures
+# korvane's main loop, then resident memory again and its peak.
+#   bench/large-icons.sh [BUILD_DIR] [COUNT] [KORVANE]   (defaults: build/default, 40, the build's)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build/default}"
+count="${2:-40}"
+program="${3:-$build/src/app/korvane}"
+cmake --build "$build" --target korvane korvane-ping-probe korvane-solid-png >/dev/null
+
+# shellcheck source=session.sh
+source "$root/bench/session.sh"
+
+bench_start_x 2560x800x24
+bench_start_bus
+bench_private_home
+
+icon="$("$build/bench/korvane-solid-png" 4000 4000 | base64 -w0)"
+mkdir -p "$XDG_CONFIG_HOME/Korvane" "$XDG_DATA_HOME/Korvane/docks"
+printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+    '<plist version="1.0"><dict><key>onboardingCompleted</key><true/></dict></plist>' \
+    >"$XDG_CONFIG_HOME/Korvane/com.korvane.app.plist"
+{
+    printf '{"id": "6B29FC40-CA47-1067-B31D-00DD010662DA", "name": "Icons",'
+    printf ' "frame": {"x": 0, "y": 0, "width": 2400, "height": 72}, "items": ['
+    for i in $(seq "$count"); do
+        [ "$i" -gt 1 ] && printf ','
+        printf '{"id": "00000000-0000-4000-8000-%012d", "kind": {"url": {"url": "https://example.org/%d"}},' "$i" "$i"
+        printf ' "customIconData": "%s", "badgeCount": 0, "children": []}' "$icon"
+    done
+    printf ']}\n'
+} >"$XDG_DATA_HOME/Korvane/docks/6B29FC40-CA47-1067-B31D-00DD010662DA.json"
+echo "record: $(stat -c %s "$XDG_DATA_HOME/Korvane/docks/"*.json) bytes, $count icons of $(($(printf %s "$icon" | wc -c) * 3 / 4 / 1024)) KB"
+
+QT_QPA_PLATFORM=xcb "$program" >"$work/korvane.log" 2>&1 &
+korvane=$!
+pids+=($korvane)
+until grep -q "Korvane boot complete." "$work/korvane.log"; do sleep 0.1; done
+window=""
+until [ -n "$window" ]; do window="$(xdotool search --onlyvisible --pid "$korvane" | head -1)"; done
+
+resident() { awk -v key="$1" '$1 == key ":" { printf "%.0f MB", $2 / 1024 }' "/proc/$korvane/status"; }
+# The icons are read on later turns of the loop than the dock's first drawing, one at a time.
+sleep 10
+echo "at start: resident $(resident VmRSS)"
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+"$build/bench/korvane-ping-probe" "$window" 12 >"$work/probe" &
+probe=$!
+y=$((Y + HEIGHT / 2))
+for ((x = X; x < X + WIDTH; x += 8)); do
+    xdotool mousemove "$x" "$y"
+    sleep 0.02
+done
+xdotool mousemove 0 0
+wait $probe
+sleep 1
+echo "after hovering every icon: resident $(resident VmRSS), peak $(resident VmHWM)"
+echo "main loop while hovering: $(cat "$work/probe")"
