@@ -2073,7 +2073,7 @@ TEST_F(DockInputTest, aKeyboardSwitchToAnotherWindowClosesTheStackAndShelfPopove
 }
 
 // Where korvane's popover window of that title lies on the screen; absent while it is not mapped.
-std::optional<QPoint> popoverAt(const char* title) {
+std::optional<QRect> popoverFrame(const char* title) {
     const QString info = QString::fromStdString(runCommand({"xwininfo", "-name", title}));
     if (!info.contains("IsViewable")) {
         return std::nullopt;
@@ -2081,7 +2081,13 @@ std::optional<QPoint> popoverAt(const char* title) {
     const auto number = [&](const char* label) {
         return QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(info).captured(1).toInt();
     };
-    return QPoint(number("Absolute upper-left X"), number("Absolute upper-left Y"));
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                 number("Height"));
+}
+
+std::optional<QPoint> popoverAt(const char* title) {
+    const auto frame = popoverFrame(title);
+    return frame ? std::optional<QPoint>(frame->topLeft()) : std::nullopt;
 }
 
 // A dock that shows running applications grows when one starts and shrinks when it quits: the
@@ -2186,6 +2192,55 @@ TEST_F(DockInputTest, aStackPopoverStaysThroughItsDocksRevealAndKeepsTheDockShow
     EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Folder"); })) << "a click elsewhere closes it";
     ASSERT_TRUE(test::waitUntil([&] { return dockOnScreen(false); })) << "then the dock hides";
     screenshot("auto-hiding-dock-hidden-popover-closed.png");
+}
+
+// Moves the pointer from `from` to `to` in small steps, as a hand glides it, lets it rest there a
+// moment as a person does before clicking, and clicks `button`.
+void glideAndClick(QPoint from, QPoint to, int button) {
+    QStringList arguments;
+    constexpr int steps = 12;
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = from + (to - from) * step / steps;
+        arguments << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
+                  << "0.02";
+    }
+    arguments << "sleep"
+              << "0.4"
+              << "click" << QString::number(button);
+    xdotool(arguments);
+}
+
+// A right-click on the dock while one of its popovers shows closes the popover and opens the
+// dock's menu in the same press, as it does with no popover.
+TEST_F(DockInputTest, aRightClickOnTheDockWhileAPopoverShowsOpensTheDocksMenu) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id, dockRecord(id, "Work", "bottom", true,
+                             {stackItem("11111111-1111-4111-8111-111111111111", "Projects"),
+                              widgetItem("22222222-2222-4222-8222-222222222222", R"({"shelf": {}})")}));
+    xdotool({"mousemove", "960", "300"});
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    const int rowY = dock.y + dock.height - barThickness + crossPadding +
+                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
+    const struct {
+        const char* title;
+        QPoint tile;
+    } popovers[] = {
+        {"Folder", QPoint(dock.x + endPadding + iconSize / 2, rowY)},
+        {"Shelf", QPoint(dock.x + endPadding + iconSize + iconSpacing + iconSize * 11 / 10, rowY)}};
+    for (const auto& [title, tile] : popovers) {
+        SCOPED_TRACE(title);
+        xdotool({"mousemove", QString::number(tile.x()), QString::number(tile.y()), "click", "1"});
+        ASSERT_TRUE(test::waitUntil([&] { return popoverShows(title); })) << "the popover opens";
+        // On the bar's end, beside the stack.
+        glideAndClick(*popoverAt(title), QPoint(dock.x + endPadding / 2, rowY), 3);
+        EXPECT_TRUE(test::waitUntil([&] { return menuShows() && !popoverShows(title); }))
+            << "menu: " << menuShows() << ", popover: " << popoverShows(title);
+        screenshot(QString("dock-menu-after-%1-popover.png").arg(title));
+        xdotool({"key", "Escape"});
+        ASSERT_TRUE(test::waitUntil([&] { return !menuShows(); }));
+    }
 }
 
 } // namespace

@@ -91,9 +91,11 @@ std::optional<MonitoredEvent> PopoverDismissal::localEvent(const MonitoredEvent&
         pressClaimed_ = true;
         return event;
     }
-    swallowsRelease_ = true;
+    // A right press goes on to open that window's menu, as it does with no popover.
+    const bool goesOn = event.type == EventType::rightMouseDown;
+    swallowsRelease_ = !goesOn;
     dismiss();
-    return std::nullopt;
+    return goesOn ? std::optional<MonitoredEvent>(event) : std::nullopt;
 }
 
 void PopoverDismissal::globalEvent(const MonitoredEvent& event) {

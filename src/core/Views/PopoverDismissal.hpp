@@ -14,8 +14,8 @@ namespace korvane {
 //   released with no drag over any of korvane's windows since the previous release. A drag that
 //   another application starts with a press outside and drops onto the popover or its anchor
 //   keeps it open;
-// - a press in another of korvane's own windows closes it at once, and that click does nothing
-//   else there;
+// - a press in another of korvane's own windows closes it at once; a left click there does
+//   nothing else, a right press goes on to open that window's menu;
 // - Escape closes it, and so does its anchor going away;
 // - another application's window made active closes it, from the keyboard (the window manager's
 //   switching, another program activating its window); one made active by a press (while the
