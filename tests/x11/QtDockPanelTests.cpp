@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
@@ -2208,6 +2211,77 @@ void glideAndClick(QPoint from, QPoint to, int button) {
               << "0.4"
               << "click" << QString::number(button);
     xdotool(arguments);
+}
+
+// The name of the dock's first item, a stack, as its record holds it.
+QString firstStackName(const QString& record) {
+    const QJsonArray items = QJsonDocument::fromJson(record.toUtf8()).object()["items"].toArray();
+    return items.isEmpty() ? QString() : items[0]["kind"]["stack"]["name"].toString();
+}
+
+// A click inside a stack's or the shelf's popover keeps it open, the pointer glided in and resting
+// first as a hand moves it, with a terminal active behind the popover: the window manager makes
+// the popover active at the press, which is no other window made active. Each click into the
+// stack's popover, on its name field or on an empty spot, is followed by a letter and Return,
+// which rename the stack only while the popover shows.
+TEST_F(DockInputTest, clicksInsideTheStackAndShelfPopoversKeepThemOpen) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id, dockRecord(id, "Work", "bottom", true,
+                             {stackItem("11111111-1111-4111-8111-111111111111", "Projects"),
+                              widgetItem("22222222-2222-4222-8222-222222222222", R"({"shelf": {}})")}));
+    ASSERT_NO_FATAL_FAILURE(startXterm());
+    xdotool({"mousemove", "960", "300"});
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    const int rowY = dock.y + dock.height - barThickness + crossPadding +
+                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
+    const QPoint stack(dock.x + endPadding + iconSize / 2, rowY);
+    const QPoint shelf(dock.x + endPadding + iconSize + iconSpacing + iconSize * 11 / 10, rowY);
+    // The popovers' padding: the empty strip along their left side.
+    constexpr int padding = 14;
+
+    xdotool({"mousemove", QString::number(stack.x()), QString::number(stack.y()), "click", "1"});
+    ASSERT_TRUE(test::waitUntil([] { return popoverShows("Folder"); })) << "the stack's popover opens";
+    const QRect folder = *popoverFrame("Folder");
+    // Past the end of the name, left of the count.
+    const QPoint field(folder.left() + padding + 110, folder.top() + padding + 9);
+    const QPoint emptySpot(folder.left() + padding / 2, folder.center().y());
+    // The bare desktop right of the popover, where each glide starts.
+    const QPoint away(folder.right() + 200, folder.center().y());
+    QString name = "Projects";
+    for (int round = 0; round < 10; ++round) {
+        for (const auto& [what, at] :
+             {std::pair{"the name field", field}, std::pair{"an empty spot", emptySpot}}) {
+            glideAndClick(away, at, 1);
+            xdotool({"key", "a", "Return"});
+            name += 'a';
+            ASSERT_TRUE(test::waitUntil([&] { return firstStackName(record(id)) == name; }))
+                << "a click on " << what << " in round " << round + 1
+                << " closed the popover: the stack is named " << firstStackName(record(id)).toStdString();
+        }
+    }
+    screenshot("stack-popover-after-clicks-inside.png");
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(test::waitUntil([] { return !popoverShows("Folder"); }));
+
+    xdotool({"mousemove", QString::number(shelf.x()), QString::number(shelf.y()), "click", "1"});
+    ASSERT_TRUE(test::waitUntil([] { return popoverShows("Shelf"); })) << "the shelf's popover opens";
+    const QRect shelfPopover = *popoverFrame("Shelf");
+    for (int round = 0; round < 10; ++round) {
+        glideAndClick(away, QPoint(shelfPopover.left() + padding / 2, shelfPopover.center().y()), 1);
+        EXPECT_FALSE(test::waitUntil([] { return !popoverShows("Shelf"); }, std::chrono::seconds(1)))
+            << "a click on an empty spot in round " << round + 1 << " closed the shelf's popover";
+        xdotool({"mousemove", QString::number(away.x()), QString::number(away.y())});
+        if (!popoverShows("Shelf")) {
+            xdotool({"mousemove", QString::number(shelf.x()), QString::number(shelf.y()), "click", "1"});
+            ASSERT_TRUE(test::waitUntil([] { return popoverShows("Shelf"); }));
+        }
+    }
+    screenshot("shelf-popover-after-clicks-inside.png");
+    // A click outside still closes it.
+    glideAndClick(shelfPopover.center(), away, 1);
+    EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Shelf"); }));
 }
 
 // A right-click on the dock while one of its popovers shows closes the popover and opens the

@@ -106,6 +106,27 @@ TEST_F(PopoverDismissalTest, aPressInKorvanesOwnWindowClosesAtOnceAndOnlyARightC
     EXPECT_EQ(monitors.localMonitorCount() + monitors.globalMonitorCount(), 0u);
 }
 
+TEST_F(PopoverDismissalTest, aPressTheWindowManagerHandsOnLateIsJudgedByTheWindowItWentTo) {
+    // The window manager holds the press while it makes the window active: the global monitors see
+    // the press, named by the window it goes to, and its release before the window gets them.
+    const auto lateClickIn = [&](std::uint64_t window) {
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseDown, window));
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+        const bool pressed = monitors.sendLocal(mouse(EventType::leftMouseDown, window)).has_value();
+        const bool released = monitors.sendLocal(mouse(EventType::leftMouseUp, window)).has_value();
+        return std::make_pair(pressed, released);
+    };
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(lateClickIn(popoverWindow), std::make_pair(true, true));
+    EXPECT_EQ(dismissals, 0);
+    clickElsewhere();
+    EXPECT_EQ(dismissals, 1) << "the late press left no claim on the next one";
+
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(lateClickIn(dockWindow), std::make_pair(false, false)) << "closed by the dock's press";
+    EXPECT_EQ(dismissals, 2);
+}
+
 TEST_F(PopoverDismissalTest, escapeClosesThePopoverAndOtherKeysGoThrough) {
     dismissal.shown(popoverWindow);
     EXPECT_TRUE(monitors.sendLocal(key(0x00)));
