@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPalette>
 #include <QProcess>
 #include <QRegularExpression>
@@ -2112,7 +2115,7 @@ TEST_F(DockInputTest, aKeyboardSwitchToAnotherWindowClosesTheStackAndShelfPopove
 }
 
 // Where korvane's popover window of that title lies on the screen; absent while it is not mapped.
-std::optional<QPoint> popoverAt(const char* title) {
+std::optional<QRect> popoverFrame(const char* title) {
     const QString info = QString::fromStdString(runCommand({"xwininfo", "-name", title}));
     if (!info.contains("IsViewable")) {
         return std::nullopt;
@@ -2120,7 +2123,13 @@ std::optional<QPoint> popoverAt(const char* title) {
     const auto number = [&](const char* label) {
         return QRegularExpression(QString(label) + R"(:\s+(-?\d+))").match(info).captured(1).toInt();
     };
-    return QPoint(number("Absolute upper-left X"), number("Absolute upper-left Y"));
+    return QRect(number("Absolute upper-left X"), number("Absolute upper-left Y"), number("Width"),
+                 number("Height"));
+}
+
+std::optional<QPoint> popoverAt(const char* title) {
+    const auto frame = popoverFrame(title);
+    return frame ? std::optional<QPoint>(frame->topLeft()) : std::nullopt;
 }
 
 // A dock that shows running applications grows when one starts and shrinks when it quits: the
@@ -2225,6 +2234,126 @@ TEST_F(DockInputTest, aStackPopoverStaysThroughItsDocksRevealAndKeepsTheDockShow
     EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Folder"); })) << "a click elsewhere closes it";
     ASSERT_TRUE(test::waitUntil([&] { return dockOnScreen(false); })) << "then the dock hides";
     screenshot("auto-hiding-dock-hidden-popover-closed.png");
+}
+
+// Moves the pointer from `from` to `to` in small steps, as a hand glides it, lets it rest there a
+// moment as a person does before clicking, and clicks `button`.
+void glideAndClick(QPoint from, QPoint to, int button) {
+    QStringList arguments;
+    constexpr int steps = 12;
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = from + (to - from) * step / steps;
+        arguments << "mousemove" << QString::number(at.x()) << QString::number(at.y()) << "sleep"
+                  << "0.02";
+    }
+    arguments << "sleep"
+              << "0.4"
+              << "click" << QString::number(button);
+    xdotool(arguments);
+}
+
+// The name of the dock's first item, a stack, as its record holds it.
+QString firstStackName(const QString& record) {
+    const QJsonArray items = QJsonDocument::fromJson(record.toUtf8()).object()["items"].toArray();
+    return items.isEmpty() ? QString() : items[0]["kind"]["stack"]["name"].toString();
+}
+
+// A click inside a stack's or the shelf's popover keeps it open, the pointer glided in and resting
+// first as a hand moves it, with a terminal active behind the popover: the window manager makes
+// the popover active at the press, which is no other window made active. Each click into the
+// stack's popover, on its name field or on an empty spot, is followed by a letter and Return,
+// which rename the stack only while the popover shows.
+TEST_F(DockInputTest, clicksInsideTheStackAndShelfPopoversKeepThemOpen) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id, dockRecord(id, "Work", "bottom", true,
+                             {stackItem("11111111-1111-4111-8111-111111111111", "Projects"),
+                              widgetItem("22222222-2222-4222-8222-222222222222", R"({"shelf": {}})")}));
+    ASSERT_NO_FATAL_FAILURE(startXterm());
+    xdotool({"mousemove", "960", "300"});
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    const int rowY = dock.y + dock.height - barThickness + crossPadding +
+                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
+    const QPoint stack(dock.x + endPadding + iconSize / 2, rowY);
+    const QPoint shelf(dock.x + endPadding + iconSize + iconSpacing + iconSize * 11 / 10, rowY);
+    // The popovers' padding: the empty strip along their left side.
+    constexpr int padding = 14;
+
+    xdotool({"mousemove", QString::number(stack.x()), QString::number(stack.y()), "click", "1"});
+    ASSERT_TRUE(test::waitUntil([] { return popoverShows("Folder"); })) << "the stack's popover opens";
+    const QRect folder = *popoverFrame("Folder");
+    // Past the end of the name, left of the count.
+    const QPoint field(folder.left() + padding + 110, folder.top() + padding + 9);
+    const QPoint emptySpot(folder.left() + padding / 2, folder.center().y());
+    // The bare desktop right of the popover, where each glide starts.
+    const QPoint away(folder.right() + 200, folder.center().y());
+    QString name = "Projects";
+    for (int round = 0; round < 10; ++round) {
+        for (const auto& [what, at] :
+             {std::pair{"the name field", field}, std::pair{"an empty spot", emptySpot}}) {
+            glideAndClick(away, at, 1);
+            xdotool({"key", "a", "Return"});
+            name += 'a';
+            ASSERT_TRUE(test::waitUntil([&] { return firstStackName(record(id)) == name; }))
+                << "a click on " << what << " in round " << round + 1
+                << " closed the popover: the stack is named " << firstStackName(record(id)).toStdString();
+        }
+    }
+    screenshot("stack-popover-after-clicks-inside.png");
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(test::waitUntil([] { return !popoverShows("Folder"); }));
+
+    xdotool({"mousemove", QString::number(shelf.x()), QString::number(shelf.y()), "click", "1"});
+    ASSERT_TRUE(test::waitUntil([] { return popoverShows("Shelf"); })) << "the shelf's popover opens";
+    const QRect shelfPopover = *popoverFrame("Shelf");
+    for (int round = 0; round < 10; ++round) {
+        glideAndClick(away, QPoint(shelfPopover.left() + padding / 2, shelfPopover.center().y()), 1);
+        EXPECT_FALSE(test::waitUntil([] { return !popoverShows("Shelf"); }, std::chrono::seconds(1)))
+            << "a click on an empty spot in round " << round + 1 << " closed the shelf's popover";
+        xdotool({"mousemove", QString::number(away.x()), QString::number(away.y())});
+        if (!popoverShows("Shelf")) {
+            xdotool({"mousemove", QString::number(shelf.x()), QString::number(shelf.y()), "click", "1"});
+            ASSERT_TRUE(test::waitUntil([] { return popoverShows("Shelf"); }));
+        }
+    }
+    screenshot("shelf-popover-after-clicks-inside.png");
+    // A click outside still closes it.
+    glideAndClick(shelfPopover.center(), away, 1);
+    EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Shelf"); }));
+}
+
+// A right-click on the dock while one of its popovers shows closes the popover and opens the
+// dock's menu in the same press, as it does with no popover.
+TEST_F(DockInputTest, aRightClickOnTheDockWhileAPopoverShowsOpensTheDocksMenu) {
+    const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
+    writeDock(id, dockRecord(id, "Work", "bottom", true,
+                             {stackItem("11111111-1111-4111-8111-111111111111", "Projects"),
+                              widgetItem("22222222-2222-4222-8222-222222222222", R"({"shelf": {}})")}));
+    xdotool({"mousemove", "960", "300"});
+    const auto docks = startKorvane(1);
+    ASSERT_EQ(docks.size(), 1U);
+    const ClientWindow& dock = docks.front();
+    const int rowY = dock.y + dock.height - barThickness + crossPadding +
+                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
+    const struct {
+        const char* title;
+        QPoint tile;
+    } popovers[] = {
+        {"Folder", QPoint(dock.x + endPadding + iconSize / 2, rowY)},
+        {"Shelf", QPoint(dock.x + endPadding + iconSize + iconSpacing + iconSize * 11 / 10, rowY)}};
+    for (const auto& [title, tile] : popovers) {
+        SCOPED_TRACE(title);
+        xdotool({"mousemove", QString::number(tile.x()), QString::number(tile.y()), "click", "1"});
+        ASSERT_TRUE(test::waitUntil([&] { return popoverShows(title); })) << "the popover opens";
+        // On the bar's end, beside the stack.
+        glideAndClick(*popoverAt(title), QPoint(dock.x + endPadding / 2, rowY), 3);
+        EXPECT_TRUE(test::waitUntil([&] { return menuShows() && !popoverShows(title); }))
+            << "menu: " << menuShows() << ", popover: " << popoverShows(title);
+        screenshot(QString("dock-menu-after-%1-popover.png").arg(title));
+        xdotool({"key", "Escape"});
+        ASSERT_TRUE(test::waitUntil([&] { return !menuShows(); }));
+    }
 }
 
 } // namespace

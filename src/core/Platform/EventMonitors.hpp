@@ -87,9 +87,12 @@ public:
                                                               GlobalHandler handler) = 0;
     // Sees presses and releases of the mouse buttons whose kinds `mask` names (left and right
     // mouse down and up) wherever they happen, in other applications' windows, on the desktop and
-    // in this application's own windows (after its local monitors have seen them), also while
-    // another client holds the pointer (a drag); they still reach their window. Each carries the
-    // pointer's location and no window number.
+    // in this application's own windows, also while another client holds the pointer (a drag);
+    // they still reach their window. Each carries the pointer's location; a press in one of this
+    // application's windows carries that window's number too, the others none. The local monitors
+    // usually see a press in this application's windows first, but not always: a window manager
+    // may hold the press while it makes the window active and hand it on only after the global
+    // monitors have seen it, and its release too.
     // nullopt when the platform cannot watch them.
     virtual std::optional<EventMonitorToken> addGlobalMouseMonitor(EventTypeMask mask,
                                                                    GlobalHandler handler) = 0;

@@ -44,6 +44,7 @@ void PopoverDismissal::hidden() {
     window_.reset();
     pressedOutside_ = false;
     pressClaimed_ = false;
+    claimToCome_ = false;
     dragged_ = false;
     menuOpen_ = false;
     stopWatching();
@@ -88,12 +89,15 @@ std::optional<MonitoredEvent> PopoverDismissal::localEvent(const MonitoredEvent&
         return event;
     }
     if (event.windowNumber == *window_) {
-        pressClaimed_ = true;
+        // Not when the global monitors have seen this press first, going to the popover.
+        pressClaimed_ = !std::exchange(claimToCome_, false);
         return event;
     }
-    swallowsRelease_ = true;
+    // A right press goes on to open that window's menu, as it does with no popover.
+    const bool goesOn = event.type == EventType::rightMouseDown;
+    swallowsRelease_ = !goesOn;
     dismiss();
-    return std::nullopt;
+    return goesOn ? std::optional<MonitoredEvent>(event) : std::nullopt;
 }
 
 void PopoverDismissal::globalEvent(const MonitoredEvent& event) {
@@ -101,7 +105,12 @@ void PopoverDismissal::globalEvent(const MonitoredEvent& event) {
         return;
     }
     if (isPress(event.type)) {
-        pressedOutside_ = !std::exchange(pressClaimed_, false);
+        // Claimed by the popover's window, or seen going to one of korvane's windows, which is
+        // still to get it: a press in the popover keeps it open, one in another window of
+        // korvane's closes it when that window gets it.
+        const bool claimed = std::exchange(pressClaimed_, false);
+        claimToCome_ = !claimed && event.windowNumber == *window_;
+        pressedOutside_ = !claimed && event.windowNumber == 0;
         return;
     }
     const bool click = pressedOutside_ && !dragged_;

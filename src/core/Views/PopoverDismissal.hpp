@@ -14,8 +14,8 @@ namespace korvane {
 //   released with no drag over any of korvane's windows since the previous release. A drag that
 //   another application starts with a press outside and drops onto the popover or its anchor
 //   keeps it open;
-// - a press in another of korvane's own windows closes it at once, and that click does nothing
-//   else there;
+// - a press in another of korvane's own windows closes it at once; a left click there does
+//   nothing else, a right press goes on to open that window's menu;
 // - Escape closes it, and so does its anchor going away;
 // - another application's window made active closes it, from the keyboard (the window manager's
 //   switching, another program activating its window); one made active by a press (while the
@@ -23,8 +23,9 @@ namespace korvane {
 //   since a drag from there may still end on the popover or its dock;
 // - while a menu is open over it, every click belongs to the menu.
 // Which window a press went to is what tells inside from outside: the popover's place on screen
-// may not be known yet when the window manager has just framed it. The global monitors see a
-// press in korvane's own windows after the local ones.
+// may not be known yet when the window manager has just framed it. The global monitors usually see
+// a press in korvane's own windows after the local ones; when a window manager holds the press to
+// make the popover active and hands it on later, the window the global press names tells.
 class PopoverDismissal {
 public:
     // `dismiss` hides the popover; its hiding is then reported through hidden().
@@ -60,9 +61,11 @@ private:
     EventMonitorToken local_ = 0;
     std::optional<EventMonitorToken> global_;
     std::optional<EventMonitorToken> activation_;
-    // The popover's window got the press that the global monitors are still to see; a press it
-    // did not get, until its release; a drag came over korvane since the last release.
+    // The popover's window got the press that the global monitors are still to see; the global
+    // monitors saw a press go to the popover before its window got it; a press outside korvane's
+    // windows, until its release; a drag came over korvane since the last release.
     bool pressClaimed_ = false;
+    bool claimToCome_ = false;
     bool pressedOutside_ = false;
     bool dragged_ = false;
     bool menuOpen_ = false;

@@ -270,6 +270,9 @@ void DesktopEventMonitors::buttonEvent(const X11PointerButtonWatch::Event& butto
     }
     event.locationInScreen =
         ScreenSpace::fromQt(ScreenSpace::qtFromPixels(QPoint(button.rootX, button.rootY)));
+    if (button.pressed && ownWindow(button.window) != nullptr) {
+        event.windowNumber = button.window;
+    }
     const auto monitors = globalMouse_; // a handler may add or remove monitors
     for (const auto& [token, monitor] : monitors) {
         if ((monitor.first & eventMask(event.type)) != 0) {

@@ -85,6 +85,22 @@ void X11PointerButtonWatch::select(bool watch) {
     xcb_flush(connection);
 }
 
+xcb_window_t X11PointerButtonWatch::innermostUnderPointer(xcb_window_t window) {
+    // Window managers nest a client's window a few levels deep in their frame; a chain longer
+    // than this is no frame.
+    constexpr int maximumDepth = 16;
+    xcb_connection_t* connection = x11_.connection();
+    for (int depth = 0; depth < maximumDepth && window != XCB_WINDOW_NONE; ++depth) {
+        const auto pointer =
+            takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, window));
+        if (!pointer || pointer->child == XCB_WINDOW_NONE) {
+            break;
+        }
+        window = pointer->child;
+    }
+    return window;
+}
+
 void X11PointerButtonWatch::receive(const xcb_generic_event_t& event) {
     const auto& generic = reinterpret_cast<const xcb_ge_generic_event_t&>(event);
     if (generic.extension != opcode_ || (generic.event_type != XCB_INPUT_RAW_BUTTON_PRESS &&
@@ -107,6 +123,7 @@ void X11PointerButtonWatch::receive(const xcb_generic_event_t& event) {
     }
     if (out.pressed) {
         lastPress_ = Press{lastPress_.number + 1, pointer ? pointer->child : xcb_window_t{XCB_WINDOW_NONE}};
+        out.window = innermostUnderPointer(lastPress_.topLevel);
     }
     loop_.post([out, handler = std::weak_ptr<Handler>(handler_)] {
         if (const auto current = handler.lock()) {

@@ -14,9 +14,12 @@ namespace korvane {
 // button events on the root: they reach korvane whichever client's window the pointer is over, and
 // also while another client holds the pointer, as a drag source does. Only buttons are selected,
 // never keys or motion, and only while someone watches. A raw event carries no position: the
-// pointer's is asked of the server when the event arrives. Each is handed on a turn of the loop
-// later: the server sends it ahead of the same press to korvane's own window, and Qt delivers
-// that one only after the batch of events it came in, so the window sees its press first.
+// pointer's is asked of the server when the event arrives, and for a press the window under it.
+// Each is handed on a turn of the loop later: the server sends it ahead of the same press to
+// korvane's own window, and Qt delivers that one only after the batch of events it came in, so
+// the window usually sees its press first; but a window manager that holds presses to make the
+// window they go to active (a synchronous grab) hands the window its press only once it has
+// handled it, after the raw press and often after the raw release too.
 class X11PointerButtonWatch {
 public:
     struct Event {
@@ -26,6 +29,9 @@ public:
         // The pointer on the root, in the server's pixels.
         int rootX = 0;
         int rootY = 0;
+        // For a press, the innermost window under the pointer (XCB_WINDOW_NONE over the bare
+        // root): the one the press goes to, unless a client holds the pointer.
+        xcb_window_t window = XCB_WINDOW_NONE;
     };
     using Handler = std::function<void(const Event&)>;
 
@@ -58,6 +64,9 @@ private:
     // keeping whatever else Qt selected there.
     void select(bool watch);
     void receive(const xcb_generic_event_t& event);
+    // The innermost window under the pointer inside `window`, `window` itself when no child of it
+    // is under the pointer.
+    xcb_window_t innermostUnderPointer(xcb_window_t window);
 
     X11Connection& x11_;
     Scheduler& loop_;

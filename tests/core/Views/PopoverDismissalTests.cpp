@@ -49,11 +49,13 @@ protected:
     }
     // A click in one of korvane's windows: the window sees each event, then the global monitors.
     // Whether the window got the press and the release.
-    std::pair<bool, bool> clickIn(std::uint64_t window) {
-        const bool pressed = monitors.sendLocal(mouse(EventType::leftMouseDown, window)).has_value();
-        monitors.sendGlobalMouse(mouse(EventType::leftMouseDown));
-        const bool released = monitors.sendLocal(mouse(EventType::leftMouseUp, window)).has_value();
-        monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+    std::pair<bool, bool> clickIn(std::uint64_t window, bool right = false) {
+        const EventType down = right ? EventType::rightMouseDown : EventType::leftMouseDown;
+        const EventType up = right ? EventType::rightMouseUp : EventType::leftMouseUp;
+        const bool pressed = monitors.sendLocal(mouse(down, window)).has_value();
+        monitors.sendGlobalMouse(mouse(down));
+        const bool released = monitors.sendLocal(mouse(up, window)).has_value();
+        monitors.sendGlobalMouse(mouse(up));
         return {pressed, released};
     }
 };
@@ -90,12 +92,39 @@ TEST_F(PopoverDismissalTest, clicksInThePopoverAndDragsOverKorvaneKeepItOpen) {
     EXPECT_EQ(dismissals, 1);
 }
 
-TEST_F(PopoverDismissalTest, aPressInKorvanesOwnWindowClosesAtOnceAndTheClickDoesNothingElse) {
+TEST_F(PopoverDismissalTest, aPressInKorvanesOwnWindowClosesAtOnceAndOnlyARightClickGoesOn) {
     dismissal.shown(popoverWindow);
     EXPECT_EQ(clickIn(dockWindow), std::make_pair(false, false));
     EXPECT_EQ(dismissals, 1);
     EXPECT_EQ(monitors.localMonitorCount(), 0u);
     EXPECT_EQ(clickIn(dockWindow), std::make_pair(true, true)) << "and nothing after it";
+
+    // A right click there closes it too, and goes on to open that window's menu.
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(clickIn(dockWindow, true), std::make_pair(true, true));
+    EXPECT_EQ(dismissals, 2);
+    EXPECT_EQ(monitors.localMonitorCount() + monitors.globalMonitorCount(), 0u);
+}
+
+TEST_F(PopoverDismissalTest, aPressTheWindowManagerHandsOnLateIsJudgedByTheWindowItWentTo) {
+    // The window manager holds the press while it makes the window active: the global monitors see
+    // the press, named by the window it goes to, and its release before the window gets them.
+    const auto lateClickIn = [&](std::uint64_t window) {
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseDown, window));
+        monitors.sendGlobalMouse(mouse(EventType::leftMouseUp));
+        const bool pressed = monitors.sendLocal(mouse(EventType::leftMouseDown, window)).has_value();
+        const bool released = monitors.sendLocal(mouse(EventType::leftMouseUp, window)).has_value();
+        return std::make_pair(pressed, released);
+    };
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(lateClickIn(popoverWindow), std::make_pair(true, true));
+    EXPECT_EQ(dismissals, 0);
+    clickElsewhere();
+    EXPECT_EQ(dismissals, 1) << "the late press left no claim on the next one";
+
+    dismissal.shown(popoverWindow);
+    EXPECT_EQ(lateClickIn(dockWindow), std::make_pair(false, false)) << "closed by the dock's press";
+    EXPECT_EQ(dismissals, 2);
 }
 
 TEST_F(PopoverDismissalTest, escapeClosesThePopoverAndOtherKeysGoThrough) {
