@@ -230,6 +230,31 @@ TEST_F(X11ApplicationsTest, anApplicationInstalledRenamedAndRemovedWhileKorvaneR
     EXPECT_TRUE(waitUntil([&] { return !monitor.runningBundleURLs->contains(Url::fileUrl(renamed)); }));
 }
 
+// The application in front changes identity when its entry is installed: it ends and launches
+// under the new one, and stays in front without anyone switching to it.
+TEST_F(X11ApplicationsTest, theFrontApplicationTakingAnEntryIsNotActivatedAgain) {
+    DesktopPlatform& host = startHost();
+    Workspace& workspace = host.workspace();
+    observeAll(workspace);
+    auto terminal = ChildProcess::start({"xterm"});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = workspace.frontmostApplication();
+        return front && front->processIdentifier == terminal->pid();
+    }));
+    posted.clear();
+
+    writeEntry("org.example.Terminal", "Name=Example Terminal\nExec=xterm\nStartupWMClass=XTerm\n");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto application = running(workspace, terminal->pid());
+        return application && application->bundleIdentifier == "org.example.Terminal";
+    }));
+    EXPECT_TRUE(wasPosted(WorkspaceNotification::didTerminateApplication, terminal->pid()));
+    EXPECT_TRUE(wasPosted(WorkspaceNotification::didLaunchApplication, terminal->pid()));
+    EXPECT_FALSE(wasPosted(WorkspaceNotification::didDeactivateApplication, terminal->pid()));
+    EXPECT_FALSE(wasPosted(WorkspaceNotification::didActivateApplication, terminal->pid()));
+    EXPECT_EQ(workspace.frontmostApplication(), running(workspace, terminal->pid()));
+}
+
 TEST_F(X11ApplicationsTest, korvaneItselfIsNeverRunningButIsInFrontWhenItsWindowIs) {
     DesktopPlatform& host = startHost();
     bool becameActive = false;
