@@ -201,14 +201,17 @@ TEST_F(X11ApplicationsTest, anApplicationWithoutADesktopEntryShowsItsWindowIcon)
     EXPECT_EQ(icon.size(), (Size{3, 2}));
 }
 
-// An install while korvane runs makes the user's applications folder (missing until then) and
-// puts an entry in it; the uninstall takes the entry away again.
-TEST_F(X11ApplicationsTest, anApplicationInstalledAndRemovedWhileKorvaneRunsFollowsItsEntry) {
-    std::filesystem::remove_all(applications());
+// In a fresh home not even the data folder exists: an install while korvane runs makes the whole
+// path to the user's applications folder and puts an entry in it; renaming the entry and the
+// uninstall are followed too.
+TEST_F(X11ApplicationsTest, anApplicationInstalledRenamedAndRemovedWhileKorvaneRunsFollowsItsEntry) {
+    std::filesystem::remove_all(applications().parent_path());
     DesktopPlatform& host = startHost();
     RunningAppsMonitor monitor(host.workspace(), host.scheduler());
     auto eyes = ChildProcess::start({"xeyes"});
-    ASSERT_TRUE(waitUntil([&] { return running(host.workspace(), eyes->pid()).has_value(); }));
+    ASSERT_TRUE(waitUntil([&] {
+        return windowOf(host, eyes->pid()) != 0 && running(host.workspace(), eyes->pid()).has_value();
+    }));
     const auto before = *running(host.workspace(), eyes->pid());
     ASSERT_TRUE(before.bundleUrl);
     EXPECT_EQ(before.bundleIdentifier, std::nullopt);
@@ -234,14 +237,47 @@ TEST_F(X11ApplicationsTest, anApplicationInstalledAndRemovedWhileKorvaneRunsFoll
     ASSERT_TRUE(waitUntil([&] { return monitor.runningBundleURLs->contains(Url::fileUrl(entry)); }));
     EXPECT_FALSE(monitor.runningBundleURLs->contains(*before.bundleUrl));
 
-    std::filesystem::remove(entry);
+    const auto renamed = applications() / "org.example.EyesTest.desktop";
+    std::filesystem::rename(entry, renamed);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto application = running(host.workspace(), eyes->pid());
+        return application && application->bundleIdentifier == "org.example.EyesTest";
+    }));
+    EXPECT_EQ(running(host.workspace(), eyes->pid())->bundleUrl, Url::fileUrl(renamed));
+
+    std::filesystem::remove(renamed);
     ASSERT_TRUE(waitUntil([&] {
         const auto application = running(host.workspace(), eyes->pid());
         return application && !application->bundleIdentifier.has_value();
     }));
     EXPECT_EQ(running(host.workspace(), eyes->pid())->bundleUrl, before.bundleUrl);
     EXPECT_EQ(host.workspace().applicationName(*before.bundleUrl), "xeyes");
-    EXPECT_TRUE(waitUntil([&] { return !monitor.runningBundleURLs->contains(Url::fileUrl(entry)); }));
+    EXPECT_TRUE(waitUntil([&] { return !monitor.runningBundleURLs->contains(Url::fileUrl(renamed)); }));
+}
+
+// The application in front changes identity when its entry is installed: it ends and launches
+// under the new one, and stays in front without anyone switching to it.
+TEST_F(X11ApplicationsTest, theFrontApplicationTakingAnEntryIsNotActivatedAgain) {
+    DesktopPlatform& host = startHost();
+    Workspace& workspace = host.workspace();
+    observeAll(workspace);
+    auto terminal = ChildProcess::start({"xterm"});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto front = workspace.frontmostApplication();
+        return front && front->processIdentifier == terminal->pid();
+    }));
+    posted.clear();
+
+    writeEntry("org.example.Terminal", "Name=Example Terminal\nExec=xterm\nStartupWMClass=XTerm\n");
+    ASSERT_TRUE(waitUntil([&] {
+        const auto application = running(workspace, terminal->pid());
+        return application && application->bundleIdentifier == "org.example.Terminal";
+    }));
+    EXPECT_TRUE(wasPosted(WorkspaceNotification::didTerminateApplication, terminal->pid()));
+    EXPECT_TRUE(wasPosted(WorkspaceNotification::didLaunchApplication, terminal->pid()));
+    EXPECT_FALSE(wasPosted(WorkspaceNotification::didDeactivateApplication, terminal->pid()));
+    EXPECT_FALSE(wasPosted(WorkspaceNotification::didActivateApplication, terminal->pid()));
+    EXPECT_EQ(workspace.frontmostApplication(), running(workspace, terminal->pid()));
 }
 
 TEST_F(X11ApplicationsTest, korvaneItselfIsNeverRunningButIsInFrontWhenItsWindowIs) {

@@ -109,7 +109,12 @@ void flushFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-std::string readFile(const std::filesystem::path& path, std::size_t maxSize) {
+namespace {
+
+enum class PastLimit { refuse, cut };
+
+// Reads a regular file up to `maxSize` bytes; past it the file is refused or cut there.
+std::string readRegularFile(const std::filesystem::path& path, std::size_t maxSize, PastLimit pastLimit) {
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer; the
     // type is then checked on what was opened, so a link to a device is refused like the device.
     if (const int error = FileFaultInjection::errorFor(FileFaultInjection::Call::read)) {
@@ -131,17 +136,19 @@ std::string readFile(const std::filesystem::path& path, std::size_t maxSize) {
         return FileError("\"" + path.filename().string() + "\" is larger than " + std::to_string(maxSize) +
                          " bytes");
     };
-    if (static_cast<std::uintmax_t>(status.st_size) > maxSize) {
+    if (pastLimit == PastLimit::refuse && static_cast<std::uintmax_t>(status.st_size) > maxSize) {
         throw tooLarge();
     }
     // Room past the end lets the JSON parser read the text in place, in whole blocks, instead of
     // copying it into a padded buffer of its own.
     static constexpr std::size_t parserPadding = 64;
     std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(status.st_size) + parserPadding);
+    bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(status.st_size), maxSize) + parserPadding);
     char buffer[65536];
     while (true) {
-        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        // One byte past the limit tells a file that goes on from one that ends there.
+        const std::size_t wanted = std::min(sizeof buffer, maxSize + 1 - bytes.size());
+        const ssize_t n = ::read(fd.get(), buffer, wanted);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -152,11 +159,25 @@ std::string readFile(const std::filesystem::path& path, std::size_t maxSize) {
             break;
         }
         if (bytes.size() + static_cast<std::size_t>(n) > maxSize) {
-            throw tooLarge();
+            if (pastLimit == PastLimit::refuse) {
+                throw tooLarge();
+            }
+            bytes.append(buffer, maxSize - bytes.size());
+            break;
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return bytes;
+}
+
+} // namespace
+
+std::string readFile(const std::filesystem::path& path, std::size_t maxSize) {
+    return readRegularFile(path, maxSize, PastLimit::refuse);
+}
+
+std::string readFileStart(const std::filesystem::path& path, std::size_t maxSize) {
+    return readRegularFile(path, maxSize, PastLimit::cut);
 }
 
 void writeFileAtomically(const std::filesystem::path& path, const std::string& bytes) {

@@ -21,6 +21,9 @@ inline constexpr std::size_t maxReadFileSize = 64 * 1024 * 1024;
 // Reads a whole regular file (a link to one included). Throws FileError for anything else (a
 // folder, a FIFO, a device), for a file past `maxSize` bytes, a missing file or a read error.
 std::string readFile(const std::filesystem::path& path, std::size_t maxSize = maxReadFileSize);
+// The first `maxSize` bytes of a regular file, or all of it when it is shorter; the rest is never
+// read. Throws FileError as readFile does, but never for the size.
+std::string readFileStart(const std::filesystem::path& path, std::size_t maxSize);
 
 // Writes `bytes` to a temporary file of its own beside `path` and renames it into place, so `path`
 // is either its old self or complete, also after a power loss. The temporary file is created

@@ -26,6 +26,12 @@ public:
         }
         return it->second.value;
     }
+    // Whether the value kept under `key` was worked out from another state of the file or another
+    // revision; false when none is kept.
+    bool isStale(const std::string& key, const std::filesystem::path& path, std::int64_t revision) const {
+        const auto it = kept_.find(key);
+        return it != kept_.end() && !(it->second.stamp == Stamp{modificationTime(path), revision});
+    }
 
 private:
     struct Stamp {

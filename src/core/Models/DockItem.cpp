@@ -112,6 +112,16 @@ Image DockItem::resolvedIcon() const {
     return Image();
 }
 
+bool DockItem::resolvedIconIsCurrent() const {
+    // The user's own image follows no file.
+    if (customIconData || (kind.tag() != Kind::Tag::app && kind.tag() != Kind::Tag::file)) {
+        return true;
+    }
+    AppIconOverrideStore& overrides = AppIconOverrideStore::shared();
+    return !overrides.fileIcons().isStale(kind.target()->filePath(), kind.tag() == Kind::Tag::app,
+                                          *overrides.revision);
+}
+
 bool DockItem::isRunning() const {
     if (kind.tag() != Kind::Tag::app) {
         return false;

@@ -19,6 +19,9 @@ public:
     // when there is none for this modification time and override revision.
     Image icon(const std::filesystem::path& path, bool asApplication, std::int64_t overrideRevision,
                const std::function<Image()>& resolve);
+    // Whether the icon kept for `path` was resolved from another state of the file; false when
+    // none was resolved yet.
+    bool isStale(const std::filesystem::path& path, bool asApplication, std::int64_t overrideRevision) const;
 
 private:
     FileStampCache<Image> entries_;

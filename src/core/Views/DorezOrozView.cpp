@@ -96,7 +96,8 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
         itemCell.updateRunningDot(running_.back(), isNew);
         if (isNew) {
             itemCell.appear();
-        } else if (changed) {
+        } else if (changed || !item.resolvedIconIsCurrent()) {
+            // An item's entry or file installed, replaced or removed brings its new icon.
             itemCell.refreshIcon();
         }
     }
@@ -120,6 +121,9 @@ bool DorezOrozView::showsCurrentState() const {
             return false; // a widget shows what it reads elsewhere: it gets a new view as before
         }
         if (!row.isSeparator() && cell(row).showsRunningIndicator(running) != running_[i]) {
+            return false;
+        }
+        if (!row.isSeparator() && !row.dockItem().resolvedIconIsCurrent()) {
             return false;
         }
     }

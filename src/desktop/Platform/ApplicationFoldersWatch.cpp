@@ -8,9 +8,9 @@ namespace {
 // An installer writes its entries, renames them into place and updates the folder's caches within
 // a moment: one reading after the burst has settled sees them all.
 constexpr double settleDelay = 0.5;
-// Folders watched at most: the applications folders hold a few subfolders; a tree of thousands is
-// no application folder, and each watch takes one of the user's limited inotify watches.
-constexpr qsizetype folderLimit = 256;
+// Placing the watches again while folders keep being made ends here: each round follows at least
+// one level that was made, and no applications folder is this deep below an existing one.
+constexpr int placingRounds = 16;
 
 bool isFolder(const std::filesystem::path& path) {
     std::error_code error;
@@ -21,51 +21,93 @@ QString text(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
 }
 
+// The nearest ancestor of `folder` that exists; empty when none does (a relative path).
+std::filesystem::path nearestExistingAncestor(const std::filesystem::path& folder) {
+    for (auto path = folder.parent_path(); !path.empty(); path = path.parent_path()) {
+        if (isFolder(path)) {
+            return path;
+        }
+        if (path == path.root_path()) {
+            break;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
-ApplicationFoldersWatch::ApplicationFoldersWatch(std::vector<std::filesystem::path> folders, Scheduler& loop,
+ApplicationFoldersWatch::ApplicationFoldersWatch(std::vector<std::filesystem::path> folders,
+                                                 std::vector<std::filesystem::path> walked, Scheduler& loop,
                                                  std::function<void()> changed)
-    : folders_(std::move(folders)), loop_(loop), changed_(std::move(changed)) {
+    : folders_(std::move(folders)), walked_(std::move(walked)), loop_(loop), changed_(std::move(changed)) {
     QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged,
                      [this](const QString& path) { folderChanged(path); });
     watchFolders();
 }
 
-void ApplicationFoldersWatch::watchFolders() {
+void ApplicationFoldersWatch::follow(std::vector<std::filesystem::path> walked) {
+    walked_ = std::move(walked);
+    const bool madeSinceWalk = std::any_of(folders_.begin(), folders_.end(), [&](const auto& folder) {
+        return isFolder(folder) && std::find(walked_.begin(), walked_.end(), folder) == walked_.end();
+    });
+    if (watchFolders() || madeSinceWalk) {
+        changeSettled();
+    }
+}
+
+std::vector<std::filesystem::path> ApplicationFoldersWatch::missingFolders() const {
+    std::vector<std::filesystem::path> missing;
+    std::copy_if(folders_.begin(), folders_.end(), std::back_inserter(missing),
+                 [](const auto& folder) { return !isFolder(folder); });
+    return missing;
+}
+
+std::vector<std::filesystem::path> ApplicationFoldersWatch::nearestAncestors() const {
+    std::vector<std::filesystem::path> ancestors;
+    for (const auto& folder : missing_) {
+        ancestors.push_back(nearestExistingAncestor(folder));
+    }
+    return ancestors;
+}
+
+bool ApplicationFoldersWatch::watchFolders() {
+    const auto before = missing_;
+    for (int round = 0; round < placingRounds; ++round) {
+        missing_ = missingFolders();
+        const auto ancestors = nearestAncestors();
+        applyWatches(ancestors);
+        // A level made while the watches were placed told no watch: look again.
+        if (missing_ == missingFolders() && ancestors == nearestAncestors()) {
+            break;
+        }
+    }
+    return std::any_of(before.begin(), before.end(), [](const auto& folder) { return isFolder(folder); });
+}
+
+void ApplicationFoldersWatch::applyWatches(const std::vector<std::filesystem::path>& ancestors) {
     QStringList wanted;
     const auto want = [&](const QString& path) {
         if (wanted.size() < folderLimit && !wanted.contains(path)) {
             wanted.push_back(path);
         }
     };
-    QStringList parents;
     for (const auto& folder : folders_) {
-        if (!isFolder(folder)) {
-            // Its parent tells when it is made.
-            if (isFolder(folder.parent_path())) {
-                parents.push_back(text(folder.parent_path()));
-            }
-            continue;
-        }
-        want(text(folder));
-        // Links are not followed, as the entries are read.
-        std::error_code error;
-        for (std::filesystem::recursive_directory_iterator
-                 it(folder, std::filesystem::directory_options::skip_permission_denied, error),
-             end;
-             !error && it != end; it.increment(error)) {
-            std::error_code unreadable;
-            if (it->is_directory(unreadable) && !it->is_symlink(unreadable)) {
-                want(text(it->path()));
-            }
+        if (isFolder(folder)) {
+            want(text(folder));
         }
     }
-    parents_.clear();
-    for (const auto& parent : parents) {
-        if (!wanted.contains(parent)) {
-            parents_.push_back(parent);
+    for (const auto& folder : walked_) {
+        want(text(folder));
+    }
+    ancestors_.clear();
+    for (const auto& ancestor : ancestors) {
+        if (ancestor.empty()) {
+            continue;
         }
-        want(parent);
+        if (!wanted.contains(text(ancestor))) {
+            ancestors_.push_back(text(ancestor));
+        }
+        want(text(ancestor));
     }
     const QStringList current = watcher_.directories();
     QStringList gone;
@@ -88,20 +130,17 @@ void ApplicationFoldersWatch::watchFolders() {
     }
 }
 
-bool ApplicationFoldersWatch::anyMissingFolderMade() const {
-    return std::any_of(folders_.begin(), folders_.end(), [&](const auto& folder) {
-        return parents_.contains(text(folder.parent_path())) && isFolder(folder);
-    });
-}
-
 void ApplicationFoldersWatch::folderChanged(const QString& path) {
-    if (parents_.contains(path) && !anyMissingFolderMade()) {
+    // An ancestor changes for many reasons; only a missing folder made (or a level on its way,
+    // followed at once, before the next one is made) concerns the entries.
+    if (ancestors_.contains(path) && !watchFolders()) {
         return;
     }
-    pending_ = loop_.after(settleDelay, [this] {
-        watchFolders();
-        changed_();
-    });
+    changeSettled();
+}
+
+void ApplicationFoldersWatch::changeSettled() {
+    pending_ = loop_.after(settleDelay, [this] { changed_(); });
 }
 
 } // namespace korvane

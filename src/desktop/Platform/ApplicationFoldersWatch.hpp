@@ -12,27 +12,47 @@
 namespace korvane {
 
 // Follows the folders desktop entries are installed in: once entries have come, gone or been
-// replaced in one of them or in a subfolder, or a folder that was missing has appeared beside its
-// parent, `changed` runs, once for a burst of changes.
+// replaced in one of them or in a subfolder, or a folder that was missing has been made, `changed`
+// runs, once for a burst of changes. A folder that does not exist yet is followed through its
+// nearest existing ancestor, however many levels are missing (a fresh home has no ".local").
 class ApplicationFoldersWatch {
 public:
-    ApplicationFoldersWatch(std::vector<std::filesystem::path> folders, Scheduler& loop,
+    // Each folder is watched, or its nearest existing ancestor while it is missing; `walked` are
+    // the subfolders to watch as well, from the last walk through the folders.
+    ApplicationFoldersWatch(std::vector<std::filesystem::path> folders,
+                            std::vector<std::filesystem::path> walked, Scheduler& loop,
                             std::function<void()> changed);
     ApplicationFoldersWatch(const ApplicationFoldersWatch&) = delete;
     ApplicationFoldersWatch& operator=(const ApplicationFoldersWatch&) = delete;
 
+    // A new walk went through these folders: they are watched from now on. A folder made since the
+    // walk began is a change.
+    void follow(std::vector<std::filesystem::path> walked);
+
+    // Folders watched at most: the applications folders hold a few subfolders, and each watch
+    // takes one of the user's limited inotify watches.
+    static constexpr qsizetype folderLimit = 256;
+
 private:
-    // Watches each folder and its subfolders, or the parent of a folder that does not exist yet.
-    void watchFolders();
+    // Watches the walked folders and the nearest existing ancestor of each missing folder, until
+    // what exists stays the same from before the watches were placed to after. True when a folder
+    // that was missing has been made.
+    bool watchFolders();
+    void applyWatches(const std::vector<std::filesystem::path>& ancestors);
+    std::vector<std::filesystem::path> missingFolders() const;
+    std::vector<std::filesystem::path> nearestAncestors() const;
     void folderChanged(const QString& path);
-    bool anyMissingFolderMade() const;
+    void changeSettled();
 
     std::vector<std::filesystem::path> folders_;
+    std::vector<std::filesystem::path> walked_;
     Scheduler& loop_;
     std::function<void()> changed_;
     QFileSystemWatcher watcher_;
-    // Watched only for a missing folder in them: their other changes say nothing of entries.
-    QStringList parents_;
+    // The folders missing when the watches were last placed, and the ancestors watched for them:
+    // an ancestor's other changes say nothing of entries.
+    std::vector<std::filesystem::path> missing_;
+    QStringList ancestors_;
     Cancellable pending_;
 };
 

@@ -207,11 +207,18 @@ std::string DesktopEntry::messagesLocale() {
 }
 
 std::optional<DesktopEntry> DesktopEntry::load(const std::filesystem::path& path) {
+    std::string text;
     try {
-        return parse(readFile(path), path);
+        text = readFileStart(path, maxBytes + 1);
     } catch (const FileError&) {
         return std::nullopt;
     }
+    if (text.size() > maxBytes) {
+        // Cut at the bound: the line it falls in is left out whole, never read half.
+        text.resize(maxBytes);
+        text.erase(std::min(text.size(), text.rfind('\n') + 1));
+    }
+    return parse(text, path);
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(const std::string& text,

@@ -13,8 +13,12 @@ namespace korvane {
 // with the application's name, icon and command line. Plays the part a bundle plays elsewhere.
 class DesktopEntry {
 public:
-    // The entry in that file; nullopt unless it is a readable entry of type Application whose
-    // command line can be read.
+    // The most of a file that is read: the application's own group comes first and is a few
+    // kilobytes even with every translation; whatever lies past this is never read.
+    static constexpr std::size_t maxBytes = 128 * 1024;
+
+    // The entry in that file, from its first maxBytes; nullopt unless it is a readable entry of
+    // type Application whose command line can be read.
     static std::optional<DesktopEntry> load(const std::filesystem::path& path);
     // The same from the file's text; `location` is where the file lives. Localized keys are read
     // for `locale` ("de_DE.UTF-8").

@@ -4,6 +4,7 @@
 #include "Foundation/Text.hpp"
 
 #include <QStandardPaths>
+#include <algorithm>
 #include <set>
 
 namespace korvane {
@@ -55,33 +56,78 @@ std::vector<std::filesystem::path> DesktopEntryIndex::standardFolders() {
 DesktopEntryIndex DesktopEntryIndex::load(const std::vector<std::filesystem::path>& applicationFolders) {
     DesktopEntryIndex index;
     for (const auto& folder : applicationFolders) {
-        std::error_code error;
-        for (std::filesystem::recursive_directory_iterator
-                 it(folder, std::filesystem::directory_options::skip_permission_denied, error),
-             end;
-             !error && it != end; it.increment(error)) {
-            const auto& path = it->path();
-            if (path.extension() != ".desktop" || !it->is_regular_file(error)) {
-                continue;
-            }
-            std::string id = std::filesystem::relative(path, folder, error).replace_extension().string();
-            std::replace(id.begin(), id.end(), '/', '-');
-            if (index.byId_.contains(id)) {
-                continue; // an earlier folder's entry of that id wins
-            }
-            auto entry = DesktopEntry::load(path);
-            if (!entry) {
-                Logger::dock().debug("Skipping desktop entry %s: not a readable application entry.",
-                                     path.string());
-                continue;
-            }
-            if (entry->isHidden()) {
-                continue;
-            }
-            index.add(std::move(id), std::move(*entry));
-        }
+        index.walk(folder);
     }
     return index;
+}
+
+void DesktopEntryIndex::walk(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        return;
+    }
+    folders_.push_back(folder);
+    std::size_t folders = 1;
+    std::size_t names = 0;
+    std::size_t entries = 0;
+    bool cut = false;
+    // Links are not followed, so a loop of them cannot hold the walk.
+    for (std::filesystem::recursive_directory_iterator
+             it(folder, std::filesystem::directory_options::skip_permission_denied, error),
+         end;
+         !error && it != end; it.increment(error)) {
+        if (++names > maxNamesPerFolder) {
+            stoppedAt_.push_back(folder);
+            return;
+        }
+        std::error_code unreadable;
+        if (it->is_directory(unreadable) && !it->is_symlink(unreadable)) {
+            if (it.depth() + 1 >= static_cast<int>(maxDepth) || folders == maxFoldersPerFolder) {
+                it.disable_recursion_pending();
+                cut = true;
+                continue;
+            }
+            ++folders;
+            folders_.push_back(it->path());
+            continue;
+        }
+        const auto& path = it->path();
+        if (path.extension() != ".desktop" || !it->is_regular_file(unreadable)) {
+            continue;
+        }
+        std::string id = path.lexically_relative(folder).replace_extension().string();
+        std::replace(id.begin(), id.end(), '/', '-');
+        if (byId_.contains(id)) {
+            continue; // an earlier folder's entry of that id wins
+        }
+        if (++entries > maxEntriesPerFolder) {
+            stoppedAt_.push_back(folder);
+            return;
+        }
+        auto entry = DesktopEntry::load(path);
+        if (!entry) {
+            skipped_.push_back(path);
+            continue;
+        }
+        if (entry->isHidden()) {
+            continue;
+        }
+        add(std::move(id), std::move(*entry));
+    }
+    if (cut) {
+        stoppedAt_.push_back(folder);
+    }
+}
+
+void DesktopEntryIndex::report() const {
+    for (const auto& path : skipped_) {
+        Logger::dock().debug("Skipping desktop entry %s: not a readable application entry.", path.string());
+    }
+    for (const auto& path : stoppedAt_) {
+        Logger::dock().notice("Stopped reading desktop entries under %s: more folders or files than an "
+                              "applications folder holds.",
+                              path.string());
+    }
 }
 
 void DesktopEntryIndex::add(std::string id, DesktopEntry entry) {

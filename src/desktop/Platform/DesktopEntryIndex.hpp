@@ -21,10 +21,25 @@ public:
         DesktopEntry entry;
     };
 
+    // What one walk of an applications folder goes through at most: folders (itself included)
+    // and their depth, names of any kind, and desktop entries read. A folder of applications holds
+    // a few subfolders and some hundreds of entries; a tree past these is no applications folder,
+    // and the walk stops there instead of holding its thread for seconds.
+    static constexpr std::size_t maxFoldersPerFolder = 256;
+    static constexpr std::size_t maxDepth = 8;
+    static constexpr std::size_t maxNamesPerFolder = 20000;
+    static constexpr std::size_t maxEntriesPerFolder = 5000;
+
     DesktopEntryIndex() = default;
-    // Reads the entries under each folder (subfolders name ids with '-'); for one id the entry in
-    // the earlier folder wins. Malformed or hidden entries are skipped with a debug line.
+    // Reads the entries under each folder (subfolders name ids with '-'), each from its first
+    // DesktopEntry::maxBytes, within the bounds above; for one id the entry in the earlier
+    // folder wins. Malformed or hidden entries are skipped. Logs nothing, so any thread may call
+    // it: report() tells what it skipped.
     static DesktopEntryIndex load(const std::vector<std::filesystem::path>& applicationFolders);
+    // Logs the entries skipped as unreadable (debug) and where a walk stopped at its bounds.
+    void report() const;
+    // The folders walked: each applications folder that exists and the subfolders gone through.
+    const std::vector<std::filesystem::path>& folders() const { return folders_; }
     // "$XDG_DATA_HOME/applications", then "applications" in each of $XDG_DATA_DIRS.
     static std::vector<std::filesystem::path> standardFolders();
 
@@ -43,10 +58,14 @@ public:
 
 private:
     const Item* find(const std::map<std::string, std::size_t, std::less<>>& map, std::string_view key) const;
+    void walk(const std::filesystem::path& folder);
     void add(std::string id, DesktopEntry entry);
 
     std::vector<Item> items_;
     std::map<std::string, std::size_t, std::less<>> byId_, byLowercaseId_, byWMClass_, byFile_, byProgram_;
+    std::vector<std::filesystem::path> folders_;
+    std::vector<std::filesystem::path> skipped_;
+    std::vector<std::filesystem::path> stoppedAt_;
 };
 
 } // namespace korvane

@@ -21,9 +21,17 @@ RunningApplication DesktopPlatform::ownApplication() const {
     return own;
 }
 
-void DesktopPlatform::reloadEntries() {
-    entryIndex_ = DesktopEntryIndex::load(DesktopEntryIndex::standardFolders());
+DesktopEntryIndex DesktopPlatform::loadEntries() {
+    auto index = DesktopEntryIndex::load(DesktopEntryIndex::standardFolders());
+    index.report();
+    return index;
+}
+
+void DesktopPlatform::entriesRead(DesktopEntryIndex index) {
+    index.report();
+    entryIndex_ = std::move(index);
     applications_->entriesChanged();
+    entryFoldersWatch_->follow(entryIndex_.folders());
 }
 
 DesktopPlatform::~DesktopPlatform() {

@@ -10,6 +10,7 @@
 #include "Platform/DesktopBundleInfo.hpp"
 #include "Platform/DesktopChildProcesses.hpp"
 #include "Platform/DesktopColorSchemePreference.hpp"
+#include "Platform/DesktopEntryIndexReader.hpp"
 #include "Platform/DesktopEventMonitors.hpp"
 #include "Platform/DesktopFolders.hpp"
 #include "Platform/DesktopHotKeys.hpp"
@@ -87,7 +88,8 @@ public:
 private:
     // Korvane itself, as the workspace shows it when one of its windows is in front.
     RunningApplication ownApplication() const;
-    void reloadEntries();
+    static DesktopEntryIndex loadEntries();
+    void entriesRead(DesktopEntryIndex index);
 
     // Before the window tracker, which reads the root's changes on a later turn.
     QtScheduler scheduler_;
@@ -107,17 +109,23 @@ private:
                                         DesktopBundleInfo::identifier};
     QtHttpClient http_;
     DesktopFolders folders_;
-    // The X facilities exist only with an X server.
-    DesktopEntryIndex entryIndex_ =
-        x11_ ? DesktopEntryIndex::load(DesktopEntryIndex::standardFolders()) : DesktopEntryIndex();
+    // The X facilities exist only with an X server. The entries are read here once, bounded,
+    // so that the applications running at the start are known by their entries from the first.
+    DesktopEntryIndex entryIndex_ = x11_ ? loadEntries() : DesktopEntryIndex();
     std::unique_ptr<X11Applications> applications_ =
         windowTracker_ ? std::make_unique<X11Applications>(*windowTracker_, entryIndex_, ownApplication())
                        : nullptr;
-    // Applications installed or removed while korvane runs: the entries are read again and the
-    // running applications matched to them again.
+    // Applications installed or removed while korvane runs: the entries are read again off the
+    // main thread and the running applications matched to them again.
+    std::unique_ptr<DesktopEntryIndexReader> entryReader_ =
+        applications_ ? std::make_unique<DesktopEntryIndexReader>(
+                            DesktopEntryIndex::standardFolders(), scheduler_,
+                            [this](DesktopEntryIndex index) { entriesRead(std::move(index)); })
+                      : nullptr;
     std::unique_ptr<ApplicationFoldersWatch> entryFoldersWatch_ =
         applications_ ? std::make_unique<ApplicationFoldersWatch>(DesktopEntryIndex::standardFolders(),
-                                                                  scheduler_, [this] { reloadEntries(); })
+                                                                  entryIndex_.folders(), scheduler_,
+                                                                  [this] { entryReader_->read(); })
                       : nullptr;
     DesktopWorkspace workspace_{scheduler_, applications_.get()};
     DesktopImages images_;

@@ -12,10 +12,7 @@ X11Applications::X11Applications(X11WindowTracker& tracker, const DesktopEntryIn
     , list_(
           index, [](std::int32_t pid) { return ProcessFacts::read(pid); }, own_.processIdentifier) {
     list_.update(tracker_.frontToBack());
-    front_ = frontKey();
-    if (const auto* record = list_.find(front_)) {
-        frontApplication_ = record->application;
-    }
+    takeFront();
     observer_ = tracker_.observe([this](const X11WindowTracker::Event& event) { handle(event); });
 }
 
@@ -129,7 +126,15 @@ std::string X11Applications::ownerName(const WindowFacts& window) const {
 void X11Applications::entriesChanged() {
     list_.forgetMatches();
     refreshApplications();
-    refreshFront();
+    // The active window is the one it was: its application changed identity, which the end and
+    // the launch above told. Nobody switched applications, so no activation is announced.
+    takeFront();
+}
+
+void X11Applications::takeFront() {
+    front_ = frontKey();
+    const auto* record = list_.find(front_);
+    frontApplication_ = record != nullptr ? std::optional(record->application) : std::nullopt;
 }
 
 void X11Applications::handle(const X11WindowTracker::Event& event) {
@@ -180,9 +185,7 @@ void X11Applications::refreshFront() {
     if (frontApplication_) {
         post(WorkspaceNotification::didDeactivateApplication, *frontApplication_);
     }
-    front_ = key;
-    const auto* record = list_.find(key);
-    frontApplication_ = record != nullptr ? std::optional(record->application) : std::nullopt;
+    takeFront();
     if (frontApplication_) {
         post(WorkspaceNotification::didActivateApplication, *frontApplication_);
     }

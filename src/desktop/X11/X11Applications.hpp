@@ -46,7 +46,8 @@ public:
     // The name of the application owning `window`.
     std::string ownerName(const WindowFacts& window) const;
     // The desktop entries were read again: every window is matched to them again. An application
-    // whose entry came or went ends under its former identity and starts under its new one.
+    // whose entry came or went ends under its former identity and starts under its new one;
+    // nothing is activated or deactivated, as the front window stays where it was.
     void entriesChanged();
 
     [[nodiscard]] Cancellable addObserver(const std::string& name, WorkspaceObserver observer) {
@@ -58,6 +59,8 @@ private:
     void handle(const X11WindowTracker::Event& event);
     void refreshApplications();
     void refreshFront();
+    // Takes the application of the active window as the front one, announcing nothing.
+    void takeFront();
     // The key of the application whose window is active; "" when none (or korvane's own).
     std::string frontKey() const;
     void post(const char* name, const RunningApplication& application) {

@@ -2,6 +2,8 @@
 #include "Views/DockPanelPresentation.hpp"
 #include "Views/DorezOrozView.hpp"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -438,6 +440,29 @@ TEST_F(PreviewHoverTest, IconsAreResolvedAfterAppearingAndWhenCustomIconsChange)
         AppIconOverrideStore::shared().setIcon(SimImages::solid(8, 8, 0xff0000ff), "com.example.mail"));
     EXPECT_EQ(SimImages::originOf(view->layout(panelSize(*view), now()).rows[0].cell->icon), "png");
     EXPECT_GE(redraws, 1);
+}
+
+// An application installed while the dock shows it (its entry appears, is replaced or goes) takes
+// its new icon at the next layout, which every launch, quit and activation brings.
+TEST_F(DorezOrozViewTest, AnItemsIconFollowsItsEntryAtTheNextLayout) {
+    const std::filesystem::path entry =
+        std::filesystem::path(::testing::TempDir()) / "korvane-installed-later.desktop";
+    std::filesystem::remove(entry);
+    const auto dock = addDock(
+        {.items = {DockItem(DockItem::Kind::app(Url::fileUrl(entry.string())), std::nullopt, std::nullopt)}});
+    auto view = makeView(dock);
+    mac.loop().advance(0);
+    const auto lookups = mac.workspace().iconLookups;
+    EXPECT_TRUE(view->showsCurrentState());
+
+    std::ofstream(entry) << "[Desktop Entry]\n";
+    EXPECT_FALSE(view->showsCurrentState());
+    view = makeView(dock);
+    EXPECT_EQ(mac.workspace().iconLookups, lookups + 1);
+    EXPECT_TRUE(view->showsCurrentState());
+    view = makeView(dock);
+    EXPECT_EQ(mac.workspace().iconLookups, lookups + 1);
+    std::filesystem::remove(entry);
 }
 
 // A bottom dock of S = 44 in a panel of its own size (172 × 74): the bar is 66 thick below the

@@ -44,6 +44,32 @@ TEST_F(ApplicationMatcherTest, indexSkipsMalformedAndHiddenEntriesAndNamesSubfol
     EXPECT_EQ(index.byId("kde-konsole")->entry.name(), "Konsole");
 }
 
+// A tree far wider or deeper than an applications folder is walked only to the walk's bounds.
+TEST_F(ApplicationMatcherTest, theWalkStopsAtItsBounds) {
+    QTemporaryDir wide;
+    for (std::size_t i = 0; i < DesktopEntryIndex::maxFoldersPerFolder + 20; ++i) {
+        const std::filesystem::path folder = wide.filePath(QString("f%1").arg(i)).toStdString();
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder / "app.desktop") << "[Desktop Entry]\nType=Application\nExec=app\n";
+    }
+    const auto wideIndex = DesktopEntryIndex::load({wide.path().toStdString()});
+    EXPECT_EQ(wideIndex.folders().size(), DesktopEntryIndex::maxFoldersPerFolder);
+    EXPECT_EQ(wideIndex.size(), DesktopEntryIndex::maxFoldersPerFolder - 1);
+
+    QTemporaryDir deep;
+    std::filesystem::path folder = deep.path().toStdString();
+    for (std::size_t depth = 0; depth <= DesktopEntryIndex::maxDepth; ++depth) {
+        folder /= "d";
+        std::filesystem::create_directory(folder);
+        std::ofstream(folder / ("level" + std::to_string(depth) + ".desktop"))
+            << "[Desktop Entry]\nType=Application\nExec=app\n";
+    }
+    const auto deepIndex = DesktopEntryIndex::load({deep.path().toStdString()});
+    EXPECT_EQ(deepIndex.size(), DesktopEntryIndex::maxDepth - 1);
+    EXPECT_EQ(deepIndex.byId("d-d-d-d-d-d-d-d-level7"), nullptr);
+    EXPECT_NE(deepIndex.byId("d-d-d-d-d-d-d-level6"), nullptr);
+}
+
 TEST_F(ApplicationMatcherTest, findsEachWindowsEntryByTheStrongestEvidenceFirst) {
     struct Case {
         const char* what;

@@ -1,5 +1,7 @@
 #include "Platform/DesktopEntry.hpp"
 
+#include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvane {
@@ -29,6 +31,26 @@ TEST(DesktopEntry, ReadsOnlyApplicationsWithACommandLine) {
     EXPECT_FALSE(DesktopEntry::parse("[Desktop Entry]\nType=Application\n", "/a.desktop"));
     EXPECT_FALSE(DesktopEntry::parse("[Other]\nType=Application\nExec=x\n", "/a.desktop"));
     EXPECT_FALSE(entryWithExec(R"(editor "unterminated)"));
+}
+
+// A file far larger than any entry costs no more than the entry's own part: nothing past the bound
+// is read, and a line the bound cuts is left out rather than read half.
+TEST(DesktopEntry, AFileIsReadOnlyUpToTheBound) {
+    QTemporaryDir folder;
+    const std::filesystem::path path = folder.filePath("large.desktop").toStdString();
+    std::string text = "[Desktop Entry]\nType=Application\nName=Large\nExec=large\n";
+    while (text.size() < DesktopEntry::maxBytes - 8) {
+        text += "# padding\n";
+    }
+    text += "Icon=cut-at-the-bound\nStartupWMClass=Beyond\n";
+    text.append(DesktopEntry::maxBytes, '#');
+    std::ofstream(path) << text;
+
+    const auto entry = DesktopEntry::load(path);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name(), "Large");
+    EXPECT_EQ(entry->icon(), "");
+    EXPECT_EQ(entry->startupWMClass(), "");
 }
 
 TEST(DesktopEntry, TheNameIsTheBestMatchForTheUsersLanguage) {
