@@ -80,13 +80,12 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
         const bool changed = !isNew && !(*entry.item == item);
         entry.item = item;
         const bool removable = row.isRemovable() && !row.widget();
-        entry.drag.edge = config_.dockEdge;
-        entry.drag.enabled = removable;
-        entry.drag.onRemove = removable
-                                  ? std::function<void()>([edits = edits_, itemID = *row.pinnedItemID()] {
-                                        edits.removePinnedItem(itemID);
-                                    })
-                                  : std::function<void()>();
+        entry.dockDragToRemove(config_.dockEdge, removable,
+                               removable
+                                   ? std::function<void()>([edits = edits_, itemID = *row.pinnedItemID()] {
+                                         edits.removePinnedItem(itemID);
+                                     })
+                                   : std::function<void()>());
         if (row.widget()) {
             running_.push_back(false);
             continue;
