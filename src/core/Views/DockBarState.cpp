@@ -3,8 +3,15 @@
 #include "Services/AppIconOverrideStore.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace korvane {
+
+void DockBarState::Row::dockDragToRemove(DockEdge edge, bool enabled, std::function<void()> onRemove) {
+    drag.edge = edge;
+    drag.enabled = enabled;
+    drag.onRemove = std::move(onRemove);
+}
 
 std::shared_ptr<DockBarState> DockBarState::make(AppIconOverrideStore& iconOverrides) {
     std::shared_ptr<DockBarState> state(new DockBarState());

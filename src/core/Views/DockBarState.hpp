@@ -27,6 +27,8 @@ public:
     struct Row {
         std::shared_ptr<DockItemView::State> cell = std::make_shared<DockItemView::State>();
         DockItemDragToRemoveModifier drag{DockEdge::bottom, false, {}};
+        // Lets the row be pulled out of a dock on `edge`; a drag in progress carries on.
+        void dockDragToRemove(DockEdge edge, bool enabled, std::function<void()> onRemove);
         // The item the row showed last; a changed item resolves its icon again.
         std::optional<DockItem> item;
     };

@@ -23,23 +23,31 @@ constexpr double borderOpacity = 0.85;
 
 DockGlassBackground::Layers DockGlassBackground::body() const {
     const DockPalette palette = style.palette();
-    Layers layers{
-        style.chromeShape(),
-        fillLayer(palette),
-        {{{white, highlightTopOpacity, 0},
-          {white, highlightMiddleOpacity, 0.5},
-          {white, highlightBottomOpacity, 1}},
-         highlightLineWidth},
-        std::nullopt,
-        std::nullopt,
-    };
-    if (palette.tint) {
-        layers.tint = ShapeFill{*palette.tint, style.backgroundAlpha * tintOpacity()};
+    return {style.chromeShape(), fillLayer(palette), softSpecularHighlight(), tintOverlay(palette),
+            borderOverlay(palette)};
+}
+
+DockGlassBackground::GradientStroke DockGlassBackground::softSpecularHighlight() {
+    return {{{white, highlightTopOpacity, 0},
+             {white, highlightMiddleOpacity, 0.5},
+             {white, highlightBottomOpacity, 1}},
+            highlightLineWidth};
+}
+
+std::optional<DockGlassBackground::ShapeFill>
+DockGlassBackground::tintOverlay(const DockPalette& palette) const {
+    if (!palette.tint) {
+        return std::nullopt;
     }
-    if (palette.border) {
-        layers.border = ColorStroke{*palette.border, borderOpacity, borderLineWidth};
+    return ShapeFill{*palette.tint, style.backgroundAlpha * tintOpacity()};
+}
+
+std::optional<DockGlassBackground::ColorStroke>
+DockGlassBackground::borderOverlay(const DockPalette& palette) {
+    if (!palette.border) {
+        return std::nullopt;
     }
-    return layers;
+    return ColorStroke{*palette.border, borderOpacity, borderLineWidth};
 }
 
 DockGlassBackground::Fill DockGlassBackground::fillLayer(const DockPalette& palette) const {

@@ -83,6 +83,9 @@ public:
 private:
     Fill fillLayer(const DockPalette& palette) const;
     Fill legacyGlassLayer(const DockPalette& palette) const;
+    static GradientStroke softSpecularHighlight();
+    std::optional<ShapeFill> tintOverlay(const DockPalette& palette) const;
+    static std::optional<ColorStroke> borderOverlay(const DockPalette& palette);
     double tintOpacity() const;
 };
 

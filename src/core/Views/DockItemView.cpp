@@ -115,7 +115,7 @@ std::optional<std::string> DockItemView::tooltipText(Date now) const {
     if (!style_.usesHoverTooltip()) {
         return std::nullopt;
     }
-    if (runtime_.state->tooltip.isShown() || tooltipOpacity(now) > 0) {
+    if (showHoverTooltip() || tooltipOpacity(now) > 0) {
         return item_.label();
     }
     return std::nullopt;
@@ -126,7 +126,7 @@ double DockItemView::tooltipOpacity(Date now) const {
     const double t = now.timeIntervalSince(s.tooltip.changedAt());
     switch (s.tooltipTransition) {
     case TooltipTransition::none:
-        return s.tooltip.isShown() ? 1 : 0;
+        return showHoverTooltip() ? 1 : 0;
     case TooltipTransition::spring:
         return std::clamp(tooltipShowSpring.value(0, 1, t), 0.0, 1.0);
     case TooltipTransition::easeOut:

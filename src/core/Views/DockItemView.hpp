@@ -154,6 +154,8 @@ public:
     void updateRunningDot(bool shows, bool isFirst);
     // How far the dot has come, 0 (gone) to 1 (fully there): its scale and its opacity at `now`.
     double runningDotPresence(Date now) const;
+    // The pointer has rested on the cell long enough for its name to show.
+    bool showHoverTooltip() const { return runtime_.state->tooltip.isShown(); }
     // Present while the hover tooltip shows (and while it fades out).
     std::optional<std::string> tooltipText(Date now) const;
     double tooltipOpacity(Date now) const;

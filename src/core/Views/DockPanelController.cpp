@@ -102,7 +102,7 @@ void DockPanelController::update(const DockConfiguration& config) {
     // The pool lays every dock out again at each launch, quit and activation of any application;
     // a dock whose view would show the same keeps it.
     const bool sameRecord = config == config_;
-    const bool viewIsCurrent = rootView_ && sameRecord && rootView_->showsCurrentState();
+    const bool viewIsCurrent = hostingController_ && sameRecord && hostingController_->showsCurrentState();
     const bool wasCollapsible = config_.behavior.collapsesToButton();
     config_ = config;
     const bool collapsible = config_.behavior.collapsesToButton();
@@ -119,7 +119,7 @@ void DockPanelController::update(const DockConfiguration& config) {
     applyLayout(false);
     // The same record is no new record: a running auto-hide keeps its phase with the new layout
     // it was just handed, so an application switch does not pop a hidden dock out.
-    if (sameRecord && config_.autoHide() && autoHide_ && autoHide_->isRunning()) {
+    if (sameRecord && config_.autoHide() && autoHideController_ && autoHideController_->isRunning()) {
         return;
     }
     syncAutoHide();
@@ -132,8 +132,8 @@ void DockPanelController::refreshDesktopVisibility() {
     }
     if (shouldHideForFullScreen(*screen)) {
         if (config_.autoHide()) {
-            if (autoHide_) {
-                autoHide_->hideImmediately();
+            if (autoHideController_) {
+                autoHideController_->hideImmediately();
             }
         } else if (panel_->isVisible()) {
             panel_->closePopovers();
@@ -142,8 +142,8 @@ void DockPanelController::refreshDesktopVisibility() {
         return;
     }
     if (config_.autoHide()) {
-        if (config_.behavior.stayVisibleOnDesktop && autoHide_) {
-            autoHide_->refreshForDesktop(*screen);
+        if (config_.behavior.stayVisibleOnDesktop && autoHideController_) {
+            autoHideController_->refreshForDesktop(*screen);
         }
         return;
     }
@@ -153,8 +153,8 @@ void DockPanelController::refreshDesktopVisibility() {
 }
 
 void DockPanelController::hide() {
-    if (autoHide_) {
-        autoHide_->stop(false);
+    if (autoHideController_) {
+        autoHideController_->stop(false);
     }
     if (panel_) {
         panel_->closePopovers();
@@ -168,13 +168,13 @@ void DockPanelController::relayout() {
 }
 
 void DockPanelController::close() {
-    if (autoHide_) {
-        autoHide_->stop(false);
-        autoHide_.reset();
+    if (autoHideController_) {
+        autoHideController_->stop(false);
+        autoHideController_.reset();
     }
     stopFloatingDragMonitor();
-    if (rootView_) {
-        rootView_->disappear();
+    if (hostingController_) {
+        hostingController_->disappear();
     }
     if (panel_) {
         panel_->close();
@@ -199,12 +199,12 @@ void DockPanelController::createPanel() {
 }
 
 std::shared_ptr<DorezOrozView> DockPanelController::makeRootView() {
-    rootView_ = std::make_shared<DorezOrozView>(
+    hostingController_ = std::make_shared<DorezOrozView>(
         config_,
         DorezOrozView::Environment{registry_, runningApps_, systemDock_, *presentation_,
                                    services_.iconOverrides, services_.previews, services_.loop},
         barState_);
-    return rootView_;
+    return hostingController_;
 }
 
 void DockPanelController::applyLayout(bool animated) {
@@ -216,15 +216,15 @@ void DockPanelController::applyLayout(bool animated) {
     closePopoversUnlessPlacedOn(*screen);
     // A dock auto-hide keeps past its edge is put at its new hidden frame by auto-hide alone: sent
     // to its rest frame first, it would show there for a moment.
-    if (!(config_.autoHide() && autoHide_ && autoHide_->isHidden())) {
+    if (!(config_.autoHide() && autoHideController_ && autoHideController_->isHidden())) {
         panel_->setCustomAnimationDuration(animated ? layoutAnimationDuration : 0);
         panel_->setFrame(frame, true, animated);
     }
     if (config_.autoHide()) {
-        if (autoHide_) {
-            autoHide_->updateLayout(frame, screen->frame, screen->visibleFrame,
-                                    hideEdge(frame, screen->visibleFrame),
-                                    DockAutoHideController::Settings(config_.behavior));
+        if (autoHideController_) {
+            autoHideController_->updateLayout(frame, screen->frame, screen->visibleFrame,
+                                              hideEdge(frame, screen->visibleFrame),
+                                              DockAutoHideController::Settings(config_.behavior));
         }
         return;
     }
@@ -232,8 +232,8 @@ void DockPanelController::applyLayout(bool animated) {
     // move to the same frame would cut short the animation just started.
     if (!shouldHideForFullScreen(*screen)) {
         panel_->orderFrontRegardless();
-        if (autoHide_) {
-            autoHide_->forceVisible(frame);
+        if (autoHideController_) {
+            autoHideController_->forceVisible(frame);
         }
     }
 }
@@ -247,8 +247,8 @@ void DockPanelController::ensureVisibleOnDesktop() {
     panel_->orderFrontRegardless();
     closePopoversUnlessPlacedOn(*screen);
     panel_->setFrame(frame, true, false);
-    if (autoHide_) {
-        autoHide_->forceVisible(frame);
+    if (autoHideController_) {
+        autoHideController_->forceVisible(frame);
     }
 }
 
@@ -267,18 +267,18 @@ void DockPanelController::syncAutoHide() {
     }
     const Rect frame = layoutFrame(*screen);
     if (config_.autoHide()) {
-        if (!autoHide_) {
-            autoHide_ = std::make_unique<DockAutoHideController>(services_.loop, services_.pointer,
-                                                                 services_.screens, services_.desktop);
+        if (!autoHideController_) {
+            autoHideController_ = std::make_unique<DockAutoHideController>(
+                services_.loop, services_.pointer, services_.screens, services_.desktop);
         }
-        autoHide_->start(panel_, frame, screen->frame, screen->visibleFrame,
-                         hideEdge(frame, screen->visibleFrame),
-                         DockAutoHideController::Settings(config_.behavior), config_.name);
+        autoHideController_->start(panel_, frame, screen->frame, screen->visibleFrame,
+                                   hideEdge(frame, screen->visibleFrame),
+                                   DockAutoHideController::Settings(config_.behavior), config_.name);
         return;
     }
-    if (autoHide_) {
-        autoHide_->stop(true);
-        autoHide_.reset();
+    if (autoHideController_) {
+        autoHideController_->stop(true);
+        autoHideController_.reset();
     }
     ensureVisibleOnDesktop();
 }

@@ -56,7 +56,7 @@ public:
     DockPanelPresentation& presentation() { return *presentation_; }
     // Absent until first shown, and again after close().
     const std::shared_ptr<DockPanel>& panel() const { return panel_; }
-    bool hasAutoHideController() const { return autoHide_ != nullptr; }
+    bool hasAutoHideController() const { return autoHideController_ != nullptr; }
     bool isUserDraggingFloating() const { return isUserDraggingFloating_; }
 
     bool isCollapsed() const;
@@ -96,8 +96,10 @@ private:
     std::shared_ptr<DockPanel> panel_;
     // The bar view's state for the panel's life: survives every new record.
     std::shared_ptr<DockBarState> barState_;
-    std::shared_ptr<DorezOrozView> rootView_;
-    std::unique_ptr<DockAutoHideController> autoHide_;
+    // The bar view the panel hosts, kept so that a new record can replace it.
+    std::shared_ptr<DorezOrozView> hostingController_;
+    // Present only while the dock auto-hides.
+    std::unique_ptr<DockAutoHideController> autoHideController_;
     std::vector<Cancellable> cancellables_;
     Cancellable floatingDragMonitor_;
     bool isUserDraggingFloating_ = false;

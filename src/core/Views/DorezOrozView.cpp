@@ -80,13 +80,12 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
         const bool changed = !isNew && !(*entry.item == item);
         entry.item = item;
         const bool removable = row.isRemovable() && !row.widget();
-        entry.drag.edge = config_.dockEdge;
-        entry.drag.enabled = removable;
-        entry.drag.onRemove = removable
-                                  ? std::function<void()>([edits = edits_, itemID = *row.pinnedItemID()] {
-                                        edits.removePinnedItem(itemID);
-                                    })
-                                  : std::function<void()>();
+        entry.dockDragToRemove(config_.dockEdge, removable,
+                               removable
+                                   ? std::function<void()>([edits = edits_, itemID = *row.pinnedItemID()] {
+                                         edits.removePinnedItem(itemID);
+                                     })
+                                   : std::function<void()>());
         if (row.widget()) {
             running_.push_back(false);
             continue;
@@ -250,31 +249,6 @@ const DorezOrozView::Row* DorezOrozView::findRow(const std::string& id) const {
 namespace korvane {
 namespace {
 
-struct BarGeometry {
-    Rect bar;
-    Rect spacer;
-};
-
-// The bar and the spacer for magnified icons, side by side across the dock and centred in the
-// view together.
-BarGeometry barGeometry(Size view, double mainLength, double thickness, double overflow, bool horizontal,
-                        DockEdge spacerSide) {
-    if (horizontal) {
-        const double top = (view.height - (overflow + thickness)) / 2;
-        const double x = (view.width - mainLength) / 2;
-        if (spacerSide == DockEdge::top) {
-            return {{x, top + overflow, mainLength, thickness}, {0, top, view.width, overflow}};
-        }
-        return {{x, top, mainLength, thickness}, {0, top + thickness, view.width, overflow}};
-    }
-    const double left = (view.width - (overflow + thickness)) / 2;
-    const double y = (view.height - mainLength) / 2;
-    if (spacerSide == DockEdge::left) {
-        return {{left + overflow, y, thickness, mainLength}, {left, 0, overflow, view.height}};
-    }
-    return {{left, y, thickness, mainLength}, {left + thickness, 0, overflow, view.height}};
-}
-
 Rect visiblePart(const Rect& rect, Size view) {
     return rect.intersection({0, 0, view.width, view.height});
 }
@@ -317,107 +291,157 @@ DockBarLayout DorezOrozView::restingLayout(Size viewSize, Date now) const {
 
     const bool horizontal = orientation().isHorizontal();
     const DockDisplayMetrics m = metrics(rows_, config_);
-    const double spacing = style.resolvedIconSpacing();
-    const double endPadding = style.chromeHorizontalPadding();
-    const double crossPadding = style.chromeTopPadding();
-    const double mainLength = m.contentLength + m.gapCount * spacing + 2 * endPadding;
-    const double thickness = style.chromeThickness();
-    const BarGeometry g =
-        barGeometry(viewSize, mainLength, thickness, style.magnificationOverflow(), horizontal, spacerSide());
-    out.barFrame = g.bar;
-    out.spacerFrame = g.spacer;
+    const double mainLength =
+        m.contentLength + m.gapCount * style.resolvedIconSpacing() + 2 * style.chromeHorizontalPadding();
+    if (horizontal) {
+        horizontalLayout(mainLength, out);
+    } else {
+        verticalLayout(mainLength, out);
+    }
     // A bar longer than the view (more items than fit) is cut at the view's ends.
-    out.hitFrame = visiblePart(g.bar.unionWith(g.spacer), viewSize);
+    out.hitFrame = visiblePart(out.barFrame.unionWith(out.spacerFrame), viewSize);
     out.dropRingOpacity = state_->isDropTargeted ? dropRingOpacity : 0;
 
     if (showsEmptyState()) {
         // A horizontal bar is widened for it; a vertical one keeps its width, and the empty state
         // takes the bar's whole width there (its text wraps) and the length of the one cell.
-        const Size size = horizontal ? Size{emptyStateMinimumWidth, s} : Size{g.bar.width(), m.contentLength};
-        out.emptyState = DockBarLayout::EmptyState{centred(g.bar.center(), size)};
+        const Size size =
+            horizontal ? Size{emptyStateMinimumWidth, s} : Size{out.barFrame.width(), m.contentLength};
+        out.emptyState = DockBarLayout::EmptyState{centred(out.barFrame.center(), size)};
     }
+    iconBar(orientation(), m.contentLength, now, out);
+    return out;
+}
 
+void DorezOrozView::horizontalLayout(double mainLength, DockBarLayout& out) const {
+    const Size view = out.viewSize;
+    const double thickness = config_.style.chromeThickness();
+    const double overflow = config_.style.magnificationOverflow();
+    const double top = (view.height - (overflow + thickness)) / 2;
+    const double x = (view.width - mainLength) / 2;
+    if (spacerSide() == DockEdge::top) {
+        out.barFrame = {x, top + overflow, mainLength, thickness};
+        out.spacerFrame = {0, top, view.width, overflow};
+    } else {
+        out.barFrame = {x, top, mainLength, thickness};
+        out.spacerFrame = {0, top + thickness, view.width, overflow};
+    }
+}
+
+void DorezOrozView::verticalLayout(double mainLength, DockBarLayout& out) const {
+    const Size view = out.viewSize;
+    const double thickness = config_.style.chromeThickness();
+    const double overflow = config_.style.magnificationOverflow();
+    const double left = (view.width - (overflow + thickness)) / 2;
+    const double y = (view.height - mainLength) / 2;
+    if (spacerSide() == DockEdge::left) {
+        out.barFrame = {left + overflow, y, thickness, mainLength};
+        out.spacerFrame = {left, 0, overflow, view.height};
+    } else {
+        out.barFrame = {left, y, thickness, mainLength};
+        out.spacerFrame = {left + thickness, 0, overflow, view.height};
+    }
+}
+
+void DorezOrozView::iconBar(Orientation axis, double contentLength, Date now, DockBarLayout& out) const {
+    const DockStyle& style = config_.style;
+    const double endPadding = style.chromeHorizontalPadding();
+    const double crossPadding = style.chromeTopPadding();
+    const double thickness = style.chromeThickness();
+    const Rect& bar = out.barFrame;
     // The inner area of the bar, rows placed along it one after the other.
-    const Rect inner = horizontal ? Rect(g.bar.minX() + endPadding, g.bar.minY() + crossPadding,
-                                         m.contentLength, thickness - 2 * crossPadding)
-                                  : Rect(g.bar.minX() + crossPadding, g.bar.minY() + endPadding,
-                                         thickness - 2 * crossPadding, m.contentLength);
+    const Rect inner = axis.isHorizontal() ? Rect(bar.minX() + endPadding, bar.minY() + crossPadding,
+                                                  contentLength, thickness - 2 * crossPadding)
+                                           : Rect(bar.minX() + crossPadding, bar.minY() + endPadding,
+                                                  thickness - 2 * crossPadding, contentLength);
+    iconItems(inner, now, out);
+}
+
+void DorezOrozView::iconItems(const Rect& inner, Date now, DockBarLayout& out) const {
+    const DockStyle& style = config_.style;
+    const bool horizontal = orientation().isHorizontal();
+    const double spacing = style.resolvedIconSpacing();
     double position = horizontal ? inner.minX() : inner.minY();
     out.rows.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        const Row& row = rows_[i];
+    for (const Row& row : rows_) {
         const double length = row.mainAxisLength(style, orientation());
-        DockBarLayout::Row r(row.id(), row.dockItem());
-        r.frame = horizontal ? Rect(position, inner.minY(), length, inner.height())
-                             : Rect(inner.minX(), position, inner.width(), length);
+        const Rect frame = horizontal ? Rect(position, inner.minY(), length, inner.height())
+                                      : Rect(inner.minX(), position, inner.width(), length);
         position += length + spacing;
-
-        if (row.isSeparator()) {
-            r.kind = DockBarLayout::Row::Kind::separator;
-            const SeparatorView separator = separatorView();
-            r.separator = DockBarLayout::Separator{separator, separator.frame(r.frame)};
-            out.rows.push_back(std::move(r));
-            continue;
-        }
-
-        r.isHovered = state_->hoveredItemID == r.id;
-        r.zIndex = r.isHovered ? 1 : 0;
-        const DockBarState::Row& entry = state_->row(r.id);
-        r.opacity = (row.isEphemeralRunning() ? runningExtraOpacity : 1) * entry.drag.opacity();
-        r.scale = entry.drag.scale();
-        r.offset = entry.drag.offset();
-        if (state_->dropTargetRowID == r.id && r.item.acceptsFileDrops()) {
-            r.dropRing = DockWidgetTile::shape(style);
-            r.dropRingColor = withOpacity(palette_.accent, rowDropRingOpacity);
-        }
-        r.isFolderPresented = r.item.isFolder() && *env_.presentation.openFolderItemID == r.item.id();
-
-        if (const auto widget = row.widget()) {
-            r.kind = DockBarLayout::Row::Kind::widget;
-            r.widget = widget;
-            r.widgetTile = centred(r.frame.center(), widgetView(r).tileSize());
-            r.dropRingFrame = *r.widgetTile;
-            out.rows.push_back(std::move(r));
-            continue;
-        }
-
-        const DockItemView c = cell(row);
-        const Size natural = c.naturalSize();
-        const Point columnOrigin{r.frame.midX() - natural.width / 2, r.frame.midY() - natural.height / 2};
-        DockBarLayout::Cell drawn;
-        drawn.blockFrame = {columnOrigin.x, columnOrigin.y, s, s};
-        r.dropRingFrame = drawn.blockFrame;
-        const double scale = c.displayedScale(now);
-        const auto anchor = c.magnificationAnchor();
-        const Point pinned{columnOrigin.x + anchor.x * s, columnOrigin.y + anchor.y * s};
-        const Size bounce = c.launchBounce().offset(now);
-        drawn.iconFrame =
-            Rect(pinned.x - anchor.x * s * scale, pinned.y - anchor.y * s * scale, s * scale, s * scale)
-                .offsetBy(bounce.width, bounce.height);
-        drawn.icon = c.state().resolvedIcon;
-        drawn.badgeText = c.badgeText();
-        drawn.folderBadgeText = c.folderBadgeText();
-        drawn.folderBadgeColor = palette_.accent;
-        drawn.badgeTopTrailing = {drawn.blockFrame.maxX() + DockItemView::badgeOffset.width,
-                                  drawn.blockFrame.minY() + DockItemView::badgeOffset.height};
-        // Scaled about the slot's centre and faded while it comes and goes.
-        if (const double presence = c.runningDotPresence(now); presence > 0) {
-            const double side = DockItemView::indicatorSize * presence;
-            const Point centre{r.frame.midX(), columnOrigin.y + s + DockItemView::indicatorGap +
-                                                   DockItemView::indicatorSize / 2};
-            drawn.runningDot = Rect(centre.x - side / 2, centre.y - side / 2, side, side);
-            drawn.runningDotOpacity = presence;
-        }
-        drawn.runningDotColor = withOpacity(palette_.accent, DockItemView::runningDotOpacity);
-        if (const auto text = c.tooltipText(now)) {
-            drawn.tooltip = DockBarLayout::Cell::Tooltip{*text, c.tooltipOpacity(now), c.tooltipScale(now)};
-        }
-        drawn.accessibilityLabel = c.accessibilityLabel();
-        out.isAnimating = out.isAnimating || c.isAnimating(now) || entry.drag.isDragging();
-        r.cell = std::move(drawn);
-        out.rows.push_back(std::move(r));
+        rowView(row, frame, now, out);
     }
-    return out;
+}
+
+void DorezOrozView::rowView(const Row& row, const Rect& frame, Date now, DockBarLayout& out) const {
+    const DockStyle& style = config_.style;
+    const double s = style.resolvedIconSize();
+    DockBarLayout::Row r(row.id(), row.dockItem());
+    r.frame = frame;
+
+    if (row.isSeparator()) {
+        r.kind = DockBarLayout::Row::Kind::separator;
+        const SeparatorView separator = separatorView();
+        r.separator = DockBarLayout::Separator{separator, separator.frame(r.frame)};
+        out.rows.push_back(std::move(r));
+        return;
+    }
+
+    r.isHovered = state_->hoveredItemID == r.id;
+    r.zIndex = r.isHovered ? 1 : 0;
+    const DockBarState::Row& entry = state_->row(r.id);
+    r.opacity = (row.isEphemeralRunning() ? runningExtraOpacity : 1) * entry.drag.opacity();
+    r.scale = entry.drag.scale();
+    r.offset = entry.drag.offset();
+    if (state_->dropTargetRowID == r.id && r.item.acceptsFileDrops()) {
+        r.dropRing = DockWidgetTile::shape(style);
+        r.dropRingColor = withOpacity(palette_.accent, rowDropRingOpacity);
+    }
+    r.isFolderPresented = r.item.isFolder() && *env_.presentation.openFolderItemID == r.item.id();
+
+    if (const auto widget = row.widget()) {
+        r.kind = DockBarLayout::Row::Kind::widget;
+        r.widget = widget;
+        r.widgetTile = centred(r.frame.center(), widgetView(r).tileSize());
+        r.dropRingFrame = *r.widgetTile;
+        out.rows.push_back(std::move(r));
+        return;
+    }
+
+    const DockItemView c = cell(row);
+    const Size natural = c.naturalSize();
+    const Point columnOrigin{r.frame.midX() - natural.width / 2, r.frame.midY() - natural.height / 2};
+    DockBarLayout::Cell drawn;
+    drawn.blockFrame = {columnOrigin.x, columnOrigin.y, s, s};
+    r.dropRingFrame = drawn.blockFrame;
+    const double scale = c.displayedScale(now);
+    const auto anchor = c.magnificationAnchor();
+    const Point pinned{columnOrigin.x + anchor.x * s, columnOrigin.y + anchor.y * s};
+    const Size bounce = c.launchBounce().offset(now);
+    drawn.iconFrame =
+        Rect(pinned.x - anchor.x * s * scale, pinned.y - anchor.y * s * scale, s * scale, s * scale)
+            .offsetBy(bounce.width, bounce.height);
+    drawn.icon = c.state().resolvedIcon;
+    drawn.badgeText = c.badgeText();
+    drawn.folderBadgeText = c.folderBadgeText();
+    drawn.folderBadgeColor = palette_.accent;
+    drawn.badgeTopTrailing = {drawn.blockFrame.maxX() + DockItemView::badgeOffset.width,
+                              drawn.blockFrame.minY() + DockItemView::badgeOffset.height};
+    // Scaled about the slot's centre and faded while it comes and goes.
+    if (const double presence = c.runningDotPresence(now); presence > 0) {
+        const double side = DockItemView::indicatorSize * presence;
+        const Point centre{r.frame.midX(),
+                           columnOrigin.y + s + DockItemView::indicatorGap + DockItemView::indicatorSize / 2};
+        drawn.runningDot = Rect(centre.x - side / 2, centre.y - side / 2, side, side);
+        drawn.runningDotOpacity = presence;
+    }
+    drawn.runningDotColor = withOpacity(palette_.accent, DockItemView::runningDotOpacity);
+    if (const auto text = c.tooltipText(now)) {
+        drawn.tooltip = DockBarLayout::Cell::Tooltip{*text, c.tooltipOpacity(now), c.tooltipScale(now)};
+    }
+    drawn.accessibilityLabel = c.accessibilityLabel();
+    out.isAnimating = out.isAnimating || c.isAnimating(now) || entry.drag.isDragging();
+    r.cell = std::move(drawn);
+    out.rows.push_back(std::move(r));
 }
 
 DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {

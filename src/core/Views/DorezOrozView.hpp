@@ -190,6 +190,15 @@ public:
 private:
     // The layout with every row at its place and the content fully shown.
     DockBarLayout restingLayout(Size viewSize, Date now) const;
+    // The bar and, across the dock from the screen edge, the room magnified icons grow into:
+    // the bar is `mainLength` long, and both are centred in the view together.
+    void horizontalLayout(double mainLength, DockBarLayout& out) const;
+    void verticalLayout(double mainLength, DockBarLayout& out) const;
+    // The rows inside the bar's padding, one after the other along `axis`.
+    void iconBar(Orientation axis, double contentLength, Date now, DockBarLayout& out) const;
+    void iconItems(const Rect& inner, Date now, DockBarLayout& out) const;
+    // One row at `frame`: a separator, a widget's tile or an item's cell.
+    void rowView(const Row& row, const Rect& frame, Date now, DockBarLayout& out) const;
     const Row* findRow(const std::string& id) const;
     // `enteredAt`: where the pointer entered the row `id` names.
     void setHoveredItemID(std::optional<std::string> id, Point enteredAt);

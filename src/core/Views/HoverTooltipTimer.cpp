@@ -10,7 +10,7 @@ void HoverTooltipTimer::pointerMoved(Scheduler& loop, std::function<void()> show
         return;
     }
     // The wait is owned here, so it ends with the timer and never runs for a view that has gone.
-    rest_ = loop.after(delay, [this, &loop, show = std::move(show)] {
+    tooltipTask_ = loop.after(delay, [this, &loop, show = std::move(show)] {
         shown_ = true;
         changedAt_ = loop.now();
         show();
@@ -18,7 +18,7 @@ void HoverTooltipTimer::pointerMoved(Scheduler& loop, std::function<void()> show
 }
 
 bool HoverTooltipTimer::pointerLeft(Scheduler& loop) {
-    rest_.cancel();
+    tooltipTask_.cancel();
     if (!shown_) {
         return false;
     }

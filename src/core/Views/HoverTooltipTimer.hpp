@@ -32,7 +32,7 @@ public:
     bool pointerLeft(Scheduler& loop);
 
 private:
-    Cancellable rest_;
+    Cancellable tooltipTask_;
     bool shown_ = false;
     Date changedAt_;
 };

@@ -201,7 +201,7 @@ void DockBarWidget::syncRows() {
             (row.widget ? frame.translated(row.offset.width, row.offset.height) : frame).toAlignedRect());
         widget->syncWidget(row);
         widget->syncAccessibility(row);
-        widget->syncTooltip(row, edge, opaque_);
+        widget->hoverTooltip(row, edge, opaque_);
     }
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (live.contains(it->first)) {

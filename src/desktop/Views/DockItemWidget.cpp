@@ -112,7 +112,7 @@ void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row) 
         painter.fillPath(path, DockBackgroundPainter::qColor(separator.color()));
     }
     if (row.cell) {
-        paintCell(painter, *row.cell);
+        iconColumn(painter, *row.cell);
     }
     // A widget's ring is drawn by its host, over the tile's own drawing.
     if (row.dropRing && !row.widget) {
@@ -122,13 +122,17 @@ void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row) 
     painter.restore();
 }
 
-void DockItemWidget::paintCell(QPainter& painter, const DockBarLayout::Cell& cell) {
+void DockItemWidget::iconView(QPainter& painter, const DockBarLayout::Cell& cell) {
     const QRectF frame = qRect(cell.iconFrame);
     const double ratio = painter.device()->devicePixelRatioF();
     const QPixmap& icon = scaledIcon(cell, (frame.size() * ratio).toSize());
     if (!icon.isNull()) {
         painter.drawPixmap(fitted(QSizeF(icon.size()) / ratio, frame), icon, QRectF(icon.rect()));
     }
+}
+
+void DockItemWidget::iconColumn(QPainter& painter, const DockBarLayout::Cell& cell) {
+    iconView(painter, cell);
     if (cell.badgeText) {
         paintBadge(painter, QString::fromStdString(*cell.badgeText),
                    DockBackgroundPainter::qColor(BadgeView::fillColor), true, cell.badgeTopTrailing);
@@ -215,7 +219,7 @@ void DockItemWidget::syncAccessibility(const DockBarLayout::Row& row) {
     syncAccessibleName(*this, name);
 }
 
-void DockItemWidget::syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque) {
+void DockItemWidget::hoverTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque) {
     if (host_ != nullptr) {
         host_->setTooltipOpaque(opaque);
     }

@@ -38,7 +38,7 @@ public:
     // What assistive technologies see: an item's cell is a button named by its label.
     void syncAccessibility(const DockBarLayout::Row& row);
     // Shows, moves or hides the row's tooltip popup.
-    void syncTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque);
+    void hoverTooltip(const DockBarLayout::Row& row, DockEdge edge, bool opaque);
     // The shape of the icon as drawn in `frame` (bar coordinates): its opaque pixels.
     QRegion iconRegion(const DockBarLayout::Cell& cell);
     // Moves the spring back after a drag that did not remove the row to `uptime`; ends it once
@@ -65,7 +65,10 @@ private:
     };
 
     const QPixmap& scaledIcon(const DockBarLayout::Cell& cell, QSize pixels);
-    void paintCell(QPainter& painter, const DockBarLayout::Cell& cell);
+    // The icon block (icon and badges) over the running-indicator slot.
+    void iconColumn(QPainter& painter, const DockBarLayout::Cell& cell);
+    // The icon, scaled and bounced into the cell's icon frame.
+    void iconView(QPainter& painter, const DockBarLayout::Cell& cell);
     void paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
                     const Point& topTrailing) const;
 

@@ -38,7 +38,16 @@ DocksSettingsPage::DocksSettingsPage(DocksSettingsView& model, const ScreenMonit
     : model_(model), screens_(screens) {
     setObjectName(QStringLiteral("DocksSettingsPage"));
     QVBoxLayout* column = settings::titledEdgeToEdgePage(this, DocksSettingsView::navigationTitle);
+    column->addWidget(dockSelector());
+    column->addWidget(settings::divider(QFrame::HLine));
+    pane_ = new QVBoxLayout;
+    column->addLayout(pane_, 1);
 
+    subscription_ = model_.observe([this] { refresh(); });
+    refresh();
+}
+
+QWidget* DocksSettingsPage::dockSelector() {
     auto* barWidget = new QWidget;
     barWidget->setAutoFillBackground(true);
     barWidget->setBackgroundRole(QPalette::Window);
@@ -70,13 +79,7 @@ DocksSettingsPage::DocksSettingsPage(DocksSettingsView& model, const ScreenMonit
     connect(remove_, &QToolButton::clicked, this, [this] { model_.removeSelected(); });
     bar->addWidget(remove_);
     bar->addStretch(1);
-    column->addWidget(barWidget);
-    column->addWidget(settings::divider(QFrame::HLine));
-    pane_ = new QVBoxLayout;
-    column->addLayout(pane_, 1);
-
-    subscription_ = model_.observe([this] { refresh(); });
-    refresh();
+    return barWidget;
 }
 
 void DocksSettingsPage::refresh() {
@@ -90,7 +93,10 @@ void DocksSettingsPage::refresh() {
         picker_->setCurrentIndex(selected ? static_cast<int>(*selected) : -1);
     }
     remove_->setEnabled(model_.canRemove());
+    editorPane();
+}
 
+void DocksSettingsPage::editorPane() {
     // The editor is made anew only for another dock; edits of the same one redraw in place.
     DockEditorView* editor = model_.editor();
     const std::optional<Uuid> showing =

@@ -22,6 +22,10 @@ public:
 
 private:
     void refresh();
+    // The dock picker with the add and remove buttons.
+    QWidget* dockSelector();
+    // Shows the editor of the selected dock, or the placeholder.
+    void editorPane();
 
     DocksSettingsView& model_;
     const ScreenMonitor& screens_;

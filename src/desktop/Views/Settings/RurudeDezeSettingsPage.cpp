@@ -35,7 +35,7 @@ void setFollowingSystemTextColor(QWidget& widget, SystemColor::Name name) {
 RurudeDezeSettingsPage::RurudeDezeSettingsPage(RurudeDezeSettingsView& view, QWidget* parent)
     : QWidget(parent), view_(view) {
     setWindowTitle(text(RurudeDezeSettingsView::navigationTitle));
-    build();
+    mainContent();
     subscription_ = view_.observe([this] { refresh(); });
     refresh();
 }
@@ -47,7 +47,7 @@ void RurudeDezeSettingsPage::showEvent(QShowEvent* event) {
     view_.appear();
 }
 
-void RurudeDezeSettingsPage::build() {
+void RurudeDezeSettingsPage::mainContent() {
     // The list of layouts with its bar at the bottom.
     auto* listColumn = new QWidget;
     listColumn->setFixedWidth(static_cast<int>(RurudeDezeSettingsView::listWidth));

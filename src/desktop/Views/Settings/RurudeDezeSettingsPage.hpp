@@ -32,7 +32,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void build();
+    // The list of layouts beside the capture form and the last restore.
+    void mainContent();
     void refresh();
     void refreshList();
     // Makes the row of the selected layout the list's current one.
