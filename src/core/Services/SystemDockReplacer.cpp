@@ -28,20 +28,20 @@ constexpr double hiddenAutohideDelayThreshold = 999999;
 // The system's own reveal delay, restored when nothing better is known.
 constexpr double defaultAutohideDelay = 0.5;
 
-// One saved preference value, typed as the Dock's domain held it.
-struct BackupValue {
-    std::variant<bool, std::int64_t, double, std::string> value;
-};
-
 // The Dock's preferences as the earlier version saved them, by key.
 struct Backup {
-    std::map<std::string, BackupValue> values;
+    // One saved preference value, typed as the Dock's domain held it.
+    struct PreferenceValue {
+        std::variant<bool, std::int64_t, double, std::string> value;
+    };
+
+    std::map<std::string, PreferenceValue> values;
 };
 
 } // namespace
 
-template <> struct JsonCoding<BackupValue> {
-    static BackupValue decode(const JsonValue& j, const std::string& path) {
+template <> struct JsonCoding<Backup::PreferenceValue> {
+    static Backup::PreferenceValue decode(const JsonValue& j, const std::string& path) {
         const PayloadCase entry = decodePayloadCase(j, path, {"bool", "int", "double", "string"});
         const JsonReader payload(entry.payload, entry.path);
         if (entry.name == "bool") {
@@ -59,7 +59,7 @@ template <> struct JsonCoding<BackupValue> {
 
 template <> struct JsonCoding<Backup> {
     static Backup decode(const JsonValue& j, const std::string& path) {
-        return Backup{JsonReader(j, path).required<std::map<std::string, BackupValue>>("values")};
+        return Backup{JsonReader(j, path).required<std::map<std::string, Backup::PreferenceValue>>("values")};
     }
 };
 
@@ -75,7 +75,7 @@ std::optional<Backup> loadBackup(const std::filesystem::path& file) {
     return std::nullopt;
 }
 
-PropertyValue propertyValue(const BackupValue& value) {
+PropertyValue propertyValue(const Backup::PreferenceValue& value) {
     return std::visit([](const auto& v) { return PropertyValue(v); }, value.value);
 }
 

@@ -156,7 +156,7 @@ DockDisplayItems::Metrics DockDisplayItems::metrics(const std::vector<Row>& rows
         // An empty dock is one cell long, so it stays something to point at and drop onto.
         return {orientation.isHorizontal() ? style.resolvedIconSize() : style.iconCellHeight(), 0, false};
     }
-    Metrics metrics;
+    Metrics metrics = Metrics::empty;
     for (const auto& row : rows) {
         metrics.contentLength += row.mainAxisLength(style, orientation);
         const DockItem* item = row.kind.item();

@@ -13,7 +13,12 @@ struct DockDisplayMetrics {
     // Some row shows a widget.
     bool containsWidgets = false;
 
+    // No rows at all: nothing long, no gaps, no widget.
+    static const DockDisplayMetrics empty;
+
     bool operator==(const DockDisplayMetrics&) const = default;
 };
+
+inline constexpr DockDisplayMetrics DockDisplayMetrics::empty{};
 
 } // namespace korvane

@@ -9,19 +9,20 @@
 
 namespace korvane {
 
-bool DropURLCollector::collectFiles(const std::vector<std::shared_ptr<ItemProvider>>& providers,
-                                    Scheduler& loop, LogLines lines,
-                                    std::function<void(std::vector<Url>)> apply) {
+std::vector<std::shared_ptr<ItemProvider>>
+DropURLCollector::fileProviders(const std::vector<std::shared_ptr<ItemProvider>>& providers) {
     std::vector<std::shared_ptr<ItemProvider>> kept;
     std::copy_if(providers.begin(), providers.end(), std::back_inserter(kept), [](const auto& provider) {
         return provider && provider->hasItemConformingTo(ItemProvider::fileURLType);
     });
-    if (kept.empty()) {
-        return false;
-    }
-    auto collector = std::make_shared<DropURLCollector>(kept.size());
+    return kept;
+}
+
+void DropURLCollector::loadFiles(std::vector<std::shared_ptr<ItemProvider>> providers,
+                                 std::shared_ptr<DropURLCollector> collector, Scheduler& loop, LogLines lines,
+                                 std::function<void(std::vector<Url>)> apply) {
     auto applied = std::make_shared<std::function<void(std::vector<Url>)>>(std::move(apply));
-    for (const auto& provider : kept) {
+    for (const auto& provider : providers) {
         provider->loadItem(ItemProvider::fileURLType,
                            [collector, applied, lines, &loop](std::optional<ItemProvider::Item> loaded,
                                                               std::optional<std::string> error) {
@@ -38,7 +39,6 @@ bool DropURLCollector::collectFiles(const std::vector<std::shared_ptr<ItemProvid
                                }
                            });
     }
-    return true;
 }
 
 void DropURLCollector::add(const Url& url) {

@@ -14,7 +14,8 @@
 namespace korvane {
 
 // The URLs one drop gathers while its dragged items load. Loads may complete anywhere, so the
-// list is guarded; the drop is applied once, after the last load, with everything gathered.
+// list is guarded; the drop is applied once, after the last load, with everything gathered. A
+// drop onto a dock's row gathers in this one; the folder popover and the shelf have their own.
 class DropURLCollector {
 public:
     // What one kind of drop logs (string literals): a load that failed, whose format takes the
@@ -26,9 +27,19 @@ public:
 
     // Loads the file locations the dragged items offer (a URL, or data or text naming one, as
     // DockBarDrops reads them); false, loading nothing, when no item offers one. Once the last
-    // load has ended, `apply` runs on `loop` with the file URLs gathered, in arrival order.
+    // load has ended, `apply` runs on `loop` with the file URLs gathered, in arrival order, in a
+    // new `Collector`.
+    template <class Collector = DropURLCollector>
     static bool collectFiles(const std::vector<std::shared_ptr<ItemProvider>>& providers, Scheduler& loop,
-                             LogLines lines, std::function<void(std::vector<Url>)> apply);
+                             LogLines lines, std::function<void(std::vector<Url>)> apply) {
+        auto files = fileProviders(providers);
+        if (files.empty()) {
+            return false;
+        }
+        const std::size_t expected = files.size();
+        loadFiles(std::move(files), std::make_shared<Collector>(expected), loop, lines, std::move(apply));
+        return true;
+    }
 
     // `expected`: how many loads the drop waits for.
     explicit DropURLCollector(std::size_t expected = 0) : pending_(expected) {}
@@ -40,6 +51,13 @@ public:
     bool finishOne();
 
 private:
+    // The dragged items that offer a file location.
+    static std::vector<std::shared_ptr<ItemProvider>>
+    fileProviders(const std::vector<std::shared_ptr<ItemProvider>>& providers);
+    static void loadFiles(std::vector<std::shared_ptr<ItemProvider>> providers,
+                          std::shared_ptr<DropURLCollector> collector, Scheduler& loop, LogLines lines,
+                          std::function<void(std::vector<Url>)> apply);
+
     std::mutex lock_;
     std::vector<Url> urls_;
     std::size_t pending_;

@@ -4,7 +4,7 @@
 #include "Foundation/Text.hpp"
 #include "Models/DockPalette.hpp"
 #include "Views/DockBarDrops.hpp"
-#include "Views/DropURLCollector.hpp"
+#include "Views/FolderDropCollector.hpp"
 
 #include <algorithm>
 
@@ -65,8 +65,9 @@ void FolderPopoverView::commitName() {
 
 bool FolderPopoverView::receive(const std::vector<std::shared_ptr<ItemProvider>>& providers,
                                 Scheduler& loop) {
-    return DropURLCollector::collectFiles(providers, loop, {"Folder drop failed: %s."},
-                                          [drop = target()](std::vector<Url> urls) { drop.append(urls); });
+    return DropURLCollector::collectFiles<FolderDropCollector>(
+        providers, loop, {"Folder drop failed: %s."},
+        [drop = target()](std::vector<Url> urls) { drop.append(urls); });
 }
 
 void FolderPopoverView::append(const std::vector<Url>& urls) {
@@ -74,13 +75,16 @@ void FolderPopoverView::append(const std::vector<Url>& urls) {
 }
 
 void FolderPopoverView::remove(const DockItem& child) {
-    const Target change = target();
-    auto changed = change.read();
-    if (!changed) {
-        return;
+    target().remove(child.id());
+}
+
+std::vector<FolderCell> FolderPopoverView::cells() const {
+    std::vector<FolderCell> cells;
+    cells.reserve(children().size());
+    for (const DockItem& child : children()) {
+        cells.push_back({child, cellSize(), [change = target(), id = child.id()] { change.remove(id); }});
     }
-    std::erase_if(changed->children, [&](const DockItem& c) { return c.id() == child.id(); });
-    change.commit(*changed);
+    return cells;
 }
 
 std::vector<FolderPopoverView::MenuEntry> FolderPopoverView::menu(const DockItem& child) {
@@ -94,6 +98,15 @@ std::vector<FolderPopoverView::MenuEntry> FolderPopoverView::menu(const DockItem
 
 void FolderPopoverView::perform(CellAction action, const DockItem& child) {
     performChildItemAction(action, child, [this](const DockItem& c) { remove(c); });
+}
+
+void FolderPopoverView::Target::remove(const Uuid& child) const {
+    auto changed = read();
+    if (!changed) {
+        return;
+    }
+    std::erase_if(changed->children, [&](const DockItem& c) { return c.id() == child; });
+    commit(*changed);
 }
 
 std::optional<DockItem> FolderPopoverView::Target::read() const {

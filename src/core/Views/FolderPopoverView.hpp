@@ -6,6 +6,7 @@
 #include "Models/DockStyle.hpp"
 #include "Platform/ItemProvider.hpp"
 #include "Views/ChildItemAction.hpp"
+#include "Views/FolderCell.hpp"
 
 #include <functional>
 #include <memory>
@@ -63,6 +64,8 @@ public:
     bool showsEmptyState() const { return children().empty(); }
     // The side of a child's icon.
     double cellSize() const;
+    // One cell per child, in order.
+    std::vector<FolderCell> cells() const;
     double columnWidth() const { return cellSize() + columnPadding; }
     // Fixed; the height follows the content.
     double popoverWidth() const;
@@ -106,6 +109,7 @@ private:
         std::optional<DockItem> read() const;
         void commit(const DockItem& changed) const;
         void append(const std::vector<Url>& urls) const;
+        void remove(const Uuid& child) const;
     };
     Target target() const { return {item, onUpdate, currentItem}; }
 };

@@ -60,12 +60,13 @@ QUrl qUrl(const Url& url) {
 FolderChildrenModel::FolderChildrenModel(Scheduler& loop, QObject* parent)
     : QAbstractListModel(parent), loop_(loop) {}
 
-void FolderChildrenModel::setChildren(std::vector<DockItem> children, int iconSide) {
+void FolderChildrenModel::setCells(std::vector<FolderCell> cells) {
     beginResetModel();
+    const int iconSide = cells.empty() ? iconSide_ : static_cast<int>(std::lround(cells.front().size));
     if (iconSide != iconSide_) {
         icons_.clear();
     }
-    children_ = std::move(children);
+    cells_ = std::move(cells);
     iconSide_ = iconSide;
     pending_.clear();
     ++*generation_;
@@ -81,14 +82,14 @@ void FolderChildrenModel::refreshIcons() {
 }
 
 int FolderChildrenModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(children_.size());
+    return parent.isValid() ? 0 : static_cast<int>(cells_.size());
 }
 
 QVariant FolderChildrenModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const DockItem& child = children_[static_cast<std::size_t>(index.row())];
+    const DockItem& child = cells_[static_cast<std::size_t>(index.row())].item;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
@@ -110,7 +111,7 @@ QVariant FolderChildrenModel::data(const QModelIndex& index, int role) const {
 }
 
 void FolderChildrenModel::resolveIcon(int row) const {
-    const DockItem& child = children_[static_cast<std::size_t>(row)];
+    const DockItem& child = cells_[static_cast<std::size_t>(row)].item;
     const QString id = QString::fromStdString(child.id().uuidString());
     if (pending_.contains(id)) {
         return;
@@ -153,7 +154,7 @@ QMimeData* FolderChildrenModel::mimeData(const QModelIndexList& indexes) const {
     for (const QModelIndex& index : indexes) {
         if (index.isValid() && index.row() < rowCount()) {
             if (const auto url =
-                    FolderPopoverView::dragOutURL(children_[static_cast<std::size_t>(index.row())])) {
+                    FolderPopoverView::dragOutURL(cells_[static_cast<std::size_t>(index.row())].item)) {
                 urls.push_back(qUrl(*url));
             }
         }
@@ -229,7 +230,7 @@ FolderPopover::FolderPopover(Scheduler& loop, X11Connection* x, QWidget* parent)
     connect(grid_, &QListView::clicked, this, [this](const QModelIndex& index) {
         if (view_ && index.isValid()) {
             view_->perform(FolderPopoverView::CellAction::open,
-                           model_->children()[static_cast<std::size_t>(index.row())]);
+                           model_->cells()[static_cast<std::size_t>(index.row())].item);
         }
     });
     connect(grid_, &QListView::customContextMenuRequested, this, [this](const QPoint& at) { showMenu(at); });
@@ -247,7 +248,7 @@ void FolderPopover::setView(FolderPopoverView view) {
     const bool childrenChanged = !sameStack || view_->children() != view.children();
     view_ = std::move(view);
     if (childrenChanged) {
-        model_->setChildren(view_->children(), static_cast<int>(std::lround(view_->cellSize())));
+        model_->setCells(view_->cells());
     }
     sync();
 }
@@ -292,13 +293,13 @@ void FolderPopover::showMenu(const QPoint& at) {
     if (!view_ || !index.isValid()) {
         return;
     }
-    const DockItem child = model_->children()[static_cast<std::size_t>(index.row())];
+    const FolderCell cell = model_->cells()[static_cast<std::size_t>(index.row())];
     QMenu menu(this);
-    for (const auto& entry : FolderPopoverView::menu(child)) {
+    for (const auto& entry : FolderPopoverView::menu(cell.item)) {
         QAction* action = menu.addAction(literalText(entry.title));
-        connect(action, &QAction::triggered, this, [this, child, which = entry.action] {
+        connect(action, &QAction::triggered, this, [this, cell, which = entry.action] {
             if (view_) {
-                view_->perform(which, child);
+                performChildItemAction(which, cell.item, [&cell](const DockItem&) { cell.onRemove(); });
             }
         });
     }

@@ -24,8 +24,8 @@ class FolderChildrenModel final : public QAbstractListModel {
 public:
     FolderChildrenModel(Scheduler& loop, QObject* parent);
 
-    void setChildren(std::vector<DockItem> children, int iconSide);
-    const std::vector<DockItem>& children() const { return children_; }
+    void setCells(std::vector<FolderCell> cells);
+    const std::vector<FolderCell>& cells() const { return cells_; }
     // Resolves every icon again (symbols are drawn in the palette's colours), each old one shown
     // until its new one comes.
     void refreshIcons();
@@ -41,7 +41,7 @@ private:
     void resolveIcon(int row) const;
 
     Scheduler& loop_;
-    std::vector<DockItem> children_;
+    std::vector<FolderCell> cells_;
     int iconSide_ = 0;
     // By child id: icons stay when the stack is stored again.
     mutable QHash<QString, QPixmap> icons_;

@@ -117,8 +117,8 @@ void PreviewPopoverWidget::setView(std::shared_ptr<PreviewPopoverView> view) {
     viewChanged();
 }
 
-void PreviewPopoverWidget::setOpaque(bool opaque) {
-    opaque_ = opaque;
+void PreviewPopoverWidget::setReduceTransparency(bool reduce) {
+    reduceTransparency_ = reduce;
     update();
 }
 
@@ -127,14 +127,14 @@ QRegion PreviewPopoverWidget::drawnRegion() const {
         return {};
     }
     return DockBackgroundPainter::chromeRegion(QRectF(0, 0, view_->size().width, view_->size().height),
-                                               RoundedRectangle{DockPreviewMetrics::panelCornerRadius});
+                                               PreviewPopoverView::panelShape());
 }
 
 void PreviewPopoverWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& colors = palette();
-    if (opaque_) {
+    if (reduceTransparency_) {
         // Under the window's cut edge, so its pixels there are the panel's, not black.
         painter.fillRect(rect(), colors.color(QPalette::Window));
     }
@@ -145,41 +145,61 @@ void PreviewPopoverWidget::paintEvent(QPaintEvent* event) {
     const double now = uptime();
     const PreviewPopoverLayout layout = view_->layout(scrollOffset_);
     stepAnimations(layout, now);
-    const QRectF bounds(0, 0, layout.size.width, layout.size.height);
-    const RoundedRectangle shape{DockPreviewMetrics::panelCornerRadius};
+    panelSurface(painter, QRectF(0, 0, layout.size.width, layout.size.height));
+    if (layout.banner) {
+        paintBanner(painter, *layout.banner);
+    }
+    switch (layout.content) {
+    case PreviewPopoverLayout::Content::cards:
+        previewStrip(painter, layout, event->rect(), now);
+        break;
+    case PreviewPopoverLayout::Content::empty:
+        emptyState(painter, layout);
+        break;
+    case PreviewPopoverLayout::Content::loading:
+        loadingState(painter, toQt(layout.stateFrame), now);
+        break;
+    }
+}
+
+void PreviewPopoverWidget::panelSurface(QPainter& painter, const QRectF& bounds) const {
+    const RoundedRectangle shape = PreviewPopoverView::panelShape();
     const QPainterPath panel = DockBackgroundPainter::chromePath(bounds, shape);
-    if (!opaque_) {
-        // Behind the translucent surface and cut with it to the panel's shape. Without a
-        // compositor the surface is opaque and would hide it.
+    if (!reduceTransparency_) {
+        // Behind the translucent surface and cut with it to the panel's shape. On an opaque
+        // surface it would not show.
         painter.save();
         painter.setClipPath(panel, Qt::IntersectClip);
         DockBackgroundPainter::paintShadow(painter, bounds, shape, PreviewPopoverView::panelShadow);
         painter.restore();
     }
-    // The window colour: opaque where no compositor blends the panel with what lies behind it,
-    // else as translucent as the docks draw their material (there is no blur here).
-    QColor surface = colors.color(QPalette::Window);
-    surface.setAlphaF(static_cast<float>(opaque_ ? 1 : PreviewPopoverView::materialOpacity()));
+    // The window colour: opaque where transparency is reduced, else as translucent as the docks
+    // draw their material (there is no blur here).
+    QColor surface = palette().color(QPalette::Window);
+    surface.setAlphaF(static_cast<float>(reduceTransparency_ ? 1 : PreviewPopoverView::materialOpacity()));
     painter.fillPath(panel, surface);
-    // The hairline inside the panel's edge: its outline inset by half the line's width.
+    panelHairline(painter, bounds);
+}
+
+void PreviewPopoverWidget::panelHairline(QPainter& painter, const QRectF& bounds) const {
+    // Inside the panel's edge: its outline inset by half the line's width.
     const double hairline = PreviewPopoverView::hairlineWidth;
-    painter.setPen(QPen(label(colors, PreviewPopoverView::hairlineOpacity), hairline, Qt::SolidLine,
+    painter.save();
+    painter.setPen(QPen(label(palette(), PreviewPopoverView::hairlineOpacity), hairline, Qt::SolidLine,
                         Qt::FlatCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
     painter.drawPath(continuous(bounds.adjusted(hairline / 2, hairline / 2, -hairline / 2, -hairline / 2),
-                                DockPreviewMetrics::panelCornerRadius - hairline / 2));
-    if (layout.banner) {
-        paintBanner(painter, *layout.banner);
-    }
-    if (layout.content != PreviewPopoverLayout::Content::cards) {
-        paintState(painter, layout, now);
-        return;
-    }
+                                PreviewPopoverView::panelShape().cornerRadius - hairline / 2));
+    painter.restore();
+}
+
+void PreviewPopoverWidget::previewStrip(QPainter& painter, const PreviewPopoverLayout& layout,
+                                        const QRect& exposed, double now) const {
     painter.save();
     painter.setClipRect(toQt(layout.contentArea));
-    const QRect exposed = event->rect();
     for (const std::size_t card : PreviewPopoverView::cardsShownIn(
              layout, Rect(exposed.x(), exposed.y(), exposed.width(), exposed.height()))) {
-        paintCard(painter, layout.cards[card], layout.appIcon, now);
+        paintCard(painter, layout.cards[card], now);
     }
     painter.restore();
 }
@@ -206,13 +226,13 @@ void PreviewPopoverWidget::stepAnimations(const PreviewPopoverLayout& layout, do
     }
 }
 
-void PreviewPopoverWidget::paintBanner(QPainter& painter, const PreviewPopoverLayout::Banner& banner) const {
+void PreviewPopoverWidget::paintBanner(QPainter& painter, const PreviewPermissionBanner& banner) const {
     painter.save();
     const QRectF symbolFrame = toQt(banner.symbolFrame);
     const double symbolSide = std::min(symbolFrame.width(), symbolFrame.height());
     painter.drawPixmap(
         QPointF(symbolFrame.center().x() - symbolSide / 2, symbolFrame.center().y() - symbolSide / 2),
-        symbolPixmap(PreviewPopoverLayout::Banner::symbolName, symbolSide, QColor(255, 149, 0),
+        symbolPixmap(PreviewPermissionBanner::symbolName, symbolSide, QColor(255, 149, 0),
                      devicePixelRatioF()));
     painter.setPen(label(palette(), 0.6));
     painter.setFont(bannerFont(font()));
@@ -233,8 +253,7 @@ void PreviewPopoverWidget::paintBanner(QPainter& painter, const PreviewPopoverLa
     painter.restore();
 }
 
-void PreviewPopoverWidget::paintCard(QPainter& painter, const PreviewPopoverLayout::Card& card,
-                                     const Image& appIcon, double now) const {
+void PreviewPopoverWidget::paintCard(QPainter& painter, const WindowPreviewCard& card, double now) const {
     const QPalette& colors = palette();
     const QRectF frame = toQt(card.frame);
     const auto found = hover_.find(card.id);
@@ -243,7 +262,7 @@ void PreviewPopoverWidget::paintCard(QPainter& painter, const PreviewPopoverLayo
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
     painter.fillRect(toQt(card.titleBar), label(colors, 0.07));
-    drawImage(painter, toQt(card.iconFrame), appIcon);
+    drawImage(painter, toQt(card.iconFrame), card.appIcon);
     painter.setPen(label(colors, 1));
     const QRectF titleFrame = toQt(card.titleFrame);
     const QString title = fontMetrics().elidedText(QString::fromStdString(card.title), Qt::ElideRight,
@@ -266,8 +285,14 @@ void PreviewPopoverWidget::paintCard(QPainter& painter, const PreviewPopoverLayo
         paintProgressRing(painter, thumbnailArea.center(), label(colors, 0.45), now);
     }
     painter.restore();
+    selectionRing(painter, frame, look);
+}
+
+void PreviewPopoverWidget::selectionRing(QPainter& painter, const QRectF& frame,
+                                         const PreviewPopoverView::HoverLook& look) const {
     // Inside the card's edge: the outline inset by half the ring's width.
     const double ring = look.ringWidth;
+    const QPalette& colors = palette();
     painter.setPen(QPen(mixed(label(colors, 0.12), colors.color(QPalette::Highlight), look.ringAccentShare),
                         ring, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
@@ -275,13 +300,12 @@ void PreviewPopoverWidget::paintCard(QPainter& painter, const PreviewPopoverLayo
                                 DockPreviewMetrics::cardCornerRadius - ring / 2));
 }
 
-void PreviewPopoverWidget::paintState(QPainter& painter, const PreviewPopoverLayout& layout,
-                                      double now) const {
+void PreviewPopoverWidget::loadingState(QPainter& painter, const QRectF& frame, double now) const {
+    paintProgressRing(painter, frame.center(), label(palette(), 0.45), now);
+}
+
+void PreviewPopoverWidget::emptyState(QPainter& painter, const PreviewPopoverLayout& layout) const {
     const QRectF frame = toQt(layout.stateFrame);
-    if (layout.content == PreviewPopoverLayout::Content::loading) {
-        paintProgressRing(painter, frame.center(), label(palette(), 0.45), now);
-        return;
-    }
     const double icon = PreviewPopoverView::emptyIconSize;
     const double textHeight = fontMetrics().height();
     const double top = frame.center().y() - (icon + 8 + textHeight) / 2;
@@ -338,10 +362,10 @@ std::vector<PaintedElement> PreviewPopoverWidget::paintedElements() const {
                                                 QString::fromStdString(layout.emptyAccessibilityLabel)));
     }
     for (const auto& card : layout.cards) {
-        PaintedElement element = PaintedElement::button(
-            toQt(card.frame), QString::fromStdString(card.accessibilityLabel), clickAt(card.thumbnailArea));
+        PaintedElement element = PaintedElement::button(toQt(card.frame), QString::fromStdString(card.title),
+                                                        clickAt(card.thumbnailArea));
         element.description = QString::fromStdString(card.accessibilityHint);
-        element.value = QString::fromStdString(card.accessibilityValue);
+        element.value = QString::fromStdString(card.appName);
         element.children.push_back(PaintedElement::button(
             toQt(card.closeButton), QString::fromStdString(card.closeLabel), clickAt(card.closeButton)));
         elements.push_back(std::move(element));

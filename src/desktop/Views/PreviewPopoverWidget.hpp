@@ -4,6 +4,7 @@
 #include "Utilities/EasedValue.hpp"
 #include "Views/PaintedElements.hpp"
 #include "Views/WindowPreview/PreviewPopoverLayout.hpp"
+#include "Views/WindowPreview/PreviewPopoverView.hpp"
 
 #include <QTimer>
 #include <QWidget>
@@ -12,8 +13,6 @@
 #include <string>
 
 namespace korvane {
-
-class PreviewPopoverView;
 
 // Draws a PreviewPopoverView and forwards the pointer to it: entering and leaving, hovering over
 // cards, clicks and the wheel that scrolls a strip longer than the panel. Assistive technologies
@@ -25,9 +24,11 @@ public:
     // Redraws whenever what the view shows changes; nullptr draws nothing.
     void setView(std::shared_ptr<PreviewPopoverView> view);
     const std::shared_ptr<PreviewPopoverView>& view() const { return view_; }
-    // Without a compositor nothing blends the panel's edge with what lies beneath: the window is
-    // cut to drawnRegion(), and the panel's edge blends with the panel's own colour.
-    void setOpaque(bool opaque);
+    // An opaque surface, as where transparency is reduced: without a compositor nothing blends the
+    // panel's edge with what lies beneath, so the window is cut to drawnRegion() and the panel's
+    // edge blends with the panel's own colour.
+    void setReduceTransparency(bool reduce);
+    bool reduceTransparency() const { return reduceTransparency_; }
     // What the popover paints: its panel's rounded shape; nothing without a view.
     QRegion drawnRegion() const;
     // Whether frames follow each other now: a hover eases or a progress ring turns.
@@ -48,10 +49,20 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void paintBanner(QPainter& painter, const PreviewPopoverLayout::Banner& banner) const;
-    void paintCard(QPainter& painter, const PreviewPopoverLayout::Card& card, const Image& appIcon,
-                   double now) const;
-    void paintState(QPainter& painter, const PreviewPopoverLayout& layout, double now) const;
+    // The panel's shadow (only where a compositor blends it) and its window-coloured fill, with
+    // the hairline on top.
+    void panelSurface(QPainter& painter, const QRectF& bounds) const;
+    void panelHairline(QPainter& painter, const QRectF& bounds) const;
+    void paintBanner(QPainter& painter, const PreviewPermissionBanner& banner) const;
+    // The cards that show in `exposed`, cut to the strip area.
+    void previewStrip(QPainter& painter, const PreviewPopoverLayout& layout, const QRect& exposed,
+                      double now) const;
+    void paintCard(QPainter& painter, const WindowPreviewCard& card, double now) const;
+    // The line inside the card's edge: the accent colour and wider as hovering eases in.
+    void selectionRing(QPainter& painter, const QRectF& frame,
+                       const PreviewPopoverView::HoverLook& look) const;
+    void loadingState(QPainter& painter, const QRectF& frame, double now) const;
+    void emptyState(QPainter& painter, const PreviewPopoverLayout& layout) const;
     // Eases each card's hover look toward its state and keeps frames coming while anything moves.
     void stepAnimations(const PreviewPopoverLayout& layout, double now);
     void viewChanged();
@@ -61,7 +72,7 @@ private:
     std::map<std::string, EasedValue> hover_;
     QTimer frames_;
     double scrollOffset_ = 0;
-    bool opaque_ = false;
+    bool reduceTransparency_ = false;
 };
 
 } // namespace korvane

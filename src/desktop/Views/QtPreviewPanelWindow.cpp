@@ -50,7 +50,7 @@ void QtPreviewPanelWindow::setContent(std::shared_ptr<PreviewPopoverView> conten
 
 void QtPreviewPanelWindow::setOpaque(bool opaque) {
     opaque_ = opaque;
-    popover_->setOpaque(opaque);
+    popover_->setReduceTransparency(opaque);
     applyShape();
 }
 

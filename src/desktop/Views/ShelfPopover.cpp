@@ -154,11 +154,12 @@ QWidget* ShelfPopover::fileRow(const DockItem& child) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, rowPadding, 0, rowPadding);
     line->setSpacing(spacing);
-    const int iconSide = static_cast<int>(ShelfWidgetView::fileRowIconSize);
+    const ShelfFileIcon fileIcon = ShelfWidgetView::fileRowIcon(child);
+    const int iconSide = static_cast<int>(fileIcon.size);
     const QString label = QString::fromStdString(child.label());
     auto* icon = new QLabel(row);
     icon->setFixedSize(iconSide, iconSide);
-    icon->setPixmap(pixmap(child.resolvedIcon(), iconSide));
+    icon->setPixmap(pixmap(fileIcon.icon, iconSide));
     icon->setToolTip(label);
     auto* name = new ElidedLabel(label, Qt::ElideMiddle, row);
     name->setFont(sized(font(), 12));

@@ -126,7 +126,7 @@ void ShelfWidget::paintEvent(QPaintEvent*) {
     const DockStyle& style = view_->style;
     DockWidgetTilePainter::paintBackground(painter, rect(),
                                            DockWidgetTileBackground{style}.body(highlightLevel()));
-    const auto stacked = view_->stackedFiles();
+    const std::vector<ShelfFileIcon> stacked = view_->stackedIcons();
     if (stacked.empty()) {
         const double side = view_->emptyTrayFontSize();
         DockWidgetTilePainter::paintSymbol(
@@ -139,7 +139,7 @@ void ShelfWidget::paintEvent(QPaintEvent*) {
     // Drawn from the lowest stacking order up: the newest lies underneath, the oldest on top.
     for (std::size_t i = stacked.size(); i-- > 0;) {
         DockWidgetTilePainter::paintImage(painter, DockWidgetTilePainter::qRect(layout.icons[i]),
-                                          view_->stackedIcon(i));
+                                          stacked[i].icon);
     }
     if (view_->overflowCount() > 0) {
         DockWidgetTilePainter::paintLine(painter, DockWidgetTilePainter::qRect(layout.overflow),

@@ -149,7 +149,7 @@ protected:
         auto widget = std::make_unique<PreviewPopoverWidget>(nullptr);
         widget->setView(std::make_shared<PreviewPopoverView>(
             model, ScreenRecordingPermissionMonitor::shared(), FloatingDockPreviewPresenter::shared(), size));
-        widget->setOpaque(true);
+        widget->setReduceTransparency(true);
         widget->resize(static_cast<int>(size.width), static_cast<int>(size.height));
         widget->show();
         return widget;
@@ -214,7 +214,7 @@ TEST_P(PreviewPopoverWidgetTest, onlyTheCardsInThePartBeingDrawnAreDrawn) {
 TEST_P(PreviewPopoverWidgetTest, thePanelsShadowShowsThroughTheTranslucentSurfaceOnly) {
     const auto widget = popover(tallWindow());
     const auto alphaAt = [&](bool opaque, QPoint point) {
-        widget->setOpaque(opaque);
+        widget->setReduceTransparency(opaque);
         QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);

@@ -5,7 +5,7 @@
 
 namespace korvane {
 
-DockContentsCard::ItemRow DockContentsCard::itemRow(const DockItem& item) {
+DockItemEditorRow DockContentsCard::itemRow(const DockItem& item) {
     return {item.id(), item.label(), itemKindLabel(item), item.kind.tag() == DockItem::Kind::Tag::app};
 }
 

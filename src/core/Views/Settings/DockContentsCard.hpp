@@ -2,6 +2,7 @@
 
 #include "Models/DockConfiguration.hpp"
 #include "Platform/Dialogs.hpp"
+#include "Views/Settings/DockItemEditorRow.hpp"
 
 #include <cstddef>
 #include <string>
@@ -27,15 +28,6 @@ struct DockContentsCard {
     static constexpr std::string_view iconButtonTooltip = "Replace this app’s icon";
     static constexpr std::string_view removeTooltip = "Remove from dock";
 
-    // One item row (`DockItemEditorRow`): its icon comes from the item itself.
-    struct ItemRow {
-        Uuid id;
-        std::string label;
-        std::string kindText;
-        // The "Icon…" button, for applications only.
-        bool showsIconButton;
-    };
-
     // The rows of a visible part of the item list, [first, end).
     struct ShownRows {
         std::size_t first;
@@ -48,7 +40,7 @@ struct DockContentsCard {
     static constexpr std::size_t listedRowsMax = 8;
 
     // The row of one top-level item of `draft.items` (the children of a stack are not listed).
-    static ItemRow itemRow(const DockItem& item);
+    static DockItemEditorRow itemRow(const DockItem& item);
     // How many rows the item list is tall, for a dock of `itemCount` items.
     static std::size_t listedRows(std::size_t itemCount);
     // The rows of a list of `count` rows, `pitch` points apart, that a viewport `height` points

@@ -3,7 +3,7 @@
 #include "Foundation/Logger.hpp"
 #include "Foundation/Rounding.hpp"
 #include "Views/DockWidgetTile.hpp"
-#include "Views/DropURLCollector.hpp"
+#include "Views/Widgets/ShelfDropCollector.hpp"
 
 #include <algorithm>
 #include <set>
@@ -133,6 +133,18 @@ Image ShelfWidgetView::stackedIcon(std::size_t index) const {
     return icons_ ? icons_->icon(index) : Image();
 }
 
+std::vector<ShelfFileIcon> ShelfWidgetView::stackedIcons() const {
+    std::vector<ShelfFileIcon> icons;
+    for (DockItem& file : stackedFiles()) {
+        icons.push_back({std::move(file), stackedIconSize(), stackedIcon(icons.size())});
+    }
+    return icons;
+}
+
+ShelfFileIcon ShelfWidgetView::fileRowIcon(const DockItem& child) {
+    return {child, fileRowIconSize, child.resolvedIcon()};
+}
+
 int ShelfWidgetView::stackingOrder(std::size_t index) const {
     return static_cast<int>(stackedFiles().size()) - static_cast<int>(index);
 }
@@ -177,7 +189,7 @@ double ShelfWidgetView::highlightAnimationDuration() const {
 }
 
 bool ShelfWidgetView::receive(const std::vector<std::shared_ptr<ItemProvider>>& providers, Scheduler& loop) {
-    return DropURLCollector::collectFiles(
+    return DropURLCollector::collectFiles<ShelfDropCollector>(
         providers, loop, {"Shelf drop failed: %s.", "Shelf drop item could not be converted to a URL."},
         [drop = target()](std::vector<Url> urls) { drop.append(urls); });
 }

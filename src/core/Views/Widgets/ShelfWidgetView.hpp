@@ -9,6 +9,7 @@
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Views/ChildItemAction.hpp"
 #include "Views/Widgets/DockWidgetTooltip.hpp"
+#include "Views/Widgets/ShelfFileIcon.hpp"
 #include "Views/Widgets/TileIcons.hpp"
 
 #include <array>
@@ -124,6 +125,10 @@ public:
     void carryOn(ShelfWidgetView& previous);
     // The kept icon of the file at `index` of stackedFiles(); empty until the tile has appeared.
     Image stackedIcon(std::size_t index) const;
+    // The tile's stack: stackedFiles() with their kept icons.
+    std::vector<ShelfFileIcon> stackedIcons() const;
+    // A file at the head of its row in the popover.
+    static ShelfFileIcon fileRowIcon(const DockItem& child);
 
     // ---- what the user does ----
     // A click toggles the popover.

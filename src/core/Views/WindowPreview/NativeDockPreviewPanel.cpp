@@ -4,8 +4,7 @@ namespace korvane {
 
 void NativeDockPreviewPanel::present(std::shared_ptr<PreviewPopoverView> content, Point origin, Size size) {
     ++presentations_;
-    hostedContent_ = std::move(content);
-    window_.setContent(hostedContent_, size);
+    host(std::move(content), size);
     window_.setFrame(Rect(origin, size), false);
     if (window_.isVisible()) {
         window_.setAlpha(1);
@@ -21,8 +20,12 @@ void NativeDockPreviewPanel::refreshHostedContent(std::shared_ptr<PreviewPopover
     if (presentations_ == 0) {
         return;
     }
-    hostedContent_ = std::move(content);
-    window_.setContent(hostedContent_, size);
+    host(std::move(content), size);
+}
+
+void NativeDockPreviewPanel::host(std::shared_ptr<PreviewPopoverView> content, Size size) {
+    hostingView_ = NativeDockPreviewHostingView{std::move(content), Rect({0, 0}, size)};
+    window_.setContent(hostingView_->rootView, size);
 }
 
 void NativeDockPreviewPanel::dismiss(std::function<void()> completion) {

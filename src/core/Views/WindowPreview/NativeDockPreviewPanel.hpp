@@ -3,12 +3,14 @@
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Geometry.hpp"
 #include "Foundation/Scheduler.hpp"
+#include "Views/WindowPreview/NativeDockPreviewHostingView.hpp"
 #include "Views/WindowPreview/PreviewPanelWindow.hpp"
 
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 
 namespace korvane {
 
@@ -39,14 +41,17 @@ public:
     void setFrame(const Rect& frame, bool display) { window_.setFrame(frame, display); }
     void orderFrontRegardless() { window_.orderFrontRegardless(); }
     bool isVisible() const { return window_.isVisible(); }
-    const std::shared_ptr<PreviewPopoverView>& hostedContent() const { return hostedContent_; }
+    // Empty until the first presentation, then what was presented last.
+    const std::optional<NativeDockPreviewHostingView>& hostingView() const { return hostingView_; }
 
 private:
     void finishDismissal(std::uint64_t presentation, std::function<void()> completion);
 
     PreviewPanelWindow& window_;
     Scheduler& loop_;
-    std::shared_ptr<PreviewPopoverView> hostedContent_;
+    void host(std::shared_ptr<PreviewPopoverView> content, Size size);
+
+    std::optional<NativeDockPreviewHostingView> hostingView_;
     // Counts presentations, so a fade-out that ends after a newer one leaves the panel shown.
     std::uint64_t presentations_ = 0;
     std::list<Cancellable> pendingDismissals_;

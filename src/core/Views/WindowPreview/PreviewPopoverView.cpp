@@ -69,10 +69,13 @@ double stripLength(std::size_t count, Metrics::StripAxis axis) {
 // A row, centred vertically, padded at both ends: the symbol, the message taking the width left,
 // flexible space, the button. The row is as high as the wrapped message needs, at least its
 // usual height.
-PreviewPopoverLayout::Banner bannerIn(const Rect& row, Status status,
-                                      const std::function<double(const std::string&, double)>& measure) {
+PreviewPermissionBanner bannerIn(const Rect& row, ScreenRecordingPermissionMonitor& monitor,
+                                 const std::function<double(const std::string&, double)>& measure) {
     using View = PreviewPopoverView;
-    PreviewPopoverLayout::Banner banner;
+    const Status status = *monitor.status;
+    PreviewPermissionBanner banner;
+    banner.status = status;
+    banner.monitor = &monitor;
     banner.message = View::localized(bannerMessageKey(status));
     banner.isButtonProminent = status != Status::denied;
     banner.buttonTitle = View::localized(banner.isButtonProminent ? "preview.permission.restart"
@@ -93,8 +96,8 @@ PreviewPopoverLayout::Banner bannerIn(const Rect& row, Status status,
     return banner;
 }
 
-PreviewPopoverLayout::Card cardAt(Point origin) {
-    PreviewPopoverLayout::Card card;
+WindowPreviewCard cardAt(Point origin) {
+    WindowPreviewCard card;
     card.frame = Rect(origin, {Metrics::cardWidth, Metrics::cardHeight});
     card.titleBar = Rect(origin, {Metrics::cardWidth, Metrics::titleBarHeight});
     const double middle = origin.y + Metrics::titleBarHeight / 2;
@@ -125,10 +128,30 @@ Rect thumbnailFrameIn(const Rect& area, Size image) {
     return Rect(area.midX() - width / 2, area.midY() - height / 2, width, height);
 }
 
+// The card under `point` in `layout`, and whether the point is on its close button.
+const WindowPreviewCard* cardUnder(const PreviewPopoverLayout& layout, Point point, bool* onCloseButton) {
+    if (!layout.contentArea.contains(point)) {
+        return nullptr;
+    }
+    for (const WindowPreviewCard& card : layout.cards) {
+        if (card.frame.contains(point)) {
+            if (onCloseButton != nullptr) {
+                *onCloseButton = card.closeButton.contains(point);
+            }
+            return &card;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 double PreviewPopoverView::materialOpacity() {
     return DockStyle::defaultStyle().backgroundAlpha;
+}
+
+RoundedRectangle PreviewPopoverView::panelShape() {
+    return RoundedRectangle{Metrics::panelCornerRadius};
 }
 
 PreviewPopoverView::PreviewPopoverView(std::shared_ptr<PreviewPopoverModel> model,
@@ -159,9 +182,9 @@ PreviewPopoverLayout PreviewPopoverView::layout(double scrollOffset) const {
     out.size = size_;
     const double padding = Metrics::panelPadding;
     double top = padding;
-    const Status status = *screenRecording_.status;
-    if (status != Status::granted) {
-        out.banner = bannerIn(Rect(padding, top, size_.width - 2 * padding, 0), status, measureText);
+    if (*screenRecording_.status != Status::granted) {
+        out.banner =
+            bannerIn(Rect(padding, top, size_.width - 2 * padding, 0), screenRecording_, measureText);
         top = out.banner->frame.maxY() + stackSpacing;
     }
     out.contentArea =
@@ -179,16 +202,27 @@ PreviewPopoverLayout PreviewPopoverView::layout(double scrollOffset) const {
         return out;
     }
     out.content = PreviewPopoverLayout::Content::cards;
+    out.cards = previewCards(out.contentArea, scrollOffset, out.appIcon, appName);
+    return out;
+}
+
+std::vector<WindowPreviewCard> PreviewPopoverView::previewCards(const Rect& area, double scrollOffset,
+                                                                const Image& appIcon,
+                                                                const std::string& appName) const {
     const bool vertical = isVerticalStrip();
     const double step = (vertical ? Metrics::cardHeight : Metrics::cardWidth) + Metrics::cardSpacing;
-    const Rect& area = out.contentArea;
+    const auto& items = *model_->items;
+    std::vector<WindowPreviewCard> cards;
+    cards.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const double along = static_cast<double>(i) * step - scrollOffset;
         const Point origin = vertical ? Point{area.midX() - Metrics::cardWidth / 2, area.minY() + along}
                                       : Point{area.minX() + along, area.midY() - Metrics::cardHeight / 2};
-        PreviewPopoverLayout::Card card = cardAt(origin);
+        WindowPreviewCard card = cardAt(origin);
         const PreviewItem& item = items[i];
         card.id = item.id;
+        card.appIcon = appIcon;
+        card.appName = appName;
         card.title = item.displayTitle();
         if (const auto image = model_->thumbnails->find(item.windowID());
             image != model_->thumbnails->end()) {
@@ -196,13 +230,19 @@ PreviewPopoverLayout PreviewPopoverView::layout(double scrollOffset) const {
             card.thumbnailFrame = thumbnailFrameIn(card.thumbnailArea, image->second.size());
         }
         card.isHovered = *model_->hoveredItemID == item.id;
-        card.accessibilityLabel = card.title;
-        card.accessibilityValue = appName;
+        card.onHover = [model = model_, id = item.id](bool inside) {
+            model->hoveredItemID = inside ? std::optional(id) : std::nullopt;
+        };
+        card.onSelect = [item, presenter = &presenter_] {
+            WindowPreviewActions::focus(item);
+            presenter->hide();
+        };
+        card.onClose = [model = model_, item] { model->close(item); };
         card.accessibilityHint = localized("preview.card.axHint");
         card.closeLabel = localized("preview.card.close");
-        out.cards.push_back(std::move(card));
+        cards.push_back(std::move(card));
     }
-    return out;
+    return cards;
 }
 
 std::vector<std::size_t> PreviewPopoverView::cardsShownIn(const PreviewPopoverLayout& layout,
@@ -223,23 +263,6 @@ double PreviewPopoverView::maxScrollOffset() const {
     return std::max(0.0, stripLength(model_->items->size(), model_->axis()) - visible);
 }
 
-std::optional<PreviewItem> PreviewPopoverView::itemAt(Point point, double scrollOffset,
-                                                      bool* onCloseButton) const {
-    const PreviewPopoverLayout shown = layout(scrollOffset);
-    if (!shown.contentArea.contains(point)) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < shown.cards.size(); ++i) {
-        if (shown.cards[i].frame.contains(point)) {
-            if (onCloseButton != nullptr) {
-                *onCloseButton = shown.cards[i].closeButton.contains(point);
-            }
-            return (*model_->items)[i];
-        }
-    }
-    return std::nullopt;
-}
-
 void PreviewPopoverView::pointerEntered() {
     presenter_.cancelScheduledHide();
 }
@@ -250,34 +273,42 @@ void PreviewPopoverView::pointerExited() {
 }
 
 void PreviewPopoverView::pointerMoved(Point point, double scrollOffset) {
-    const auto item = itemAt(point, scrollOffset, nullptr);
-    std::optional<std::string> hovered = item ? std::optional(item->id) : std::nullopt;
-    if (hovered != *model_->hoveredItemID) {
-        model_->hoveredItemID = std::move(hovered);
+    const PreviewPopoverLayout shown = layout(scrollOffset);
+    const WindowPreviewCard* card = cardUnder(shown, point, nullptr);
+    const std::optional<std::string> hovered = *model_->hoveredItemID;
+    if ((card != nullptr ? std::optional(card->id) : std::nullopt) == hovered) {
+        return;
+    }
+    if (card != nullptr) {
+        card->onHover(true);
+        return;
+    }
+    const auto left =
+        std::find_if(shown.cards.begin(), shown.cards.end(),
+                     [&hovered](const WindowPreviewCard& shownCard) { return shownCard.id == hovered; });
+    if (left != shown.cards.end()) {
+        left->onHover(false);
+    } else {
+        model_->hoveredItemID = std::nullopt;
     }
 }
 
 void PreviewPopoverView::click(Point point, double scrollOffset) {
     const PreviewPopoverLayout shown = layout(scrollOffset);
     if (shown.banner && shown.banner->buttonFrame.contains(point)) {
-        if (shown.banner->isButtonProminent) {
-            screenRecording_.relaunchApp();
-        } else {
-            screenRecording_.requestAccess();
-        }
+        shown.banner->pressButton();
         return;
     }
     bool onCloseButton = false;
-    const auto item = itemAt(point, scrollOffset, &onCloseButton);
-    if (!item) {
+    const WindowPreviewCard* card = cardUnder(shown, point, &onCloseButton);
+    if (card == nullptr) {
         return;
     }
     if (onCloseButton) {
-        model_->close(*item);
-        return;
+        card->onClose();
+    } else {
+        card->onSelect();
     }
-    WindowPreviewActions::focus(*item);
-    presenter_.hide();
 }
 
 Cancellable PreviewPopoverView::observe(std::function<void()> changed) const {

@@ -2,6 +2,7 @@
 
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Geometry.hpp"
+#include "Utilities/RoundedRectangle.hpp"
 #include "Utilities/Spring.hpp"
 #include "Views/DropShadow.hpp"
 #include "Views/WindowPreview/PreviewPopoverLayout.hpp"
@@ -18,7 +19,6 @@ namespace korvane {
 class FloatingDockPreviewPresenter;
 class PreviewPopoverModel;
 class ScreenRecordingPermissionMonitor;
-struct PreviewItem;
 
 // The content of the window-preview popover: the Screen Recording banner while capture is not
 // allowed, then one card per window or tab, or the empty or loading state. It keeps no state of
@@ -49,6 +49,8 @@ public:
     // The panel's regular material where a compositor blends it: as opaque as a dock's material
     // by default, so the popover reads as part of the dock it opens from.
     static double materialOpacity();
+    // The panel's outline, which cuts its surface and shadow.
+    static RoundedRectangle panelShape();
     // Hovering eases the card's ring and close button in and out over this long.
     static constexpr double hoverDuration = 0.12;
 
@@ -103,7 +105,10 @@ public:
     Size size() const { return size_; }
 
 private:
-    std::optional<PreviewItem> itemAt(Point point, double scrollOffset, bool* onCloseButton) const;
+    // One card per item, in the model's order, along the strip in `area` moved back by
+    // `scrollOffset`; each shows the application's icon and speaks its name.
+    std::vector<WindowPreviewCard> previewCards(const Rect& area, double scrollOffset, const Image& appIcon,
+                                                const std::string& appName) const;
 
     std::shared_ptr<PreviewPopoverModel> model_;
     ScreenRecordingPermissionMonitor& screenRecording_;

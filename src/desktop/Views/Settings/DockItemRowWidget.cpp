@@ -99,7 +99,7 @@ void DockItemRowWidget::showItem(const DockItem& item, int iconsRevision) {
     if (item_ == item && iconsRevision_ == iconsRevision) {
         return;
     }
-    const DockContentsCard::ItemRow row = DockContentsCard::itemRow(item);
+    const DockItemEditorRow row = DockContentsCard::itemRow(item);
     icon_->setPixmap(itemIcon(item));
     label_->setText(QString::fromStdString(row.label));
     kind_->setText(QString::fromStdString(row.kindText));

@@ -12,9 +12,9 @@ class QToolButton;
 
 namespace korvane {
 
-// One row of the dock editor's item list: the item's icon, its label over its kind, the "Icon…"
-// button of an application and the remove button. The list hands a row whichever item scrolls
-// into its place, and the row's buttons act on the item it shows at the time.
+// One row of the dock editor's item list (a DockItemEditorRow): the item's icon, its label over its kind, the
+// "Icon…" button of an application and the remove button. The list hands a row whichever item scrolls into
+// its place, and the row's buttons act on the item it shows at the time.
 class DockItemRowWidget : public QWidget {
 public:
     // Edge of the item's icon, in points.

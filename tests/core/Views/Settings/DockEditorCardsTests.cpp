@@ -137,7 +137,7 @@ TEST_F(DockEditorCardsTest, ContentsRowsTellTheKindAndOfferIconsForApplicationsO
         d.items.emplace_back(DockItem::Kind::url(*Url::parse("https://example.com/x")), std::nullopt,
                              std::nullopt);
     });
-    std::vector<DockContentsCard::ItemRow> rows;
+    std::vector<DockItemEditorRow> rows;
     for (const DockItem& item : draft().items) {
         rows.push_back(DockContentsCard::itemRow(item));
     }

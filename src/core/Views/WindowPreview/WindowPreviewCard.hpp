@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Foundation/Geometry.hpp"
+#include "Platform/Image.hpp"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace korvane {
+
+// One window or browser tab of the preview popover: a title bar with the application's icon, the
+// title and a close button, over the thumbnail area. Rectangles are in the panel's coordinates
+// and already include the strip's scroll offset. The popover's view builds one per item, with
+// what the pointer over it and clicks on it do.
+struct WindowPreviewCard {
+    std::string id;
+    Image appIcon;
+    // The card's spoken value.
+    std::string appName;
+    // One line, cut at its end; also the card's spoken label.
+    std::string title;
+    // Absent: a progress indicator in the thumbnail area.
+    std::optional<Image> thumbnail;
+    // Accent ring 2 wide and a darker close circle while hovered; a faint 1-wide ring else.
+    bool isHovered = false;
+    // The pointer entered (true) or left (false) the card.
+    std::function<void(bool inside)> onHover;
+    // A click on the card outside its close button: brings the window forward.
+    std::function<void()> onSelect;
+    // A click on its close button: closes the window or tab, the popover stays.
+    std::function<void()> onClose;
+
+    Rect frame;
+    Rect titleBar;
+    Rect iconFrame;
+    Rect titleFrame;
+    Rect closeButton;
+    Rect thumbnailArea;
+    // Where the thumbnail is drawn, cut to `thumbnailArea`: filling it with its aspect ratio kept
+    // and centred on it, so a window taller than the area loses its top and bottom rows alike, a
+    // wider one its two sides.
+    Rect thumbnailFrame;
+    std::string accessibilityHint;
+    std::string closeLabel;
+};
+
+} // namespace korvane
