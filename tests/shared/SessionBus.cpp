@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -73,6 +74,17 @@ std::optional<SessionBus> SessionBus::start(std::string& whyNot, std::chrono::se
         return std::nullopt;
     }
     return SessionBus(std::move(folder), *address, std::move(*daemon));
+}
+
+std::optional<SessionBus> SessionBus::startAsSessionBus() {
+    std::string whyNot;
+    auto bus = start(whyNot);
+    if (!bus) {
+        std::cerr << "No session bus: " << whyNot << "\n";
+        return std::nullopt;
+    }
+    bus->makeSessionBus();
+    return bus;
 }
 
 void SessionBus::makeSessionBus() const {

@@ -20,6 +20,10 @@ public:
     static std::optional<SessionBus> start(std::string& whyNot,
                                            std::chrono::seconds bound = std::chrono::seconds(60));
 
+    // For a test program's main, before Qt starts: a bus made the program's session bus, or
+    // nullopt once the reason is on standard error.
+    static std::optional<SessionBus> startAsSessionBus();
+
     const std::string& address() const { return address_; }
     // Makes this bus the session bus of this process and of the programs it starts next, with no
     // accessibility bus of the desktop's named to them.

@@ -74,6 +74,18 @@ struct ClientWindow {
     std::vector<xcb_rectangle_t> inputShape;
 };
 
+// The middles of the first two tiles of a bottom dock in the default style whose first item is a
+// stack and whose second is a shelf (2.2 icons long), in root coordinates.
+QPoint stackTile(const ClientWindow& dock) {
+    const int rowY = dock.y + dock.height - barThickness + crossPadding +
+                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
+    return {dock.x + endPadding + iconSize / 2, rowY};
+}
+
+QPoint shelfTile(const ClientWindow& dock) {
+    return {dock.x + endPadding + iconSize + iconSpacing + iconSize * 11 / 10, stackTile(dock).y()};
+}
+
 // The window among `docks` that lies furthest along `key` (the left-most dock: key = -x).
 ClientWindow furthest(const std::vector<ClientWindow>& docks,
                       const std::function<int(const ClientWindow&)>& key) {
@@ -2090,11 +2102,8 @@ TEST_F(DockInputTest, aKeyboardSwitchToAnotherWindowClosesTheStackAndShelfPopove
     const auto docks = startKorvane(1);
     ASSERT_EQ(docks.size(), 1U);
     const ClientWindow& dock = docks.front();
-    const int rowY = dock.y + dock.height - barThickness + crossPadding +
-                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
-    const QPoint stack(dock.x + endPadding + iconSize / 2, rowY);
-    // The shelf's tile is 2.2 icons long, after the stack's cell.
-    const QPoint shelf(dock.x + endPadding + iconSize + iconSpacing + iconSize * 11 / 10, rowY);
+    const QPoint stack = stackTile(dock);
+    const QPoint shelf = shelfTile(dock);
 
     xdotool({"mousemove", QString::number(stack.x()), QString::number(stack.y()), "click", "1"});
     ASSERT_TRUE(test::waitUntil([] { return popoverShows("Folder"); })) << "the stack's popover opens";
@@ -2145,8 +2154,7 @@ TEST_F(DockInputTest, theStackAndShelfPopoversFollowTheirTilesAsTheDockGrowsAndS
     xdotool({"mousemove", "960", "300"});
     const auto docks = startKorvane(1);
     ASSERT_EQ(docks.size(), 1U);
-    const int rowY = docks.front().y + docks.front().height - barThickness + crossPadding +
-                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
+    const int rowY = stackTile(docks.front()).y();
     // From the dock's left end: the stack's cell, then the shelf's tile of 2.2 icons.
     const struct {
         const char* title;
@@ -2273,10 +2281,8 @@ TEST_F(DockInputTest, clicksInsideTheStackAndShelfPopoversKeepThemOpen) {
     const auto docks = startKorvane(1);
     ASSERT_EQ(docks.size(), 1U);
     const ClientWindow& dock = docks.front();
-    const int rowY = dock.y + dock.height - barThickness + crossPadding +
-                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
-    const QPoint stack(dock.x + endPadding + iconSize / 2, rowY);
-    const QPoint shelf(dock.x + endPadding + iconSize + iconSpacing + iconSize * 11 / 10, rowY);
+    const QPoint stack = stackTile(dock);
+    const QPoint shelf = shelfTile(dock);
     // The popovers' padding: the empty strip along their left side.
     constexpr int padding = 14;
 
@@ -2334,20 +2340,16 @@ TEST_F(DockInputTest, aRightClickOnTheDockWhileAPopoverShowsOpensTheDocksMenu) {
     const auto docks = startKorvane(1);
     ASSERT_EQ(docks.size(), 1U);
     const ClientWindow& dock = docks.front();
-    const int rowY = dock.y + dock.height - barThickness + crossPadding +
-                     (barThickness - 2 * crossPadding - iconSize) / 2 + iconSize / 2;
     const struct {
         const char* title;
         QPoint tile;
-    } popovers[] = {
-        {"Folder", QPoint(dock.x + endPadding + iconSize / 2, rowY)},
-        {"Shelf", QPoint(dock.x + endPadding + iconSize + iconSpacing + iconSize * 11 / 10, rowY)}};
+    } popovers[] = {{"Folder", stackTile(dock)}, {"Shelf", shelfTile(dock)}};
     for (const auto& [title, tile] : popovers) {
         SCOPED_TRACE(title);
         xdotool({"mousemove", QString::number(tile.x()), QString::number(tile.y()), "click", "1"});
         ASSERT_TRUE(test::waitUntil([&] { return popoverShows(title); })) << "the popover opens";
         // On the bar's end, beside the stack.
-        glideAndClick(*popoverAt(title), QPoint(dock.x + endPadding / 2, rowY), 3);
+        glideAndClick(*popoverAt(title), QPoint(dock.x + endPadding / 2, stackTile(dock).y()), 3);
         EXPECT_TRUE(test::waitUntil([&] { return menuShows() && !popoverShows(title); }))
             << "menu: " << menuShows() << ", popover: " << popoverShows(title);
         screenshot(QString("dock-menu-after-%1-popover.png").arg(title));
