@@ -242,8 +242,8 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
         {"onboarding footer", onboarding.get(),
          withText<QLabel>(*onboarding, QString::fromUtf8(WelcomeStep::welcomeFooter)), tertiary},
         {"onboarding pill label", onboarding.get(),
-         withText<QLabel>(*onboarding, QString::fromUtf8(WelcomeStep::featurePills.front().label)),
-         secondary, Ink::pixels},
+         withText<QLabel>(*onboarding, QString::fromUtf8(WelcomeStep::featurePills.front().label)), secondary,
+         Ink::pixels},
     });
 
     // The settings window: the Docks page's and the Presets page's "−" with a row chosen, a preset's
