@@ -134,9 +134,10 @@ protected:
         ASSERT_NE(session, nullptr);
         x11 = X11Connection::fromQt();
         ASSERT_NE(x11, nullptr);
+        grabs.emplace(*x11);
         buttons.emplace(*x11, loop);
         windows.emplace(*x11, loop);
-        monitors.emplace(nullptr, &*buttons, &*windows, &loop);
+        monitors.emplace(&*grabs, &*buttons, &*windows, &loop);
     }
     void TearDown() override {
         if (token) {
@@ -156,6 +157,7 @@ protected:
     test::XSession* session = nullptr;
     std::unique_ptr<X11Connection> x11;
     QtScheduler loop;
+    std::optional<X11KeyGrabs> grabs;
     std::optional<X11PointerButtonWatch> buttons;
     std::optional<X11WindowTracker> windows;
     std::optional<DesktopEventMonitors> monitors;
@@ -220,6 +222,31 @@ TEST_F(ActivationLossTest, anActivationLossTellsAWindowAPressMadeActiveFromOneTh
     ASSERT_TRUE(test::waitUntil([&] { return windows->activeWindow() == left && seen.size() >= 3; }));
     EXPECT_EQ(seen, (std::vector<bool>{true, false, false}))
         << "the keyboard made the left one active, though the last press went to it";
+}
+
+// On a busy machine korvane may read the active window only once its window has been made active
+// and another one after it: the read shows only the other, yet korvane's window lost activation.
+// The test handles no events while the window manager moves the activation twice.
+TEST_F(ActivationLossTest, aWindowMadeActiveAndLeftBeforeKorvaneReadsTheChangeStillLostActivation) {
+    const xcb_window_t other = client.createWindow({100, 100, 300, 200});
+    client.map(other);
+    own.setGeometry(300, 500, 200, 100);
+    own.show();
+    ownId = static_cast<xcb_window_t>(own.winId());
+    const auto activate = [](std::uint32_t window) {
+        runCommand({"xdotool", "windowactivate", "--sync", std::to_string(window)});
+    };
+    ASSERT_TRUE(test::waitUntil([&] {
+        activate(other);
+        return own.isExposed() && windows->activeWindow() == other;
+    })) << "both windows show, the other one active";
+    token = monitors->addActivationLossMonitor([this](bool byPress) { seen.push_back(byPress); });
+    ASSERT_TRUE(token);
+
+    activate(ownId);
+    activate(other);
+    ASSERT_TRUE(test::waitUntil([&] { return !seen.empty(); })) << "korvane's window was active in between";
+    EXPECT_EQ(seen, std::vector<bool>{false});
 }
 
 // The window manager may name the active window again just before a press makes another window

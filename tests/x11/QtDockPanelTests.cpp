@@ -2078,6 +2078,16 @@ bool popoverShows(const char* title) {
     return runCommand({"xwininfo", "-name", title}).find("IsViewable") != std::string::npos;
 }
 
+// Whether korvane's popover window of that title is the active window. The popover asks for the
+// keyboard once it has seen itself mapped, which may be after it shows: a switch made before that
+// switches away from nothing.
+bool popoverIsActive(const char* title) {
+    const QString info = QString::fromStdString(runCommand({"xwininfo", "-name", title}));
+    const auto id = QRegularExpression(R"(Window id: (0x[0-9a-f]+))").match(info).captured(1);
+    const std::string active = runCommand({"xdotool", "getactivewindow"});
+    return !id.isEmpty() && id.toULong(nullptr, 16) == std::strtoul(active.c_str(), nullptr, 10);
+}
+
 std::string stackItem(const std::string& id, const std::string& name) {
     return R"({"id": ")" + id + R"(", "kind": {"stack": {"name": ")" + name +
            R"("}}, "badgeCount": 0, "children": []})";
@@ -2107,6 +2117,7 @@ TEST_F(DockInputTest, aKeyboardSwitchToAnotherWindowClosesTheStackAndShelfPopove
 
     xdotool({"mousemove", QString::number(stack.x()), QString::number(stack.y()), "click", "1"});
     ASSERT_TRUE(test::waitUntil([] { return popoverShows("Folder"); })) << "the stack's popover opens";
+    ASSERT_TRUE(test::waitUntil([] { return popoverIsActive("Folder"); })) << "the stack's popover is active";
     screenshot("stack-popover-before-keyboard-switch.png");
     xdotool({"windowactivate", "--sync", terminalId});
     EXPECT_TRUE(test::waitUntil([] { return !popoverShows("Folder"); }))
@@ -2115,6 +2126,7 @@ TEST_F(DockInputTest, aKeyboardSwitchToAnotherWindowClosesTheStackAndShelfPopove
 
     xdotool({"mousemove", QString::number(shelf.x()), QString::number(shelf.y()), "click", "1"});
     ASSERT_TRUE(test::waitUntil([] { return popoverShows("Shelf"); })) << "the shelf's popover opens";
+    ASSERT_TRUE(test::waitUntil([] { return popoverIsActive("Shelf"); })) << "the shelf's popover is active";
     screenshot("shelf-popover-before-alt-tab.png");
     // openbox's own switching: the window before it in the focus order, the terminal, comes back.
     xdotool({"key", "alt+Tab"});

@@ -95,6 +95,7 @@ DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonW
         grabs_->onFocusChange([this](xcb_window_t focus) {
             xFocus_ = focus;
             updateKeyboardGrab();
+            ownFocused(focus);
         });
     }
 }
@@ -399,6 +400,19 @@ void DesktopEventMonitors::activeWindowChanged(std::uint32_t active, std::uint64
             const ActivationLossHandler handler = it->second.handler;
             handler(byPress);
         }
+    }
+}
+
+void DesktopEventMonitors::ownFocused(xcb_window_t focus) {
+    // X tells of the focus in korvane's own window as it happens, while the active window is read
+    // only once its change is handled: on a busy machine the read may already name the window made
+    // active after korvane's, which would never seem to have been korvane's.
+    if (focus == XCB_WINDOW_NONE || activationLoss_.empty() || ownWindow(focus) == nullptr) {
+        return;
+    }
+    lastActive_ = focus;
+    for (auto& [token, monitor] : activationLoss_) {
+        monitor.ownActivated = true;
     }
 }
 

@@ -98,6 +98,9 @@ private:
     // one of them (`held`) and `press` the last press at the latest.
     void activeWindowChanged(std::uint32_t active, std::uint64_t announced, bool held,
                              const X11PointerButtonWatch::Press& press);
+    // X moved the keyboard focus into `focus`: when that is one of korvane's windows, it was made
+    // active, whether or not the active window is read before it is another's again.
+    void ownFocused(xcb_window_t focus);
     // Whether `press` went to `active` and made no window active before; counts that press
     // either way.
     bool pressWentTo(std::uint32_t active, const X11PointerButtonWatch::Press& press);
