@@ -26,6 +26,7 @@ unsigned requestsDuring(xcb_connection_t* connection, const std::function<void()
     return xcb_no_operation(connection).sequence - before - 1;
 }
 
+// Raw pointer events reach korvane's loop, which tells the pointer: the reads below let it turn.
 TEST_F(X11Test, pressedButtonsAreSeenOverOtherWindowsToo) {
     ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
     auto x11 = X11Connection::fromQt();
@@ -34,17 +35,15 @@ TEST_F(X11Test, pressedButtonsAreSeenOverOtherWindowsToo) {
     // Over the bare root window: no window of this process is anywhere near.
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "500"}), 0);
     EXPECT_EQ(pointer.state().pressedButtons, 0u);
-
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousedown", "1"}), 0);
-    EXPECT_EQ(pointer.state().pressedButtons, 1u);
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousedown", "3"}), 0);
-    EXPECT_EQ(pointer.state().pressedButtons, 3u);
-    ASSERT_EQ(QProcess::execute("xdotool", {"mouseup", "1"}), 0);
-    ASSERT_EQ(QProcess::execute("xdotool", {"mouseup", "3"}), 0);
-    ASSERT_EQ(QProcess::execute("xdotool", {"mousedown", "2"}), 0);
-    EXPECT_EQ(pointer.state().pressedButtons, 4u);
-    ASSERT_EQ(QProcess::execute("xdotool", {"mouseup", "2"}), 0);
-    EXPECT_EQ(pointer.state().pressedButtons, 0u);
+    const auto afterwards = [&](const QStringList& xdotool, std::uint32_t pressed) {
+        EXPECT_EQ(QProcess::execute("xdotool", xdotool), 0);
+        EXPECT_TRUE(test::waitUntil([&] { return pointer.state().pressedButtons == pressed; }))
+            << xdotool.join(' ').toStdString();
+    };
+    afterwards({"mousedown", "1"}, 1u);
+    afterwards({"mousedown", "3"}, 3u);
+    afterwards({"mouseup", "1", "mouseup", "3", "mousedown", "2"}, 4u);
+    afterwards({"mouseup", "2"}, 0u);
 }
 
 // Sends a request that does nothing and takes its reply: every event the server made before it
@@ -54,17 +53,17 @@ void roundTrip(xcb_connection_t* connection) {
 }
 
 // Auto-hide reads the pointer twenty times a second, on the poll connection, so Qt's reader thread
-// is not woken to take the reply. After the mouse moved or a button changed, a read is one round
-// trip; while the devices are still, a read waits for no answer: it takes the one to the question
-// the read before it left, so a pointer a program moved (a warp, which makes no raw event) is seen
-// one read late; while that answer is young, a read asks nothing.
+// is not woken to take the reply. Once the loop has seen the mouse move or a button change, a read
+// is one round trip; while the devices are still, a read waits for no answer: it takes the one to
+// the question the read before it left, so a pointer a program moved (a warp, which makes no raw
+// event) is seen one read late; while that answer is young, a read asks nothing.
 TEST_F(X11Test, aReadAfterTheMouseMovedIsOneRoundTripAndAStillReadWaitsForNoAnswer) {
     ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
     auto x11 = X11Connection::fromQt();
     ASSERT_NE(x11, nullptr);
-    // Answers are trusted for an hour: however slowly this test runs, the reads count as quick;
-    // each still read leaves a question.
-    const DesktopPointer pointer(x11.get(), std::chrono::hours(1), std::chrono::milliseconds(0));
+    // Answers are trusted for an hour and never asked again while the devices are still: however
+    // slowly this test runs, the reads count as quick, and only a move makes a read ask.
+    const DesktopPointer pointer(x11.get(), nullptr, std::chrono::hours(1), std::chrono::hours(1));
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "700", "500"}), 0);
     ASSERT_EQ(QProcess::execute("xdotool", {"mousedown", "1"}), 0);
 
@@ -77,36 +76,45 @@ TEST_F(X11Test, aReadAfterTheMouseMovedIsOneRoundTripAndAStillReadWaitsForNoAnsw
     EXPECT_EQ(state.location, ScreenSpace::fromQt(QPointF(QCursor::pos())));
     EXPECT_EQ(state.location, placed);
 
-    // Through the input devices: a button let go, another pressed, a move; each read at once.
-    const auto afterwards = [&](const QStringList& xdotool) {
+    // Through the input devices: a button let go, another pressed, a move. Reads before the loop
+    // has seen it ask nothing and take the last answer; the read after asks once.
+    const auto afterwards = [&](const QStringList& xdotool, const std::function<bool()>& seen) {
         EXPECT_EQ(QProcess::execute("xdotool", xdotool), 0);
-        roundTrip(x11->pollConnection());
-        EXPECT_EQ(requestsDuring(x11->pollConnection(), [&] { state = pointer.state(); }), 1u);
-        return state;
+        unsigned requests = 0;
+        EXPECT_TRUE(test::waitUntil([&] {
+            requests = requestsDuring(x11->pollConnection(), [&] { state = pointer.state(); });
+            return seen() || requests != 0;
+        }));
+        EXPECT_TRUE(seen()) << xdotool.join(' ').toStdString();
+        EXPECT_EQ(requests, 1u);
     };
-    EXPECT_EQ(afterwards({"mouseup", "1"}).pressedButtons, 0u);
-    EXPECT_EQ(afterwards({"mousedown", "3"}).pressedButtons, 2u);
-    EXPECT_EQ(afterwards({"mouseup", "3"}).pressedButtons, 0u);
-    EXPECT_EQ(afterwards({"mousemove_relative", "40", "30"}).location, Point(740, placed.y - 30));
+    afterwards({"mouseup", "1"}, [&] { return state.pressedButtons == 0; });
+    afterwards({"mousedown", "3"}, [&] { return state.pressedButtons == 2; });
+    afterwards({"mouseup", "3"}, [&] { return state.pressedButtons == 0; });
+    afterwards({"mousemove_relative", "40", "30"},
+               [&] { return state.location == Point(740, placed.y - 30); });
 
-    // Still: the read leaves its question behind; a warp after it is seen by the second read after.
-    EXPECT_EQ(pointer.mouseLocation(), Point(740, placed.y - 30));
+    // Still, a read that may ask again leaves its question behind; a warp after it is seen by
+    // the second read after.
+    const DesktopPointer asking(x11.get(), nullptr, std::chrono::hours(1), std::chrono::milliseconds(0));
+    EXPECT_EQ(asking.mouseLocation(), Point(740, placed.y - 30));
+    EXPECT_EQ(asking.mouseLocation(), Point(740, placed.y - 30));
     roundTrip(x11->pollConnection());
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "100", "100"}), 0);
     roundTrip(x11->pollConnection());
-    EXPECT_EQ(pointer.mouseLocation(), Point(740, placed.y - 30));
+    EXPECT_EQ(asking.mouseLocation(), Point(740, placed.y - 30));
     roundTrip(x11->pollConnection());
-    EXPECT_EQ(pointer.mouseLocation(), Point(100, ScreenSpace::primaryHeight() - 100));
+    EXPECT_EQ(asking.mouseLocation(), Point(100, ScreenSpace::primaryHeight() - 100));
 
     // A read that comes after its question's time asks afresh: the warp is seen at once.
-    const DesktopPointer seldom(x11.get(), std::chrono::milliseconds(0));
+    const DesktopPointer seldom(x11.get(), nullptr, std::chrono::milliseconds(0));
     EXPECT_EQ(seldom.mouseLocation(), Point(100, ScreenSpace::primaryHeight() - 100));
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "200", "150"}), 0);
     roundTrip(x11->pollConnection());
     EXPECT_EQ(seldom.mouseLocation(), Point(200, ScreenSpace::primaryHeight() - 150));
 
     // Read again while its answer is young, a still pointer asks nothing.
-    const DesktopPointer resting(x11.get(), std::chrono::hours(1), std::chrono::hours(1));
+    const DesktopPointer resting(x11.get(), nullptr, std::chrono::hours(1), std::chrono::hours(1));
     EXPECT_EQ(resting.mouseLocation(), Point(200, ScreenSpace::primaryHeight() - 150));
     roundTrip(x11->pollConnection());
     for (int read = 0; read < 3; ++read) {

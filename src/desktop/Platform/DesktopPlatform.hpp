@@ -147,7 +147,7 @@ private:
                                                            : window.className;
                                   }};
     DesktopScreenCapture screenCapture_{scheduler_, x11_.get(), windowList_, workspace_};
-    DesktopPointer pointer_{x11_.get()};
+    DesktopPointer pointer_{x11_.get(), &screens_};
     std::unique_ptr<X11PointerButtonWatch> buttonWatch_ =
         x11_ ? std::make_unique<X11PointerButtonWatch>(*x11_, scheduler_) : nullptr;
     DesktopEventMonitors eventMonitors_{keyGrabs_.get(), buttonWatch_.get(), windowTracker_.get(),

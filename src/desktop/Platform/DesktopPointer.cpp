@@ -28,9 +28,7 @@ Pointer::State DesktopPointer::state() const {
         if (!readFromX()) {
             return {};
         }
-        // Converted at every read: the screens may have changed while the pointer stayed.
-        return {ScreenSpace::fromQt(ScreenSpace::qtFromPixels(QPoint(lastRead_->rootX, lastRead_->rootY))),
-                buttonsFromXMask(lastRead_->mask)};
+        return {location(), buttonsFromXMask(lastRead_->mask)};
     }
     if (!hasGuiApplication()) {
         return {}; // no GUI application: there is no pointer to read
@@ -38,6 +36,19 @@ Pointer::State DesktopPointer::state() const {
     // Qt numbers the buttons as the core does: primary 1, secondary 2, middle 4, then the rest.
     return {ScreenSpace::fromQt(QPointF(QCursor::pos())),
             static_cast<std::uint32_t>(QGuiApplication::mouseButtons().toInt())};
+}
+
+Point DesktopPointer::location() const {
+    // The screens may have changed while the pointer stayed: without their count, converted at
+    // every read.
+    const auto screenChanges = screens_ != nullptr ? screens_->changeCount() : std::nullopt;
+    if (!screenChanges || !converted_ || converted_->screenChanges != *screenChanges ||
+        converted_->rootX != lastRead_->rootX || converted_->rootY != lastRead_->rootY) {
+        converted_ = Converted{
+            lastRead_->rootX, lastRead_->rootY, screenChanges.value_or(0),
+            ScreenSpace::fromQt(ScreenSpace::qtFromPixels(QPoint(lastRead_->rootX, lastRead_->rootY)))};
+    }
+    return converted_->location;
 }
 
 bool DesktopPointer::readFromX() const {

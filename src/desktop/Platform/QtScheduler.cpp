@@ -49,8 +49,10 @@ Cancellable QtScheduler::every(double seconds, std::function<void()> work) {
 
 Cancellable QtScheduler::schedule(int milliseconds, bool repeats, std::function<void()> work) {
     auto* timer = new QTimer(context_.get());
-    // Precise timers fire in the order they fall due; coarse ones may be moved by up to 5%.
-    timer->setTimerType(Qt::PreciseTimer);
+    // One-off work is precise: it runs in the order it falls due. Repeating work is only ever a
+    // poll, which may move by up to 5% of its interval: Qt puts such coarse timers on shared
+    // boundaries, so polls of related intervals (0.05, 0.25, 1 s) run in one wake of the loop.
+    timer->setTimerType(repeats ? Qt::CoarseTimer : Qt::PreciseTimer);
     timer->setSingleShot(!repeats);
     timer->setInterval(milliseconds);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, repeats, work = std::move(work)] {
