@@ -249,6 +249,60 @@ TEST_F(ActivationLossTest, aWindowMadeActiveAndLeftBeforeKorvaneReadsTheChangeSt
     EXPECT_EQ(seen, std::vector<bool>{false});
 }
 
+// The window manager names the active window a moment after it moves the keyboard focus, so
+// korvane may read a change after its own window took the focus: a window made active before
+// that (a program started a moment before took the focus late, or the window manager gave it back
+// as a popover hid) took nothing from korvane. Another window named while the focus stays in
+// korvane's (the window manager late, or naming it before it moves the focus) counts once the
+// focus leaves. The test makes the changes, the window manager held, before korvane handles them.
+TEST_F(ActivationLossTest, anotherWindowMadeActiveCountsWhenNamedAfterKorvanesTookTheFocusOnceTheFocusLeft) {
+    const xcb_window_t earlier = client.createWindow({100, 100, 300, 200});
+    const xcb_window_t later = client.createWindow({600, 100, 300, 200});
+    own.setGeometry(300, 500, 200, 100);
+    own.show();
+    ownId = static_cast<xcb_window_t>(own.winId());
+    ASSERT_TRUE(test::waitUntil([&] { return own.isExposed(); }));
+    const auto name = [&](xcb_window_t window) {
+        client.setProperty(x11->root(), "_NET_ACTIVE_WINDOW", XCB_ATOM_WINDOW, 32, &window, 1);
+        client.sync();
+    };
+    const auto focus = [&](xcb_window_t window) {
+        xcb_set_input_focus(client.connection(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+        client.sync();
+    };
+    // Waits until korvane has handled everything X sent so far.
+    const auto handled = [&] {
+        bool done = false;
+        x11->afterEventsSentSoFar([&] { loop.post([&] { done = true; }); });
+        return test::waitUntil([&] { return done; });
+    };
+    session->pauseWindowManager(true);
+    // korvane's window is not active when the watch starts.
+    focus(XCB_INPUT_FOCUS_POINTER_ROOT);
+    const bool unfocused = handled();
+    token = monitors->addActivationLossMonitor([this](bool byPress) { seen.push_back(byPress); });
+
+    name(earlier);
+    focus(ownId);
+    const bool earlierHandled =
+        handled() && test::waitUntil([&] { return windows->activeWindow() == earlier; });
+    const std::vector<bool> afterEarlier = seen;
+    name(later);
+    const bool laterHandled = handled() && test::waitUntil([&] { return windows->activeWindow() == later; });
+    const std::vector<bool> afterLater = seen;
+    focus(XCB_INPUT_FOCUS_POINTER_ROOT);
+    const bool told = test::waitUntil([&] { return !seen.empty(); });
+    session->pauseWindowManager(false);
+    ASSERT_TRUE(unfocused);
+    ASSERT_TRUE(token);
+    ASSERT_TRUE(earlierHandled);
+    EXPECT_TRUE(afterEarlier.empty()) << "the window made active before korvane's took nothing from it";
+    ASSERT_TRUE(laterHandled);
+    EXPECT_TRUE(afterLater.empty()) << "the focus was still korvane's";
+    ASSERT_TRUE(told);
+    EXPECT_EQ(seen, std::vector<bool>{false}) << "the window made active after korvane's took it";
+}
+
 // The window manager may name the active window again just before a press makes another window
 // active, and the read the first change asks for may already show the second: the press made it
 // active all the same. The test names the windows itself, with the window manager held, so the
@@ -274,6 +328,9 @@ TEST_F(ActivationLossTest, aPressRightAfterTheActiveWindowIsNamedAgainIsTheCause
         }
         pressed = true;
         runCommand({"xdotool", "mousedown", "1"});
+        // The window manager moves the focus away from korvane's window, then names the other.
+        xcb_set_input_focus(client.connection(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                            XCB_CURRENT_TIME);
         name(other);
     });
     name(ownId);

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWindow>
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -96,6 +97,7 @@ DesktopEventMonitors::DesktopEventMonitors(X11KeyGrabs* grabs, X11PointerButtonW
             xFocus_ = focus;
             updateKeyboardGrab();
             ownFocused(focus);
+            focusLeftAfterAChange();
         });
     }
 }
@@ -291,7 +293,7 @@ DesktopEventMonitors::addActivationLossMonitor(ActivationLossHandler handler) {
         watchActivation(true);
     }
     const EventMonitorToken token = next_++;
-    activationLoss_.emplace(token, ActivationLoss{std::move(handler), activationChanges_});
+    activationLoss_.emplace(token, ActivationLoss{std::move(handler), activationChanges_, std::nullopt});
     // Without the buttons (no X Input extension), every change counts as made from the keyboard.
     updateButtonWatch();
     return token;
@@ -304,6 +306,7 @@ void DesktopEventMonitors::watchActivation(bool watch) {
     ++watchStarts_;
     pressesCounted_ = buttons_ != nullptr ? buttons_->lastPress().number : 0;
     lastActive_ = XCB_WINDOW_NONE;
+    heldBack_.reset();
     if (!watch) {
         return;
     }
@@ -384,6 +387,26 @@ void DesktopEventMonitors::activeWindowChanged(std::uint32_t active, std::uint64
     }
     const bool own = ownWindow(active) != nullptr;
     const bool byPress = held || pressWentTo(active, press);
+    if (own) {
+        heldBack_.reset();
+        for (auto& [token, monitor] : activationLoss_) {
+            if (monitor.addedAfter < announced) {
+                monitor.ownActivatedAt = std::max(monitor.ownActivatedAt.value_or(0), announced);
+            }
+        }
+        return;
+    }
+    if (xFocus_ && ownWindow(*xFocus_) != nullptr) {
+        // The keyboard focus is still korvane's: the window manager names the window it gave
+        // the focus to before, a moment late, or names the next one before it moves the focus
+        // there. The change counts once the focus leaves korvane's windows.
+        heldBack_ = HeldBack{announced, byPress};
+        return;
+    }
+    activationLost(announced, byPress);
+}
+
+void DesktopEventMonitors::activationLost(std::uint64_t announced, bool byPress) {
     std::vector<EventMonitorToken> tokens;
     for (const auto& [token, monitor] : activationLoss_) {
         tokens.push_back(token);
@@ -391,12 +414,8 @@ void DesktopEventMonitors::activeWindowChanged(std::uint32_t active, std::uint64
     for (const EventMonitorToken token : tokens) {
         // A handler may remove monitors, its own included.
         const auto it = activationLoss_.find(token);
-        if (it == activationLoss_.end() || it->second.addedAfter >= announced) {
-            continue;
-        }
-        if (own) {
-            it->second.ownActivated = true;
-        } else if (it->second.ownActivated) {
+        if (it != activationLoss_.end() && it->second.addedAfter < announced && it->second.ownActivatedAt &&
+            announced > *it->second.ownActivatedAt) {
             const ActivationLossHandler handler = it->second.handler;
             handler(byPress);
         }
@@ -411,9 +430,23 @@ void DesktopEventMonitors::ownFocused(xcb_window_t focus) {
         return;
     }
     lastActive_ = focus;
+    heldBack_.reset();
     for (auto& [token, monitor] : activationLoss_) {
-        monitor.ownActivated = true;
+        monitor.ownActivatedAt = activationChanges_;
     }
+}
+
+void DesktopEventMonitors::focusLeftAfterAChange() {
+    if (!heldBack_ || (xFocus_ && ownWindow(*xFocus_) != nullptr)) {
+        return;
+    }
+    const HeldBack change = *std::exchange(heldBack_, std::nullopt);
+    // Out of the event filter: a monitor may close a window.
+    loop_->post(lifetime_.guard([change, start = watchStarts_](DesktopEventMonitors& self) {
+        if (self.watchStarts_ == start) {
+            self.activationLost(change.announced, change.byPress);
+        }
+    }));
 }
 
 bool DesktopEventMonitors::pressWentTo(std::uint32_t active, const X11PointerButtonWatch::Press& press) {

@@ -98,9 +98,16 @@ private:
     // one of them (`held`) and `press` the last press at the latest.
     void activeWindowChanged(std::uint32_t active, std::uint64_t announced, bool held,
                              const X11PointerButtonWatch::Press& press);
+    // Tells the activation-loss monitors that another window was made active by the change
+    // numbered `announced` (by a press: `byPress`), where they had seen korvane's made active
+    // before it.
+    void activationLost(std::uint64_t announced, bool byPress);
     // X moved the keyboard focus into `focus`: when that is one of korvane's windows, it was made
     // active, whether or not the active window is read before it is another's again.
     void ownFocused(xcb_window_t focus);
+    // The keyboard focus moved: once it has left korvane's windows, a change held back while it
+    // was korvane's counts.
+    void focusLeftAfterAChange();
     // Whether `press` went to `active` and made no window active before; counts that press
     // either way.
     bool pressWentTo(std::uint32_t active, const X11PointerButtonWatch::Press& press);
@@ -122,10 +129,11 @@ private:
         ActivationLossHandler handler;
         // The changes X had announced when the monitor was added: it hears only of later ones.
         std::uint64_t addedAfter = 0;
-        // X made one of korvane's windows active since then. A window of another client made
-        // active before that is left over from earlier (a popover hidden a moment ago gave the
-        // focus back), not taken from korvane.
-        bool ownActivated = false;
+        // X made one of korvane's windows active since then, when it had announced this many
+        // changes. A window of another client made active by a change announced before that is
+        // left over from earlier (a popover hidden a moment ago gave the focus back, a program
+        // started a moment ago took it), not taken from korvane, even when korvane reads it late.
+        std::optional<std::uint64_t> ownActivatedAt;
     };
     std::map<EventMonitorToken, ActivationLoss> activationLoss_;
     // The changes of the active window X announced.
@@ -148,6 +156,13 @@ private:
     std::uint64_t pressesCounted_ = 0;
     // The window named at the last read that named one.
     std::uint32_t lastActive_ = XCB_WINDOW_NONE;
+    // Another window named active while the keyboard focus stayed korvane's: the change's number,
+    // and whether a press made it.
+    struct HeldBack {
+        std::uint64_t announced = 0;
+        bool byPress = false;
+    };
+    std::optional<HeldBack> heldBack_;
     bool buttonsWatched_ = false;
     std::vector<Cancellable> activationWatch_;
     bool keyboardGrabbed_ = false;
