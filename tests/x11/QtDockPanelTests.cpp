@@ -1278,8 +1278,13 @@ TEST_F(QtDockPanelTest, neitherTheDockNorItsTooltipGetsTheCompositorsSquareShado
     const QPoint tile(dock.x + endPadding + static_cast<int>(std::lround(0.6 * iconSize)),
                       dock.y + dock.height - barThickness + crossPadding + iconSize / 2);
     xdotool({"mousemove", QString::number(tile.x()), QString::number(tile.y())});
-    ASSERT_TRUE(test::waitUntil([&] { return x_.tooltipWindows().size() == 1; })) << "no tooltip";
-    const auto tooltip = x_.tooltipWindows().front();
+    // The tooltip the wait saw: read again, it may already be gone.
+    decltype(x_.tooltipWindows()) tooltips;
+    ASSERT_TRUE(test::waitUntil([&] {
+        tooltips = x_.tooltipWindows();
+        return tooltips.size() == 1;
+    })) << "no tooltip";
+    const auto tooltip = tooltips.front();
     EXPECT_EQ(x_.cardinals(tooltip.id, "_COMPTON_SHADOW", XCB_ATOM_CARDINAL), std::vector<std::uint32_t>{0});
     const QRect popup = tooltip.frame;
     // Just outside the tooltip's window, where the screen showed the same before it: above it, where
@@ -1361,8 +1366,13 @@ TEST_F(QtDockPanelTest, aRestingPointerKeepsItsTooltipWhichTakesNoPointerAndStay
             xdotool({"mousemove", "960", "540"});
             ASSERT_TRUE(test::waitUntil([&] { return x_.tooltipWindows().empty(); }));
             xdotool({"mousemove", QString::number(rest.at.x()), QString::number(rest.at.y())});
-            ASSERT_TRUE(test::waitUntil([&] { return x_.tooltipWindows().size() == 1; })) << "no tooltip";
-            const auto shown = x_.tooltipWindows().front();
+            // The tooltip the wait saw: read again, it may already be gone.
+            decltype(x_.tooltipWindows()) tooltips;
+            ASSERT_TRUE(test::waitUntil([&] {
+                tooltips = x_.tooltipWindows();
+                return tooltips.size() == 1;
+            })) << "no tooltip";
+            const auto shown = tooltips.front();
             EXPECT_TRUE(x_.inputShape(shown.id).empty()) << "the tooltip's window takes the pointer";
             EXPECT_FALSE(test::waitUntil(
                 [&] {
