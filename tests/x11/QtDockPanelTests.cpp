@@ -235,6 +235,19 @@ public:
         return found;
     }
 
+    // The one tooltip shown, as the wait saw it (read again, it may already be gone); nullopt when
+    // none came.
+    std::optional<Popup> waitForOneTooltip() {
+        std::vector<Popup> tooltips;
+        if (!test::waitUntil([&] {
+                tooltips = tooltipWindows();
+                return tooltips.size() == 1;
+            })) {
+            return std::nullopt;
+        }
+        return tooltips.front();
+    }
+
     // Where `window` takes the pointer: the rectangles of its input shape.
     std::vector<xcb_rectangle_t> inputShape(xcb_window_t window) {
         Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
@@ -1278,13 +1291,9 @@ TEST_F(QtDockPanelTest, neitherTheDockNorItsTooltipGetsTheCompositorsSquareShado
     const QPoint tile(dock.x + endPadding + static_cast<int>(std::lround(0.6 * iconSize)),
                       dock.y + dock.height - barThickness + crossPadding + iconSize / 2);
     xdotool({"mousemove", QString::number(tile.x()), QString::number(tile.y())});
-    // The tooltip the wait saw: read again, it may already be gone.
-    decltype(x_.tooltipWindows()) tooltips;
-    ASSERT_TRUE(test::waitUntil([&] {
-        tooltips = x_.tooltipWindows();
-        return tooltips.size() == 1;
-    })) << "no tooltip";
-    const auto tooltip = tooltips.front();
+    const auto seen = x_.waitForOneTooltip();
+    ASSERT_TRUE(seen) << "no tooltip";
+    const auto tooltip = *seen;
     EXPECT_EQ(x_.cardinals(tooltip.id, "_COMPTON_SHADOW", XCB_ATOM_CARDINAL), std::vector<std::uint32_t>{0});
     const QRect popup = tooltip.frame;
     // Just outside the tooltip's window, where the screen showed the same before it: above it, where
@@ -1366,13 +1375,9 @@ TEST_F(QtDockPanelTest, aRestingPointerKeepsItsTooltipWhichTakesNoPointerAndStay
             xdotool({"mousemove", "960", "540"});
             ASSERT_TRUE(test::waitUntil([&] { return x_.tooltipWindows().empty(); }));
             xdotool({"mousemove", QString::number(rest.at.x()), QString::number(rest.at.y())});
-            // The tooltip the wait saw: read again, it may already be gone.
-            decltype(x_.tooltipWindows()) tooltips;
-            ASSERT_TRUE(test::waitUntil([&] {
-                tooltips = x_.tooltipWindows();
-                return tooltips.size() == 1;
-            })) << "no tooltip";
-            const auto shown = tooltips.front();
+            const auto seen = x_.waitForOneTooltip();
+            ASSERT_TRUE(seen) << "no tooltip";
+            const auto shown = *seen;
             EXPECT_TRUE(x_.inputShape(shown.id).empty()) << "the tooltip's window takes the pointer";
             EXPECT_FALSE(test::waitUntil(
                 [&] {
