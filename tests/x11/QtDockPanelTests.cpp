@@ -235,11 +235,58 @@ public:
         return found;
     }
 
+    // What the screen shows in one line: the popups and docks with their frames, and the pointer
+    // with the window it is in.
+    std::string screenState() {
+        const auto frame = [](xcb_window_t id, const QRect& r) {
+            return " " + std::to_string(id) + "@" + std::to_string(r.x()) + "," + std::to_string(r.y()) +
+                   "+" + std::to_string(r.width()) + "x" + std::to_string(r.height());
+        };
+        std::string state = "popups";
+        for (const Popup& popup : popupWindows()) {
+            state += frame(popup.id, popup.frame);
+        }
+        state += "; docks";
+        for (const ClientWindow& dock : docks()) {
+            state += frame(dock.id, QRect(dock.x, dock.y, dock.width, dock.height));
+        }
+        Reply<xcb_query_pointer_reply_t> pointer(
+            xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr));
+        if (pointer) {
+            state += "; pointer " + std::to_string(pointer->root_x) + "," + std::to_string(pointer->root_y) +
+                     " in " + std::to_string(pointer->child);
+        }
+        return state;
+    }
+
+    // The screen's states while a test waits, each as it first showed, for a failure to tell.
+    class Trace {
+    public:
+        explicit Trace(XReader& x) : x_(x) { clock_.start(); }
+        void note() {
+            std::string state = x_.screenState();
+            if (state != last_) {
+                text_ += "\n  " + std::to_string(clock_.elapsed()) + " ms: " + state;
+                last_ = std::move(state);
+            }
+        }
+        const std::string& text() const { return text_; }
+
+    private:
+        XReader& x_;
+        QElapsedTimer clock_;
+        std::string last_;
+        std::string text_;
+    };
+
     // The one tooltip shown, as the wait saw it (read again, it may already be gone); nullopt when
-    // none came.
-    std::optional<Popup> waitForOneTooltip() {
+    // none came. `trace`, when given, notes what the screen showed meanwhile.
+    std::optional<Popup> waitForOneTooltip(Trace* trace = nullptr) {
         std::vector<Popup> tooltips;
         if (!test::waitUntil([&] {
+                if (trace != nullptr) {
+                    trace->note();
+                }
                 tooltips = tooltipWindows();
                 return tooltips.size() == 1;
             })) {
@@ -1375,17 +1422,19 @@ TEST_F(QtDockPanelTest, aRestingPointerKeepsItsTooltipWhichTakesNoPointerAndStay
             xdotool({"mousemove", "960", "540"});
             ASSERT_TRUE(test::waitUntil([&] { return x_.tooltipWindows().empty(); }));
             xdotool({"mousemove", QString::number(rest.at.x()), QString::number(rest.at.y())});
-            const auto seen = x_.waitForOneTooltip();
-            ASSERT_TRUE(seen) << "no tooltip";
+            XReader::Trace trace(x_);
+            const auto seen = x_.waitForOneTooltip(&trace);
+            ASSERT_TRUE(seen) << "no tooltip; the screen showed:" << trace.text();
             const auto shown = *seen;
             EXPECT_TRUE(x_.inputShape(shown.id).empty()) << "the tooltip's window takes the pointer";
             EXPECT_FALSE(test::waitUntil(
                 [&] {
+                    trace.note();
                     const auto now = x_.tooltipWindows();
                     return now.size() != 1 || now.front().id != shown.id;
                 },
                 std::chrono::seconds(2)))
-                << "the tooltip went while the pointer rested";
+                << "the tooltip went while the pointer rested; the screen showed:" << trace.text();
             EXPECT_GE(shown.frame.left(), 0) << "on the screen";
             EXPECT_LE(shown.frame.right(), 1919) << "on the screen";
             if (!composited && rest.at == rests[0].at) {
