@@ -177,7 +177,11 @@ TEST_P(PopoverDragHostTest, aFileDraggedFromAnotherClientLandsInTheOpenStackPopo
     // closes it.
     moveTo(onScreen(popover).topLeft() +
            popover.nameField()->mapTo(&popover, popover.nameField()->rect().center()));
-    xdotool({"click", "1", "key", "s"});
+    xdotool({"click", "1"});
+    // Keys go to the window X has the focus in: the popover, once the window manager gave it.
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == popover.windowHandle(); }))
+        << "the click did not focus it";
+    xdotool({"key", "s"});
     EXPECT_TRUE(test::waitUntil([&] { return popover.nameField()->text() == "Projectss"; }));
     EXPECT_TRUE(popover.isVisible());
     xdotool({"key", "Escape"});
@@ -191,7 +195,10 @@ TEST_P(PopoverDragHostTest, aFileDraggedFromAnotherClientLandsInTheOpenStackPopo
     const QRect field = popover.nameField()->rect();
     moveTo(onScreen(popover).topLeft() +
            popover.nameField()->mapTo(&popover, QPoint(field.right() - 4, field.center().y())));
-    xdotool({"click", "1", "key", "t"});
+    xdotool({"click", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == popover.windowHandle(); }))
+        << "the click did not focus it";
+    xdotool({"key", "t"});
     EXPECT_TRUE(test::waitUntil([&] { return popover.nameField()->text() == "Projectst"; }))
         << popover.nameField()->text().toStdString();
     clickDesktop();
