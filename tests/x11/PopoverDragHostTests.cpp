@@ -173,15 +173,18 @@ TEST_P(PopoverDragHostTest, aFileDraggedFromAnotherClientLandsInTheOpenStackPopo
     QCoreApplication::processEvents();
     EXPECT_TRUE(showsLight(popover, shotName("stack-popover-after-drop")));
 
+    // Keys go to the window X has the focus in: the popover, once the window manager gave it.
+    const auto clickThenType = [&](const QString& key) {
+        xdotool({"click", "1"});
+        ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == popover.windowHandle(); }))
+            << "the click did not focus it";
+        xdotool({"key", key});
+    };
     // A click inside, on the name field, keeps it open: the field then takes typing, and Escape
     // closes it.
     moveTo(onScreen(popover).topLeft() +
            popover.nameField()->mapTo(&popover, popover.nameField()->rect().center()));
-    xdotool({"click", "1"});
-    // Keys go to the window X has the focus in: the popover, once the window manager gave it.
-    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == popover.windowHandle(); }))
-        << "the click did not focus it";
-    xdotool({"key", "s"});
+    ASSERT_NO_FATAL_FAILURE(clickThenType("s"));
     EXPECT_TRUE(test::waitUntil([&] { return popover.nameField()->text() == "Projectss"; }));
     EXPECT_TRUE(popover.isVisible());
     xdotool({"key", "Escape"});
@@ -195,10 +198,7 @@ TEST_P(PopoverDragHostTest, aFileDraggedFromAnotherClientLandsInTheOpenStackPopo
     const QRect field = popover.nameField()->rect();
     moveTo(onScreen(popover).topLeft() +
            popover.nameField()->mapTo(&popover, QPoint(field.right() - 4, field.center().y())));
-    xdotool({"click", "1"});
-    ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::focusWindow() == popover.windowHandle(); }))
-        << "the click did not focus it";
-    xdotool({"key", "t"});
+    ASSERT_NO_FATAL_FAILURE(clickThenType("t"));
     EXPECT_TRUE(test::waitUntil([&] { return popover.nameField()->text() == "Projectst"; }))
         << popover.nameField()->text().toStdString();
     clickDesktop();
