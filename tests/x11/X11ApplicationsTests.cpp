@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <csignal>
 #include <filesystem>
 
 namespace korvane {
@@ -156,7 +157,7 @@ TEST_F(X11ApplicationsTest, anApplicationHidesAllItsWindowsAndComesBackWithAllOf
     EXPECT_FALSE(workspace.activateAllWindows(application));
 }
 
-TEST_F(X11ApplicationsTest, quittingAnApplicationClosesItsWindowsSoThatItMayAskToSave) {
+TEST_F(X11ApplicationsTest, quittingAnApplicationClosesItsWindowsSoThatItMayAskToSaveInFront) {
     DesktopPlatform& host = startHost();
     Workspace& workspace = host.workspace();
     auto notes = ChildProcess::start({KORVANE_ASKS_TO_SAVE_WINDOW});
@@ -165,20 +166,45 @@ TEST_F(X11ApplicationsTest, quittingAnApplicationClosesItsWindowsSoThatItMayAskT
     auto clock = ChildProcess::start({"xclock"});
     ASSERT_TRUE(
         waitUntil([&] { return running(workspace, notes->pid()) && running(workspace, clock->pid()); }));
-    const auto asking = [&] {
-        const auto windows = host.windowTracker()->frontToBack();
-        return std::any_of(windows.begin(), windows.end(), [&](const WindowFacts* window) {
-            return window->pid == notes->pid() && window->title == "Save changes?";
-        });
+    // The editor lies behind another application's window, which has the focus.
+    auto terminal = ChildProcess::start({"xterm"});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto frontmost = workspace.frontmostApplication();
+        return frontmost && frontmost->processIdentifier == terminal->pid();
+    }));
+    const auto question = [&]() -> const WindowFacts* {
+        for (const auto* window : host.windowTracker()->frontToBack()) {
+            if (window->pid == notes->pid() && window->title == "Save changes?") {
+                return window;
+            }
+        }
+        return nullptr;
     };
 
     EXPECT_TRUE(workspace.terminate(*running(workspace, notes->pid())));
-    EXPECT_TRUE(waitUntil(asking)) << notes->howItEnded();
+    EXPECT_TRUE(waitUntil([&] { return question() != nullptr; })) << notes->howItEnded();
+    // The question opens in front, with the focus, where the user can answer it.
+    EXPECT_TRUE(waitUntil([&] {
+        return question() != nullptr && host.windowTracker()->activeWindow() == question()->id;
+    })) << "active window "
+        << host.windowTracker()->activeWindow();
     EXPECT_TRUE(notes->isRunning()) << notes->howItEnded();
 
     // An application that takes the request as a close ends.
     EXPECT_TRUE(workspace.terminate(*running(workspace, clock->pid())));
     EXPECT_TRUE(waitUntil([&] { return !clock->isRunning(); })) << clock->howItEnded();
+}
+
+TEST_F(X11ApplicationsTest, anApplicationWhoseWindowCannotBeAskedToCloseIsSentSigterm) {
+    DesktopPlatform& host = startHost();
+    Workspace& workspace = host.workspace();
+    auto old = ChildProcess::start({KORVANE_ASKS_TO_SAVE_WINDOW, "--without-delete-window"});
+    ASSERT_TRUE(waitUntil([&] { return running(workspace, old->pid()).has_value(); }));
+
+    EXPECT_TRUE(workspace.terminate(*running(workspace, old->pid())));
+    ASSERT_TRUE(waitUntil([&] { return !old->isRunning(); }));
+    // Not disconnected by the window manager: the signal lets it end as it chooses.
+    EXPECT_EQ(old->howItEnded(), "was killed by signal " + std::to_string(SIGTERM));
 }
 
 TEST_F(X11ApplicationsTest, anApplicationWithoutADesktopEntryShowsItsWindowIcon) {

@@ -53,9 +53,10 @@ public:
     std::vector<RunningApplication> runningApplications() const override;
     // The owner of the active window; nullopt without an X server.
     std::optional<RunningApplication> frontmostApplication() const override;
-    // The polite quit request, as the desktop makes it: the application's windows are asked to
-    // close as their close buttons would, so that it can ask to save (most applications end on
-    // SIGTERM without asking). Only an application with no window gets SIGTERM.
+    // The polite quit request, as the desktop makes it: the application comes forward and its
+    // windows are asked to close as their close buttons would, so that it can ask to save (most
+    // applications end on SIGTERM without asking). An application with no window, or with a
+    // window that cannot be asked (the window manager would cut its connection), gets SIGTERM.
     bool terminate(const RunningApplication& application) override;
     // Both need an X server: without one they do nothing and report false.
     bool activateAllWindows(const RunningApplication& application) override;

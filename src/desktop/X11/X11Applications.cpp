@@ -1,5 +1,6 @@
 #include "X11/X11Applications.hpp"
 
+#include <algorithm>
 #include <map>
 
 namespace korvane {
@@ -93,8 +94,19 @@ bool X11Applications::requestQuit(const RunningApplication& application) {
     if (found == nullptr) {
         return false;
     }
+    // Copied: the activation runs the event loop, which may regroup the applications.
+    const std::vector<std::uint32_t> windows = found->windows;
+    // The window manager would end the connection of a client that cannot be asked: a crash that
+    // loses its work, not a quit. Such an application is left to the caller.
+    if (!std::all_of(windows.begin(), windows.end(),
+                     [this](std::uint32_t window) { return actions_.takesCloseRequest(window); })) {
+        return false;
+    }
+    // An application asks to save in front, where its question opens with the focus; refused or
+    // slow, the question is still worth asking.
+    actions_.activate(windows.front());
     bool asked = false;
-    for (const auto window : found->windows) {
+    for (const auto window : windows) {
         asked = actions_.requestClose(window) || asked;
     }
     return asked;

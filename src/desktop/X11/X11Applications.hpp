@@ -36,9 +36,10 @@ public:
     // Minimizes every window of the running application; false when it has none left or the
     // window manager refused one.
     bool hide(const RunningApplication& application);
-    // Asks every window of the running application to close, as the window manager's close
-    // button does, so that it can ask to save first; waits for nothing. False when it has no
-    // window left.
+    // Brings the running application forward and asks every window of it to close, as the window
+    // manager's close button does, so that it can ask to save first; waits for nothing but the
+    // activation. False, asking nothing, when it has no window left or one of its windows does not
+    // take the request (the window manager would end its connection instead).
     bool requestQuit(const RunningApplication& application);
     // The window whose icon stands for the running application that has no desktop entry and
     // was started from `executable`; nullptr when there is none or its windows have no icon.

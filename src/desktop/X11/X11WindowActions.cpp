@@ -1,6 +1,8 @@
 #include "X11/X11WindowActions.hpp"
 
 #include "Foundation/Logger.hpp"
+#include "X11/PropertyBounds.hpp"
+#include "X11/XcbReply.hpp"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -124,6 +126,17 @@ bool X11WindowActions::requestClose(std::uint32_t window) {
     X11Connection& x = tracker_.connection();
     sendToRoot(window, x.ewmh()._NET_CLOSE_WINDOW, {x.lastUserTime(), pagerSource});
     return true;
+}
+
+bool X11WindowActions::takesCloseRequest(std::uint32_t window) {
+    X11Connection& x = tracker_.connection();
+    const xcb_atom_t protocols = x.ewmh().WM_PROTOCOLS;
+    const auto reply = takeReply(xcb_get_property_reply, x.connection(),
+                                 xcb_get_property(x.connection(), 0, window, protocols, XCB_ATOM_ATOM, 0,
+                                                  PropertyBounds::atomListWords));
+    const auto taken =
+        PropertyBounds::boundedCardinals(x, protocols, reply.get(), PropertyBounds::atomListWords);
+    return std::find(taken.begin(), taken.end(), x.atom("WM_DELETE_WINDOW")) != taken.end();
 }
 
 bool X11WindowActions::unmaximize(std::uint32_t window) {

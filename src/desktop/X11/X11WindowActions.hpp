@@ -27,6 +27,9 @@ public:
     // Asks the same and returns at once: a window that asks to save first stays until the user
     // answers, and nothing may wait for that. False for a window that is not managed.
     bool requestClose(std::uint32_t window);
+    // Whether the window's client takes WM_DELETE_WINDOW, so that a close request reaches it as a
+    // question it may answer; the window manager ends the connection of any other client.
+    bool takesCloseRequest(std::uint32_t window);
     // Places the window's frame at `frame` (global top-left space), unmaximizing it first; the
     // client may round its size to its own increments.
     bool moveResize(std::uint32_t window, const Rect& frame);

@@ -1,7 +1,10 @@
 // A stand-in for an editor holding unsaved work: one window "Notes" that takes WM_DELETE_WINDOW
 // and, asked to close, does not close but shows a second window "Save changes?", as an editor asks
 // before it quits. Of the class "asks-to-save" / "AsksToSave", with its process id. SIGTERM ends
-// it at once, unasked, as it ends most applications. It runs until it is ended.
+// it at once, unasked, as it ends most applications. It runs until it is ended; when the server
+// ends its connection (the window manager closing a client that cannot be asked) it exits with
+// status 3. With --without-delete-window its window does not take WM_DELETE_WINDOW, as old
+// clients' windows do not.
 #include "XcbAtom.hpp"
 
 #include <cstdint>
@@ -31,7 +34,8 @@ xcb_window_t makeWindow(xcb_connection_t* c, const xcb_screen_t* screen, std::st
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool takesDelete = !(argc > 1 && std::string_view(argv[1]) == "--without-delete-window");
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c) != 0) {
         std::fputs("asks-to-save window: no X server\n", stderr);
@@ -41,7 +45,9 @@ int main() {
     const xcb_atom_t protocols = intern(c, "WM_PROTOCOLS");
     const xcb_atom_t deleteWindow = intern(c, "WM_DELETE_WINDOW");
     const xcb_window_t notes = makeWindow(c, screen, "Notes");
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, notes, protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);
+    if (takesDelete) {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, notes, protocols, XCB_ATOM_ATOM, 32, 1, &deleteWindow);
+    }
     xcb_map_window(c, notes);
     xcb_flush(c);
     xcb_window_t question = XCB_NONE;
@@ -59,6 +65,7 @@ int main() {
             xcb_flush(c);
         }
     }
+    std::fputs("asks-to-save window: the X server ended the connection\n", stderr);
     xcb_disconnect(c);
-    return 0;
+    return 3;
 }
