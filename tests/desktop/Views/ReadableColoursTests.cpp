@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTemporaryDir>
@@ -351,6 +352,40 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
         {"onboarding done label", onboarding.get(), symbolNamed(*onboarding, OnboardingView::grantedSymbol),
          text},
     });
+}
+
+TEST_P(ReadableColoursTest, aRowDeselectedByCtrlClickReadsAsTheOthers) {
+    QTemporaryDir settingsData;
+    test::SettingsWindowHarness settings(shell.platform, settingsData.path().toStdString());
+    settings.registry.addPreset(DockPreset({.name = "Coding"}));
+    settings.registry.addPreset(DockPreset({.name = "Writing"}));
+    const auto window = settings.open(SettingsView::Section::presets);
+    window->show();
+    settle();
+    auto* list = window->findChild<QListWidget*>(QStringLiteral("PresetList"));
+    list->setCurrentRow(0);
+    settle();
+    ASSERT_TRUE(list->item(0)->isSelected());
+
+    // Ctrl+click deselects the row, which stays the current one.
+    const QPoint centre = list->visualItemRect(list->item(0)).center();
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, centre, list->viewport()->mapToGlobal(centre), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::ControlModifier);
+        QApplication::sendEvent(list->viewport(), &click);
+    }
+    settle();
+    // The rows a refresh replaced go on the next turn: only the shown ones stay to be found.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(list->item(0)->isSelected());
+    test::keepScreenshot(window->grab().toImage(), shot("readable-settings-deselected-preset"));
+
+    auto* deselected = withText<QLabel>(*list, QStringLiteral("Coding"));
+    auto* other = withText<QLabel>(*list, QStringLiteral("Writing"));
+    measure({{"deselected row", window.get(), deselected, SystemColor::minimumTextContrast}});
+    EXPECT_EQ(deselected->palette().color(deselected->foregroundRole()),
+              other->palette().color(other->foregroundRole()));
 }
 
 } // namespace

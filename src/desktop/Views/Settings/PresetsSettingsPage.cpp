@@ -36,10 +36,9 @@ PresetsSettingsPage::PresetsSettingsPage(PresetsSettingsView& model, DockRegistr
     settings::titledEdgeToEdgePage(this, PresetsSettingsView::navigationTitle)->addLayout(row, 1);
 
     auto* listColumn = new QVBoxLayout;
-    list_ = new QListWidget;
+    list_ = settings::choiceList();
     list_->setObjectName(QStringLiteral("PresetList"));
     list_->setFixedWidth(static_cast<int>(PresetsSettingsView::listWidth));
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int index) {
         const auto rows = model_.rows();
         if (index >= 0 && static_cast<std::size_t>(index) < rows.size()) {

@@ -54,8 +54,7 @@ void RurudeDezeSettingsPage::mainContent() {
     auto* listLayout = new QVBoxLayout(listColumn);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
-    list_ = new QListWidget;
-    list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_ = settings::choiceList();
     list_->setFrameShape(QFrame::NoFrame);
     listLayout->addWidget(list_, 1);
     listLayout->addWidget(settings::divider(QFrame::HLine));

@@ -128,7 +128,8 @@ void markSelectedRow(QListWidget* list) {
         if (row == nullptr) {
             continue;
         }
-        const bool selected = list->item(i) == list->currentItem();
+        // The selection, not the current row: Ctrl+click deselects a row that stays current.
+        const bool selected = list->item(i)->isSelected();
         // Texts and the symbol alike.
         for (QWidget* part : row->findChildren<QWidget*>()) {
             if (!part->property(unselectedRole).isValid()) {
@@ -139,6 +140,13 @@ void markSelectedRow(QListWidget* list) {
                          : static_cast<QPalette::ColorRole>(part->property(unselectedRole).toInt()));
         }
     }
+}
+
+QListWidget* choiceList() {
+    auto* list = new QListWidget;
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [list] { markSelectedRow(list); });
+    return list;
 }
 
 QGroupBox* formSection(const QString& title, QVBoxLayout*& rows) {

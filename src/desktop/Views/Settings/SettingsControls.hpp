@@ -54,9 +54,11 @@ QWidget* listRow(const QString& headline, const QString& caption, const std::str
                  int symbolWidth = 0);
 // Appends `row` to `list` as an item of its size.
 void addListRow(QListWidget* list, QWidget* row);
-// Draws the texts and symbol of the list's current row in the selection's text colour, so they
+// Draws the texts and symbol of the list's selected row in the selection's text colour, so they
 // read on the selection, and every other row's in its own colours again.
 void markSelectedRow(QListWidget* list);
+// A list of rows for one choice, whose rows are marked again whenever its selection changes.
+QListWidget* choiceList();
 
 // A titled section of a grouped form, with its rows in the returned layout.
 QGroupBox* formSection(const QString& title, QVBoxLayout*& rows);
