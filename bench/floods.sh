@@ -116,7 +116,7 @@ for _ in $(seq 1200); do shown || break; sleep 0.05; done
 echo "a click outside after the floods: the popover $(shown && echo "still showed" || echo closed)" \
     "after $((($(date +%s%N) - start) / 1000000)) ms"
 # Ended once it is gone or only waits to be reaped.
-running() { [ -e "/proc/$korvane" ] && [ "$(awk '{ print $3 }' "/proc/$korvane/stat")" != Z ]; }
+running() { [ "$(awk '{ print $3 }' "/proc/$korvane/stat" 2>/dev/null)" = Z ] && return 1; [ -e "/proc/$korvane" ]; }
 start=$(date +%s%N)
 kill -TERM "$korvane"
 for _ in $(seq 600); do running || break; sleep 0.05; done
