@@ -4,13 +4,18 @@
 # resident memory, while the portal's owner announces 200,000 scheme changes alternating dark and
 # light as fast as it can, while a settings manager rewrites its settings 200,000 times as fast as
 # it can, and while 8 clients of the user connect to the second-start socket without pause for
-# 10 s. The stand-ins are the X11 tests' (tests/x11/helpers). Figures only.
+# 10 s. Then, with a stack popover showing (it watches every press on the desktop, to close at a
+# click outside it), while the mouse wheel turns 1,000 times a second for 10 s and as fast as the
+# server takes it for 10 s, with the pointer over the desktop: korvane's processor time, loop and
+# memory; then how long a click outside takes to close the popover, and SIGTERM to end korvane.
+# The stand-ins are the X11 tests' (tests/x11/helpers). Figures only.
 #   bench/floods.sh [BUILD_DIR]   (default: build/default)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/default}"
-cmake --build "$build" --target korvane korvane-ping-probe korvane-test-portal korvane-test-xsettings-manager >/dev/null
+cmake --build "$build" --target korvane korvane-ping-probe korvane-test-portal korvane-test-xsettings-manager \
+    korvane-test-button-flood >/dev/null
 helpers="$build/tests/x11"
 
 # shellcheck source=session.sh
@@ -28,7 +33,8 @@ exec 7>"$work/manager-orders"
 until grep -q owner "$work/manager-answers"; do sleep 0.05; done
 
 bench_private_home
-bench_start_korvane_with_one_dock "$build"
+bench_start_korvane_with_one_dock "$build" '[{"id": "11111111-1111-4111-8111-111111111111",
+    "kind": {"stack": {"name": "Stack"}}, "badgeCount": 0, "children": []}]'
 
 memory() { echo "resident memory $(($(ps -o rss= -p "$korvane") / 1024)) MiB"; }
 probe() { "$build/bench/korvane-ping-probe" "$window" "$1"; }
@@ -74,3 +80,44 @@ PY
 wait $!
 echo "second-start flood ($(cat "$XDG_RUNTIME_DIR/com.korvane.app.socket.count") connections in 10 s): $(cat "$work/probe"); $(memory)"
 echo "log lines: $(wc -l <"$work/korvane.log")"
+
+shown() { xwininfo -name Folder 2>/dev/null | grep -q IsViewable; }
+eval "$(xdotool getwindowgeometry --shell "$window")"
+x=$((X + 8))
+until shown || [ "$x" -ge $((X + WIDTH)) ]; do
+    xdotool mousemove --sync "$x" $((Y + HEIGHT / 2)) click 1
+    for _ in $(seq 20); do shown && break; sleep 0.05; done
+    x=$((x + 16))
+done
+shown || { echo "the stack's popover did not open"; exit 1; }
+xdotool mousemove --sync 1000 600
+# Processor time korvane has used, in clock ticks of 10 ms.
+ticks() { awk '{ print $14 + $15 }' "/proc/$korvane/stat"; }
+wheel() { # RATE (0: as fast as the server takes it) SECONDS
+    local count=$(($1 > 0 ? $1 * $2 : 14000 * $2)) before start milliseconds
+    probe $(($2 + 5)) >"$work/probe" &
+    before=$(ticks)
+    start=$(date +%s%N)
+    # Sideways: up and down over the desktop switch openbox's desktops.
+    "$helpers/korvane-test-button-flood" 6 "$count" "$1" >"$work/flood"
+    milliseconds=$((($(date +%s%N) - start) / 1000000))
+    echo "wheel flood ($(cat "$work/flood"), $((count * 1000 / milliseconds)) a second), popover showing:" \
+        "processor $((($(ticks) - before) * 1000 / milliseconds))% of one core while it lasted"
+    before=$(ticks)
+    wait $!
+    echo "  loop over the flood and 5 s after: $(cat "$work/probe"); processor in the 5 s after:" \
+        "$(($(ticks) - before))0 ms; $(memory)"
+}
+wheel 1000 10
+wheel 0 10
+start=$(date +%s%N)
+xdotool click 1
+for _ in $(seq 1200); do shown || break; sleep 0.05; done
+echo "a click outside after the floods: the popover $(shown && echo "still showed" || echo closed)" \
+    "after $((($(date +%s%N) - start) / 1000000)) ms"
+# Ended once it is gone or only waits to be reaped.
+running() { [ "$(awk '{ print $3 }' "/proc/$korvane/stat" 2>/dev/null)" = Z ] && return 1; [ -e "/proc/$korvane" ]; }
+start=$(date +%s%N)
+kill -TERM "$korvane"
+for _ in $(seq 600); do running || break; sleep 0.05; done
+echo "SIGTERM: korvane $(running && echo "still ran" || echo ended) after $((($(date +%s%N) - start) / 1000000)) ms"

@@ -45,15 +45,16 @@ bench_private_home() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# korvane from BUILD with onboarding done and one dock, once it has booted: its process id in
-# `korvane`, its dock's window in `window`, its log in "$work/korvane.log".
+# korvane from BUILD with onboarding done and one dock, holding ITEMS (a JSON list, empty when left
+# out), once it has booted: its process id in `korvane`, its dock's window in `window`, its log in
+# "$work/korvane.log".
 bench_start_korvane_with_one_dock() {
     mkdir -p "$XDG_CONFIG_HOME/Korvane" "$XDG_DATA_HOME/Korvane/docks"
     printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
         '<plist version="1.0"><dict><key>onboardingCompleted</key><true/></dict></plist>' \
         >"$XDG_CONFIG_HOME/Korvane/com.korvane.app.plist"
     printf '%s\n' '{"id": "6B29FC40-CA47-1067-B31D-00DD010662DA", "name": "Work",
-    "frame": {"x": 0, "y": 0, "width": 400, "height": 72}}' \
+    "frame": {"x": 0, "y": 0, "width": 400, "height": 72}, "items": '"${2:-[]}"'}' \
         >"$XDG_DATA_HOME/Korvane/docks/6B29FC40-CA47-1067-B31D-00DD010662DA.json"
     QT_QPA_PLATFORM=xcb "$1/src/app/korvane" >"$work/korvane.log" 2>&1 &
     korvane=$!

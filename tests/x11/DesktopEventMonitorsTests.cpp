@@ -124,6 +124,98 @@ TEST_F(X11Test, aGlobalMouseMonitorSeesClicksOnTheDesktopWithWhereThePointerWas)
     monitors.removeMonitor(*other);
 }
 
+// The loop of the watch, counting the work posted to it.
+class CountingScheduler : public Scheduler {
+public:
+    Date now() const override { return loop_.now(); }
+    double uptime() const override { return loop_.uptime(); }
+    void post(std::function<void()> work) override {
+        ++posted;
+        loop_.post(std::move(work));
+    }
+    Cancellable after(double seconds, std::function<void()> work) override {
+        return loop_.after(seconds, std::move(work));
+    }
+    Cancellable every(double seconds, std::function<void()> work) override {
+        return loop_.every(seconds, std::move(work));
+    }
+
+    int posted = 0;
+
+private:
+    QtScheduler loop_;
+};
+
+// A spinning wheel or a stuck device presses thousands of times a second, faster than korvane
+// handles them (here all at once, while the test handles no events). The wheel's presses are no
+// clicks and ask X nothing; of the clicks waiting, only the last is asked where it went. Neither
+// the requests to X nor the work posted grows with the flood, and a click right after it is seen,
+// with its window.
+TEST_F(X11Test, aFloodOfPressesAsksXAndPostsNoMoreForEachOfThemAndAClickAfterItIsSeen) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"xdotool"}));
+    auto x11 = X11Connection::fromQt();
+    ASSERT_NE(x11, nullptr);
+    CountingScheduler loop;
+    X11PointerButtonWatch buttons(*x11, loop);
+    DesktopEventMonitors monitors(nullptr, &buttons);
+    QWindow own;
+    own.setGeometry(300, 500, 200, 100);
+    own.show();
+    ASSERT_TRUE(test::waitUntil([&] { return own.isExposed(); }));
+    std::vector<MonitoredEvent> seen;
+    const auto token = monitors.addGlobalMouseMonitor(
+        eventMask(EventType::leftMouseDown) | eventMask(EventType::leftMouseUp),
+        [&](const MonitoredEvent& event) { seen.push_back(event); });
+    ASSERT_TRUE(token);
+    xcb_connection_t* c = x11->connection();
+    // The number of the next request korvane sends.
+    const auto nextRequest = [&] {
+        const auto cookie = xcb_get_input_focus(c);
+        xcb_discard_reply(c, cookie.sequence);
+        return cookie.sequence + 1;
+    };
+    // Waits until korvane has handed on every event X sent so far.
+    const auto handled = [&] {
+        bool done = false;
+        x11->afterEventsSentSoFar([&] { loop.post([&] { done = true; }); });
+        return test::waitUntil([&] { return done; });
+    };
+    // Over the bare desktop, where a press goes to no window.
+    runCommand({"xdotool", "mousemove", "--sync", "1700", "900"});
+    ASSERT_TRUE(handled());
+
+    constexpr int clicks = 2000;
+    // A sideways turn of the wheel: up and down over the desktop switch openbox's desktops.
+    for (const int button : {6, 1}) {
+        SCOPED_TRACE("button " + std::to_string(button));
+        seen.clear();
+        const auto requestsBefore = nextRequest();
+        const int postedBefore = loop.posted;
+        const std::string sent =
+            runCommand({KORVANE_BUTTON_FLOOD, std::to_string(button), std::to_string(clicks)});
+        ASSERT_EQ(sent.rfind(std::to_string(clicks) + " clicks", 0), 0u) << sent;
+        ASSERT_TRUE(handled());
+        // A few a turn of the loop, which handles many of the events at once; not a few a click.
+        EXPECT_LT(nextRequest() - requestsBefore, clicks / 4u);
+        EXPECT_LT(loop.posted - postedBefore, clicks / 4);
+        if (button == 1) {
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back().type, EventType::leftMouseUp) << "the last click is handed on whole";
+        } else {
+            EXPECT_TRUE(seen.empty());
+        }
+    }
+
+    seen.clear();
+    runCommand({"xdotool", "mousemove", "--window", std::to_string(own.winId()), "--sync", "100", "50",
+                "click", "1"});
+    ASSERT_TRUE(test::waitUntil([&] { return seen.size() == 2; }));
+    EXPECT_EQ(seen[0].type, EventType::leftMouseDown);
+    EXPECT_EQ(seen[0].windowNumber, own.winId());
+    EXPECT_EQ(seen[1].type, EventType::leftMouseUp);
+    monitors.removeMonitor(*token);
+}
+
 // korvane's own window, watched for losing activation beside a test client's windows, with the
 // press and active-window watches the monitors take their cause from.
 class ActivationLossTest : public X11Test {

@@ -28,7 +28,7 @@ namespace korvane {
 // application in front; a key another program has grabbed is left out, and named in the log.
 // Global mouse monitors through the X server's raw button events (`buttons`), which see every
 // click, korvane's own included; a press carries the number of korvane's window under the pointer
-// as X had it when korvane read the press. Activation-loss monitors through the window manager's
+// as X had it when korvane handed the press on. Activation-loss monitors through the window manager's
 // `_NET_ACTIVE_WINDOW` on the connection of `windows`: told when it names another client's window
 // once it named one of korvane's since the monitor was added, with whether a press made it active:
 // a button was down when the window manager changed it (in X's order of events, not when korvane

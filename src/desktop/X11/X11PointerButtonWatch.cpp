@@ -3,6 +3,7 @@
 #include "X11/XcbReply.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 #include <xcb/xinput.h>
 
@@ -11,6 +12,11 @@ namespace {
 
 constexpr std::uint32_t rawButtons =
     XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+
+// The wheel's four directions: a turn is a press and a release, a hundred a second while it spins.
+bool isWheel(std::uint32_t button) {
+    return button >= 4 && button <= 7;
+}
 
 } // namespace
 
@@ -55,6 +61,7 @@ void X11PointerButtonWatch::stop() {
     }
     subscription_.cancel();
     handler_.reset();
+    pending_.clear();
     select(false);
 }
 
@@ -108,28 +115,73 @@ void X11PointerButtonWatch::receive(const xcb_generic_event_t& event) {
         return;
     }
     const auto& raw = reinterpret_cast<const xcb_input_raw_button_press_event_t&>(event);
-    Event out;
-    out.pressed = generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS;
-    out.button = raw.detail;
-    if (out.button < 32) {
-        held_ = out.pressed ? held_ | (1U << out.button) : held_ & ~(1U << out.button);
+    const bool pressed = generic.event_type == XCB_INPUT_RAW_BUTTON_PRESS;
+    if (isWheel(raw.detail)) {
+        return;
     }
-    xcb_connection_t* connection = x11_.connection();
-    const auto pointer =
-        takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_.root()));
-    if (pointer) {
-        out.rootX = pointer->root_x;
-        out.rootY = pointer->root_y;
+    if (raw.detail < 32) {
+        held_ = pressed ? held_ | (1U << raw.detail) : held_ & ~(1U << raw.detail);
     }
-    if (out.pressed) {
-        lastPress_ = Press{lastPress_.number + 1, pointer ? pointer->child : xcb_window_t{XCB_WINDOW_NONE}};
-        out.window = innermostUnderPointer(lastPress_.topLevel);
+    presses_ += pressed ? 1 : 0;
+    pending_.add({pressed, raw.detail});
+    if (!std::exchange(handOnPosted_, true)) {
+        loop_.post(lifetime_.guard([](X11PointerButtonWatch& self) { self.handOn(); }));
     }
-    loop_.post([out, handler = std::weak_ptr<Handler>(handler_)] {
-        if (const auto current = handler.lock()) {
-            (*current)(out);
+}
+
+void X11PointerButtonWatch::handOn() {
+    handOnPosted_ = false;
+    const auto entries = pending_.take();
+    if (entries.empty()) {
+        return;
+    }
+    // The last press X sent is among them: the window under the pointer is asked for once, for it.
+    const bool withPress = std::ranges::any_of(entries, &PendingButtonEvents::Entry::pressed);
+    Whereabouts now;
+    if (withPress) {
+        now = lastPressWhereabouts();
+    } else {
+        xcb_connection_t* connection = x11_.connection();
+        if (const auto pointer =
+                takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_.root()))) {
+            now.rootX = pointer->root_x;
+            now.rootY = pointer->root_y;
         }
-    });
+    }
+    for (const auto& entry : entries) {
+        const std::shared_ptr<Handler> handler = handler_;
+        if (!handler) {
+            return; // the watch stopped
+        }
+        Event out;
+        out.pressed = entry.pressed;
+        out.button = entry.button;
+        out.rootX = now.rootX;
+        out.rootY = now.rootY;
+        out.window = entry.pressed ? now.window : xcb_window_t{XCB_WINDOW_NONE};
+        (*handler)(out);
+    }
+}
+
+X11PointerButtonWatch::Press X11PointerButtonWatch::lastPress() {
+    return Press{presses_, lastPressWhereabouts().topLevel};
+}
+
+const X11PointerButtonWatch::Whereabouts& X11PointerButtonWatch::lastPressWhereabouts() {
+    if (lastPressWhereabouts_.press == presses_) {
+        return lastPressWhereabouts_;
+    }
+    Whereabouts found{presses_};
+    xcb_connection_t* connection = x11_.connection();
+    if (const auto pointer =
+            takeReply(xcb_query_pointer_reply, connection, xcb_query_pointer(connection, x11_.root()))) {
+        found.rootX = pointer->root_x;
+        found.rootY = pointer->root_y;
+        found.topLevel = pointer->child;
+        found.window = innermostUnderPointer(pointer->child);
+    }
+    lastPressWhereabouts_ = found;
+    return lastPressWhereabouts_;
 }
 
 } // namespace korvane
