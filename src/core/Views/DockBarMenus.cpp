@@ -121,23 +121,15 @@ void DockBarMenus::appendPinnedSection(const Row& row, const DockItem& item, std
     }
     out.push_back(Entry::divider());
     out.push_back(Entry::button(
-        "Remove from Dock", [self, id = *row.pinnedItemID()] { self.edits_.removePinnedItem(id); },
-        Entry::Role::destructive));
+        "Remove from Dock", [self, row] { self.edits_.removeRow(row); }, Entry::Role::destructive));
 }
 
 DockMenu DockBarMenus::separatorContextMenu(const Row& row) const {
     const DockBarMenus self = *this;
-    const auto id = row.pinnedItemID();
     Entry remove = Entry::button(
-        "Remove Separator",
-        [self, id] {
-            if (id) {
-                self.edits_.removePinnedItem(*id);
-            }
-        },
-        Entry::Role::destructive);
+        "Remove Separator", [self, row] { self.edits_.removeRow(row); }, Entry::Role::destructive);
     // The separator before the running applications belongs to no item: nothing to remove.
-    remove.isEnabled = id.has_value();
+    remove.isEnabled = row.isRemovable();
     return {{std::move(remove)}};
 }
 

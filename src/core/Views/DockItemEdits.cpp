@@ -57,4 +57,10 @@ void DockItemEdits::removePinnedItem(const Uuid& id) const {
     Logger::dock().info("Removed item from dock '%{public}s'.", dockName_);
 }
 
+void DockItemEdits::removeRow(const DockDisplayItems::Row& row) const {
+    if (const auto id = row.pinnedItemID()) {
+        removePinnedItem(*id);
+    }
+}
+
 } // namespace korvane

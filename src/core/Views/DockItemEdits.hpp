@@ -2,6 +2,7 @@
 
 #include "Foundation/Uuid.hpp"
 #include "Models/DockItem.hpp"
+#include "Utilities/DockDisplayItems.hpp"
 
 #include <string>
 
@@ -9,7 +10,7 @@ namespace korvane {
 
 class DockRegistry;
 
-// The three changes the dock views make to a dock's items. Each takes the dock's current record
+// The changes the dock views make to a dock's items. Each takes the dock's current record
 // from the registry by id, changes a copy and saves it, so edits made since the view was built
 // survive. A plain value: safe to keep in a delayed action.
 class DockItemEdits {
@@ -21,6 +22,8 @@ public:
     void replacePinnedItem(const DockItem& item) const;
     // Removes every top-level item with the id; saves even when none matched.
     void removePinnedItem(const Uuid& id) const;
+    // Removes a pinned row's item; a running extra and the separator before them hold none.
+    void removeRow(const DockDisplayItems::Row& row) const;
 
 private:
     DockRegistry* registry_;

@@ -82,9 +82,7 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
         const bool removable = row.isRemovable() && !row.widget();
         entry.dockDragToRemove(config_.dockEdge, removable,
                                removable
-                                   ? std::function<void()>([edits = edits_, itemID = *row.pinnedItemID()] {
-                                         edits.removePinnedItem(itemID);
-                                     })
+                                   ? std::function<void()>([edits = edits_, row] { edits.removeRow(row); })
                                    : std::function<void()>());
         if (row.widget()) {
             running_.push_back(false);
@@ -231,8 +229,8 @@ std::function<void()> DorezOrozView::activationFor(const Row& row) const {
 DockItemView DorezOrozView::cell(const Row& row) const {
     const std::string id = row.id();
     std::function<void()> onRemove; // only the dock's own items can be removed
-    if (const auto itemID = row.pinnedItemID()) {
-        onRemove = [edits = edits_, itemID = *itemID] { edits.removePinnedItem(itemID); };
+    if (row.isRemovable()) {
+        onRemove = [edits = edits_, row] { edits.removeRow(row); };
     }
     return DockItemView(row.dockItem(), config_.style, orientation(), config_.dockEdge,
                         state_->hoveredItemID == id, true, std::move(onRemove), activationFor(row),
@@ -629,12 +627,6 @@ bool DorezOrozView::handleDrop(const std::string& rowID, const DockBarDrops::Pro
         return drops_.handleDrop(providers);
     }
     return drops_.handleDrop(row->dockItem(), providers);
-}
-
-void DorezOrozView::removeRow(const Row& row) {
-    if (const auto id = row.pinnedItemID()) {
-        removePinnedItem(*id);
-    }
 }
 
 void DorezOrozView::disappear() {

@@ -142,50 +142,17 @@ public:
     bool handleDrop(const std::string& rowID, const DockBarDrops::Providers& providers) const;
     // Whether a drag is over the row: its drop ring shows when its item takes files.
     bool isDropTargetRow(const std::string& rowID) const { return state_->dropTargetRowID == rowID; }
-    // Adds applications and files (dropped, or chosen in a picker) and links.
-    const DockBarDrops& drops() const { return drops_; }
-    // What a drop does, item by item (the work is the drops' own).
-    void addItem(const Url& url) const { drops_.addItem(url); }
-    void addURLItem(const Url& url) const { drops_.addURLItem(url); }
-    void applyDrop(const std::vector<Url>& urls, const DockItem& target) const {
-        drops_.applyDrop(urls, target);
-    }
-    bool loadURL(ItemProvider& provider, const char* type, std::function<void(const Url&)> consume) const {
-        return drops_.loadURL(provider, type, std::move(consume));
-    }
-    static std::optional<Url> url(const ItemProvider::Item& loaded) { return DockBarDrops::url(loaded); }
-    static void copy(const std::vector<Url>& urls, const Url& folder) { DockBarDrops::copy(urls, folder); }
     // Whether a drag targets the row: its drop ring; writing true makes it the target row.
     Binding<bool> dropBinding(const std::string& rowID);
     // Whether the stack popover of the item is open; writing opens or closes it.
     Binding<bool> folderPresentedBinding(const Uuid& itemID);
-    void removeRow(const Row& row);
     // The view goes away for good (its panel closes).
     void disappear();
-
-    // The item edits: each re-reads the dock from the registry and saves a changed copy.
-    void appendItem(const DockItem& item) const { edits_.appendItem(item); }
-    void replacePinnedItem(const DockItem& item) const { edits_.replacePinnedItem(item); }
-    void removePinnedItem(const Uuid& id) const { edits_.removePinnedItem(id); }
 
     // The context menus, built afresh at every opening: the bar's background menu, and the menu
     // of one row (a separator's holds only its removal; an unknown row has none).
     DockMenu dockContextMenu() const { return menus_.dockContextMenu(); }
     DockMenu itemContextMenu(const std::string& rowID) const;
-    DockMenu separatorContextMenu(const Row& row) const { return menus_.separatorContextMenu(row); }
-    // The menus' actions (the work is the menus' own).
-    void addApp() const { menus_.addApp(); }
-    void addSeparator() const { menus_.addSeparator(); }
-    void renameDock() const { menus_.renameDock(); }
-    void deleteDock() const { menus_.deleteDock(); }
-    void pinRunningApp(const Url& url) const { menus_.pinRunningApp(url); }
-    void toggleOpenAtLogin(const Url& url) const { menus_.toggleOpenAtLogin(url); }
-    void revealInFinder(const Url& url) const { menus_.revealInFinder(url); }
-    void showAllWindows(const Url& url) const { menus_.showAllWindows(url); }
-    void hideApp(const Url& url) const { menus_.hideApp(url); }
-    void quitApp(const Url& url) const { menus_.quitApp(url); }
-    void replaceIcon(const DockItem& item) const { menus_.replaceIcon(item); }
-    void resetIcon(const DockItem& item) const { menus_.resetIcon(item); }
 
 private:
     // The layout with every row at its place and the content fully shown.
@@ -211,6 +178,9 @@ private:
     DockConfiguration config_;
     Environment env_;
     std::shared_ptr<DockBarState> state_;
+    // What the view's rows, drops and menus do to the dock: the item edits (append, replace,
+    // remove a row), the drops' loads and additions, and the menus with their actions. Each is a
+    // plain value that a delayed action keeps a copy of, as the view may be rebuilt before it runs.
     DockItemEdits edits_;
     DockBarDrops drops_;
     DockBarMenus menus_;

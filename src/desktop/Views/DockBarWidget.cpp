@@ -250,7 +250,7 @@ void DockBarWidget::syncFolderPopover() {
         folderPopover_ = std::make_unique<FolderPopover>(loop_, x_);
         folderPopover_->onClosed = [this] {
             if (view_ && folderPopover_->view()) {
-                view_->setFolderPresented(folderPopover_->view()->item.id(), false);
+                view_->folderPresentedBinding(folderPopover_->view()->item.id()).set(false);
             }
         };
     }
@@ -532,8 +532,14 @@ void DockBarWidget::dragMoveEvent(QDragMoveEvent* event) {
     }
     event->acceptProposedAction();
     const auto row = targetRow(*event);
-    if (row != view_->state()->dropTargetRowID) {
-        view_->setDropTargetRow(row);
+    const auto targeted = view_->state()->dropTargetRowID;
+    if (row == targeted) {
+        return;
+    }
+    if (row) {
+        view_->dropBinding(*row).set(true);
+    } else {
+        view_->dropBinding(*targeted).set(false);
     }
 }
 
@@ -568,7 +574,9 @@ std::optional<std::string> DockBarWidget::targetRow(const QDropEvent& event) con
 void DockBarWidget::endDrag() {
     if (view_) {
         view_->setDropTargeted(false);
-        view_->setDropTargetRow(std::nullopt);
+        if (const auto row = view_->state()->dropTargetRowID) {
+            view_->dropBinding(*row).set(false);
+        }
     }
 }
 

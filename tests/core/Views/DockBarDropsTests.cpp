@@ -301,7 +301,7 @@ TEST_F(DockBarDropsTest, OverlappingDropsAndARemovalInBetweenLoseNothing) {
     // A stack removed while its drop loads stays removed.
     const auto late = SimItemProvider::file(make("late.txt"));
     bar->handleDrop(stack.id().uuidString(), Providers{late});
-    bar->removePinnedItem(stack.id());
+    DockItemEdits(registry, dock.id(), dock.name).removePinnedItem(stack.id());
     complete({late});
     EXPECT_EQ(stored(dock.id()).items.size(), 1u);
 }

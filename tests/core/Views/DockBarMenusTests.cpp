@@ -77,12 +77,12 @@ TEST_F(DockBarMenusTest, ADockShowsItsFirstItemsAndNoEditLosesTheOthers) {
     EXPECT_EQ(view(dock.id())->displayRows().size(), shown);
     choose(view(dock.id())->dockContextMenu(), {"Add Separator"});
     choose(view(dock.id())->itemContextMenu(items[0].id().uuidString()), {"Remove Separator"});
-    view(dock.id())->drops().addItem(appURL("Notes"));
+    DockBarDrops(registry, dock.id(), dock.name, mac.scheduler()).addItem(appURL("Notes"));
+    const DockItemEdits edits(registry, dock.id(), dock.name);
     auto replaced = stored(dock.id()).items[0];
     replaced.displayName = "Renamed";
-    view(dock.id())->replacePinnedItem(replaced);
-    const auto dragged = view(dock.id());
-    dragged->removeRow(dragged->displayRows()[2]);
+    edits.replacePinnedItem(replaced);
+    edits.removeRow(view(dock.id())->displayRows()[2]);
 
     const auto& kept = stored(dock.id()).items;
     ASSERT_EQ(kept.size(), shown + 2);

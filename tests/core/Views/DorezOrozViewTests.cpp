@@ -372,7 +372,7 @@ TEST_F(PreviewHoverTest, ClicksLaunchActivateOrRemove) {
 
     view->rowClicked("running-/Applications/Terminal.app", true); // an extra cannot be removed: launched
     EXPECT_EQ(mac.workspace().openedApplications().size(), 2u);
-    view->removeRow(view->displayRows().back());
+    DockItemEdits(registry, dock.id(), dock.name).removeRow(view->displayRows().back());
     EXPECT_EQ(stored(dock.id()).items.size(), 3u);
 
     DockItem stack(DockItem::Kind::stack("Projects"), std::nullopt, std::nullopt);
@@ -551,38 +551,38 @@ TEST_F(DorezOrozViewTest, RunningDotScalesAndFadesInAndOutUnlessMotionIsReduced)
 
 TEST_F(DorezOrozViewTest, ItemEditsReadTheRegistryAndLog) {
     auto dock = addDock({.name = "Work"});
-    auto view = makeView(dock);
-    // Changed elsewhere since the view was built: the edit keeps that change.
+    const DockItemEdits edits(registry, dock.id(), dock.name);
+    // Changed elsewhere after the edits were made: each edit keeps that change.
     auto renamed = dock;
     renamed.items.pop_back();
     registry.updateDock(renamed);
 
-    view->appendItem(DockItem(DockItem::Kind::separator(), {}, {}));
-    view->appendItem(DockItem(DockItem::Kind::separator(), {}, {}));
+    edits.appendItem(DockItem(DockItem::Kind::separator(), {}, {}));
+    edits.appendItem(DockItem(DockItem::Kind::separator(), {}, {}));
     EXPECT_EQ(stored(dock.id()).items.size(), 4u);
 
     auto changed = dock.items[0];
     changed.badgeCount = 3;
-    view->replacePinnedItem(changed);
+    edits.replacePinnedItem(changed);
     EXPECT_EQ(stored(dock.id()).items[0].badgeCount, 3);
-    view->replacePinnedItem(appItem("Unknown"));
+    edits.replacePinnedItem(appItem("Unknown"));
     EXPECT_EQ(stored(dock.id()).items.size(), 4u);
 
     auto twice = stored(dock.id());
     twice.items.push_back(twice.items[0]);
     registry.updateDock(twice);
-    view->removePinnedItem(dock.items[0].id());
+    edits.removePinnedItem(dock.items[0].id());
     EXPECT_EQ(stored(dock.id()).items.size(), 3u);
     EXPECT_EQ(mac.log().count("Removed item from dock 'Work'.", "dock"), 1u);
     const Date before = stored(dock.id()).modifiedAt;
     mac.loop().advance(1);
-    view->removePinnedItem(Uuid::random()); // nothing matches: written all the same
+    edits.removePinnedItem(Uuid::random()); // nothing matches: written all the same
     EXPECT_GT(stored(dock.id()).modifiedAt, before);
 
     registry.removeDock(dock.id());
-    view->appendItem(appItem("Mail"));
-    view->removePinnedItem(dock.items[1].id());
-    view->replacePinnedItem(dock.items[1]);
+    edits.appendItem(appItem("Mail"));
+    edits.removePinnedItem(dock.items[1].id());
+    edits.replacePinnedItem(dock.items[1]);
     const std::string id = dock.id().uuidString();
     EXPECT_TRUE(mac.log().contains("Cannot append item — dock " + id + " missing from registry.", "dock"));
     EXPECT_TRUE(mac.log().contains("Cannot remove item — dock " + id + " missing from registry.", "dock"));

@@ -161,7 +161,7 @@ TEST_F(FolderPopoverViewTest, ChangesBuildOnTheStoredStackAndAStackRemovedWhileO
     EXPECT_EQ(stored.kind, DockItem::Kind::stack("Renamed"));
     EXPECT_EQ(stored.children.size(), 2u) << "the rename keeps the child dropped after the popover was built";
 
-    view(dock)->removePinnedItem(stack.id());
+    DockItemEdits(registry, dock.id(), dock.name).removePinnedItem(stack.id());
     popover->remove(stored.children[0]);
     EXPECT_EQ(this->stored(dock.id()).items.size(), 1u) << "the removed stack is not brought back";
     EXPECT_FALSE(view(this->stored(dock.id()))->folderPopover().has_value());
