@@ -31,8 +31,8 @@ struct Screen {
     // The identifier dock records and window layouts store for this screen: "display-" and its
     // display number, or `mainDisplayId` when the description holds no display number.
     std::string uuidString(std::uint32_t mainDisplayId) const;
-    // The screen's name as the system shows it, and its frame in global coordinates.
-    const std::string& displayName() const { return localizedName; }
+    // The screen's frame in global coordinates, as a point or window frame of that space is
+    // compared with it.
     const Rect& globalFrame() const { return frame; }
 
     bool operator==(const Screen&) const = default;

@@ -44,8 +44,6 @@ public:
     // a failed backup or rewrite, or MigrationError for a version without an upgrade step.
     void runIfNeeded();
 
-    const std::filesystem::path& backupsURL() const { return backupsURL_; }
-
 private:
     // Throws DecodingError when the legacy file names no schema version.
     static std::int64_t readSchemaVersion(const std::string& bytes);

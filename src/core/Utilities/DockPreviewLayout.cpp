@@ -48,7 +48,7 @@ Size DockPreviewMetrics::panelSize(int windowCount, StripAxis axis, bool showsPe
 
 std::optional<Screen> DockPreviewLayout::screenContaining(Point point) const {
     for (const Screen& screen : screens_.screens()) {
-        if (screen.frame.contains(point)) {
+        if (screen.globalFrame().contains(point)) {
             return screen;
         }
     }

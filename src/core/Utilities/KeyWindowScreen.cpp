@@ -10,7 +10,7 @@ std::optional<Screen> KeyWindowScreen::holding(const std::vector<Screen>& screen
     std::optional<Screen> best;
     double bestArea = 0;
     for (const Screen& screen : screens) {
-        const Rect shared = screen.frame.intersection(keyWindowFrame->standardized());
+        const Rect shared = screen.globalFrame().intersection(keyWindowFrame->standardized());
         const double area = shared.width() * shared.height();
         if (area > bestArea) {
             bestArea = area;

@@ -120,7 +120,6 @@ public:
 
     Step currentStep() const { return currentStep_; }
     bool loginItemAdded() const { return loginItemAdded_; }
-    bool dockCreated() const { return createDockStep_.dockCreated; }
 
     // "Done" on the last page, "Continue" elsewhere.
     std::string nextTitle() const;
@@ -137,13 +136,6 @@ public:
     // The action button of the current page.
     void performAction();
 
-    // The pages, each holding its own state and actions.
-    const WelcomeStep& welcomeStep() const { return welcomeStep_; }
-    LoginItemStep& loginItemStep() { return loginItemStep_; }
-    AccessibilityStep& accessibilityStep() { return accessibilityStep_; }
-    ScreenRecordingStep& screenRecordingStep() { return screenRecordingStep_; }
-    CreateDockStep& createDockStep() { return createDockStep_; }
-
     // Runs `redraw` after every change the pages follow (a permission granted or revoked, the
     // application becoming active) for as long as the view lives. Step changes are the caller's.
     void onChange(std::function<void()> redraw);
@@ -156,7 +148,7 @@ private:
     std::function<void()> onComplete_;
     Step currentStep_ = Step::welcome;
     bool loginItemAdded_ = false;
-    WelcomeStep welcomeStep_;
+    // The pages with state and actions of their own (the welcome page has neither).
     LoginItemStep loginItemStep_;
     AccessibilityStep accessibilityStep_;
     ScreenRecordingStep screenRecordingStep_;

@@ -28,7 +28,6 @@ public:
     // panel's edge with what lies beneath, so the window is cut to drawnRegion() and the panel's
     // edge blends with the panel's own colour.
     void setReduceTransparency(bool reduce);
-    bool reduceTransparency() const { return reduceTransparency_; }
     // What the popover paints: its panel's rounded shape; nothing without a view.
     QRegion drawnRegion() const;
     // Whether frames follow each other now: a hover eases or a progress ring turns.

@@ -17,7 +17,7 @@ void NativeDockPreviewPanel::present(std::shared_ptr<PreviewPopoverView> content
 }
 
 void NativeDockPreviewPanel::refreshHostedContent(std::shared_ptr<PreviewPopoverView> content, Size size) {
-    if (presentations_ == 0) {
+    if (!hostingView_) {
         return;
     }
     host(std::move(content), size);
@@ -25,7 +25,7 @@ void NativeDockPreviewPanel::refreshHostedContent(std::shared_ptr<PreviewPopover
 
 void NativeDockPreviewPanel::host(std::shared_ptr<PreviewPopoverView> content, Size size) {
     hostingView_ = NativeDockPreviewHostingView{std::move(content), Rect({0, 0}, size)};
-    window_.setContent(hostingView_->rootView, size);
+    window_.setContent(hostingView_->rootView, hostingView_->frame.size);
 }
 
 void NativeDockPreviewPanel::dismiss(std::function<void()> completion) {

@@ -41,8 +41,6 @@ public:
     void setFrame(const Rect& frame, bool display) { window_.setFrame(frame, display); }
     void orderFrontRegardless() { window_.orderFrontRegardless(); }
     bool isVisible() const { return window_.isVisible(); }
-    // Empty until the first presentation, then what was presented last.
-    const std::optional<NativeDockPreviewHostingView>& hostingView() const { return hostingView_; }
 
 private:
     void finishDismissal(std::uint64_t presentation, std::function<void()> completion);
@@ -51,6 +49,7 @@ private:
     Scheduler& loop_;
     void host(std::shared_ptr<PreviewPopoverView> content, Size size);
 
+    // Empty until the first presentation, then what was presented last.
     std::optional<NativeDockPreviewHostingView> hostingView_;
     // Counts presentations, so a fade-out that ends after a newer one leaves the panel shown.
     std::uint64_t presentations_ = 0;
