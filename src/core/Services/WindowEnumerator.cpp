@@ -86,11 +86,11 @@ void WindowEnumerator::shareableContent(Completion<std::optional<SCShareableCont
         completion(cachedContent_->content);
         return;
     }
-    waiting_.push_back(std::move(completion));
-    if (fetching_) {
+    if (inFlightFetch_) {
+        inFlightFetch_->waiting.push_back(std::move(completion));
         return;
     }
-    fetching_ = true;
+    inFlightFetch_.emplace().waiting.push_back(std::move(completion));
     screenCapture_.getShareableContent(
         true, false, lifetime_.guard([](WindowEnumerator& self, const ShareableContentResult& result) {
             if (!result.content) {
@@ -101,12 +101,14 @@ void WindowEnumerator::shareableContent(Completion<std::optional<SCShareableCont
 }
 
 void WindowEnumerator::finishFetch(std::optional<SCShareableContent> content) {
-    fetching_ = false;
+    if (!inFlightFetch_) {
+        return; // a completion the platform delivered twice
+    }
+    auto waiting = std::move(inFlightFetch_->waiting);
+    inFlightFetch_.reset();
     if (content) {
         cachedContent_ = CachedContent{*content, loop_.now()};
     }
-    auto waiting = std::move(waiting_);
-    waiting_.clear();
     for (auto& completion : waiting) {
         completion(content);
     }

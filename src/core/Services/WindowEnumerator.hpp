@@ -79,7 +79,6 @@ public:
     bool isTitleDataAvailable() const { return screenCapture_.preflightScreenCaptureAccess(); }
 
     const std::optional<CachedContent>& cachedContent() const { return cachedContent_; }
-    bool isFetching() const { return fetching_; }
 
     // Whether the window deserves a live preview: big enough, not a toolbar strip, titled, and
     // with something other than its application's name unless it is known to be a normal window.
@@ -118,9 +117,12 @@ private:
     const Application& application_;
     Scheduler& loop_;
     std::optional<CachedContent> cachedContent_;
-    // The fetch now running: every caller that needs content meanwhile waits for it.
-    bool fetching_ = false;
-    std::vector<Completion<std::optional<SCShareableContent>>> waiting_;
+    // The fetch now running, with the callers that wait for its content: every caller that needs
+    // content meanwhile joins it. Only the fetch's end clears it; invalidate() leaves it running.
+    struct InFlightFetch {
+        std::vector<Completion<std::optional<SCShareableContent>>> waiting;
+    };
+    std::optional<InFlightFetch> inFlightFetch_;
     LifetimeToken<WindowEnumerator> lifetime_{this};
 };
 
