@@ -175,7 +175,7 @@ void AppDelegate::observeScreenCapturePermission() {
 
 void AppDelegate::observeMenuBarIconPreference() {
     menuBarIconObserver_ = platform_.notificationCenter().addObserver(
-        GeneralSettingsView::menuBarIconPreferenceChangedNotification,
+        GeneralSettingsView::menuBarIconPreferenceChanged,
         lifetime_.guardLater(platform_.scheduler(),
                              [](AppDelegate& self) { self.menuBarItem_->handlePreferenceChanged(); }));
 }

@@ -386,11 +386,11 @@ TEST_F(AppDelegateTest, observersReapplyTheMenuBarItem) {
     defaults().set("onboardingCompleted", true);
     launch();
     defaults().set("showMenuBarIcon", false);
-    mac.notificationCenter().post(GeneralSettingsView::menuBarIconPreferenceChangedNotification);
+    mac.notificationCenter().post(GeneralSettingsView::menuBarIconPreferenceChanged);
     mac.loop().runPending();
     EXPECT_FALSE(mac.shellHost().hasStatusItem());
     defaults().set("showMenuBarIcon", true);
-    mac.notificationCenter().post(GeneralSettingsView::menuBarIconPreferenceChangedNotification);
+    mac.notificationCenter().post(GeneralSettingsView::menuBarIconPreferenceChanged);
     mac.loop().runPending();
     EXPECT_TRUE(mac.shellHost().hasStatusItem());
     mac.shellHost().events.clear();

@@ -51,7 +51,7 @@ bool GeneralSettingsView::showMenuBarIcon() const {
 }
 
 void GeneralSettingsView::setShowMenuBarIcon(bool show) {
-    storeSwitch(showMenuBarIconKey, show, showMenuBarIcon(), menuBarIconPreferenceChangedNotification);
+    storeSwitch(showMenuBarIconKey, show, showMenuBarIcon(), menuBarIconPreferenceChanged);
 }
 
 bool GeneralSettingsView::enableNativeDockPreviews() const {

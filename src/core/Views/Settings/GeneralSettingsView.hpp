@@ -29,7 +29,7 @@ public:
     // The system-Dock previews' switch, as their controller reads it.
     static constexpr const char* enableNativeDockPreviewsKey = NativeDockPreviewController::preferenceKey;
     // Posted after "showMenuBarIcon" was stored; the shell shows or removes the menu-bar item.
-    static constexpr const char* menuBarIconPreferenceChangedNotification = "menuBarIconPreferenceChanged";
+    static constexpr const char* menuBarIconPreferenceChanged = "menuBarIconPreferenceChanged";
     // Posted after "enableNativeDockPreviews" was stored; the system-Dock previews start or stop.
     static constexpr const char* nativeDockPreviewsPreferenceChangedNotification =
         NativeDockPreviewController::nativeDockPreviewsPreferenceChanged;
