@@ -416,47 +416,19 @@ void BrowserTabEnumerator::axTabElement(const SystemWindow& window, std::int64_t
         completion(std::nullopt);
         return;
     }
-    const auto at = static_cast<std::size_t>(index);
-    // Asked for an action the user took: never withdrawn.
-    const AXReadInterest interest;
-    const AXUIElement windowElement = *element;
-    const auto inButtons = [windowElement, ownerName = window.ownerName, at,
-                            interest](Completion<std::optional<AXUIElement>> completion) {
-        tabButtons(
-            windowElement, ownerName,
-            [at, completion = std::move(completion)](Elements buttons) {
-                completion(at < buttons.size() ? std::optional(buttons[at]) : std::nullopt);
-            },
-            interest);
-    };
-    elements(
-        "AXTabs", windowElement,
-        [windowElement, at, interest, inButtons,
-         completion = std::move(completion)](std::optional<Elements> tabs) mutable {
-            if (tabs && at < tabs->size()) {
-                completion((*tabs)[at]);
-                return;
+    // The window is read as tabs() reads it, so the index names the tab that tabs() listed there
+    // and never a tab of a list that tabs() passed over.
+    const AXReadInterest interest; // asked for an action the user took: never withdrawn
+    firstReading(
+        *element, window.ownerName,
+        [index, completion = std::move(completion)](std::optional<TabList> list) {
+            for (const BrowserTab& tab : list.value_or(TabList{})) {
+                if (tab.index == index) {
+                    completion(tab.element);
+                    return;
+                }
             }
-            tabGroup(
-                windowElement,
-                [at, interest, inButtons,
-                 completion = std::move(completion)](std::optional<AXUIElement> group) mutable {
-                    if (!group) {
-                        inButtons(std::move(completion));
-                        return;
-                    }
-                    axChildren(
-                        *group,
-                        [at, inButtons, completion = std::move(completion)](Elements children) mutable {
-                            if (at < children.size()) {
-                                completion(children[at]);
-                                return;
-                            }
-                            inButtons(std::move(completion));
-                        },
-                        interest);
-                },
-                interest);
+            completion(std::nullopt);
         },
         interest);
 }

@@ -43,10 +43,9 @@ public:
     static void tabs(const SystemWindow& window, Completion<std::vector<BrowserTab>> completion,
                      const AXReadInterest& interest);
     // The element of the tab at `index` as tabs() reports it, for an entry that holds no element
-    // of its own: the window's tab list, else its tab group's children, else its tab buttons,
-    // each taken when it is long enough for the index (no title or count condition on the first
-    // two); nullopt when the window is not found or the index lies beyond every list. Makes no
-    // trust or browser test of its own.
+    // of its own: the window is read as tabs() reads it, and the tab listed with that index is
+    // taken; nullopt when the window is not found or that reading listed no tab at the index.
+    // Makes no trust or browser test of its own.
     static void axTabElement(const SystemWindow& window, std::int64_t index,
                              Completion<std::optional<AXUIElement>> completion);
 

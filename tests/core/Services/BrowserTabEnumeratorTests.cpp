@@ -58,6 +58,14 @@ protected:
         EXPECT_TRUE(answer.has_value());
         return answer.value_or(std::vector<BrowserTab>{});
     }
+    std::optional<AXUIElement> element(std::int64_t index, const SystemWindow& listed = browserWindow()) {
+        std::optional<std::optional<AXUIElement>> answer;
+        BrowserTabEnumerator::axTabElement(listed, index,
+                                           [&](std::optional<AXUIElement> tab) { answer = tab; });
+        mac.loop().runPending();
+        EXPECT_TRUE(answer.has_value());
+        return answer.value_or(std::nullopt);
+    }
 };
 
 } // namespace
@@ -118,6 +126,7 @@ TEST_F(BrowserTabEnumeratorTest, ATabsElementComesFromTheReadingThatListedIt) {
     const AXUIElement inbox = node("AXRadioButton", "Inbox");
     children(window, {docs, inbox});
     EXPECT_EQ(tabs(), (std::vector<BrowserTab>{{0, "Docs", docs}, {1, "Inbox", inbox}}));
+    EXPECT_EQ(element(1), inbox);
 }
 
 TEST_F(BrowserTabEnumeratorTest, TitleReadsStillWaitingWhenTheAskerLosesInterestAreNotMade) {
@@ -136,33 +145,20 @@ TEST_F(BrowserTabEnumeratorTest, TitleReadsStillWaitingWhenTheAskerLosesInterest
     EXPECT_EQ(ax.asyncReadCount(), 1U) << "only the tab list was read";
 }
 
-TEST_F(BrowserTabEnumeratorTest, ATabsElementIsLookedUpInTheTabListThenTheTabGroupThenTheTabButtons) {
-    // Two tabs in the list, whatever their titles; three children in the tab group; four tab
-    // buttons with usable titles (the group's first child among them), in tree order.
-    const AXUIElement blank = node("AXRadioButton", "");
-    const AXUIElement named = node("AXRadioButton", "Brave");
-    ax.setAttribute(window, "AXTabs", AXValueArray{blank, named});
+TEST_F(BrowserTabEnumeratorTest, ATabsElementIsTheTabThatTheTabListNamedAtItsIndex) {
+    // The tab list holds one tab, so the tab group's three children were listed (its blank second
+    // child left out): index 0 is the group's first child, not the tab list's one tab.
+    const AXUIElement only = node("AXRadioButton", "Only");
+    ax.setAttribute(window, "AXTabs", AXValueArray{only});
     const AXUIElement group = node("AXTabGroup");
     const AXUIElement first = node("AXRadioButton", "First");
-    const AXUIElement label = node("AXStaticText", "Label");
-    children(group, {first, node("AXRadioButton", " "), label});
-    const AXUIElement strip = node("AXGroup");
-    const AXUIElement inbox = node("AXButton", "Inbox", "AXTabButton");
-    const AXUIElement docs = node("AXRadioButton", "Docs");
-    const AXUIElement news = node("AXRadioButton", "News");
-    children(strip, {node("AXButton", "New Tab"), inbox, node("AXRadioButton", "brave"), docs, news});
-    children(window, {group, strip});
+    const AXUIElement third = node("AXRadioButton", "Third");
+    children(group, {first, node("AXRadioButton", " "), third});
+    children(window, {group});
+    ASSERT_EQ(tabs(), (std::vector<BrowserTab>{{0, "First", first}, {2, "Third", third}}));
 
-    const auto element = [&](std::int64_t index, const SystemWindow& listed = browserWindow()) {
-        std::optional<std::optional<AXUIElement>> answer;
-        BrowserTabEnumerator::axTabElement(listed, index,
-                                           [&](std::optional<AXUIElement> tab) { answer = tab; });
-        mac.loop().runPending();
-        EXPECT_TRUE(answer.has_value());
-        return answer.value_or(std::nullopt);
-    };
     const std::vector<std::pair<std::int64_t, std::optional<AXUIElement>>> cases{
-        {0, blank}, {1, named}, {2, label}, {3, news}, {4, std::nullopt}, {-1, std::nullopt}};
+        {0, first}, {1, std::nullopt}, {2, third}, {3, std::nullopt}, {-1, std::nullopt}};
     for (const auto& [index, expected] : cases) {
         EXPECT_EQ(element(index), expected) << "index " << index;
     }
@@ -170,7 +166,7 @@ TEST_F(BrowserTabEnumeratorTest, ATabsElementIsLookedUpInTheTabListThenTheTabGro
     // No trust or browser test of its own: the window's element decides.
     ax.trusted = false;
     ax.requiresTrust = false;
-    EXPECT_EQ(element(1, browserWindow("com.example.editor")), named);
+    EXPECT_EQ(element(2, browserWindow("com.example.editor")), third);
     ax.setAttribute(ax.createApplication(pid), "AXWindows", AXValueArray{});
     EXPECT_EQ(element(0), std::nullopt) << "no window, no tab";
 }
