@@ -60,8 +60,10 @@ protected:
         korvane.start(KORVANE_EXECUTABLE, {});
     }
 
+    // xdotool takes a process id of 0 for any process: a korvane that ended shows nothing.
     static bool showsADock(const QProcess& korvane) {
-        return !test::runCommand({"xdotool", "search", "--all", "--onlyvisible", "--pid",
+        return korvane.state() == QProcess::Running &&
+               !test::runCommand({"xdotool", "search", "--all", "--onlyvisible", "--pid",
                                   std::to_string(korvane.processId()), "--name", ""})
                     .empty();
     }
