@@ -32,7 +32,8 @@ measure() {
     "$build/tests/x11/korvane-test-held-file-system" "$work/held$round" \
         $'[Desktop Entry]\nType=Application\nName=Held\nExec=xclock\n' "$@" \
         <"$work/held$round-in" >"$work/held$round-out" 2>&1 &
-    pids+=($!)
+    local helper=$!
+    pids+=($helper)
     exec 8>"$work/held$round-in"
     until grep -q mounted "$work/held$round-out"; do sleep 0.05; done
 
@@ -47,26 +48,30 @@ measure() {
     local releaser=$!
     while [ -n "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null)" ]; do sleep 0.02; done
     gone=$(since "$sent")
-    cp "$work/korvane.log" "$work/first$round.log"
     QT_QPA_PLATFORM=xcb "$build/src/app/korvane" >"$work/second$round.log" 2>&1 &
     local second=$!
     pids+=($second)
-    while ! grep -q "Korvane boot complete." "$work/second$round.log"; do
-        if ! kill -0 "$second" 2>/dev/null; then
-            lock="never: $(tail -1 "$work/second$round.log")"
-            break
-        fi
-        sleep 0.02
-    done
-    [ -n "$lock" ] || lock=$(since "$sent")
+    # The second start's boot is timed beside the wait for the first to end.
+    (
+        until grep -q "Korvane boot complete." "$work/second$round.log"; do
+            kill -0 "$second" 2>/dev/null || { echo "never: $(tail -1 "$work/second$round.log")"; exit; }
+            sleep 0.02
+        done
+        since "$sent"
+    ) >"$work/lock$round" &
+    local timer=$!
     wait "$first" || true
     ended=$(since "$sent")
+    wait "$timer" || true
+    lock=$(cat "$work/lock$round")
     echo "$label: dock gone after $gone, second start running after $lock, process ended after $ended"
     kill "$releaser" 2>/dev/null || true
     kill -TERM "$second" 2>/dev/null || true
     wait "$second" || true
     rm -f "$XDG_DATA_HOME/applications/held.desktop"
+    # The end of its input unmounts the file system.
     exec 8>&-
+    wait "$helper"
 }
 
 measure "a file system that answers interrupted reads" 1
