@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <unistd.h>
 
 using namespace korvane;
@@ -61,9 +62,13 @@ struct Desktop {
         }
         return list;
     }
-    RunningApplicationList makeList() const {
-        return RunningApplicationList(
-            index, [this](std::int32_t pid) { return processes.at(pid); }, 1);
+    // Each process's facts are handed in as soon as they are asked for.
+    std::unique_ptr<RunningApplicationList> makeList() const {
+        auto handIn = std::make_shared<RunningApplicationList*>(nullptr);
+        auto list = std::make_unique<RunningApplicationList>(
+            index, [this, handIn](std::int32_t pid) { (*handIn)->processRead(pid, processes.at(pid)); }, 1);
+        *handIn = list.get();
+        return list;
     }
 };
 
@@ -72,7 +77,7 @@ void BM_BuildApplicationList(benchmark::State& state) {
     const auto windows = desktop.frontToBack();
     for (auto _ : state) {
         auto list = desktop.makeList();
-        benchmark::DoNotOptimize(list.update(windows).size());
+        benchmark::DoNotOptimize(list->update(windows).size());
     }
 }
 BENCHMARK(BM_BuildApplicationList)->Unit(benchmark::kMicrosecond);
@@ -81,13 +86,13 @@ void BM_RefreshAfterOneWindowEvent(benchmark::State& state) {
     Desktop desktop;
     const auto windows = desktop.frontToBack();
     auto list = desktop.makeList();
-    list.update(windows);
+    list->update(windows);
     bool hidden = false;
     for (auto _ : state) {
         hidden = !hidden;
         desktop.windows[7].hidden = hidden;
         desktop.windows[7].title = hidden ? "Minimized" : "Document 7";
-        benchmark::DoNotOptimize(list.update(windows).size());
+        benchmark::DoNotOptimize(list->update(windows).size());
     }
 }
 BENCHMARK(BM_RefreshAfterOneWindowEvent)->Unit(benchmark::kMicrosecond);
@@ -101,11 +106,11 @@ void BM_RematchAfterEntriesChanged(benchmark::State& state) {
     }
     const auto windows = desktop.frontToBack();
     auto list = desktop.makeList();
-    list.update(windows);
+    list->update(windows);
     for (auto _ : state) {
         desktop.index = DesktopEntryIndex::load({desktop.folder});
-        list.forgetMatches();
-        benchmark::DoNotOptimize(list.update(windows).size());
+        list->forgetMatches();
+        benchmark::DoNotOptimize(list->update(windows).size());
     }
 }
 BENCHMARK(BM_RematchAfterEntriesChanged)->Arg(applicationCount)->Arg(300)->Unit(benchmark::kMicrosecond);

@@ -12,7 +12,8 @@
 
 namespace korvane {
 
-int KorvaneApp::main(int argc, char* argv[], const std::filesystem::path& runtimeFolder) {
+int KorvaneApp::main(int argc, char* argv[], const std::filesystem::path& runtimeFolder,
+                     SingleInstanceLock instanceLock) {
     QApplication app(argc, argv);
     // Korvane lives in its docks and tray item: closing a window never quits it.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -20,28 +21,34 @@ int KorvaneApp::main(int argc, char* argv[], const std::filesystem::path& runtim
     DesktopPlatform platform;
     X11Display::logWaylandLimits();
     QuitSignalWatcher quitSignals([&platform] { platform.application().terminate(); });
-    KorvaneApp korvane(platform, runtimeFolder);
+    KorvaneApp korvane(platform, runtimeFolder, std::move(instanceLock));
     return QApplication::exec();
 }
 
-KorvaneApp::KorvaneApp(DesktopPlatform& platform, const std::filesystem::path& runtimeFolder)
+KorvaneApp::KorvaneApp(DesktopPlatform& platform, const std::filesystem::path& runtimeFolder,
+                       SingleInstanceLock instanceLock)
     : panels_(platform.scheduler(), platform.x11(), platform.windowTracker())
     , switcherPanels_(platform.x11())
     , appDelegate_(platform, panels_, FloatingDockPreviewPresenter::shared(), switcherPanels_)
-    , laterStarts_(runtimeFolder, [this] {
-        if (appDelegate_.phase() != AppDelegate::Phase::running) {
-            return false;
-        }
-        appDelegate_.openSettings();
-        return true;
-    }) {
+    , laterStarts_(runtimeFolder,
+                   [this] {
+                       if (appDelegate_.phase() != AppDelegate::Phase::running) {
+                           return false;
+                       }
+                       appDelegate_.openSettings();
+                       return true;
+                   })
+    , instanceLock_(std::move(instanceLock)) {
     boundImageDecoding();
     chooseIconTheme();
     // SIGTERM, the session's end and the popover's Quit all end the loop: each runs the sequence.
-    // A start that asks from then on waits for the lock instead of being shown a closing window.
+    // A start that asks from then on waits for the lock instead of being shown a closing window,
+    // and takes it once the sequence has saved: what remains to quit (workers left to a file that
+    // does not answer, threads the kernel holds in such a read) never keeps the next start out.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [this] {
         laterStarts_.close();
         appDelegate_.applicationWillTerminate();
+        instanceLock_.reset();
     });
     appDelegate_.applicationDidFinishLaunching();
 }

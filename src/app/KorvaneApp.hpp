@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.hpp"
 #include "RunningInstanceChannel.hpp"
+#include "SingleInstanceLock.hpp"
 #include "Views/QtAltTabOverlayPanel.hpp"
 #include "Views/QtDockPanel.hpp"
 
@@ -16,10 +17,13 @@ class DesktopPlatform;
 class KorvaneApp {
 public:
     // The program's entry point once the single-instance lock is korvane's: runs the application
-    // and its main loop until it quits, and answers the loop's exit status.
-    static int main(int argc, char* argv[], const std::filesystem::path& runtimeFolder);
+    // and its main loop until it quits, and answers the loop's exit status. The lock is released
+    // as soon as the quit sequence has saved what it saves, before anything that may take long.
+    static int main(int argc, char* argv[], const std::filesystem::path& runtimeFolder,
+                    SingleInstanceLock instanceLock);
 
-    KorvaneApp(DesktopPlatform& platform, const std::filesystem::path& runtimeFolder);
+    KorvaneApp(DesktopPlatform& platform, const std::filesystem::path& runtimeFolder,
+               SingleInstanceLock instanceLock);
     KorvaneApp(const KorvaneApp&) = delete;
     KorvaneApp& operator=(const KorvaneApp&) = delete;
 
@@ -31,6 +35,7 @@ private:
     QtAltTabOverlayPanelFactory switcherPanels_;
     AppDelegate appDelegate_;
     RunningInstanceChannel laterStarts_;
+    std::optional<SingleInstanceLock> instanceLock_;
 };
 
 } // namespace korvane

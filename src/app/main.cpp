@@ -86,5 +86,5 @@ int main(int argc, char* argv[]) {
         start != Start::run) {
         return start == Start::done ? 0 : 1;
     }
-    return korvane::KorvaneApp::main(argc, argv, runtimeFolder);
+    return korvane::KorvaneApp::main(argc, argv, runtimeFolder, std::move(*instanceLock));
 }

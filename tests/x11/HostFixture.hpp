@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EventLoopWait.hpp"
+#include "Foundation/Logger.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "X11Test.hpp"
 
@@ -26,9 +28,23 @@ protected:
         std::ofstream(file) << "[Desktop Entry]\nType=Application\n" << body;
         return file;
     }
-    // Starts the host once the test's entries are written.
+    // Starts the host once the test's entries are written, and waits until it has read them (on
+    // its worker, as it logs).
     DesktopPlatform& startHost() {
         host = std::make_unique<DesktopPlatform>();
+        // The entries come on a later turn of the loop than this one.
+        struct Recorder : LogSink {
+            explicit Recorder(LogSink& next) : next(next) { Logger::setSink(this); }
+            ~Recorder() override { Logger::setSink(&next); }
+            void write(const LogRecord& record) override {
+                entriesRead =
+                    entriesRead || record.format.find(" desktop entries under ") != std::string::npos;
+                next.write(record);
+            }
+            LogSink& next;
+            bool entriesRead = false;
+        } recorder(host->logSink());
+        EXPECT_TRUE(waitUntil([&] { return recorder.entriesRead; })) << "the host never read the entries";
         return *host;
     }
 

@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "HeldFileSystem.hpp"
 #include "HostFixture.hpp"
 #include "Services/PermissionMonitor.hpp"
 #include "Services/RunningAppsMonitor.hpp"
@@ -304,6 +305,32 @@ TEST_F(X11ApplicationsTest, theFrontApplicationTakingAnEntryIsNotActivatedAgain)
     EXPECT_FALSE(wasPosted(WorkspaceNotification::didDeactivateApplication, terminal->pid()));
     EXPECT_FALSE(wasPosted(WorkspaceNotification::didActivateApplication, terminal->pid()));
     EXPECT_EQ(workspace.frontmostApplication(), running(workspace, terminal->pid()));
+}
+
+// The entry a launcher recorded in a process is a file the launcher chose, anywhere: while its read
+// is held, the window's application is known by what the window says, and it takes the entry's
+// name once the read is answered.
+TEST_F(X11ApplicationsTest, aLauncherEntryWhoseReadIsHeldHoldsNeitherTheLoopNorTheWindowsApplication) {
+    test::HeldFileSystem held(home.filePath("held").toStdString(),
+                              "[Desktop Entry]\nType=Application\nName=Held Clock\nExec=xclock\n",
+                              {"--give-up-after", "90"});
+    ASSERT_TRUE(held.mount()) << held.problem();
+    DesktopPlatform& host = startHost();
+    Workspace& workspace = host.workspace();
+    const auto entry = held.file("org.example.HeldClock.desktop");
+    auto clock = ChildProcess::start({"env", "GIO_LAUNCHED_DESKTOP_FILE=" + entry.string(), "xclock"});
+    ASSERT_TRUE(waitUntil([&] { return held.holdsARead() && running(workspace, clock->pid()); },
+                          std::chrono::seconds(120)));
+    EXPECT_FALSE(held.gaveUp()) << "the loop waited for the read until it failed";
+    EXPECT_EQ(running(workspace, clock->pid())->localizedName, "XClock");
+
+    held.release();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto application = running(workspace, clock->pid());
+        return application && application->localizedName == "Held Clock";
+    }));
+    EXPECT_EQ(running(workspace, clock->pid())->bundleIdentifier, "org.example.HeldClock");
+    EXPECT_EQ(running(workspace, clock->pid())->bundleUrl, Url::fileUrl(entry));
 }
 
 TEST_F(X11ApplicationsTest, korvaneItselfIsNeverRunningButIsInFrontWhenItsWindowIs) {

@@ -26,7 +26,7 @@ ApplicationIdentity fromItem(Source source, const DesktopEntryIndex::Item& item,
     return fromEntry(source, item.id, item.entry, process);
 }
 
-// The launcher's entry: from the index when installed there, else read from its own file.
+// The launcher's entry: from the index when installed there, else as read from its own file.
 std::optional<ApplicationIdentity> launcherIdentity(const ProcessFacts& process,
                                                     const DesktopEntryIndex& index) {
     if (process.launchedDesktopFile.empty()) {
@@ -35,8 +35,9 @@ std::optional<ApplicationIdentity> launcherIdentity(const ProcessFacts& process,
     if (const auto* item = index.byFile(process.launchedDesktopFile)) {
         return fromItem(Source::launcher, *item, process);
     }
-    if (const auto entry = DesktopEntry::load(process.launchedDesktopFile)) {
-        return fromEntry(Source::launcher, entry->identifier(), *entry, process);
+    if (process.launchedEntry) {
+        return fromEntry(Source::launcher, process.launchedEntry->identifier(), *process.launchedEntry,
+                         process);
     }
     return std::nullopt;
 }

@@ -50,6 +50,8 @@ public:
     // never through a shell.
     std::optional<std::vector<std::vector<std::string>>> commandLines(const std::vector<Url>& urls) const;
 
+    bool operator==(const DesktopEntry&) const = default;
+
 private:
     DesktopEntry() = default;
 

@@ -1,5 +1,7 @@
 #include "Platform/DesktopPlatform.hpp"
 
+#include "Foundation/Logger.hpp"
+
 #include <unistd.h>
 
 namespace korvane {
@@ -7,6 +9,10 @@ namespace korvane {
 DesktopPlatform::DesktopPlatform() {
     if (spaces_) {
         defaults_.setSpacesDomain([this] { return spaces_->preferences(); });
+    }
+    // The folders are watched from before the first walk, so that a change during it is read too.
+    if (entryReader_) {
+        entryReader_->read();
     }
     Platform::install(this);
 }
@@ -21,13 +27,8 @@ RunningApplication DesktopPlatform::ownApplication() const {
     return own;
 }
 
-DesktopEntryIndex DesktopPlatform::loadEntries() {
-    auto index = DesktopEntryIndex::load(DesktopEntryIndex::standardFolders());
-    index.report();
-    return index;
-}
-
 void DesktopPlatform::entriesRead(DesktopEntryIndex index) {
+    Logger::dock().debug("Read %lu desktop entries under %lu folders.", index.size(), index.folders().size());
     index.report();
     entryIndex_ = std::move(index);
     applications_->entriesChanged();

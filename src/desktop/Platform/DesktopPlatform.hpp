@@ -88,7 +88,6 @@ public:
 private:
     // Korvane itself, as the workspace shows it when one of its windows is in front.
     RunningApplication ownApplication() const;
-    static DesktopEntryIndex loadEntries();
     void entriesRead(DesktopEntryIndex index);
 
     // Before the window tracker, which reads the root's changes on a later turn.
@@ -109,24 +108,27 @@ private:
                                         DesktopBundleInfo::identifier};
     QtHttpClient http_;
     DesktopFolders folders_;
-    // The X facilities exist only with an X server. The entries are read here once, bounded,
-    // so that the applications running at the start are known by their entries from the first.
-    DesktopEntryIndex entryIndex_ = x11_ ? loadEntries() : DesktopEntryIndex();
+    // The X facilities exist only with an X server. The entries are read on a worker from the
+    // start, so the loop never waits on a file the applications folders hold: until they arrive,
+    // the running applications are known by their windows and processes alone.
+    DesktopEntryIndex entryIndex_;
     std::unique_ptr<X11Applications> applications_ =
-        windowTracker_ ? std::make_unique<X11Applications>(*windowTracker_, entryIndex_, ownApplication())
-                       : nullptr;
-    // Applications installed or removed while korvane runs: the entries are read again off the
-    // main thread and the running applications matched to them again.
+        windowTracker_
+            ? std::make_unique<X11Applications>(*windowTracker_, entryIndex_, ownApplication(), scheduler_)
+            : nullptr;
+    // The entries, at the start and again whenever an application is installed or removed, are
+    // read off the main thread and the running applications matched to them again.
     std::unique_ptr<DesktopEntryIndexReader> entryReader_ =
         applications_ ? std::make_unique<DesktopEntryIndexReader>(
                             DesktopEntryIndex::standardFolders(), scheduler_,
                             [this](DesktopEntryIndex index) { entriesRead(std::move(index)); })
                       : nullptr;
     std::unique_ptr<ApplicationFoldersWatch> entryFoldersWatch_ =
-        applications_ ? std::make_unique<ApplicationFoldersWatch>(DesktopEntryIndex::standardFolders(),
-                                                                  entryIndex_.folders(), scheduler_,
-                                                                  [this] { entryReader_->read(); })
-                      : nullptr;
+        applications_
+            ? std::make_unique<ApplicationFoldersWatch>(DesktopEntryIndex::standardFolders(),
+                                                        std::vector<std::filesystem::path>{}, scheduler_,
+                                                        [this] { entryReader_->read(); })
+            : nullptr;
     DesktopWorkspace workspace_{scheduler_, applications_.get()};
     DesktopImages images_;
     DesktopApplication application_{notifications_};

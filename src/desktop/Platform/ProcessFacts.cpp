@@ -96,4 +96,8 @@ ProcessFacts ProcessFacts::read(std::int32_t pid, const std::filesystem::path& p
     return facts;
 }
 
+void ProcessFacts::readLauncherEntry() {
+    launchedEntry = launchedDesktopFile.empty() ? std::nullopt : DesktopEntry::load(launchedDesktopFile);
+}
+
 } // namespace korvane

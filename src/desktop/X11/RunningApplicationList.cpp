@@ -30,26 +30,45 @@ RunningApplication runningApplication(const ApplicationIdentity& identity, std::
 
 } // namespace
 
-RunningApplicationList::RunningApplicationList(const DesktopEntryIndex& index, ProcessReader readProcess,
+RunningApplicationList::RunningApplicationList(const DesktopEntryIndex& index, ProcessRequest requestProcess,
                                                std::int32_t ownPid)
-    : index_(index), readProcess_(std::move(readProcess)), ownPid_(ownPid) {}
+    : index_(index), requestProcess_(std::move(requestProcess)), ownPid_(ownPid) {}
 
-const ProcessFacts& RunningApplicationList::process(std::int32_t pid) {
+const ProcessFacts* RunningApplicationList::process(std::int32_t pid) {
     auto it = processes_.find(pid);
     if (it == processes_.end()) {
-        it = processes_.emplace(pid, pid > 0 ? readProcess_(pid) : ProcessFacts{}).first;
+        if (pid <= 0) {
+            // No process to read: the window says all there is.
+            it = processes_.emplace(pid, ProcessFacts{}).first;
+        } else {
+            processes_.emplace(pid, std::nullopt);
+            // The facts may be handed in at once.
+            requestProcess_(pid);
+            it = processes_.find(pid);
+        }
     }
-    return it->second;
+    return it->second ? &*it->second : nullptr;
 }
 
-const ApplicationIdentity& RunningApplicationList::identity(const WindowFacts& window) {
+bool RunningApplicationList::processRead(std::int32_t pid, ProcessFacts facts) {
+    const auto it = processes_.find(pid);
+    if (it == processes_.end()) {
+        return false;
+    }
+    it->second = std::move(facts);
+    std::erase_if(matches_, [&](const auto& entry) { return entry.second.pid == pid; });
+    return true;
+}
+
+const ApplicationIdentity& RunningApplicationList::identity(const WindowFacts& window,
+                                                            const ProcessFacts& process) {
     auto it = matches_.find(window.id);
     if (it != matches_.end() && it->second.pid == window.pid && it->second.className == window.className &&
         it->second.instanceName == window.instanceName && it->second.applicationId == window.applicationId) {
         return it->second.identity;
     }
     Match match{window.pid, window.className, window.instanceName, window.applicationId,
-                matchApplication(window, process(window.pid), index_)};
+                matchApplication(window, process, index_)};
     return matches_.insert_or_assign(window.id, std::move(match)).first->second.identity;
 }
 
@@ -67,7 +86,11 @@ RunningApplicationList::update(const std::vector<const WindowFacts*>& frontToBac
         if (window->pid == ownPid_) {
             continue;
         }
-        const ApplicationIdentity& found = identity(*window);
+        const ProcessFacts* facts = process(window->pid);
+        if (facts == nullptr) {
+            continue; // counted once its process is known
+        }
+        const ApplicationIdentity& found = identity(*window, *facts);
         // One application per process: each quits and activates on its own.
         std::string key = found.key + "@" + std::to_string(window->pid);
         auto [at, added] = byKey.emplace(key, applications_.size());

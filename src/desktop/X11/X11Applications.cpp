@@ -6,12 +6,14 @@
 namespace korvane {
 
 X11Applications::X11Applications(X11WindowTracker& tracker, const DesktopEntryIndex& index,
-                                 RunningApplication own)
+                                 RunningApplication own, Scheduler& loop)
     : tracker_(tracker)
     , actions_(tracker)
     , own_(std::move(own))
     , list_(
-          index, [](std::int32_t pid) { return ProcessFacts::read(pid); }, own_.processIdentifier) {
+          index, [this](std::int32_t pid) { readProcess(pid); }, own_.processIdentifier)
+    , processReader_(loop)
+    , launcherEntryReader_(loop) {
     list_.update(tracker_.frontToBack());
     takeFront();
     observer_ = tracker_.observe([this](const X11WindowTracker::Event& event) { handle(event); });
@@ -141,6 +143,28 @@ void X11Applications::entriesChanged() {
     // The active window is the one it was: its application changed identity, which the end and
     // the launch above told. Nobody switched applications, so no activation is announced.
     takeFront();
+}
+
+void X11Applications::readProcess(std::int32_t pid) {
+    processReader_.run([this, pid]() -> DetachedWorker::HandBack {
+        auto facts = std::make_shared<ProcessFacts>(ProcessFacts::read(pid));
+        return [this, pid, facts] {
+            if (!facts->launchedDesktopFile.empty()) {
+                launcherEntryReader_.run([this, pid, facts = *facts]() mutable -> DetachedWorker::HandBack {
+                    facts.readLauncherEntry();
+                    return [this, pid, facts = std::move(facts)] { processRead(pid, facts); };
+                });
+            }
+            processRead(pid, std::move(*facts));
+        };
+    });
+}
+
+void X11Applications::processRead(std::int32_t pid, ProcessFacts facts) {
+    if (list_.processRead(pid, std::move(facts))) {
+        refreshApplications();
+        refreshFront();
+    }
 }
 
 void X11Applications::takeFront() {

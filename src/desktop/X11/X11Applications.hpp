@@ -2,6 +2,7 @@
 
 #include "Foundation/PayloadNotificationCenter.hpp"
 #include "Platform/DesktopEntryIndex.hpp"
+#include "Platform/DetachedWorker.hpp"
 #include "Platform/Workspace.hpp"
 #include "X11/RunningApplicationList.hpp"
 #include "X11/X11WindowActions.hpp"
@@ -16,8 +17,11 @@ namespace korvane {
 class X11Applications {
 public:
     // `own` is korvane itself: the front application while one of its windows is active, never
-    // among the running ones.
-    X11Applications(X11WindowTracker& tracker, const DesktopEntryIndex& index, RunningApplication own);
+    // among the running ones. A window's process and the entry its launcher names are read on
+    // workers that post to `loop`, which must outlive this object: an application counts once its
+    // process has been read.
+    X11Applications(X11WindowTracker& tracker, const DesktopEntryIndex& index, RunningApplication own,
+                    Scheduler& loop);
     X11Applications(const X11Applications&) = delete;
     X11Applications& operator=(const X11Applications&) = delete;
 
@@ -58,6 +62,8 @@ public:
 private:
     const ApplicationRecord* record(const RunningApplication& application) const;
     void handle(const X11WindowTracker::Event& event);
+    void readProcess(std::int32_t pid);
+    void processRead(std::int32_t pid, ProcessFacts facts);
     void refreshApplications();
     void refreshFront();
     // Takes the application of the active window as the front one, announcing nothing.
@@ -75,6 +81,10 @@ private:
     std::string front_;
     std::optional<RunningApplication> frontApplication_;
     PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
+    // The entry a launcher names is any file it chose, and may never be read: its reading holds
+    // only the readings of such entries, never those of the processes.
+    DetachedWorker processReader_;
+    DetachedWorker launcherEntryReader_;
     Cancellable observer_;
 };
 

@@ -142,9 +142,11 @@ TEST_F(ApplicationMatcherTest, withoutAnEntryTheWindowClassGroupsAndTheExecutabl
     EXPECT_FALSE(identity.hasEntry());
     EXPECT_EQ(identity.executable, "/usr/bin/xclock");
 
-    // A launcher file outside the index is still read.
+    // A launcher file outside the index counts once it has been read.
     write("../elsewhere", "Name=Elsewhere\nExec=elsewhere\n");
     process.launchedDesktopFile = folder().parent_path() / "elsewhere.desktop";
+    EXPECT_EQ(matchApplication(clock, process, index).source, Source::windowClass) << "not read yet";
+    process.readLauncherEntry();
     const auto launched = matchApplication(clock, process, index);
     EXPECT_EQ(launched.source, Source::launcher);
     EXPECT_EQ(launched.entryId, "elsewhere");
