@@ -30,8 +30,10 @@ DesktopEntryIndex DesktopPlatform::loadEntries() {
 void DesktopPlatform::entriesRead(DesktopEntryIndex index) {
     index.report();
     entryIndex_ = std::move(index);
-    applications_->entriesChanged();
-    entryFoldersWatch_->follow(entryIndex_.folders());
+    if (applications_) {
+        applications_->entriesChanged();
+    }
+    entryFoldersWatch_.follow(entryIndex_.folders());
 }
 
 DesktopPlatform::~DesktopPlatform() {

@@ -109,25 +109,20 @@ private:
                                         DesktopBundleInfo::identifier};
     QtHttpClient http_;
     DesktopFolders folders_;
-    // The X facilities exist only with an X server. The entries are read here once, bounded,
-    // so that the applications running at the start are known by their entries from the first.
-    DesktopEntryIndex entryIndex_ = x11_ ? loadEntries() : DesktopEntryIndex();
+    // The entries are read here once, bounded, so that the applications running at the start are
+    // known by their entries from the first, and the default handlers chosen among them.
+    DesktopEntryIndex entryIndex_ = loadEntries();
+    // The X facilities exist only with an X server.
     std::unique_ptr<X11Applications> applications_ =
         windowTracker_ ? std::make_unique<X11Applications>(*windowTracker_, entryIndex_, ownApplication())
                        : nullptr;
     // Applications installed or removed while korvane runs: the entries are read again off the
     // main thread and the running applications matched to them again.
-    std::unique_ptr<DesktopEntryIndexReader> entryReader_ =
-        applications_ ? std::make_unique<DesktopEntryIndexReader>(
-                            DesktopEntryIndex::standardFolders(), scheduler_,
-                            [this](DesktopEntryIndex index) { entriesRead(std::move(index)); })
-                      : nullptr;
-    std::unique_ptr<ApplicationFoldersWatch> entryFoldersWatch_ =
-        applications_ ? std::make_unique<ApplicationFoldersWatch>(DesktopEntryIndex::standardFolders(),
-                                                                  entryIndex_.folders(), scheduler_,
-                                                                  [this] { entryReader_->read(); })
-                      : nullptr;
-    DesktopWorkspace workspace_{scheduler_, applications_.get()};
+    DesktopEntryIndexReader entryReader_{DesktopEntryIndex::standardFolders(), scheduler_,
+                                         [this](DesktopEntryIndex index) { entriesRead(std::move(index)); }};
+    ApplicationFoldersWatch entryFoldersWatch_{DesktopEntryIndex::standardFolders(), entryIndex_.folders(),
+                                               scheduler_, [this] { entryReader_.read(); }};
+    DesktopWorkspace workspace_{scheduler_, entryIndex_, applications_.get()};
     DesktopImages images_;
     DesktopApplication application_{notifications_};
     DesktopSystemAppearance appearance_;
