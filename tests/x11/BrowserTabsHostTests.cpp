@@ -407,6 +407,45 @@ TEST_F(BrowserTabsHostTest, aCloseTheBrowserFallsSilentOnIsToldUnconfirmedAndHol
     }
 }
 
+TEST_F(BrowserTabsHostTest, theUsersTabComesBackOnceAtTheNextReadAfterTheBrowserWasSilentPastTheCloseBudget) {
+    // Narrow tabs: T04 is selected for its close, and the browser then answers nothing for longer
+    // than the whole action may take, so the user's T01 cannot be selected again within it.
+    constexpr std::chrono::milliseconds silence{6000};
+    static_assert(silence > AtSpiTabs::actionBudget);
+    const SystemWindow window =
+        startBrowser("firefox",
+                     {KORVANE_TAB_STRIP, "--tabs", "5", "--kind", "firefox", "--narrow",
+                      "--stall-after-select-ms", std::to_string(silence.count())},
+                     "T01");
+    ASSERT_NE(window.windowID, 0U);
+    ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04", "T05"}));
+    const auto shown = cards(window);
+    WindowPreviewActions::close(shown[3]);
+    ASSERT_EQ(listedWindow("T04 —").windowID, window.windowID) << "selected for its close";
+
+    // Once the browser answers a read again, T01 is selected at it.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            readTabs(window);
+            std::optional<std::vector<SystemWindow>> answer;
+            WindowEnumerator::shared().invalidate();
+            WindowEnumerator::shared().windows(clients.back().pid(),
+                                               [&](std::vector<SystemWindow> list) { answer = list; });
+            waitUntil([&] { return answer.has_value(); });
+            return answer && !answer->empty() && answer->front().title.starts_with("T01 —");
+        },
+        tabsBound))
+        << "the user's tab came back";
+
+    // Once: the user's own choice afterwards stays through the reads. The browser answers in turn,
+    // so a select made in the first read has changed the title by the end of the second.
+    WindowPreviewActions::focus(shown[4]);
+    ASSERT_EQ(listedWindow("T05 —").windowID, window.windowID);
+    readTabs(window);
+    readTabs(window);
+    EXPECT_EQ(listedWindow("T05 —").windowID, window.windowID);
+}
+
 TEST_F(BrowserTabsHostTest, aTabNamePastTheTitleBoundIsCutWithoutSplittingACharacterAndItsCardStillActs) {
     // The smallest name past the bound: "T01: " and 1,364 euro signs, one byte too many; the cut
     // falls inside the last sign, which goes whole.

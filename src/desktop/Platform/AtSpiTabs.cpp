@@ -505,12 +505,34 @@ public:
         }
         const Outcome outcome = button ? pressClose(*button, strip, tab, closeEnd) : Outcome::failed;
         // The user's tab comes back whatever became of the close: the tab was selected (or may
-        // have been, when the select was not answered in time) only for it.
+        // have been, when the select was not answered in time) only for it. A browser that fell
+        // silent past the budget gets it at its next read that it answers.
         if (chosen != Acted::notDone) {
             allow(actionCallTimeout, end_);
-            act(*selected, selectActions, "select a tab");
+            if (act(*selected, selectActions, "select a tab") != Acted::done && timedOut_) {
+                reselects_[selected->bus] = {window, tab, *selected};
+            }
         }
         return outcome;
+    }
+    // After a read that `application` answered: the user's tab a close could not select again in
+    // its budget is selected now, once, unless the user has chosen another tab meanwhile (the tab
+    // selected for the close is neither gone nor still the selected one).
+    void reselectAfterRead(const std::string& application) {
+        const auto pending = reselects_.find(application);
+        if (pending == reselects_.end()) {
+            return;
+        }
+        const Reselect reselect = pending->second;
+        reselects_.erase(pending);
+        start(actionBudget, actionCallTimeout, true);
+        const auto found = stripHolding(reselect.window, reselect.userTab);
+        if (const auto* strip = std::get_if<Strip>(&found);
+            strip != nullptr &&
+            (!strip->holds(reselect.closed) || hasState(reselect.closed, ATSPI_STATE_SELECTED))) {
+            act(reselect.userTab, selectActions, "select a tab");
+        }
+        end();
     }
 
 private:
@@ -669,6 +691,12 @@ private:
     }
 
     enum class State { unknown, connected, absent };
+    // A close's tab, and the user's tab it selected away from.
+    struct Reselect {
+        Window window;
+        Object closed;
+        Object userTab;
+    };
 
     Scheduler& loop_;
     const std::atomic<bool>& stopping_;
@@ -678,6 +706,8 @@ private:
     // it answers again before; and the resting applications asked once in the current read.
     std::map<std::string, std::chrono::steady_clock::time_point> restingUntil_;
     std::set<std::string> probed_;
+    // The user's tabs to select again at their applications' next answered read, by application.
+    std::map<std::string, Reselect> reselects_;
     // The application asked last in the current job, and the one to rest when the job ends.
     std::string lastCalled_;
     std::string culprit_;
@@ -739,8 +769,11 @@ void AtSpiTabs::tabs(const Window& window, Completion<std::optional<std::vector<
                 return std::nullopt;
             }
             auto strip = bus.strip(window);
-            return bus.end() && strip && !strip->tabs.empty() ? std::optional(std::move(strip->tabs))
-                                                              : std::nullopt;
+            if (!bus.end() || !strip) {
+                return std::nullopt;
+            }
+            bus.reselectAfterRead(strip->list.bus);
+            return !strip->tabs.empty() ? std::optional(std::move(strip->tabs)) : std::nullopt;
         },
         std::move(completion));
 }

@@ -83,8 +83,10 @@ public:
     // Presses the close button inside the tab, when it is still a tab of `window`, and waits for
     // the tab to go. A tab that shows its button only while selected (narrow tabs) is selected
     // first, closed, and the tab selected before is selected again, also when the browser was too
-    // slow for the close. Failed when no close button could be pressed or the browser still listed
-    // the tab at the end of the wait; unconfirmed when it fell silent after the press.
+    // slow for the close: one that fell silent past the budget gets it at its next tabs() read that
+    // it answers, once, unless the user chose another tab meanwhile. Failed when no close button could be
+    // pressed or the browser still listed the tab at the end of the wait; unconfirmed when it fell silent
+    // after the press.
     void close(const Window& window, const Object& tab, Completion<Outcome> completion);
 
     // How long one call of a read may take, and one walk through a window's tree.

@@ -97,8 +97,8 @@ void DesktopEntryIndex::walk(const std::filesystem::path& folder) {
         }
         std::string id = path.lexically_relative(folder).replace_extension().string();
         std::replace(id.begin(), id.end(), '/', '-');
-        if (byId_.contains(id)) {
-            continue; // an earlier folder's entry of that id wins
+        if (byId_.contains(id) || hiddenIds_.contains(id)) {
+            continue; // an earlier folder's entry of that id wins, also a hidden one
         }
         if (++entries > maxEntriesPerFolder) {
             stoppedAt_.push_back(folder);
@@ -110,6 +110,8 @@ void DesktopEntryIndex::walk(const std::filesystem::path& folder) {
             continue;
         }
         if (entry->isHidden()) {
+            // Hidden means deleted for this user: the id is gone from every later folder too.
+            hiddenIds_.insert(std::move(id));
             continue;
         }
         add(std::move(id), std::move(*entry));

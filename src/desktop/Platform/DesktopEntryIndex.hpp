@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,8 @@ public:
     DesktopEntryIndex() = default;
     // Reads the entries under each folder (subfolders name ids with '-'), each from its first
     // DesktopEntry::maxBytes, within the bounds above; for one id the entry in the earlier
-    // folder wins. Malformed or hidden entries are skipped. Logs nothing, so any thread may call
-    // it: report() tells what it skipped.
+    // folder wins, and a hidden one there removes the id. Malformed or hidden entries are skipped. Logs
+    // nothing, so any thread may call it: report() tells what it skipped.
     static DesktopEntryIndex load(const std::vector<std::filesystem::path>& applicationFolders);
     // Logs the entries skipped as unreadable (debug) and where a walk stopped at its bounds.
     void report() const;
@@ -51,6 +52,8 @@ public:
     // The entry whose command line runs a program of that file name.
     const Item* byProgram(std::string_view programName) const;
     std::size_t size() const { return items_.size(); }
+    // Every entry, in the order the folders were read.
+    const std::vector<Item>& items() const { return items_; }
 
     // The file name of the program a command line really runs: past "env" and its variables,
     // and past an interpreter to its script. Empty when there is none.
@@ -63,6 +66,7 @@ private:
 
     std::vector<Item> items_;
     std::map<std::string, std::size_t, std::less<>> byId_, byLowercaseId_, byWMClass_, byFile_, byProgram_;
+    std::set<std::string, std::less<>> hiddenIds_;
     std::vector<std::filesystem::path> folders_;
     std::vector<std::filesystem::path> skipped_;
     std::vector<std::filesystem::path> stoppedAt_;

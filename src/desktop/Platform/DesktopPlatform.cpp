@@ -11,9 +11,7 @@ DesktopPlatform::DesktopPlatform() {
         defaults_.setSpacesDomain([this] { return spaces_->preferences(); });
     }
     // The folders are watched from before the first walk, so that a change during it is read too.
-    if (entryReader_) {
-        entryReader_->read();
-    }
+    entryReader_.read();
     Platform::install(this);
 }
 
@@ -31,8 +29,10 @@ void DesktopPlatform::entriesRead(DesktopEntryIndex index) {
     Logger::dock().debug("Read %lu desktop entries under %lu folders.", index.size(), index.folders().size());
     index.report();
     entryIndex_ = std::move(index);
-    applications_->entriesChanged();
-    entryFoldersWatch_->follow(entryIndex_.folders());
+    if (applications_) {
+        applications_->entriesChanged();
+    }
+    entryFoldersWatch_.follow(entryIndex_.folders());
 }
 
 DesktopPlatform::~DesktopPlatform() {

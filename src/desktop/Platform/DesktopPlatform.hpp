@@ -110,7 +110,8 @@ private:
     DesktopFolders folders_;
     // The X facilities exist only with an X server. The entries are read on a worker from the
     // start, so the loop never waits on a file the applications folders hold: until they arrive,
-    // the running applications are known by their windows and processes alone.
+    // the running applications are known by their windows and processes alone, and no default
+    // handler is found.
     DesktopEntryIndex entryIndex_;
     std::unique_ptr<X11Applications> applications_ =
         windowTracker_
@@ -118,18 +119,12 @@ private:
             : nullptr;
     // The entries, at the start and again whenever an application is installed or removed, are
     // read off the main thread and the running applications matched to them again.
-    std::unique_ptr<DesktopEntryIndexReader> entryReader_ =
-        applications_ ? std::make_unique<DesktopEntryIndexReader>(
-                            DesktopEntryIndex::standardFolders(), scheduler_,
-                            [this](DesktopEntryIndex index) { entriesRead(std::move(index)); })
-                      : nullptr;
-    std::unique_ptr<ApplicationFoldersWatch> entryFoldersWatch_ =
-        applications_
-            ? std::make_unique<ApplicationFoldersWatch>(DesktopEntryIndex::standardFolders(),
-                                                        std::vector<std::filesystem::path>{}, scheduler_,
-                                                        [this] { entryReader_->read(); })
-            : nullptr;
-    DesktopWorkspace workspace_{scheduler_, applications_.get()};
+    DesktopEntryIndexReader entryReader_{DesktopEntryIndex::standardFolders(), scheduler_,
+                                         [this](DesktopEntryIndex index) { entriesRead(std::move(index)); }};
+    ApplicationFoldersWatch entryFoldersWatch_{DesktopEntryIndex::standardFolders(),
+                                               std::vector<std::filesystem::path>{}, scheduler_,
+                                               [this] { entryReader_.read(); }};
+    DesktopWorkspace workspace_{scheduler_, entryIndex_, applications_.get()};
     DesktopImages images_;
     DesktopApplication application_{notifications_};
     DesktopSystemAppearance appearance_;

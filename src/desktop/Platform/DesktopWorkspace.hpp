@@ -3,6 +3,7 @@
 #include "Foundation/PayloadNotificationCenter.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Platform/DesktopEntryCache.hpp"
+#include "Platform/DesktopEntryIndex.hpp"
 #include "Platform/Workspace.hpp"
 #include "X11/X11Applications.hpp"
 
@@ -19,9 +20,11 @@ namespace korvane {
 // Needs the QApplication.
 class DesktopWorkspace : public Workspace {
 public:
-    // `applications` may be null (no X server).
-    explicit DesktopWorkspace(Scheduler& scheduler, X11Applications* applications = nullptr)
-        : scheduler_(scheduler), applications_(applications) {}
+    // `entries` are the installed desktop entries, which choose the default handlers; they must
+    // outlive the workspace. `applications` may be null (no X server).
+    DesktopWorkspace(Scheduler& scheduler, const DesktopEntryIndex& entries,
+                     X11Applications* applications = nullptr)
+        : scheduler_(scheduler), installed_(entries), applications_(applications) {}
 
     // Anything but a desktop entry of an application or an executable file reports failure. An
     // application already running is activated instead, unless a new instance is asked for. An
@@ -72,6 +75,7 @@ private:
     std::vector<RunningApplication> runningProcesses() const;
 
     Scheduler& scheduler_;
+    const DesktopEntryIndex& installed_;
     X11Applications* applications_;
     PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
     // Names and identifiers are asked for at every layout of a dock.

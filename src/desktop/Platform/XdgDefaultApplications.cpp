@@ -49,9 +49,14 @@ MimeappsList readMimeapps(const std::filesystem::path& file, const std::string& 
     MimeappsList list;
     std::string text;
     try {
-        text = readFile(file);
+        text = readFileStart(file, XdgDefaultApplications::maxListBytes + 1);
     } catch (const FileError&) {
         return list;
+    }
+    if (text.size() > XdgDefaultApplications::maxListBytes) {
+        // Cut at the bound: the line it falls in is left out whole, never read half.
+        text.resize(XdgDefaultApplications::maxListBytes);
+        text.erase(std::min(text.size(), text.rfind('\n') + 1));
     }
     std::istringstream lines(text);
     std::string line;
@@ -78,16 +83,11 @@ MimeappsList readMimeapps(const std::filesystem::path& file, const std::string& 
     return list;
 }
 
-// The desktop file ID of a file under an applications folder: its relative path with '/' as '-'.
-std::string desktopId(const std::filesystem::path& relative) {
-    std::string id = relative.generic_string();
-    std::replace(id.begin(), id.end(), '/', '-');
-    return id;
-}
+constexpr std::string_view desktopSuffix = ".desktop";
 
 } // namespace
 
-XdgDefaultApplications XdgDefaultApplications::fromEnvironment() {
+XdgDefaultApplications XdgDefaultApplications::fromEnvironment(const DesktopEntryIndex& entries) {
     const std::filesystem::path home = environment("HOME");
     Folders folders;
     folders.configHome = environment("XDG_CONFIG_HOME").empty()
@@ -99,7 +99,7 @@ XdgDefaultApplications XdgDefaultApplications::fromEnvironment() {
                            : std::filesystem::path(environment("XDG_DATA_HOME"));
     folders.dataDirs = pathList(environment("XDG_DATA_DIRS"), "/usr/local/share:/usr/share");
     folders.desktops = splitAt(asciiLowercased(environment("XDG_CURRENT_DESKTOP")), ':');
-    return XdgDefaultApplications(std::move(folders));
+    return XdgDefaultApplications(std::move(folders), entries);
 }
 
 std::vector<std::string> XdgDefaultApplications::mimeTypes(const Url& url) {
@@ -136,34 +136,15 @@ std::vector<std::filesystem::path> XdgDefaultApplications::mimeappsLists() const
     return lists;
 }
 
-std::vector<std::filesystem::path> XdgDefaultApplications::applicationFolders() const {
-    std::vector<std::filesystem::path> folders{folders_.dataHome / "applications"};
-    for (const auto& dir : folders_.dataDirs) {
-        folders.push_back(dir / "applications");
+const DesktopEntry* XdgDefaultApplications::installed(const std::string& desktopId) const {
+    if (desktopId.size() > maxIdLength || !desktopId.ends_with(desktopSuffix)) {
+        return nullptr;
     }
-    return folders;
-}
-
-std::optional<DesktopEntry> XdgDefaultApplications::installed(const std::string& desktopId) const {
-    // The first folder that has the ID decides, also when its entry is hidden (deleted).
-    for (const auto& folder : applicationFolders()) {
-        std::string relative = desktopId;
-        std::error_code error;
-        // "vendor-app.desktop" may live at vendor/app.desktop: try the plain name first.
-        for (std::size_t dash = std::string::npos;;) {
-            const auto path = folder / relative;
-            if (std::filesystem::is_regular_file(path, error)) {
-                auto entry = DesktopEntry::load(path);
-                return entry && !entry->isHidden() ? entry : std::nullopt;
-            }
-            dash = relative.find('-', dash == std::string::npos ? 0 : dash + 1);
-            if (dash == std::string::npos) {
-                break;
-            }
-            relative[dash] = '/';
-        }
-    }
-    return std::nullopt;
+    // The index knows "vendor/app.desktop" as "vendor-app", and for each ID only the first
+    // folder's entry, none when that one is hidden.
+    const auto* item =
+        entries_.byId(std::string_view(desktopId).substr(0, desktopId.size() - desktopSuffix.size()));
+    return item != nullptr ? &item->entry : nullptr;
 }
 
 std::optional<DesktopEntry> XdgDefaultApplications::handler(const std::string& mimeType) const {
@@ -173,42 +154,29 @@ std::optional<DesktopEntry> XdgDefaultApplications::handler(const std::string& m
     }
     for (const auto& list : lists) {
         for (const auto& id : list.defaults) {
-            if (auto entry = installed(id)) {
-                return entry;
+            if (const auto* entry = installed(id)) {
+                return *entry;
             }
         }
     }
     // A removal in one list applies to its own and every later (less important) list.
-    std::set<std::string> removed;
+    std::set<std::string, std::less<>> removed;
     for (const auto& list : lists) {
         removed.insert(list.removed.begin(), list.removed.end());
         for (const auto& id : list.added) {
             if (!removed.contains(id)) {
-                if (auto entry = installed(id)) {
-                    return entry;
+                if (const auto* entry = installed(id)) {
+                    return *entry;
                 }
             }
         }
     }
-    // Any installed entry that names the type; the first folder holding an ID owns it.
-    std::set<std::string> seen;
-    for (const auto& folder : applicationFolders()) {
-        std::error_code error;
-        for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
-             it.increment(error)) {
-            if (it->path().extension() != ".desktop") {
-                continue;
-            }
-            const std::string id = desktopId(std::filesystem::relative(it->path(), folder));
-            if (!seen.insert(id).second || removed.contains(id)) {
-                continue;
-            }
-            auto entry = DesktopEntry::load(it->path());
-            if (entry && !entry->isHidden() &&
-                std::find(entry->mimeTypes().begin(), entry->mimeTypes().end(), mimeType) !=
-                    entry->mimeTypes().end()) {
-                return entry;
-            }
+    // Any installed entry that names the type, in the order the folders were read.
+    for (const auto& item : entries_.items()) {
+        const auto& types = item.entry.mimeTypes();
+        if (std::find(types.begin(), types.end(), mimeType) != types.end() &&
+            !removed.contains(item.id + std::string(desktopSuffix))) {
+            return item.entry;
         }
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "Foundation/Url.hpp"
 #include "Platform/DesktopEntry.hpp"
+#include "Platform/DesktopEntryIndex.hpp"
 
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,8 @@ namespace korvane {
 // decide: the "[Default Applications]" of the mimeapps.list files (the user's before the
 // system's, desktop-specific lists first), then their added associations, then any installed
 // desktop entry whose MimeType lists the type; removed associations are honoured throughout.
+// The installed entries are the index the entry reader keeps, so a lookup walks no folder and
+// touches no entry file; only the lists are read, each from its first maxListBytes.
 class XdgDefaultApplications {
 public:
     struct Folders {
@@ -25,9 +28,18 @@ public:
         std::vector<std::string> desktops;
     };
 
-    explicit XdgDefaultApplications(Folders folders) : folders_(std::move(folders)) {}
+    // A real mimeapps.list holds some hundred lines, a few KiB: a quarter of a MiB is far past any,
+    // and small enough that the main thread reads and scans it at a click without a stall.
+    static constexpr std::size_t maxListBytes = 256 * 1024;
+    // The longest desktop file ID an indexed entry can have: a file name of up to 255 bytes in each
+    // of the walk's levels, joined by '-'. A longer ID names nothing installed.
+    static constexpr std::size_t maxIdLength = DesktopEntryIndex::maxDepth * 256;
+
+    // `entries` are the installed entries; they must outlive this object.
+    XdgDefaultApplications(Folders folders, const DesktopEntryIndex& entries)
+        : folders_(std::move(folders)), entries_(entries) {}
     // The folders from the XDG environment variables, with the XDG base-directory defaults.
-    static XdgDefaultApplications fromEnvironment();
+    static XdgDefaultApplications fromEnvironment(const DesktopEntryIndex& entries);
 
     // The MIME types a URL may be opened as, the most specific first: "x-scheme-handler/SCHEME"
     // for a link; a file's type (from its content and name), then the types it derives from.
@@ -43,11 +55,11 @@ public:
 
 private:
     std::vector<std::filesystem::path> mimeappsLists() const;
-    std::vector<std::filesystem::path> applicationFolders() const;
-    // The installed, visible entry with that desktop file ID.
-    std::optional<DesktopEntry> installed(const std::string& desktopId) const;
+    // The installed, visible entry with that desktop file ID ("vendor-app.desktop").
+    const DesktopEntry* installed(const std::string& desktopId) const;
 
     Folders folders_;
+    const DesktopEntryIndex& entries_;
 };
 
 } // namespace korvane

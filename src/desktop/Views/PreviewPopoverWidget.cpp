@@ -100,6 +100,7 @@ void PreviewPopoverWidget::setView(std::shared_ptr<PreviewPopoverView> view) {
     observation_.cancel();
     const bool sameModel = view_ && view && view_->model() == view->model();
     view_ = std::move(view);
+    painted_.reset();
     if (!sameModel) {
         scrollOffset_ = 0;
         hover_.clear();
@@ -143,7 +144,7 @@ void PreviewPopoverWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     const double now = uptime();
-    const PreviewPopoverLayout layout = view_->layout(scrollOffset_);
+    PreviewPopoverLayout layout = view_->layout(scrollOffset_);
     stepAnimations(layout, now);
     panelSurface(painter, QRectF(0, 0, layout.size.width, layout.size.height));
     if (layout.banner) {
@@ -160,6 +161,7 @@ void PreviewPopoverWidget::paintEvent(QPaintEvent* event) {
         loadingState(painter, toQt(layout.stateFrame), now);
         break;
     }
+    painted_ = std::move(layout);
 }
 
 void PreviewPopoverWidget::panelSurface(QPainter& painter, const QRectF& bounds) const {
@@ -402,9 +404,17 @@ void PreviewPopoverWidget::mousePressEvent(QMouseEvent* event) {
     if (!view_ || event->button() != Qt::LeftButton) {
         return;
     }
+    view_->press(painted_ ? *painted_ : view_->layout(scrollOffset_),
+                 {event->position().x(), event->position().y()});
+}
+
+void PreviewPopoverWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (!view_ || event->button() != Qt::LeftButton) {
+        return;
+    }
     // The click may hide the popover and replace the view: keep this one alive while it acts.
     const auto view = view_;
-    view->click({event->position().x(), event->position().y()}, scrollOffset_);
+    view->release({event->position().x(), event->position().y()}, scrollOffset_);
 }
 
 void PreviewPopoverWidget::wheelEvent(QWheelEvent* event) {

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvane {
@@ -45,6 +46,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
@@ -68,6 +70,8 @@ private:
 
     std::shared_ptr<PreviewPopoverView> view_;
     Cancellable observation_;
+    // The layout last painted: what the user sees, and presses on, while a change waits for paint.
+    std::optional<PreviewPopoverLayout> painted_;
     std::map<std::string, EasedValue> hover_;
     QTimer frames_;
     double scrollOffset_ = 0;

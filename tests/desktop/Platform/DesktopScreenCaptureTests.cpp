@@ -12,7 +12,8 @@ namespace {
 TEST(DesktopScreenCapture, WithoutAnXServerIsNeverGrantedAndAnswersWithAnErrorOnALaterTurn) {
     QtScheduler scheduler;
     const DesktopWindowList windows;
-    const DesktopWorkspace workspace(scheduler);
+    const DesktopEntryIndex entries;
+    const DesktopWorkspace workspace(scheduler, entries);
     DesktopScreenCapture capture(scheduler, nullptr, windows, workspace);
     EXPECT_FALSE(capture.preflightScreenCaptureAccess());
     EXPECT_FALSE(capture.requestScreenCaptureAccess());

@@ -28,7 +28,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
 
     QtScheduler scheduler_;
-    DesktopWorkspace workspace_{scheduler_};
+    DesktopEntryIndex entries_;
+    DesktopWorkspace workspace_{scheduler_, entries_};
     QTemporaryDir folder_;
 };
 

@@ -4,6 +4,7 @@
 #include "Platform/XdgDefaultApplications.hpp"
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -32,10 +33,16 @@ public:
         write(folder / "applications" / id, "[Desktop Entry]\nType=Application\nName=" + id +
                                                 "\nExec=/bin/true %u\nMimeType=" + mimeTypes + "\n" + extra);
     }
-    std::optional<std::string> handlerOf(const std::string& type) const {
-        const auto found = XdgDefaultApplications(folders).handler(type);
+    // The installed entries, as the entry reader finds them.
+    DesktopEntryIndex index() const {
+        return DesktopEntryIndex::load(
+            {folders.dataHome / "applications", folders.dataDirs.front() / "applications"});
+    }
+    std::optional<std::string> handlerOf(const std::string& type, const DesktopEntryIndex& entries) const {
+        const auto found = XdgDefaultApplications(folders, entries).handler(type);
         return found ? std::optional(found->identifier()) : std::nullopt;
     }
+    std::optional<std::string> handlerOf(const std::string& type) const { return handlerOf(type, index()); }
 
     QTemporaryDir dir;
     XdgDefaultApplications::Folders folders;
@@ -76,6 +83,76 @@ TEST(XdgDefaultApplications, findsTheHandlerInTheOrderTheDesktopDecides) {
     EXPECT_EQ(xdg.handlerOf(scheme), "desk");
 }
 
+// An ID is looked up whole in the index, with no file tried for it: one of tens of thousands of
+// dashes, each of which could stand for a subfolder, costs no more than its length, and the
+// longest an entry can have is found.
+TEST(XdgDefaultApplications, passesOverAnIdTooLongForAnyEntryAndFindsTheLongestReal) {
+    XdgFolders xdg;
+    std::filesystem::path deepest;
+    for (std::size_t level = 1; level < DesktopEntryIndex::maxDepth; ++level) {
+        deepest /= std::string(255, 'a' + static_cast<char>(level));
+    }
+    deepest /= std::string(255 - 8, 'z') + ".desktop";
+    std::string deepestId = deepest.generic_string();
+    std::replace(deepestId.begin(), deepestId.end(), '/', '-');
+    ASSERT_LE(deepestId.size(), XdgDefaultApplications::maxIdLength);
+    xdg.entry(xdg.folders.dataHome, deepest.string(), "text/plain;");
+    xdg.entry(xdg.folders.dataHome, "agenda.desktop", "text/plain;");
+    const auto entries = xdg.index();
+    std::filesystem::remove_all(xdg.folders.dataHome / "applications");
+
+    xdg.write(xdg.folders.configHome / "mimeapps.list",
+              "[Default Applications]\ntext/calendar=" + std::string(60000, '-') +
+                  ".desktop;agenda.desktop\n" + scheme + "=" + std::string(60000, '-') + ".desktop;" +
+                  deepestId + "\n");
+    EXPECT_EQ(xdg.handlerOf("text/calendar", entries), "agenda");
+    EXPECT_EQ(xdg.handlerOf(scheme, entries), std::string(255 - 8, 'z'));
+}
+
+// A click reads the lists and nothing else: the entries come from the index the reader keeps, so
+// a tree far past an applications folder's size is walked only to the reader's bounds, once.
+TEST(XdgDefaultApplications, takesTheInstalledEntriesFromTheIndexWithoutWalkingTheFolders) {
+    XdgFolders xdg;
+    std::filesystem::path deep = "d";
+    for (std::size_t level = 1; level < DesktopEntryIndex::maxDepth; ++level) {
+        deep /= "d";
+    }
+    xdg.entry(xdg.folders.dataHome, (deep / "deep.desktop").string(), scheme + std::string(";"));
+    xdg.entry(xdg.folders.dataDirs.front(), "viewer.desktop", "text/calendar;");
+    const auto entries = xdg.index();
+    EXPECT_EQ(xdg.handlerOf(scheme, entries), std::nullopt) << "past the walk's depth";
+
+    std::filesystem::remove_all(xdg.folders.dataHome / "applications");
+    std::filesystem::remove_all(xdg.folders.dataDirs.front() / "applications");
+    EXPECT_EQ(xdg.handlerOf("text/calendar", entries), "viewer");
+    xdg.write(xdg.folders.configHome / "mimeapps.list",
+              "[Removed Associations]\ntext/calendar=viewer.desktop\n");
+    EXPECT_EQ(xdg.handlerOf("text/calendar", entries), std::nullopt);
+}
+
+// A list is read only from its first maxListBytes, and the line the bound cuts is left out whole.
+TEST(XdgDefaultApplications, readsAListOnlyToItsBound) {
+    XdgFolders xdg;
+    for (const char* id : {"early.desktop", "cut.desktop", "late.desktop"}) {
+        xdg.entry(xdg.folders.dataHome, id, "text/plain;");
+    }
+    std::string list = "[Default Applications]\nx-scheme-handler/early=early.desktop\n";
+    const std::string filler = "x-scheme-handler/other=" + std::string(100, 'o') + ".desktop\n";
+    while (list.size() + filler.size() < XdgDefaultApplications::maxListBytes) {
+        list += filler;
+    }
+    list += "x-scheme-handler/cut=cut.desktop;" + std::string(200, 'c') + ".desktop\n";
+    ASSERT_GT(list.size(), XdgDefaultApplications::maxListBytes);
+    for (int i = 0; i < 300000; ++i) {
+        list += "x-scheme-handler/late=missing" + std::to_string(i) + ".desktop;late.desktop\n";
+    }
+    xdg.write(xdg.folders.configHome / "mimeapps.list", list);
+
+    EXPECT_EQ(xdg.handlerOf("x-scheme-handler/early"), "early");
+    EXPECT_EQ(xdg.handlerOf("x-scheme-handler/cut"), std::nullopt);
+    EXPECT_EQ(xdg.handlerOf("x-scheme-handler/late"), std::nullopt);
+}
+
 TEST(XdgDefaultApplications, opensAFileWithItsHandlerWithoutAShellAndRefusesWhatNothingOpens) {
     XdgFolders xdg;
     const auto document = xdg.root() / "notes; rm -rf x.txt";
@@ -91,7 +168,8 @@ TEST(XdgDefaultApplications, opensAFileWithItsHandlerWithoutAShellAndRefusesWhat
     ::setenv("XDG_DATA_DIRS", (xdg.folders.dataDirs.front().string() + ":/usr/share").c_str(), 1);
 
     QtScheduler scheduler;
-    DesktopWorkspace workspace(scheduler);
+    const auto entries = DesktopEntryIndex::load(DesktopEntryIndex::standardFolders());
+    DesktopWorkspace workspace(scheduler, entries);
     EXPECT_TRUE(workspace.openUrl(Url::fileUrl(document)));
     EXPECT_TRUE(test::waitUntil([&] { return std::filesystem::exists(copy); }));
 

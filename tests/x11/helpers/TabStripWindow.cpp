@@ -23,10 +23,12 @@
 // program goes on answering the bus, as a browser does when one of its windows closes. --close-delay-ms D:
 // a press of a close button is answered, and the tab closed, after D ms, as a browser whose page keeps it
 // busy. --stall-after-close-ms D: once a close button's press is answered and its tab closed, nothing is
-// answered for D ms, as a browser stopped just after a close. --refuse-close: a press of a close button is
-// answered as done while nothing closes, as Firefox once did. --tab-actions A,B: the tabs offer these actions
-// instead. --class C: the window's class (else the program's name). Selecting or closing a tab changes the
-// window's title, which names the tabs "Tnn" whatever their names, so a test sees it from outside.
+// answered for D ms, as a browser stopped just after a close. --stall-after-select-ms D: the same once the
+// first select of a tab is answered, as a browser stopped just after a select. --refuse-close: a press of a
+// close button is answered as done while nothing closes, as Firefox once did. --tab-actions A,B: the tabs
+// offer these actions instead. --class C: the window's class (else the program's name). Selecting or closing
+// a tab changes the window's title, which names the tabs "Tnn" whatever their names, so a test sees it from
+// outside.
 #include <algorithm>
 #include <atspi/atspi-constants.h>
 #include <chrono>
@@ -38,6 +40,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <xcb/xcb.h>
 
@@ -58,6 +61,7 @@ struct Options {
     int closeWindowAfterReads = 0;
     int closeDelayMs = 0;
     int stallAfterCloseMs = 0;
+    int stallAfterSelectMs = 0;
     bool refuseClose = false;
     std::vector<std::string> tabActions;
     std::string windowClass;
@@ -393,6 +397,11 @@ DBusHandlerResult action(DBusConnection* c, DBusMessage* message, int id, const 
         reply(c, answer);
         if (n.role == ATSPI_ROLE_PAGE_TAB && (name == "switch" || name == "doDefault")) {
             select(id);
+            if (options.stallAfterSelectMs > 0) {
+                dbus_connection_flush(c);
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::exchange(options.stallAfterSelectMs, 0)));
+            }
         } else if (n.role == ATSPI_ROLE_PUSH_BUTTON && !isHidden(id) && !options.refuseClose) {
             close(n.parent);
             if (options.stallAfterCloseMs > 0) {
@@ -541,6 +550,8 @@ int main(int argc, char** argv) {
             options.closeDelayMs = std::atoi(next.c_str());
         } else if (argument == "--stall-after-close-ms") {
             options.stallAfterCloseMs = std::atoi(next.c_str());
+        } else if (argument == "--stall-after-select-ms") {
+            options.stallAfterSelectMs = std::atoi(next.c_str());
         } else if (argument == "--name-delay-ms") {
             options.nameDelayMs = std::atoi(next.c_str());
         } else if (argument == "--read-log") {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace korvane {
 
@@ -109,23 +110,44 @@ void PreviewPopoverModel::reloadItems(const AXReadInterest& tabReads, std::funct
                 if (tabReads.isWithdrawn()) {
                     return;
                 }
-                std::set<std::uint32_t> listedWindows;
-                std::set<std::string> listedIds;
-                for (const PreviewItem& entry : entries) {
-                    listedWindows.insert(entry.windowID());
-                    listedIds.insert(entry.id);
+                if (self.press_) {
+                    self.heldEntries_ = std::move(entries);
+                } else {
+                    self.showItems(std::move(entries));
                 }
-                auto kept = *self.thumbnails;
-                std::erase_if(kept, [&](const auto& image) { return !listedWindows.contains(image.first); });
-                self.thumbnails = std::move(kept);
-                self.items = std::move(entries);
-                std::erase_if(self.captureMisses_,
-                              [&](const auto& miss) { return !listedIds.contains(miss.first); });
-                self.hasLoadedItems = true;
-                self.notifyContentChanged();
                 then();
             }),
         tabReads);
+}
+
+void PreviewPopoverModel::showItems(std::vector<PreviewItem> entries) {
+    std::set<std::uint32_t> listedWindows;
+    std::set<std::string> listedIds;
+    for (const PreviewItem& entry : entries) {
+        listedWindows.insert(entry.windowID());
+        listedIds.insert(entry.id);
+    }
+    auto kept = *thumbnails;
+    std::erase_if(kept, [&](const auto& image) { return !listedWindows.contains(image.first); });
+    thumbnails = std::move(kept);
+    items = std::move(entries);
+    std::erase_if(captureMisses_, [&](const auto& miss) { return !listedIds.contains(miss.first); });
+    hasLoadedItems = true;
+    notifyContentChanged();
+}
+
+void PreviewPopoverModel::pressCard(CardPress press) {
+    press_ = std::move(press);
+}
+
+std::optional<PreviewPopoverModel::CardPress> PreviewPopoverModel::releaseCard() {
+    auto ended = std::exchange(press_, std::nullopt);
+    if (heldEntries_) {
+        auto entries = std::move(*heldEntries_);
+        heldEntries_.reset();
+        showItems(std::move(entries));
+    }
+    return ended;
 }
 
 void PreviewPopoverModel::refreshAllThumbnails(std::function<void()> then) {

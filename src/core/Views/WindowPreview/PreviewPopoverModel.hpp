@@ -58,6 +58,17 @@ public:
     // Closes the entry's tab or window and removes the entry at once; a window that stays comes
     // back with the next reload.
     void close(const PreviewItem& item);
+    // A button held on an entry's card, on its close button or elsewhere. While one is, the entries
+    // stay as they are, so that the card under the pointer stays the one pressed; a reload that
+    // comes meanwhile is shown at the release. Kept here, as the popover hosts a new view at every
+    // change of content.
+    struct CardPress {
+        std::string itemID;
+        bool onCloseButton = false;
+    };
+    void pressCard(CardPress press);
+    // Ends the press, showing the reload that waited for it; the press that ended, if any.
+    std::optional<CardPress> releaseCard();
 
     const DockItem& item() const { return item_; }
     DockPreviewMetrics::StripAxis axis() const { return axis_; }
@@ -91,6 +102,7 @@ private:
     void sleepThenPass(std::uint64_t loopId);
     void runPass(std::uint64_t loopId);
     void reloadItems(const AXReadInterest& tabReads, std::function<void()> then);
+    void showItems(std::vector<PreviewItem> entries);
     void refreshAllThumbnails(std::function<void()> then);
     void captureNext(std::shared_ptr<ThumbnailPass> pass, std::function<void()> then);
     void registerCaptureMisses(std::uint32_t windowID);
@@ -102,6 +114,9 @@ private:
     std::optional<Loop> loop_;
     std::uint64_t nextLoopId_ = 0;
     std::map<std::string, int> captureMisses_;
+    std::optional<CardPress> press_;
+    // The last reload that came during the press.
+    std::optional<std::vector<PreviewItem>> heldEntries_;
     LifetimeToken<PreviewPopoverModel> lifetime_{this};
 };
 

@@ -311,6 +311,42 @@ void PreviewPopoverView::click(Point point, double scrollOffset) {
     }
 }
 
+void PreviewPopoverView::press(const PreviewPopoverLayout& shown, Point point) {
+    model_->releaseCard();
+    if (shown.banner && shown.banner->buttonFrame.contains(point)) {
+        shown.banner->pressButton();
+        return;
+    }
+    bool onCloseButton = false;
+    if (const WindowPreviewCard* card = cardUnder(shown, point, &onCloseButton)) {
+        model_->pressCard({card->id, onCloseButton});
+    }
+}
+
+void PreviewPopoverView::release(Point point, double scrollOffset) {
+    const PreviewPopoverLayout shown = layout(scrollOffset);
+    bool onCloseButton = false;
+    const WindowPreviewCard* card = cardUnder(shown, point, &onCloseButton);
+    std::optional<WindowPreviewCard> released;
+    if (card != nullptr) {
+        released = *card;
+    }
+    const auto press = model_->releaseCard();
+    if (!press || !released || released->id != press->itemID || onCloseButton != press->onCloseButton) {
+        return;
+    }
+    const auto& items = *model_->items;
+    if (std::none_of(items.begin(), items.end(),
+                     [&](const PreviewItem& item) { return item.id == press->itemID; })) {
+        return; // gone with the reload that waited for the release
+    }
+    if (onCloseButton) {
+        released->onClose();
+    } else {
+        released->onSelect();
+    }
+}
+
 Cancellable PreviewPopoverView::observe(std::function<void()> changed) const {
     auto handles = std::make_shared<std::vector<Cancellable>>();
     auto redraw = [changed = std::move(changed)](const auto&) { changed(); };

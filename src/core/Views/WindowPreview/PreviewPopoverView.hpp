@@ -93,6 +93,13 @@ public:
     // on a card it brings the window to the front and hides the popover; on the banner's button it
     // asks for the permission or relaunches.
     void click(Point point, double scrollOffset);
+    // The pointer's button: a press on a card of `shown`, the layout as last drawn (what the user
+    // pressed on), holds the cards where they are; its release acts on that card as click() does
+    // when it ends over the same part of the same card and the card's window or tab is still
+    // listed after the reload that waited for it. Anything else drops the click. A press on the
+    // banner's button acts at once.
+    void press(const PreviewPopoverLayout& shown, Point point);
+    void release(Point point, double scrollOffset);
 
     // `changed` runs after each change of what the popover shows.
     [[nodiscard]] Cancellable observe(std::function<void()> changed) const;

@@ -274,4 +274,59 @@ TEST_F(PreviewPopoverViewTest, TheCloseButtonClosesWithoutSelectingAndTheCardBod
     EXPECT_EQ(mac.workspace().activationRequests().back(), editorPID);
 }
 
+// A press acts, at its release, on the card it was pressed on as the popover showed it: a reload
+// while the button is held waits for the release, and one shown before the press was drawn drops
+// the click instead of acting on the card that slid under the pointer.
+TEST_F(PreviewPopoverViewTest, APressAndItsReleaseActOnTheCardPressedOnAsShown) {
+    const double reload = PreviewPopoverModel::passesPerReload * PreviewPopoverModel::refreshInterval + 0.5;
+    const auto ids = [&] {
+        std::vector<std::string> listed;
+        for (const auto& item : *presenter.previewModel()->items) {
+            listed.push_back(item.id);
+        }
+        return listed;
+    };
+    const auto windowOf = [](const std::string& id) {
+        return static_cast<std::uint32_t>(std::stoul(id.substr(2)));
+    };
+    addWindow(1, "Notes");
+    addWindow(2, "Draft");
+    addWindow(3, "Plans");
+    open().pointerEntered();
+
+    // Held on the second card's close button while the first card's window goes: the cards stay
+    // until the release, which closes the second card's window.
+    const auto before = ids();
+    ASSERT_EQ(before.size(), 3U);
+    const Point secondClose = centre(hosted->layout().cards[1].closeButton);
+    hosted->press(hosted->layout(), secondClose);
+    removeWindow(windowOf(before[0]));
+    mac.loop().advance(reload);
+    EXPECT_EQ(ids(), before) << "the reload waits for the release";
+    hosted = mac.shellHost().previewPanel.content();
+    hosted->release(secondClose, 0);
+    EXPECT_THAT(ids(), ElementsAre(before[2]));
+    removeWindow(windowOf(before[1]));
+
+    // Released over another card, or pressed on a layout a reload has replaced: nothing closes.
+    addWindow(4, "Lists");
+    addWindow(5, "Ideas");
+    mac.loop().advance(reload);
+    hosted = mac.shellHost().previewPanel.content();
+    const auto listed = ids();
+    ASSERT_EQ(listed.size(), 3U);
+    const auto drawn = hosted->layout();
+    hosted->press(drawn, centre(drawn.cards[1].closeButton));
+    hosted->release(centre(drawn.cards[2].closeButton), 0);
+    EXPECT_EQ(ids(), listed);
+    removeWindow(windowOf(listed[0]));
+    mac.loop().advance(reload);
+    hosted = mac.shellHost().previewPanel.content();
+    ASSERT_THAT(ids(), ElementsAre(listed[1], listed[2]));
+    hosted->press(drawn, centre(drawn.cards[1].closeButton));
+    hosted->release(centre(drawn.cards[1].closeButton), 0);
+    EXPECT_THAT(ids(), ElementsAre(listed[1], listed[2]))
+        << "the second card was pressed as drawn, the third lay there at the release";
+}
+
 } // namespace
