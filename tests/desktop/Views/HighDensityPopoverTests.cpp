@@ -5,7 +5,9 @@
 #include "Views/ShelfPopover.hpp"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QListView>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace korvane {
@@ -48,7 +50,7 @@ protected:
 };
 
 TEST_F(HighDensityPopoverTest, aStacksIconsAreDrawnAtTheScreensDevicePixels) {
-    ASSERT_EQ(qApp->devicePixelRatio(), 2) << "run with QT_SCALE_FACTOR=2";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2) << "run with QT_SCALE_FACTOR=2";
     DockStyle style = DockStyle::defaultStyle();
     style.iconSize = 64; // cells of 54 points: 108 device pixels
     const DockItem stack(DockItem::Kind::stack("Sharp"), std::nullopt, std::nullopt, 0,
@@ -72,7 +74,7 @@ TEST_F(HighDensityPopoverTest, aStacksIconsAreDrawnAtTheScreensDevicePixels) {
 }
 
 TEST_F(HighDensityPopoverTest, aShelfsRowIconsAreDrawnAtTheScreensDevicePixels) {
-    ASSERT_EQ(qApp->devicePixelRatio(), 2) << "run with QT_SCALE_FACTOR=2";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2) << "run with QT_SCALE_FACTOR=2";
     DockItem shelf(DockItem::Kind::widget(DockWidget::shelf()), std::nullopt, std::nullopt);
     shelf.children = {checkeredChild("notes.txt", 40)};
     ShelfWidgetView view(shelf, DockStyle::defaultStyle(), DockEdge::bottom, [](const DockItem&) {});
