@@ -152,6 +152,10 @@ void SimWorkspace::activate(std::int32_t processIdentifier) {
     post(WorkspaceNotification::didActivateApplication, processIdentifier);
 }
 
+void SimWorkspace::changeApplicationEntries() {
+    notifications_.post(WorkspaceNotification::didChangeApplicationEntries, std::nullopt);
+}
+
 void SimWorkspace::hide(std::int32_t processIdentifier) {
     post(WorkspaceNotification::didHideApplication, processIdentifier);
 }

@@ -51,6 +51,8 @@ public:
     void activate(std::int32_t processIdentifier);
     void hide(std::int32_t processIdentifier);
     void unhide(std::int32_t processIdentifier);
+    // The installed applications' entries were read again.
+    void changeApplicationEntries();
     const std::vector<RunningApplication>& terminationRequests() const { return terminationRequests_; }
     const std::vector<std::int32_t>& allWindowActivations() const { return allWindowActivations_; }
     const std::vector<std::int32_t>& hideRequests() const { return hideRequests_; }

@@ -282,6 +282,24 @@ TEST_F(X11ApplicationsTest, anApplicationInstalledRenamedAndRemovedWhileKorvaneR
     EXPECT_TRUE(waitUntil([&] { return !monitor.runningBundleURLs->contains(Url::fileUrl(renamed)); }));
 }
 
+// An entry replaced while korvane runs, as an installer replaces it (a new icon here), is
+// announced once the entries have been read again, so that the docks take its new icon.
+TEST_F(X11ApplicationsTest, entriesReadAgainAfterAnEntryIsReplacedAreAnnounced) {
+    const auto entry = writeEntry("org.example.Clock", "Name=Clock\nExec=xclock\nIcon=old\n");
+    DesktopPlatform& host = startHost();
+    int announced = 0;
+    const Cancellable observer =
+        host.workspace().addObserver(WorkspaceNotification::didChangeApplicationEntries,
+                                     [&](const std::optional<RunningApplication>& application) {
+                                         EXPECT_EQ(application, std::nullopt);
+                                         ++announced;
+                                     });
+    const auto replacement = applications() / ".org.example.Clock.part";
+    std::ofstream(replacement) << "[Desktop Entry]\nType=Application\nName=Clock\nExec=xclock\nIcon=new\n";
+    std::filesystem::rename(replacement, entry);
+    EXPECT_TRUE(waitUntil([&] { return announced > 0; }));
+}
+
 // The application in front changes identity when its entry is installed: it ends and launches
 // under the new one, and stays in front without anyone switching to it.
 TEST_F(X11ApplicationsTest, theFrontApplicationTakingAnEntryIsNotActivatedAgain) {

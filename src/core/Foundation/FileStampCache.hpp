@@ -32,6 +32,11 @@ public:
         const auto it = kept_.find(key);
         return it != kept_.end() && !(it->second.stamp == Stamp{modificationTime(path), revision});
     }
+    // The value kept under `key`, current or not; nullptr when none is kept.
+    const Value* find(const std::string& key) const {
+        const auto it = kept_.find(key);
+        return it == kept_.end() ? nullptr : &it->second.value;
+    }
 
 private:
     struct Stamp {

@@ -112,14 +112,14 @@ Image DockItem::resolvedIcon() const {
     return Image();
 }
 
-bool DockItem::resolvedIconIsCurrent() const {
+bool DockItem::resolvedIconIsCurrent(const Image& shown) const {
     // The user's own image follows no file.
     if (customIconData || (kind.tag() != Kind::Tag::app && kind.tag() != Kind::Tag::file)) {
         return true;
     }
     AppIconOverrideStore& overrides = AppIconOverrideStore::shared();
-    return !overrides.fileIcons().isStale(kind.target()->filePath(), kind.tag() == Kind::Tag::app,
-                                          *overrides.revision);
+    return overrides.fileIcons().isCurrent(kind.target()->filePath(), kind.tag() == Kind::Tag::app,
+                                           *overrides.revision, shown);
 }
 
 bool DockItem::isRunning() const {

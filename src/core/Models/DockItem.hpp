@@ -78,9 +78,10 @@ public:
     std::string label() const;
     // The user's image, else the application's replacement icon, else the kind's own image.
     Image resolvedIcon() const;
-    // False when the icon resolvedIcon() gives would differ from the one it gave last, as the
-    // application's entry or the file was installed, replaced or removed since.
-    bool resolvedIconIsCurrent() const;
+    // False when `shown`, an icon resolvedIcon() gave, is no longer the one it gives: the
+    // application's entry or the file was installed, replaced or removed since, whoever resolved
+    // the new icon first (a tooltip, another dock).
+    bool resolvedIconIsCurrent(const Image& shown) const;
     // Whether a running application has exactly this bundle location.
     bool isRunning() const;
     // The same, among applications the caller listed once for many items.

@@ -49,6 +49,10 @@ inline constexpr const char* didActivateApplication = "NSWorkspaceDidActivateApp
 inline constexpr const char* didDeactivateApplication = "NSWorkspaceDidDeactivateApplicationNotification";
 inline constexpr const char* didHideApplication = "NSWorkspaceDidHideApplicationNotification";
 inline constexpr const char* didUnhideApplication = "NSWorkspaceDidUnhideApplicationNotification";
+// The installed applications' entries were read again after some were installed, replaced or
+// removed: their names and icons may have changed. It carries no application.
+inline constexpr const char* didChangeApplicationEntries =
+    "KorvaneWorkspaceDidChangeApplicationEntriesNotification";
 } // namespace WorkspaceNotification
 using WorkspaceObserver = std::function<void(const std::optional<RunningApplication>& application)>;
 

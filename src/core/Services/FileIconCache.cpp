@@ -15,9 +15,11 @@ Image FileIconCache::icon(const std::filesystem::path& path, bool asApplication,
     return entries_.value(key(path, asApplication), path, overrideRevision, resolve);
 }
 
-bool FileIconCache::isStale(const std::filesystem::path& path, bool asApplication,
-                            std::int64_t overrideRevision) const {
-    return entries_.isStale(key(path, asApplication), path, overrideRevision);
+bool FileIconCache::isCurrent(const std::filesystem::path& path, bool asApplication,
+                              std::int64_t overrideRevision, const Image& shown) const {
+    const std::string kept = key(path, asApplication);
+    const Image* icon = entries_.find(kept);
+    return icon == nullptr || (*icon == shown && !entries_.isStale(kept, path, overrideRevision));
 }
 
 } // namespace korvane

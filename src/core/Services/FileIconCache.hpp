@@ -19,9 +19,11 @@ public:
     // when there is none for this modification time and override revision.
     Image icon(const std::filesystem::path& path, bool asApplication, std::int64_t overrideRevision,
                const std::function<Image()>& resolve);
-    // Whether the icon kept for `path` was resolved from another state of the file; false when
-    // none was resolved yet.
-    bool isStale(const std::filesystem::path& path, bool asApplication, std::int64_t overrideRevision) const;
+    // Whether `shown`, an icon this cache gave for `path`, is the one it gives now: false once the
+    // file or the overrides changed since, also when another caller has already resolved the new
+    // icon. True while none was resolved yet.
+    bool isCurrent(const std::filesystem::path& path, bool asApplication, std::int64_t overrideRevision,
+                   const Image& shown) const;
 
 private:
     FileStampCache<Image> entries_;

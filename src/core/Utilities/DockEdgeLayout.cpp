@@ -122,14 +122,19 @@ Rect DockEdgeLayout::clamp(const Rect& rect, const Rect& bounds) {
     return {x, y, rect.width(), rect.height()};
 }
 
-Rect DockEdgeLayout::windowFrame(const Rect& frame, double maxSide) {
-    // Whole units, so a frame of whole pixels stays one.
-    const auto cut = [maxSide](double origin, double length) {
-        return length > maxSide ? std::pair(origin + std::floor((length - maxSide) / 2), maxSide)
-                                : std::pair(origin, length);
+Rect DockEdgeLayout::windowFrame(const Rect& frame, double maxSide, const Rect& bounds) {
+    const auto cut = [maxSide](double origin, double length, double boundsMin, double boundsMax) {
+        if (length <= maxSide) {
+            return std::pair(origin, length);
+        }
+        const double from = std::max(origin, boundsMin);
+        const double to = std::min(origin + length, boundsMax);
+        const double middle = from < to ? (from + to) / 2 : origin + length / 2;
+        // Whole units, so a frame of whole pixels stays one.
+        return std::pair(std::floor(middle - maxSide / 2), maxSide);
     };
-    const auto [x, width] = cut(frame.minX(), frame.width());
-    const auto [y, height] = cut(frame.minY(), frame.height());
+    const auto [x, width] = cut(frame.minX(), frame.width(), bounds.minX(), bounds.maxX());
+    const auto [y, height] = cut(frame.minY(), frame.height(), bounds.minY(), bounds.maxY());
     return {x, y, width, height};
 }
 

@@ -78,10 +78,13 @@ public:
     static Rect floatingFrame(const NormalizedPoint& anchor, Size size, const Rect& visibleFrame);
     // Moved just far enough to lie inside `bounds`; one larger than `bounds` starts at its minimum.
     static Rect clamp(const Rect& rect, const Rect& bounds);
-    // The part of `frame` a window can hold where the window system bounds a window's sides to
-    // `maxSide`: a side longer than that is cut about its middle, moved by whole units, so a dock
-    // longer than a window can be keeps its middle where its edge centres it and shows it there.
-    static Rect windowFrame(const Rect& frame, double maxSide);
+    // The window for `frame` where the window system bounds a window's sides to `maxSide`: a side
+    // longer than that is cut to `maxSide` about the middle of the part of the frame that lies in
+    // `bounds` (the visible frame of its display), or about the frame's own middle when none does,
+    // moved by whole units. An edge-pinned dock longer than a window can be keeps its middle where
+    // its edge centres it; a floating one, which lies mostly beyond its display, gets a window over
+    // the display all the same, never one far away (where X could not even place it).
+    static Rect windowFrame(const Rect& frame, double maxSide, const Rect& bounds);
     static Rect frame(const DockConfiguration& config, const Screen& screen,
                       const std::optional<DockDisplayMetrics>& metrics, bool collapsed = false);
     // Just past the display's edge (not the visible frame's), so the panel is wholly off screen.

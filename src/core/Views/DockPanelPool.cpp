@@ -91,6 +91,12 @@ void DockPanelPool::bindToWorkspaceEvents(Workspace& workspace, NotificationCent
     workspace.addObserver(WorkspaceNotification::didDeactivateApplication, refreshLater)
         .store(workspaceObservers_);
     spaceChangeObserver_ = distributedCenter.addObserver(activeSpaceDidChangeNotification, refreshLater);
+    // Entries installed, replaced or removed: the docks take their new names and icons at once.
+    workspace
+        .addObserver(
+            WorkspaceNotification::didChangeApplicationEntries,
+            lifetime_.guardLater(services_.loop, [](DockPanelPool& self) { self.relayoutAllPanels(); }))
+        .store(workspaceObservers_);
 }
 
 void DockPanelPool::startVisibilityGuard() {

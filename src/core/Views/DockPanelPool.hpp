@@ -23,7 +23,8 @@ class SystemDockReader;
 
 // Keeps one panel controller per configured dock and all of them in step with the registry's
 // docks, the running applications, the system Dock's pinned applications, the displays,
-// application and Space switches, and a visibility re-check every 0.25 s. One pool exists, made
+// application and Space switches, the installed applications' entries, and a visibility re-check
+// every 0.25 s. One pool exists, made
 // at start-up. Main loop only.
 class DockPanelPool {
 public:

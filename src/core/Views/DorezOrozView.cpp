@@ -93,7 +93,7 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
         itemCell.updateRunningDot(running_.back(), isNew);
         if (isNew) {
             itemCell.appear();
-        } else if (changed || !item.resolvedIconIsCurrent()) {
+        } else if (changed || !item.resolvedIconIsCurrent(entry.cell->resolvedIcon)) {
             // An item's entry or file installed, replaced or removed brings its new icon.
             itemCell.refreshIcon();
         }
@@ -120,7 +120,8 @@ bool DorezOrozView::showsCurrentState() const {
         if (!row.isSeparator() && cell(row).showsRunningIndicator(running) != running_[i]) {
             return false;
         }
-        if (!row.isSeparator() && !row.dockItem().resolvedIconIsCurrent()) {
+        if (!row.isSeparator() &&
+            !row.dockItem().resolvedIconIsCurrent(state_->row(row.id()).cell->resolvedIcon)) {
             return false;
         }
     }

@@ -85,7 +85,7 @@ public:
     const DockConfiguration& config() const { return config_; }
     const std::vector<Row>& displayRows() const { return rows_; }
     // Whether a view made now for the same dock would show the same rows with the same running
-    // dots: the view can then stay.
+    // dots and icons: the view can then stay.
     bool showsCurrentState() const;
     Orientation orientation() const { return config_.effectiveOrientation(); }
     bool isCollapsed() const;

@@ -1,9 +1,9 @@
 #include "Views/FolderPopover.hpp"
 
-#include "Platform/DesktopImages.hpp"
 #include "Platform/DesktopItemProvider.hpp"
 #include "Platform/DropMimeData.hpp"
 #include "Views/DockBackgroundPainter.hpp"
+#include "Views/IconPixmap.hpp"
 #include "Views/LiteralText.hpp"
 #include "Views/MonospacedDigits.hpp"
 #include "Views/PaletteFollower.hpp"
@@ -57,8 +57,8 @@ QUrl qUrl(const Url& url) {
 
 } // namespace
 
-FolderChildrenModel::FolderChildrenModel(Scheduler& loop, QObject* parent)
-    : QAbstractListModel(parent), loop_(loop) {}
+FolderChildrenModel::FolderChildrenModel(Scheduler& loop, const QWidget& shownIn, QObject* parent)
+    : QAbstractListModel(parent), loop_(loop), shownIn_(shownIn) {}
 
 void FolderChildrenModel::setCells(std::vector<FolderCell> cells) {
     beginResetModel();
@@ -96,12 +96,17 @@ QVariant FolderChildrenModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
         return QString::fromStdString(child.label());
     case Qt::DecorationRole: {
+        if (const double ratio = shownIn_.devicePixelRatioF(); ratio != iconRatio_) {
+            iconRatio_ = ratio;
+            icons_.clear();
+        }
         const QString id = QString::fromStdString(child.id().uuidString());
         if (const auto it = icons_.constFind(id); it != icons_.constEnd()) {
             return *it;
         }
         resolveIcon(index.row());
-        QPixmap blank(iconSide_, iconSide_);
+        QPixmap blank(QSize(iconSide_, iconSide_) * iconRatio_);
+        blank.setDevicePixelRatio(iconRatio_);
         blank.fill(Qt::transparent);
         return blank;
     }
@@ -123,14 +128,7 @@ void FolderChildrenModel::resolveIcon(int row) const {
         if (!live || *live != generation) {
             return; // the model has gone, or shows another list now
         }
-        const Image icon = child.resolvedIcon();
-        const auto* image = dynamic_cast<const QtImage*>(icon.representation());
-        QPixmap pixmap;
-        if (image != nullptr && !image->image().isNull()) {
-            pixmap = QPixmap::fromImage(image->image().scaled(self->iconSide_, self->iconSide_,
-                                                              Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        }
-        self->icons_.insert(id, pixmap);
+        self->icons_.insert(id, iconPixmap(child.resolvedIcon(), self->iconSide_, self->iconRatio_));
         self->pending_.remove(id);
         const QModelIndex changed = self->index(row);
         emit self->dataChanged(changed, changed, {Qt::DecorationRole});
@@ -173,7 +171,7 @@ FolderPopover::FolderPopover(Scheduler& loop, X11Connection* x, QWidget* parent)
     , count_(new QLabel(this))
     , empty_(new QLabel(QString::fromUtf8(FolderPopoverView::emptyStateText), this))
     , grid_(new QListView(this))
-    , model_(new FolderChildrenModel(loop, this)) {
+    , model_(new FolderChildrenModel(loop, *grid_, this)) {
     setAcceptDrops(true);
     setFrameShape(QFrame::StyledPanel);
     setWindowTitle(QStringLiteral("Folder"));

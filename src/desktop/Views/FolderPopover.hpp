@@ -19,10 +19,11 @@ namespace korvane {
 
 // The children of a stack for the popover's grid. Each child's icon is resolved on a later turn
 // of the loop once the grid first asks for it (a row that comes into sight), so a stack of
-// thousands opens at once; a dragged child carries its file as a "text/uri-list".
+// thousands opens at once, and made at the device pixels of the screen `shownIn` is on; a dragged
+// child carries its file as a "text/uri-list".
 class FolderChildrenModel final : public QAbstractListModel {
 public:
-    FolderChildrenModel(Scheduler& loop, QObject* parent);
+    FolderChildrenModel(Scheduler& loop, const QWidget& shownIn, QObject* parent);
 
     void setCells(std::vector<FolderCell> cells);
     const std::vector<FolderCell>& cells() const { return cells_; }
@@ -41,8 +42,11 @@ private:
     void resolveIcon(int row) const;
 
     Scheduler& loop_;
+    const QWidget& shownIn_;
     std::vector<FolderCell> cells_;
     int iconSide_ = 0;
+    // The device pixel ratio the icons were made for: on a screen of another, they are made again.
+    mutable double iconRatio_ = 1;
     // By child id: icons stay when the stack is stored again.
     mutable QHash<QString, QPixmap> icons_;
     mutable QSet<QString> pending_;

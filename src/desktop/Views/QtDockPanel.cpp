@@ -43,11 +43,13 @@ QRect toQtRect(const Rect& rect) {
 // painter draws nothing into a window as tall as X allows, and a pixel less it draws whole.
 constexpr double maxWindowSide = 32766;
 
-// The window for a dock laid out at `frame`: the part of it X holds, about its middle, where the
-// bar centres the middle of its rows.
-QRect windowRect(const Rect& frame, double devicePixelRatio) {
+// The window for a dock laid out at `frame` on a display whose visible frame is `visible`: as
+// long as X holds, about the middle of the part of the dock on the display, where the bar
+// centres the middle of its rows.
+QRect windowFor(const Rect& frame, const Rect& visible, double devicePixelRatio) {
     return windowGeometry(DockEdgeLayout::windowFrame(keptGeometry(toQtRect(frame)),
-                                                      std::floor(maxWindowSide / devicePixelRatio)));
+                                                      std::floor(maxWindowSide / devicePixelRatio),
+                                                      keptGeometry(toQtRect(visible))));
 }
 
 double overlapArea(const Rect& a, const Rect& b) {
@@ -136,7 +138,7 @@ QtDockPanel::QtDockPanel(const Rect& contentRect, CollectionBehavior behavior, S
         compositorChanges_ = compositor->onChange([this](bool running) { setOpaque(!running); });
     }
     bar_->setOpaque(opaque_);
-    applyGeometry(windowRect(frame_, devicePixelRatioF()));
+    applyGeometry(windowRect());
     if (windows_ != nullptr) {
         windowChanges_ = windows_->observe([this](const X11WindowTracker::Event&) { syncOverFullScreen(); });
     }
@@ -171,7 +173,7 @@ void QtDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
     const bool changed = frame != frame_;
     frame_ = frame;
     animation_->stop();
-    const QRect target = windowRect(frame, devicePixelRatioF());
+    const QRect target = windowRect();
     if (animate && animationDuration_ > 0 && QWidget::isVisible()) {
         {
             // A stopped animation reports the value its new ends give at the time it stopped (the
@@ -243,6 +245,15 @@ void QtDockPanel::closePopovers() {
 
 bool QtDockPanel::showsPopover() const {
     return bar_->showsPopover();
+}
+
+QRect QtDockPanel::windowRect() {
+    // A hidden dock's frame lies just past its display: it keeps the display it was shown on, so
+    // its window does not jump along its edge as it hides.
+    if (const auto shownOn = screen()) {
+        visibleFrame_ = shownOn->visibleFrame;
+    }
+    return windowFor(frame_, visibleFrame_.value_or(frame_), devicePixelRatioF());
 }
 
 std::optional<Screen> QtDockPanel::screen() const {

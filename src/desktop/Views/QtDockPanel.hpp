@@ -65,6 +65,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window for the dock's frame on the display that holds most of it.
+    QRect windowRect();
     // Asks for the window at `geometry`, as korvane lays the dock out.
     void applyGeometry(const QRect& geometry);
     void placeWindow(const QRect& geometry);
@@ -98,6 +100,8 @@ private:
     void setOpaque(bool opaque);
 
     Rect frame_;
+    // The visible frame of the display the dock was last laid out on.
+    std::optional<Rect> visibleFrame_;
     CollectionBehavior behavior_;
     int level_ = DockPanel::level;
     double animationDuration_ = DockPanel::initialAnimationDuration;

@@ -1,9 +1,9 @@
 #include "Views/ShelfPopover.hpp"
 
-#include "Platform/DesktopImages.hpp"
 #include "Platform/Platform.hpp"
 #include "Views/ElidedLabel.hpp"
 #include "Views/FileDragSource.hpp"
+#include "Views/IconLabel.hpp"
 #include "Views/LiteralText.hpp"
 #include "Views/MonospacedDigits.hpp"
 #include "Views/PaletteFollower.hpp"
@@ -31,14 +31,6 @@ constexpr int minimumGap = 6;
 // The row's icon buttons: a 16-pixel symbol on a square that fits the row's 20-pixel icon.
 constexpr int buttonSide = 22;
 constexpr int buttonSymbolSide = 16;
-
-QPixmap pixmap(const Image& image, int side) {
-    const auto* qt = dynamic_cast<const QtImage*>(image.representation());
-    if (qt == nullptr || qt->image().isNull()) {
-        return {};
-    }
-    return QPixmap::fromImage(qt->image().scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-}
 
 QFont sized(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal) {
     QFont font = base;
@@ -157,9 +149,7 @@ QWidget* ShelfPopover::fileRow(const DockItem& child) {
     const ShelfFileIcon fileIcon = ShelfWidgetView::fileRowIcon(child);
     const int iconSide = static_cast<int>(fileIcon.size);
     const QString label = QString::fromStdString(child.label());
-    auto* icon = new QLabel(row);
-    icon->setFixedSize(iconSide, iconSide);
-    icon->setPixmap(pixmap(fileIcon.icon, iconSide));
+    auto* icon = new IconLabel(fileIcon.icon, iconSide, row);
     icon->setToolTip(label);
     auto* name = new ElidedLabel(label, Qt::ElideMiddle, row);
     name->setFont(sized(font(), 12));

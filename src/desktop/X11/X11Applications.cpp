@@ -143,6 +143,7 @@ void X11Applications::entriesChanged() {
     // The active window is the one it was: its application changed identity, which the end and
     // the launch above told. Nobody switched applications, so no activation is announced.
     takeFront();
+    notifications_.post(WorkspaceNotification::didChangeApplicationEntries, std::nullopt);
 }
 
 void X11Applications::readProcess(std::int32_t pid) {

@@ -52,7 +52,8 @@ public:
     std::string ownerName(const WindowFacts& window) const;
     // The desktop entries were read again: every window is matched to them again. An application
     // whose entry came or went ends under its former identity and starts under its new one;
-    // nothing is activated or deactivated, as the front window stays where it was.
+    // nothing is activated or deactivated, as the front window stays where it was. Then the change
+    // of the entries is announced, for whatever shows their names and icons.
     void entriesChanged();
 
     [[nodiscard]] Cancellable addObserver(const std::string& name, WorkspaceObserver observer) {

@@ -3,6 +3,7 @@
 #include "Utilities/DockDisplayItems.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -150,7 +151,7 @@ TEST_F(DockEdgeLayoutTest, AWindowHoldsTheMiddleOfAFrameLongerThanItsSidesMayBe)
              {{-1500, 20, 5001, 60}, {500, 20, 1001, 60}},         // the horizontal side alike
              {{-1500, -2500, 5001, 7001}, {500, 500, 1001, 1001}}, // both
          }) {
-        EXPECT_EQ(DockEdgeLayout::windowFrame(frame, 1001), expected);
+        EXPECT_EQ(DockEdgeLayout::windowFrame(frame, 1001, {0, 0, 2001, 2001}), expected);
     }
 
     // A vertical dock of 10,000 items at either side edge keeps its middle on the edge's middle;
@@ -160,7 +161,7 @@ TEST_F(DockEdgeLayoutTest, AWindowHoldsTheMiddleOfAFrameLongerThanItsSidesMayBe)
         const DockConfiguration config = dock(apps(10000), edge);
         const Rect pinned = DockEdgeLayout::edgePinnedFrame(
             edge, DockEdgeLayout::panelSize(config, std::nullopt), visibleFrame);
-        const Rect window = DockEdgeLayout::windowFrame(pinned, 32767);
+        const Rect window = DockEdgeLayout::windowFrame(pinned, 32767, visibleFrame);
         EXPECT_LE(window.height(), 32767) << edge.rawValue();
         EXPECT_LE(window.width(), 32767) << edge.rawValue();
         EXPECT_NEAR(window.midY(), pinned.midY(), 0.5) << edge.rawValue();
@@ -169,6 +170,32 @@ TEST_F(DockEdgeLayoutTest, AWindowHoldsTheMiddleOfAFrameLongerThanItsSidesMayBe)
                                         ? Point{visibleFrame.midX(), pinned.midY()}
                                         : Point{pinned.midX(), visibleFrame.midY()}))
             << edge.rawValue();
+    }
+}
+
+// A floating vertical dock of 40,000 points starts at the bottom of the visible frame and reaches
+// far above the display: its window, cut about the middle of the part on the display, lies over
+// the display and where X can place it (16-bit positions), at any scale.
+TEST_F(DockEdgeLayoutTest, AFloatingDockLongerThanAWindowGetsOneOverItsDisplay) {
+    for (const double ratio : {1.0, 1.25, 2.0}) {
+        const double maxSide = std::floor(32766 / ratio);
+        const Rect floating =
+            DockEdgeLayout::floatingFrame(NormalizedPoint::center(), {74, 40000}, visibleFrame);
+        ASSERT_EQ(floating.minY(), visibleFrame.minY());
+        // Both in this space and flipped, as the window system counts from the top.
+        const auto flipped = [](const Rect& r) {
+            return Rect(r.minX(), screenFrame.maxY() - r.maxY(), r.width(), r.height());
+        };
+        for (const bool fromTop : {false, true}) {
+            const Rect frame = fromTop ? flipped(floating) : floating;
+            const Rect visible = fromTop ? flipped(visibleFrame) : visibleFrame;
+            const Rect window = DockEdgeLayout::windowFrame(frame, maxSide, visible);
+            EXPECT_EQ(window.height(), maxSide) << ratio;
+            EXPECT_LE(window.minY(), visible.minY()) << ratio << " covers the visible frame";
+            EXPECT_GE(window.maxY(), visible.maxY()) << ratio;
+            EXPECT_GE(window.minY() * ratio, -32768) << ratio << " a place X holds";
+            EXPECT_LE(window.maxY() * ratio, 32767) << ratio;
+        }
     }
 }
 

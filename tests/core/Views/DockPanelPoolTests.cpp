@@ -1,6 +1,9 @@
 #include "DockPanelFixture.hpp"
 #include "Views/DockPanelPool.hpp"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using namespace korvane;
@@ -238,6 +241,46 @@ TEST_F(DockPanelPoolTest, RelayoutSkipsControllersWhoseDockLeftTheRegistry) {
     pool->handleScreenChange({});
     EXPECT_EQ(panel->rootViewsSet(), views);
     EXPECT_TRUE(panel->isVisible());
+}
+
+// An installed application's entry replaced while two docks show it (a new Icon=): the entries
+// read again lay the docks out, and each takes the new icon, also when a tooltip resolved it first.
+TEST_F(DockPanelPoolTest, EntriesReadAgainBringTheirNewIconsToEveryDock) {
+    const std::filesystem::path entry =
+        std::filesystem::path(::testing::TempDir()) / "korvane-reinstalled.desktop";
+    std::ofstream(entry) << "[Desktop Entry]\nIcon=old\n";
+    const auto onDock = [&] {
+        return DockItem(DockItem::Kind::app(Url::fileUrl(entry.string())), std::nullopt, std::nullopt);
+    };
+    auto pool = makePool();
+    const auto first = addDock({.items = {onDock()}});
+    const auto second = addDock({.name = "Second", .items = {onDock()}});
+    pool->reconcile(*registry.docks);
+    mac.loop().advance(0); // icons are resolved once the cells appear
+    const auto shown = [&](const DockConfiguration& dock) {
+        return panelOf(*pool, dock.id())
+            ->rootView()
+            ->state()
+            ->rows.at(dock.items[0].id().uuidString())
+            .cell->resolvedIcon;
+    };
+    const Image old = shown(first);
+    ASSERT_FALSE(old.isEmpty());
+    ASSERT_EQ(shown(second), old);
+
+    std::ofstream(entry) << "[Desktop Entry]\nIcon=new\n";
+    std::filesystem::last_write_time(entry,
+                                     std::filesystem::last_write_time(entry) + std::chrono::seconds(5));
+    const Image current = first.items[0].resolvedIcon(); // the tooltip shows it first
+    ASSERT_NE(current, old);
+    mac.loop().runPending();
+    EXPECT_EQ(shown(first), old) << "nothing told the docks yet";
+
+    mac.workspace().changeApplicationEntries();
+    mac.loop().runPending();
+    EXPECT_EQ(shown(first), current);
+    EXPECT_EQ(shown(second), current);
+    std::filesystem::remove(entry);
 }
 
 } // namespace
