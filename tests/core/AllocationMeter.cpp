@@ -11,6 +11,7 @@ namespace {
 struct Held {
     long long now = 0;
     long long peak = 0;
+    std::size_t blocks = 0;
 };
 
 // The meter running on this thread, if any: allocations elsewhere are not counted.
@@ -32,6 +33,9 @@ void* operator new(std::size_t size) {
         throw std::bad_alloc();
     }
     note(block, 1);
+    if (running != nullptr) {
+        ++running->blocks;
+    }
     return block;
 }
 
@@ -58,6 +62,10 @@ AllocationMeter::~AllocationMeter() {
 
 std::size_t AllocationMeter::peakBytes() const {
     return static_cast<std::size_t>(held.peak);
+}
+
+std::size_t AllocationMeter::allocations() const {
+    return held.blocks;
 }
 
 } // namespace korvane

@@ -138,6 +138,8 @@ struct DockBarLayout {
     double dropRingOpacity = 0;
     std::optional<EmptyState> emptyState;
     std::optional<CollapseButton> collapseButton;
+    // The rows that can show in the view, in the bar's order; those of a bar longer than its view
+    // that lie wholly beyond it are left out.
     std::vector<Row> rows;
     // The colour scheme the whole content is drawn in.
     ThemeColorScheme colorScheme;

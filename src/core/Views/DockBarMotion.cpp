@@ -1,61 +1,74 @@
 #include "Views/DockBarMotion.hpp"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace korvane {
 
-double DockBarMotion::position(const DockBarLayout::Row& row, const DockBarLayout& layout, bool horizontal) {
-    return horizontal ? row.frame.minX() - layout.barFrame.minX() : row.frame.minY() - layout.barFrame.minY();
+double DockBarMotion::drawnPosition(const Rows& rows, const std::optional<RowsChange>& change,
+                                    std::size_t index, Date at) {
+    const double target = rows.positions[index];
+    if (!change || !change->from[index]) {
+        return target; // at rest, or a new row fading in where it belongs
+    }
+    const double from = *change->from[index];
+    const double t = at.timeIntervalSince(change->startedAt);
+    return rowsSpring.isSettled(from, target, t) ? target : rowsSpring.value(from, target, t);
 }
 
-void DockBarMotion::apply(DockBarLayout& layout, bool horizontal, Date now, bool reduceMotion) {
-    applyRows(layout, horizontal, now, reduceMotion);
-    applyCollapse(layout, now, reduceMotion);
-}
-
-void DockBarMotion::applyRows(DockBarLayout& layout, bool horizontal, Date now, bool reduceMotion) {
-    if (layout.collapseButton) {
-        return; // no rows show; the list is compared again once the bar is back
-    }
-    std::vector<std::string> ids;
-    ids.reserve(layout.rows.size());
-    for (const auto& row : layout.rows) {
-        ids.push_back(row.id);
-    }
-    if (drawnIDs_ && *drawnIDs_ != ids && !reduceMotion) {
+void DockBarMotion::showRows(const std::shared_ptr<const Rows>& rows, Date now, bool reduceMotion) {
+    if (shown_ && rows != shown_ && shown_->ids != rows->ids && !reduceMotion) {
         // From where each row was drawn last, also when an earlier change was still under way.
-        rowsChange_ = RowsChange{now, drawnPositions_};
+        std::unordered_map<std::string_view, std::size_t> before;
+        before.reserve(shown_->ids.size());
+        for (std::size_t i = 0; i < shown_->ids.size(); ++i) {
+            before[shown_->ids[i]] = i;
+        }
+        RowsChange change{now, {}};
+        change.from.reserve(rows->ids.size());
+        for (const std::string& id : rows->ids) {
+            const auto was = before.find(id);
+            change.from.push_back(was == before.end() ? std::nullopt
+                                                      : std::optional(drawnPosition(*shown_, rowsChange_,
+                                                                                    was->second, shownAt_)));
+        }
+        rowsChange_ = std::move(change);
     }
     if (reduceMotion) {
         rowsChange_.reset();
     }
-    drawnIDs_ = std::move(ids);
-    drawnPositions_.clear();
-    bool moving = false;
-    for (auto& row : layout.rows) {
-        const double target = position(row, layout, horizontal);
-        double drawn = target;
-        if (rowsChange_) {
-            const double t = now.timeIntervalSince(rowsChange_->startedAt);
-            const auto from = rowsChange_->from.find(row.id);
-            if (from != rowsChange_->from.end()) {
-                if (!rowsSpring.isSettled(from->second, target, t)) {
-                    drawn = rowsSpring.value(from->second, target, t);
-                    moving = true;
-                }
-            } else if (!rowsSpring.isSettled(0, 1, t)) {
-                // A new row fades in where it belongs.
-                row.opacity *= std::clamp(rowsSpring.value(0, 1, t), 0.0, 1.0);
-                moving = true;
-            }
+    shown_ = rows;
+    shownAt_ = now;
+}
+
+DockBarMotion::Slide DockBarMotion::slide(std::size_t index, Date now) const {
+    if (!rowsChange_) {
+        return {};
+    }
+    const double t = now.timeIntervalSince(rowsChange_->startedAt);
+    if (rowsChange_->from[index]) {
+        return {drawnPosition(*shown_, rowsChange_, index, now) - shown_->positions[index], 1};
+    }
+    if (rowsSpring.isSettled(0, 1, t)) {
+        return {};
+    }
+    return {0, std::clamp(rowsSpring.value(0, 1, t), 0.0, 1.0)};
+}
+
+bool DockBarMotion::rowsMoving(Date now) {
+    if (!rowsChange_) {
+        return false;
+    }
+    const double t = now.timeIntervalSince(rowsChange_->startedAt);
+    for (std::size_t i = 0; i < rowsChange_->from.size(); ++i) {
+        const auto& from = rowsChange_->from[i];
+        if (from ? !rowsSpring.isSettled(*from, shown_->positions[i], t) : !rowsSpring.isSettled(0, 1, t)) {
+            return true;
         }
-        drawnPositions_[row.id] = drawn;
-        (horizontal ? row.offset.width : row.offset.height) += drawn - target;
     }
-    if (!moving) {
-        rowsChange_.reset();
-    }
-    layout.isAnimating = layout.isAnimating || moving;
+    rowsChange_.reset();
+    return false;
 }
 
 void DockBarMotion::applyCollapse(DockBarLayout& layout, Date now, bool reduceMotion) {

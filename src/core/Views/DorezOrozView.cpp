@@ -64,12 +64,20 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
             static_cast<long>(DockDisplayItems::maximumShownItems));
     }
     const auto running = runningForDots();
-    std::vector<std::string> ids;
-    ids.reserve(rows_.size());
+    const DockStyle& style = config_.style;
+    auto motionRows = std::make_shared<DockBarMotion::Rows>();
+    motionRows->ids.reserve(rows_.size());
+    motionRows->positions.reserve(rows_.size());
+    places_.reserve(rows_.size());
     running_.reserve(rows_.size());
+    double start = 0;
     for (const auto& row : rows_) {
         const std::string id = row.id();
-        ids.push_back(id);
+        motionRows->ids.push_back(id);
+        const double length = row.mainAxisLength(style, orientation());
+        places_.push_back({start, length});
+        motionRows->positions.push_back(style.chromeHorizontalPadding() + start);
+        start += length + style.resolvedIconSpacing();
         if (row.isSeparator()) {
             running_.push_back(false);
             continue;
@@ -98,7 +106,13 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
             itemCell.refreshIcon();
         }
     }
-    state_->keepOnly(ids);
+    state_->keepOnly(motionRows->ids);
+    rowIndex_.reserve(rows_.size());
+    for (std::size_t i = 0; i < motionRows->ids.size(); ++i) {
+        rowIndex_.emplace(motionRows->ids[i], i); // the first of a repeated id, as a search finds it
+    }
+    motionRows_ = std::move(motionRows);
+    metrics_ = metrics(rows_, config_);
 }
 
 std::vector<RunningApplication> DorezOrozView::runningForDots() const {
@@ -239,8 +253,8 @@ DockItemView DorezOrozView::cell(const Row& row) const {
 }
 
 const DorezOrozView::Row* DorezOrozView::findRow(const std::string& id) const {
-    const auto it = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) { return r.id() == id; });
-    return it == rows_.end() ? nullptr : &*it;
+    const auto it = rowIndex_.find(id);
+    return it == rowIndex_.end() ? nullptr : &rows_[it->second];
 }
 
 } // namespace korvane
@@ -258,7 +272,7 @@ Rect centred(Point centre, Size size) {
 
 } // namespace
 
-DockBarLayout DorezOrozView::restingLayout(Size viewSize, Date now) const {
+DockBarLayout DorezOrozView::barLayout(Size viewSize, Date now) const {
     const DockStyle& style = config_.style;
     const double s = style.resolvedIconSize();
     DockBarLayout out;
@@ -289,7 +303,7 @@ DockBarLayout DorezOrozView::restingLayout(Size viewSize, Date now) const {
     }
 
     const bool horizontal = orientation().isHorizontal();
-    const DockDisplayMetrics m = metrics(rows_, config_);
+    const DockDisplayMetrics& m = metrics_;
     const double mainLength =
         m.contentLength + m.gapCount * style.resolvedIconSpacing() + 2 * style.chromeHorizontalPadding();
     if (horizontal) {
@@ -359,15 +373,45 @@ void DorezOrozView::iconBar(Orientation axis, double contentLength, Date now, Do
 void DorezOrozView::iconItems(const Rect& inner, Date now, DockBarLayout& out) const {
     const DockStyle& style = config_.style;
     const bool horizontal = orientation().isHorizontal();
-    const double spacing = style.resolvedIconSpacing();
-    double position = horizontal ? inner.minX() : inner.minY();
-    out.rows.reserve(rows_.size());
-    for (const Row& row : rows_) {
-        const double length = row.mainAxisLength(style, orientation());
-        const Rect frame = horizontal ? Rect(position, inner.minY(), length, inner.height())
-                                      : Rect(inner.minX(), position, inner.width(), length);
-        position += length + spacing;
-        rowView(row, frame, now, out);
+    const double start = horizontal ? inner.minX() : inner.minY();
+    const double viewLength = horizontal ? out.viewSize.width : out.viewSize.height;
+    // A row draws past its slot along the bar by half of what its icon grows and by its badges:
+    // a row this close to the view may show in it.
+    const double reach = style.resolvedIconSize() * std::max(1.0, style.magnification);
+    const auto endsBeforeView = [&](const Place& place) {
+        return start + place.start + place.length + reach <= 0;
+    };
+    const auto startsBeforeViewEnds = [&](const Place& place) {
+        return start + place.start - reach < viewLength;
+    };
+    const auto layRow = [&](std::size_t index, const DockBarMotion::Slide& slide) {
+        const Place& place = places_[index];
+        const Rect frame = horizontal ? Rect(start + place.start, inner.minY(), place.length, inner.height())
+                                      : Rect(inner.minX(), start + place.start, inner.width(), place.length);
+        rowView(rows_[index], frame, now, out);
+        DockBarLayout::Row& row = out.rows.back();
+        (horizontal ? row.offset.width : row.offset.height) += slide.offset;
+        row.opacity *= slide.opacity;
+    };
+    const DockBarMotion& motion = state_->motion;
+    if (motion.isSliding()) {
+        // A row may be drawn anywhere on its way: each is placed before it is laid out.
+        for (std::size_t i = 0; i < places_.size(); ++i) {
+            const DockBarMotion::Slide slide = motion.slide(i, now);
+            Place drawn = places_[i];
+            drawn.start += slide.offset;
+            if (!endsBeforeView(drawn) && startsBeforeViewEnds(drawn)) {
+                layRow(i, slide);
+            }
+        }
+        return;
+    }
+    // At rest the rows in view are one run of them.
+    const auto first = std::partition_point(places_.begin(), places_.end(), endsBeforeView);
+    const auto end = std::partition_point(first, places_.end(), startsBeforeViewEnds);
+    out.rows.reserve(static_cast<std::size_t>(end - first));
+    for (auto it = first; it != end; ++it) {
+        layRow(static_cast<std::size_t>(it - places_.begin()), {});
     }
 }
 
@@ -444,8 +488,18 @@ void DorezOrozView::rowView(const Row& row, const Rect& frame, Date now, DockBar
 }
 
 DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
-    DockBarLayout out = restingLayout(viewSize, now);
-    state_->motion.apply(out, orientation().isHorizontal(), now, DockItemView::reduceMotion());
+    const bool reduceMotion = DockItemView::reduceMotion();
+    DockBarMotion& motion = state_->motion;
+    const bool collapsed = isCollapsed();
+    if (!collapsed) {
+        // No rows show on the collapse button; they are compared again once the bar is back.
+        motion.showRows(motionRows_, now, reduceMotion);
+    }
+    DockBarLayout out = barLayout(viewSize, now);
+    if (!collapsed && motion.rowsMoving(now)) {
+        out.isAnimating = true;
+    }
+    motion.applyCollapse(out, now, reduceMotion);
     return out;
 }
 

@@ -21,6 +21,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace korvane {
@@ -115,7 +117,8 @@ public:
     DockWidgetView::Environment widgetEnvironment() const;
 
     // What to draw at `now` in a view of `viewSize`, with the bar's animations under way (it
-    // starts them when the rows or the collapse changed since the last call).
+    // starts them when the rows or the collapse changed since the last call). Only the rows that
+    // can show in the view are laid out: a bar longer than its view costs what the view shows.
     DockBarLayout layout(Size viewSize, Date now) const;
 
     // Input from the widget. `pointer` is where the entering event puts the pointer (global space,
@@ -155,14 +158,21 @@ public:
     DockMenu itemContextMenu(const std::string& rowID) const;
 
 private:
-    // The layout with every row at its place and the content fully shown.
-    DockBarLayout restingLayout(Size viewSize, Date now) const;
+    // A row's slot along the bar: where it starts, from the first row's start, and its length.
+    struct Place {
+        double start;
+        double length;
+    };
+
+    // The layout with the content fully shown, its rows where their slide draws them.
+    DockBarLayout barLayout(Size viewSize, Date now) const;
     // The bar and, across the dock from the screen edge, the room magnified icons grow into:
     // the bar is `mainLength` long, and both are centred in the view together.
     void horizontalLayout(double mainLength, DockBarLayout& out) const;
     void verticalLayout(double mainLength, DockBarLayout& out) const;
     // The rows inside the bar's padding, one after the other along `axis`.
     void iconBar(Orientation axis, double contentLength, Date now, DockBarLayout& out) const;
+    // The rows that show in the view, each at its slot in `inner` moved by its slide.
     void iconItems(const Rect& inner, Date now, DockBarLayout& out) const;
     // One row at `frame`: a separator, a widget's tile or an item's cell.
     void rowView(const Row& row, const Rect& frame, Date now, DockBarLayout& out) const;
@@ -188,6 +198,13 @@ private:
     std::vector<Row> rows_;
     // Per row: whether its running dot shows, asked once per view.
     std::vector<bool> running_;
+    // Summed once per view, as every row's place: the frames of a view lay out the same rows.
+    DockDisplayMetrics metrics_;
+    std::vector<Place> places_;
+    // The rows' identifiers and places for the bar's slide.
+    std::shared_ptr<const DockBarMotion::Rows> motionRows_;
+    // Each row by its identifier (held in motionRows_), so that the pointer's row is found at once.
+    std::unordered_map<std::string_view, std::size_t> rowIndex_;
 };
 
 } // namespace korvane

@@ -10,6 +10,7 @@
 #include "Views/DockGlassBackground.hpp"
 #include "Views/DockItemWidget.hpp"
 #include "Views/DockTooltipPopup.hpp"
+#include "Views/DockWidgetHostWidget.hpp"
 #include "Views/DorezOrozView.hpp"
 #include "Views/FolderPopover.hpp"
 #include "Views/PaletteFollower.hpp"
@@ -25,12 +26,14 @@
 #include <QLinearGradient>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <algorithm>
-#include <numeric>
-#include <set>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -146,10 +149,21 @@ void DockBarWidget::refresh(Redraw redraw) {
     DockBarLayout layout =
         view_ ? view_->layout({static_cast<double>(width()), static_cast<double>(height())}, loop_.now())
               : DockBarLayout();
-    const bool changed = redraw == Redraw::always || !(layout == layout_);
+    // The rows apart from the rest: a pointer moving over the bar changes a row or two of it.
+    std::vector<DockBarLayout::Row> previous = std::exchange(layout_.rows, {});
+    std::vector<DockBarLayout::Row> rows = std::exchange(layout.rows, {});
+    // Whether something still moves draws nothing of its own.
+    const bool animating = std::exchange(layout.isAnimating, layout_.isAnimating);
+    const bool sameGround = layout == layout_;
+    layout.isAnimating = animating;
     layout_ = std::move(layout);
+    layout_.rows = std::move(rows);
+    const bool sameRows =
+        std::equal(previous.begin(), previous.end(), layout_.rows.begin(), layout_.rows.end(),
+                   [](const DockBarLayout::Row& a, const DockBarLayout::Row& b) { return a.id == b.id; });
+    const bool changed = redraw == Redraw::always || !sameGround || previous != layout_.rows;
     syncAccessibility();
-    syncRows();
+    syncRows(previous, sameRows);
     syncCollapseTooltip();
     if (changed) {
         updateRegions();
@@ -157,12 +171,28 @@ void DockBarWidget::refresh(Redraw redraw) {
     syncFolderPopover();
     if (changed) {
         followPopoverAnchors(); // the rows may have moved within the bar
-        update();
     }
+    // Drawn again: everything when more than rows changed, else where the changed rows were and are.
+    const bool whole = redraw == Redraw::always || !sameGround || !sameRows;
+    QRegion dirty;
     bool moving = layout_.isAnimating;
-    for (const auto& [id, row] : rows_) {
-        row->stepReturn(loop_.uptime());
-        moving = moving || row->isReturning();
+    for (std::size_t i = 0; i < layout_.rows.size(); ++i) {
+        const DockBarLayout::Row& row = layout_.rows[i];
+        DockItemWidget* widget = rows_.at(row.id);
+        const bool redrawn = !whole && (widget->isReturning() || !(previous[i] == row));
+        if (redrawn) {
+            dirty += widget->paintedBounds(previous[i]).toAlignedRect();
+        }
+        widget->stepReturn(loop_.uptime());
+        if (redrawn) {
+            dirty += widget->paintedBounds(row).toAlignedRect();
+        }
+        moving = moving || widget->isReturning();
+    }
+    if (whole) {
+        update();
+    } else if (!dirty.isEmpty()) {
+        update(dirty);
     }
     if (moving && !frameTimer_.isActive()) {
         frameTimer_.start();
@@ -183,25 +213,38 @@ void DockBarWidget::syncAccessibility() {
     syncAccessibleName(*this, name);
 }
 
-void DockBarWidget::syncRows() {
-    std::set<std::string> live;
+void DockBarWidget::syncRows(const std::vector<DockBarLayout::Row>& previous, bool sameRows) {
     const DockEdge edge = view_ ? view_->config().dockEdge : DockEdge(DockEdge::bottom);
-    for (const auto& row : layout_.rows) {
-        live.insert(row.id);
+    for (std::size_t i = 0; i < layout_.rows.size(); ++i) {
+        const DockBarLayout::Row& row = layout_.rows[i];
         auto& widget = rows_[row.id];
-        if (widget == nullptr) {
+        const bool isNew = widget == nullptr;
+        if (isNew) {
             widget = new DockItemWidget(*this, row.id);
             widget->show();
         }
-        // A widget's tile is a child of the row, not painted by the bar: the row itself moves
-        // while it slides. Cells move only in the bar's painting, so a dragged cell keeps its
-        // place under the pointer.
-        const QRectF frame = qRect(row.frame);
-        widget->setGeometry(
-            (row.widget ? frame.translated(row.offset.width, row.offset.height) : frame).toAlignedRect());
-        widget->syncWidget(row);
-        widget->syncAccessibility(row);
+        // A row laid out as before is left as it is; a widget row's host shows what it reads
+        // elsewhere, so it is told at every refresh.
+        if (isNew || !sameRows || !(previous[i] == row) || row.widget) {
+            // A widget's tile is a child of the row, not painted by the bar: the row itself moves
+            // while it slides. Cells move only in the bar's painting, so a dragged cell keeps its
+            // place under the pointer.
+            const QRectF frame = qRect(row.frame);
+            widget->setGeometry(
+                (row.widget ? frame.translated(row.offset.width, row.offset.height) : frame).toAlignedRect());
+            widget->syncWidget(row);
+            widget->syncAccessibility(row);
+        }
+        // Placed in global space: it follows the window too.
         widget->hoverTooltip(row, edge, opaque_);
+    }
+    if (sameRows) {
+        return; // the same rows as before: none to take away
+    }
+    std::unordered_set<std::string_view> live;
+    live.reserve(layout_.rows.size());
+    for (const auto& row : layout_.rows) {
+        live.insert(row.id);
     }
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (live.contains(it->first)) {
@@ -338,11 +381,15 @@ void DockBarWidget::hideEvent(QHideEvent* event) {
 
 std::vector<ShelfWidget*> DockBarWidget::shelves() const {
     // The shelf is the one widget with a popover; it sits inside its row's tile. It has no
-    // meta-object of its own, so it is told apart by its C++ type.
+    // meta-object of its own, so it is told apart by its C++ type. Only widget rows have a tile.
     std::vector<ShelfWidget*> found;
-    for (QWidget* child : findChildren<QWidget*>()) {
-        if (auto* shelf = dynamic_cast<ShelfWidget*>(child)) {
-            found.push_back(shelf);
+    for (const auto& [id, row] : rows_) {
+        if (const DockWidgetHostWidget* host = row->widgetHost()) {
+            for (QWidget* child : host->findChildren<QWidget*>()) {
+                if (auto* shelf = dynamic_cast<ShelfWidget*>(child)) {
+                    found.push_back(shelf);
+                }
+            }
         }
     }
     return found;
@@ -369,10 +416,11 @@ void DockBarWidget::resizeEvent(QResizeEvent* event) {
     refresh();
 }
 
-void DockBarWidget::paintEvent(QPaintEvent*) {
+void DockBarWidget::paintEvent(QPaintEvent* event) {
     if (!view_) {
         return;
     }
+    const QRect area = event->rect();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -380,7 +428,7 @@ void DockBarWidget::paintEvent(QPaintEvent*) {
     const QRectF bar = qRect(layout_.barFrame);
     painter.setOpacity(layout_.contentOpacity);
     if (!opaque_) {
-        paintShadow(painter);
+        paintShadow(painter, area);
     }
     DockBackgroundPainter::paint(painter, bar, DockGlassBackground(view_->config().style).body(), appearance,
                                  layout_.colorScheme, opaque_);
@@ -396,9 +444,15 @@ void DockBarWidget::paintEvent(QPaintEvent*) {
     if (layout_.emptyState) {
         paintEmptyState(painter);
     }
-    // Drawing order: the hovered row last, over its neighbours.
-    std::vector<std::size_t> order(layout_.rows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
+    // The rows that reach the area drawn, in drawing order: the hovered row last, over its
+    // neighbours.
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < layout_.rows.size(); ++i) {
+        const auto& row = layout_.rows[i];
+        if (rows_.at(row.id)->paintedBounds(row).intersects(area)) {
+            order.push_back(i);
+        }
+    }
     std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
         return layout_.rows[a].zIndex < layout_.rows[b].zIndex;
     });
@@ -408,13 +462,17 @@ void DockBarWidget::paintEvent(QPaintEvent*) {
     }
 }
 
-void DockBarWidget::paintShadow(QPainter& painter) const {
+void DockBarWidget::paintShadow(QPainter& painter, const QRect& area) const {
     const double spread = layout_.shadow.radius / 2;
     const double ratio = devicePixelRatioF();
-    QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    // A layer of the area alone, on whole device pixels of the window.
+    const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect();
+    const QPointF origin = QPointF(pixels.topLeft()) / ratio;
+    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
     QPainter shade(&layer);
+    shade.translate(-origin);
     DockBackgroundPainter::paintShadow(shade, qRect(layout_.barFrame), layout_.chrome, layout_.shadow);
     // The window is as large as the bar and its magnification band, not its shadow: what reaches
     // an edge fades out over the shadow's spread before it, where the window would cut it square.
@@ -435,7 +493,7 @@ void DockBarWidget::paintShadow(QPainter& painter) const {
         shade.fillRect(bands[edge], fade);
     }
     shade.end();
-    painter.drawImage(QPointF(0, 0), layer);
+    painter.drawImage(origin, layer);
 }
 
 void DockBarWidget::paintEmptyState(QPainter& painter) const {

@@ -98,11 +98,14 @@ private:
     std::optional<std::string> targetRow(const QDropEvent& event) const;
     void endDrag();
     void syncAccessibility();
-    void syncRows();
+    // Brings the row widgets in line with the layout's rows; `previous`: the rows laid out before,
+    // `sameRows` when they are the same rows in the same order.
+    void syncRows(const std::vector<DockBarLayout::Row>& previous, bool sameRows);
     // Shows, moves or hides the popup that names the dock beside its collapse button.
     void syncCollapseTooltip();
     void updateRegions();
-    void paintShadow(QPainter& painter) const;
+    // The bar's shadow where it reaches `area`.
+    void paintShadow(QPainter& painter, const QRect& area) const;
     void paintEmptyState(QPainter& painter) const;
     void paintCollapseButton(QPainter& painter) const;
 

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 
 namespace korvane {
 namespace {
@@ -96,6 +97,43 @@ void DockItemWidget::stepReturn(double uptime) {
     returnOffset_ = {return_->from.width * remaining, return_->from.height * remaining};
 }
 
+QRectF DockItemWidget::paintedBounds(const DockBarLayout::Row& row) const {
+    QRectF area = qRect(row.frame);
+    if (row.separator) {
+        area |= qRect(row.separator->frame);
+    }
+    if (row.dropRing) {
+        area |= qRect(row.dropRingFrame);
+    }
+    if (row.cell) {
+        const DockBarLayout::Cell& cell = *row.cell;
+        area |= qRect(cell.iconFrame) | qRect(cell.blockFrame);
+        if (cell.badgeText) {
+            area |= badgeCapsule(QString::fromStdString(*cell.badgeText), cell.badgeTopTrailing);
+        }
+        if (cell.folderBadgeText) {
+            area |= badgeCapsule(QString::fromStdString(*cell.folderBadgeText), cell.badgeTopTrailing);
+        }
+        if (cell.runningDot) {
+            const double blur = DockItemView::runningDotShadowRadius;
+            area |= qRect(*cell.runningDot)
+                        .translated(DockItemView::runningDotShadowOffset.width,
+                                    DockItemView::runningDotShadowOffset.height)
+                        .adjusted(-blur, -blur, blur, blur);
+        }
+    }
+    // Moved and scaled as paintRow moves and scales it.
+    const QPointF center = qRect(row.frame).center();
+    QTransform transform;
+    transform.translate(row.offset.width + returnOffset_.width, row.offset.height + returnOffset_.height);
+    transform.translate(center.x(), center.y());
+    transform.scale(row.scale, row.scale);
+    transform.translate(-center.x(), -center.y());
+    // Antialiased edges and lines reach a little past what they outline.
+    constexpr double edge = 2;
+    return transform.mapRect(area).adjusted(-edge, -edge, edge, edge);
+}
+
 void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row) {
     painter.save();
     const QPointF center = qRect(row.frame).center();
@@ -157,14 +195,18 @@ void DockItemWidget::iconColumn(QPainter& painter, const DockBarLayout::Cell& ce
     }
 }
 
-void DockItemWidget::paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
-                                const Point& topTrailing) const {
+QRectF DockItemWidget::badgeCapsule(const QString& text, const Point& topTrailing) const {
     const QFontMetricsF metrics(font());
     const double width =
         std::max(BadgeView::minimumSide, metrics.horizontalAdvance(text) + 2 * BadgeView::horizontalPadding);
     const double height = std::max(BadgeView::minimumSide, metrics.height());
-    const QRectF capsule(topTrailing.x - width, topTrailing.y, width, height);
-    const double radius = height / 2;
+    return {topTrailing.x - width, topTrailing.y, width, height};
+}
+
+void DockItemWidget::paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
+                                const Point& topTrailing) const {
+    const QRectF capsule = badgeCapsule(text, topTrailing);
+    const double radius = capsule.height() / 2;
     QPainterPath path;
     path.addRoundedRect(capsule, radius, radius);
     painter.fillPath(path, fill);

@@ -31,6 +31,8 @@ public:
 
     // Draws the row into the bar's painter (bar coordinates).
     void paintRow(QPainter& painter, const DockBarLayout::Row& row);
+    // Where paintRow draws `row` (bar coordinates): a row that changed is drawn again there alone.
+    QRectF paintedBounds(const DockBarLayout::Row& row) const;
     // Puts the widget host of a widget row on the row's tile, or takes it away from a row that no
     // longer holds a widget.
     void syncWidget(const DockBarLayout::Row& row);
@@ -71,6 +73,8 @@ private:
     void iconView(QPainter& painter, const DockBarLayout::Cell& cell);
     void paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
                     const Point& topTrailing) const;
+    // The capsule of a badge whose top-trailing corner is `topTrailing`.
+    QRectF badgeCapsule(const QString& text, const Point& topTrailing) const;
 
     DockBarWidget& bar_;
     std::string rowID_;

@@ -1,10 +1,13 @@
+#include "AllocationMeter.hpp"
 #include "DockPanelFixture.hpp"
 #include "Views/DockPanelPresentation.hpp"
 #include "Views/DorezOrozView.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace korvane;
 using namespace korvane::testing;
@@ -41,6 +44,26 @@ protected:
 
 DockItem widgetItem(DockWidget widget) {
     return DockItem(DockItem::Kind::widget(std::move(widget)), std::nullopt, std::nullopt);
+}
+
+// `count` applications on the `edge` of the screen, icons doubling under the pointer, and no
+// running extras beside them.
+DockConfiguration dockOf(std::size_t count, DockEdge edge = DockEdge::bottom) {
+    DockStyle style;
+    style.iconSize = 48;
+    style.magnification = 2;
+    std::vector<DockItem> items;
+    for (std::size_t i = 0; i < count; ++i) {
+        items.push_back(appItem("App " + std::to_string(i)));
+    }
+    return DockConfiguration(
+        {.dockEdge = edge, .showUnpinnedRunningApps = false, .style = style, .items = std::move(items)});
+}
+
+// The view as long along the bar as `length`.
+Size alongBar(Size size, const DorezOrozView& view, double length) {
+    (view.orientation().isHorizontal() ? size.width : size.height) = length;
+    return size;
 }
 
 TEST_F(DorezOrozViewTest, RowsAreTheItemsThenTheRunningApplicationsTheDockDoesNotHold) {
@@ -173,6 +196,82 @@ TEST_F(DorezOrozViewTest, PointerIsTakenOverTheWholeContentWithinTheView) {
     const DockBarLayout button = makeView(addDock({.behavior = collapsed}))->layout({80, 80}, now());
     ASSERT_TRUE(button.collapseButton.has_value());
     EXPECT_EQ(button.hitFrame, button.collapseButton->frame);
+}
+
+TEST_F(DorezOrozViewTest, ABarLongerThanItsViewLaysOutTheRowsThatShowInItAsTheWholeBarWould) {
+    for (const DockEdge edge : {DockEdge::bottom, DockEdge::right}) {
+        SCOPED_TRACE(edge == DockEdge::bottom ? "bottom" : "right");
+        auto view = makeView(dockOf(200, edge));
+        const bool horizontal = edge == DockEdge::bottom;
+        const Size whole = panelSize(*view);
+        const double length = 1000;
+        const double cut = ((horizontal ? whole.width : whole.height) - length) / 2;
+        // The pointer on the first row that reaches into the view: its icon grows past the
+        // view's start.
+        const DockBarLayout all = view->layout(whole, now());
+        const auto atStart =
+            std::find_if(all.rows.begin(), all.rows.end(), [&](const DockBarLayout::Row& row) {
+                return (horizontal ? row.frame.maxX() : row.frame.maxY()) > cut + 5;
+            });
+        ASSERT_NE(atStart, all.rows.end());
+        view->pointerEnteredRow(atStart->id, {});
+        mac.loop().advance(1);
+        const DockBarLayout full = view->layout(whole, now());
+        const DockBarLayout part = view->layout(alongBar(whole, *view, length), now());
+
+        // Every row that draws into the view is there, where the whole bar has it, moved by
+        // what the view cuts off its start; the others are not many more.
+        std::map<std::string, const DockBarLayout::Row*> laidOut;
+        for (const auto& row : part.rows) {
+            laidOut[row.id] = &row;
+        }
+        std::size_t shown = 0;
+        for (const auto& row : full.rows) {
+            const Rect drawn = row.frame.unionWith(row.cell->iconFrame);
+            const double start = (horizontal ? drawn.minX() : drawn.minY()) - cut;
+            const double end = (horizontal ? drawn.maxX() : drawn.maxY()) - cut;
+            if (end <= 0 || start >= length) {
+                continue;
+            }
+            ++shown;
+            SCOPED_TRACE(row.id);
+            ASSERT_TRUE(laidOut.contains(row.id));
+            const DockBarLayout::Row& same = *laidOut[row.id];
+            const Size shift = horizontal ? Size{cut, 0} : Size{0, cut};
+            EXPECT_EQ(same.frame.offsetBy(shift.width, shift.height), row.frame);
+            EXPECT_EQ(same.cell->iconFrame.offsetBy(shift.width, shift.height), row.cell->iconFrame);
+            EXPECT_EQ(same.isHovered, row.isHovered);
+        }
+        EXPECT_GT(shown, 15u);
+        EXPECT_LE(part.rows.size(), shown + 4);
+        EXPECT_TRUE(laidOut.contains(atStart->id));
+        EXPECT_EQ(part.barFrame, full.barFrame.offsetBy(horizontal ? -cut : 0, horizontal ? 0 : -cut));
+    }
+}
+
+TEST_F(DorezOrozViewTest, APointerMovingOverALongDockCostsWhatTheRowsInViewCost) {
+    // A bar as long as a dozen icons need, showing a dozen items or the middle of 10,000.
+    const Size view = panelSize(*makeView(dockOf(12)));
+    const auto move = [&](std::size_t count) {
+        auto bar = barView(dockOf(count));
+        const DockBarLayout resting = bar->layout(view, now());
+        mac.loop().runPending(); // the icons
+        bar->layout(view, now());
+        struct Cost {
+            std::size_t rows;
+            std::size_t allocations;
+        };
+        AllocationMeter meter;
+        bar->pointerEnteredRow(resting.rows[resting.rows.size() / 2].id, {});
+        const std::size_t rows = bar->layout(view, now()).rows.size();
+        return Cost{rows, meter.allocations()};
+    };
+    const auto dozen = move(12);
+    const auto many = move(10'000);
+    EXPECT_EQ(dozen.rows, 12u);
+    // A few more rows reach into the view from beyond its ends.
+    EXPECT_LE(many.rows, dozen.rows + 6);
+    EXPECT_LE(many.allocations, dozen.allocations * 2);
 }
 
 TEST_F(DorezOrozViewTest, ShadowSeparatorAndEmptyStateFollowTheStyleAndContent) {
@@ -687,6 +786,43 @@ TEST_F(DockBarMotionTest, RowsThatStaySlideOnTheRowsSpringAndNewRowsFadeIn) {
     EXPECT_NEAR(layoutAt(reordered, 4).rows[0].offset.width, step, precision);
     EXPECT_FALSE(layoutAt(reordered, 6).isAnimating);
     EXPECT_FALSE(layoutAt(reordered, 6).isAnimating);
+}
+
+TEST_F(DockBarMotionTest, ARowMovedAcrossALongBarIsLaidOutWhileItPassesThroughTheView) {
+    auto dock = dockOf(100);
+    const auto layoutIn = [&](const DockConfiguration& d, double seconds) {
+        auto view = makeView(d);
+        return view->layout(alongBar(panelSize(*view), *view, 1000), start.addingTimeInterval(seconds));
+    };
+    const auto rowOf = [](const DockBarLayout& layout, const std::string& id) {
+        const auto it = std::find_if(layout.rows.begin(), layout.rows.end(),
+                                     [&](const DockBarLayout::Row& row) { return row.id == id; });
+        return it == layout.rows.end() ? nullptr : &*it;
+    };
+    const std::string moved = dock.items.back().id().uuidString();
+    layoutIn(dock, 0);
+
+    // The last item goes to the front: from beyond the view's end to beyond its start.
+    std::rotate(dock.items.rbegin(), dock.items.rbegin() + 1, dock.items.rend());
+    const DockBarLayout first = layoutIn(dock, 0);
+    EXPECT_TRUE(first.isAnimating);
+    EXPECT_EQ(rowOf(first, moved), nullptr);
+    bool passed = false;
+    for (double t = 0.01; t < 1; t += 0.01) {
+        const DockBarLayout frame = layoutIn(dock, t);
+        if (const auto* row = rowOf(frame, moved)) {
+            passed = true;
+            const double drawn = row->frame.midX() + row->offset.width;
+            EXPECT_GT(drawn, -150);
+            EXPECT_LT(drawn, 1150);
+        }
+        // The rows in view came one step along from where they were.
+        EXPECT_LE(frame.rows.size(), 26u);
+    }
+    EXPECT_TRUE(passed);
+    const DockBarLayout rested = layoutIn(dock, 4);
+    EXPECT_FALSE(rested.isAnimating);
+    EXPECT_EQ(rowOf(rested, moved), nullptr);
 }
 
 TEST_F(DockBarMotionTest, CollapsingAndExpandingFadeTheNewContentInOnTheCollapseSpring) {

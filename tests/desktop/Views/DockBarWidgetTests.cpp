@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -450,14 +451,18 @@ TEST_F(DockBarWidgetTest, widgetRowsShowTheirWidgetsOnTheirTilesWhichTickOnlyWhi
     EXPECT_TRUE(waitUntil([&] { return descendants<DockWidgetHostWidget>().size() == 2; }));
 }
 
-// Counts the paint events a widget receives.
+// Counts the paint events a widget receives, and keeps what each drew.
 class PaintCount final : public QObject {
 public:
     int count = 0;
+    std::vector<QRect> areas;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        count += event->type() == QEvent::Paint ? 1 : 0;
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -484,6 +489,51 @@ TEST_F(DockBarWidgetTest, aDockLaidOutAgainIsDrawnAgainOnlyWhenItsLayoutChanged)
     bar_.setView(makeView(config));
     EXPECT_TRUE(waitUntil([&] { return paints.count > 0; }));
     EXPECT_GT(bar_.currentLayout().rows.size(), rows);
+}
+
+TEST_F(DockBarWidgetTest, aPointerOverALongDockDrawsAgainOnlyAroundTheRowItGrows) {
+    // 10,000 items in a bar a few dozen long: the middle of them shows.
+    std::vector<DockItem> items;
+    for (int i = 0; i < 10'000; ++i) {
+        items.emplace_back(DockItem::Kind::file(Url::fileUrl("/usr/share", true)), std::nullopt,
+                           std::nullopt);
+    }
+    const DockConfiguration config({.name = "Long", .showUnpinnedRunningApps = false, .items = items});
+    view_ = makeView(config);
+    const Size panel =
+        DockEdgeLayout::panelSize(config, DorezOrozView::metrics(view_->displayRows(), config));
+    host_.resize(2000, static_cast<int>(panel.height));
+    bar_.setGeometry(host_.rect());
+    bar_.setView(view_);
+    host_.show();
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& rows = bar_.currentLayout().rows;
+        return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const DockBarLayout::Row& row) {
+            return !row.cell->icon.isEmpty();
+        });
+    }));
+    const std::size_t shown = bar_.currentLayout().rows.size();
+    EXPECT_LT(shown, 50u);
+    EXPECT_EQ(descendants<DockItemWidget>().size(), shown) << "a widget for each row in view alone";
+
+    PaintCount paints;
+    bar_.installEventFilter(&paints);
+    bar_.update();
+    ASSERT_TRUE(waitUntil([&] { return paints.count > 0; }));
+    paints.areas.clear();
+    const DockBarLayout::Row hovered = row(shown / 2);
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QCoreApplication::sendEvent(rowWidget(hovered.id), &enter);
+    ASSERT_TRUE(waitUntil([&] { return !paints.areas.empty() && !bar_.isFrameTimerRunning(); }));
+    const QRect grown = qRect(row(shown / 2).cell->iconFrame).toAlignedRect();
+    EXPECT_GT(grown.width(), qRect(hovered.cell->iconFrame).width());
+    // The grown icon, its badges and the room it grew from: nothing of its neighbours further off.
+    const QRect around =
+        grown.adjusted(-grown.width() / 2, -grown.height(), grown.width() / 2, grown.height());
+    for (const QRect& area : paints.areas) {
+        EXPECT_TRUE(around.contains(area))
+            << area.x() << "," << area.width() << " outside " << around.x() << "," << around.width();
+    }
 }
 
 } // namespace
