@@ -106,6 +106,7 @@ TEST(DesktopImages, ImagesThatDecodeLargerThanTheirHeaderSaysAreKeptAtTheLargest
 // A GIF whose screen holds more pixels than an icon may have is refused however small its frame,
 // by the decoder and by the chooser, also when its file is named as a PNG.
 TEST(DesktopImages, AnImageThatDecodesPastThePixelBoundIsRefused) {
+    DesktopPlatform platform;
     const DesktopImages images;
     const Bytes lying = test::gifOnScreen(4097, 4096, 16);
     EXPECT_EQ(images.decode(lying), std::nullopt);

@@ -101,7 +101,7 @@ TEST_F(ThemeIconsTest, AnIconIsFoundInTheUsersThemeItsParentsHicolorAndTheUnthem
     for (const auto& c : cases) {
         const QImage image = ThemeIcons::image(c.name, c.side);
         EXPECT_EQ(colourOf(image), c.colour) << c.name << " at " << c.side;
-        EXPECT_EQ(image.size(), c.size) << c.name << " at " << c.side;
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size) << c.name << " at " << c.side;
     }
 }
 
