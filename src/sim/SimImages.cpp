@@ -30,6 +30,7 @@ std::optional<Size> SimImages::pixelSize(const Bytes& bytes) const {
 }
 
 std::optional<Image> SimImages::decode(const Bytes& bytes) const {
+    ++decodes;
     png_image image;
     if (!beginRead(image, bytes) ||
         !withinPixelBound({static_cast<double>(image.width), static_cast<double>(image.height)})) {

@@ -37,6 +37,9 @@ public:
     std::optional<Bytes> pngData(const Image& image) const override;
     Image systemSymbol(const std::string& name) const override;
 
+    // How many times decode was asked.
+    mutable std::size_t decodes = 0;
+
     // A width x height image of one colour (0xRRGGBBAA), for tests.
     static Image solid(int width, int height, std::uint32_t rgba, std::string origin = "png");
     // A PNG of width x height black pixels, one bit each, written a row at a time: small however

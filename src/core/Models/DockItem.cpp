@@ -82,7 +82,9 @@ std::string DockItem::label() const {
 Image DockItem::resolvedIcon() const {
     Platform& platform = Platform::current();
     if (customIconData) {
-        if (auto image = platform.images().decode(*customIconData)) {
+        const auto image = AppIconOverrideStore::shared().iconData().image(
+            *customIconData, [&] { return platform.images().decode(*customIconData); });
+        if (image) {
             return *image;
         }
     }

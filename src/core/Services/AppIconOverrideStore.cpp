@@ -159,7 +159,13 @@ AppIconOverrideStore::IconApplication AppIconOverrideStore::applyIcon(const Url&
     } catch (const FileError&) {
         return {Outcome::unreadable, std::nullopt};
     }
-    if (const auto size = images_.pixelSize(bytes); size && !Images::withinPixelBound(*size)) {
+    const auto size = images_.pixelSize(bytes);
+    if (!size) {
+        Logger::dock().error("Refused the icon %s: it is not an image that can be read.",
+                             file.lastPathComponent());
+        return {Outcome::unreadable, std::nullopt};
+    }
+    if (!Images::withinPixelBound(*size)) {
         Logger::dock().error("Refused the icon %s: its %ld × %ld pixels are more than an icon may have.",
                              file.lastPathComponent(), static_cast<long>(size->width),
                              static_cast<long>(size->height));

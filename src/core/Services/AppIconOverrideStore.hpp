@@ -7,6 +7,7 @@
 #include "Models/DockItem.hpp"
 #include "Platform/Image.hpp"
 #include "Services/FileIconCache.hpp"
+#include "Services/IconDataCache.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -40,6 +41,8 @@ public:
     // The icons resolved for applications and files, kept beside the overrides that replace them
     // and so shared by every dock for as long as the store lives.
     FileIconCache& fileIcons() { return fileIcons_; }
+    // The images decoded from items' own icon data, shared the same way.
+    IconDataCache& iconData() { return iconData_; }
 
     std::optional<Image> icon(const std::string& bundleID);
     bool hasOverride(const std::string& bundleID) { return icon(bundleID).has_value(); }
@@ -56,7 +59,7 @@ public:
         enum class Outcome {
             storedOverride, // an application's icon went into this store
             changedItem,    // `item` holds the icon as its own, for the caller to save
-            unreadable,     // the file could not be read, or an application's holds no image
+            unreadable,     // the file could not be read, or holds no image read within the bound
             tooManyPixels,  // the image has more than Images::maxPixelCount pixels
             dockTooLarge,   // with the bytes in the item, `dock` could no longer be saved
         };
@@ -98,6 +101,7 @@ private:
     std::map<std::string, Image> cache_;
     std::set<std::string> knownMissing_;
     FileIconCache fileIcons_;
+    IconDataCache iconData_;
 };
 
 } // namespace korvane

@@ -24,6 +24,10 @@ bool openOver(QBuffer& buffer, const Bytes& bytes) {
     return buffer.open(QIODevice::ReadOnly);
 }
 
+Size pixels(const QSize& size) {
+    return {static_cast<double>(size.width()), static_cast<double>(size.height())};
+}
+
 } // namespace
 
 Image DesktopImages::fromQImage(QImage image) {
@@ -41,20 +45,31 @@ int DesktopImages::largestIconPixels() {
     return static_cast<int>(std::ceil(largestIconSide * scale));
 }
 
-QImage DesktopImages::readIcon(QIODevice& device) {
+QImage DesktopImages::readIcon(QIODevice& device, int side) {
     QImageReader reader(&device);
-    // The header alone: an image whose size it does not tell cannot be bounded before decoding.
-    const QSize size = reader.size();
-    if (size.isEmpty() ||
-        !withinPixelBound({static_cast<double>(size.width()), static_cast<double>(size.height())})) {
+    // The header first: an image it says is too large is refused before any pixel is decoded.
+    const QSize named = reader.size();
+    if (named.isEmpty() || !withinPixelBound(pixels(named))) {
         return {};
     }
-    const int side = largestIconPixels();
-    if (size.width() > side || size.height() > side) {
-        // Readers that can (PNG, JPEG) decode straight to this size, never holding the full image.
-        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio).expandedTo({1, 1}));
+    // A drawing (SVG) is drawn at the size shown, whatever size it names.
+    const bool drawing = reader.format().startsWith("svg");
+    if (drawing || named.width() > side || named.height() > side) {
+        // Readers that can (PNG, JPEG, SVG) decode straight to this size, never holding the full image.
+        reader.setScaledSize(named.scaled(side, side, Qt::KeepAspectRatio).expandedTo({1, 1}));
     }
-    return reader.read();
+    // One frame: the first of an animation is its icon.
+    QImage image = reader.read();
+    // Some formats decode more than their header names (a GIF's frame on a larger screen, an icon
+    // directory naming a small image around a large PNG): what was decoded is bounded again, and
+    // only an image of the drawn size is kept.
+    if (image.isNull() || !withinPixelBound(pixels(image.size()))) {
+        return {};
+    }
+    if (image.width() > side || image.height() > side) {
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return image;
 }
 
 std::optional<Size> DesktopImages::pixelSize(const Bytes& bytes) const {
@@ -62,11 +77,20 @@ std::optional<Size> DesktopImages::pixelSize(const Bytes& bytes) const {
     if (!openOver(buffer, bytes)) {
         return std::nullopt;
     }
-    const QSize size = QImageReader(&buffer).size();
-    if (size.isEmpty()) {
+    QImageReader reader(&buffer);
+    const QSize named = reader.size();
+    if (named.isEmpty()) {
         return std::nullopt;
     }
-    return Size{static_cast<double>(size.width()), static_cast<double>(size.height())};
+    if (!withinPixelBound(pixels(named))) {
+        return pixels(named); // refused by its header: nothing need be decoded
+    }
+    // The header need not name the size decoded (see readIcon): the first frame is decoded to know.
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        return std::nullopt;
+    }
+    return pixels(image.size());
 }
 
 std::optional<Image> DesktopImages::decode(const Bytes& bytes) const {

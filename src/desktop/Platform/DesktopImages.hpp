@@ -30,10 +30,11 @@ public:
     Image systemSymbol(const std::string& name) const override;
 
     static Image fromQImage(QImage image);
-    // The one reader of every image that comes from outside (icon data, icon files): the image
-    // `device` holds, refused by its header past maxPixelCount, and decoded scaled down to at most
-    // largestIconPixels() on its longest side. The null image when there is none.
-    static QImage readIcon(QIODevice& device);
+    // The one reader of every image that comes from outside (icon data, icon files, theme icons):
+    // the first frame of the image `device` holds, refused past maxPixelCount by its header and
+    // again by what was decoded, and kept no larger than `side` pixels on its longest side. The
+    // null image when there is none.
+    static QImage readIcon(QIODevice& device, int side = largestIconPixels());
     // The longest side, in pixels, at which an icon is drawn: largestIconSide points at the
     // largest scale of the screens.
     static int largestIconPixels();

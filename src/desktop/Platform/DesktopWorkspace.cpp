@@ -4,15 +4,16 @@
 #include "Platform/DesktopImages.hpp"
 #include "Platform/FileManagerSelection.hpp"
 #include "Platform/ProcessFacts.hpp"
+#include "Platform/ThemeIcons.hpp"
 #include "Platform/XdgDefaultApplications.hpp"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
-#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImage>
+#include <QMimeDatabase>
 #include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -106,10 +107,26 @@ QImage desktopEntryIcon(const std::filesystem::path& path, int side) {
     }
     const QString icon = QString::fromStdString(entry->icon());
     if (!QFileInfo(icon).isAbsolute()) {
-        return QIcon::fromTheme(icon).pixmap(side, side).toImage();
+        return ThemeIcons::image(icon, side);
     }
     QFile file(icon);
     return file.open(QIODevice::ReadOnly) ? DesktopImages::readIcon(file) : QImage();
+}
+
+// The theme's icon for the type of `file`, by its name alone: reading a file's content to learn
+// its type could wait on whatever the file is (a pipe, a stalled mount).
+QImage fileTypeIcon(const QFileInfo& file, int side) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+    QStringList names{type.iconName(), type.genericIconName()};
+    if (file.isDir()) {
+        names.prepend(QStringLiteral("folder"));
+    }
+    for (const QString& name : names) {
+        if (QImage image = ThemeIcons::image(name, side); !image.isNull()) {
+            return image;
+        }
+    }
+    return {};
 }
 
 // A window's `_NET_WM_ICON`: ARGB pixels, row by row, as QImage keeps them.
@@ -179,7 +196,7 @@ Image DesktopWorkspace::iconForFile(const std::filesystem::path& path) const {
     // An entry may name an icon file that is gone: its icon is not null, yet draws nothing.
     QImage image = desktopEntryIcon(path, side);
     if (image.isNull()) {
-        image = QFileIconProvider().icon(file).pixmap(side, side).toImage();
+        image = fileTypeIcon(file, side);
     }
     if (image.isNull()) {
         // The style's own generic icons exist even where no icon theme is installed.

@@ -1,16 +1,23 @@
 #include "Views/SymbolGlyph.hpp"
 
+#include "Platform/ThemeIcons.hpp"
+
 #include <QFont>
 #include <QFontMetricsF>
+#include <QIcon>
 #include <QPainter>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <tuple>
 #include <utility>
 
 namespace korvane {
 namespace {
+
+// The most the symbols read are kept in: a few hundred at the sizes menus, buttons and docks draw.
+constexpr qsizetype maxKeptSymbolBytes = 4 * 1024 * 1024;
 
 struct SymbolSource {
     // The icon theme's names, best first; full-colour names come first for the symbols that also
@@ -98,6 +105,19 @@ QImage glyphImage(char32_t glyph, int side) {
     return image;
 }
 
+// The theme's image for the symbol, else its glyph.
+QImage readSymbol(const SymbolSource& source, int side) {
+    for (const QString& themeName : source.themeNames) {
+        QImage image = ThemeIcons::image(themeName, side);
+        if (!image.isNull()) {
+            // An icon drawn for small sizes only comes out smaller than asked: scaled up to fill.
+            image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            return source.flipped ? image.mirrored(false, true) : image;
+        }
+    }
+    return glyphImage(source.glyph, side);
+}
+
 } // namespace
 
 QImage symbolImage(std::string_view name, int side) {
@@ -105,18 +125,22 @@ QImage symbolImage(std::string_view name, int side) {
     if (it == sources().end() || side <= 0) {
         return {};
     }
-    const SymbolSource& source = it->second;
-    for (const QString& themeName : source.themeNames) {
-        const QIcon icon = QIcon::fromTheme(themeName);
-        if (!icon.isNull()) {
-            // An icon drawn for small sizes only comes out smaller than asked: scaled up to fill.
-            const QImage image = icon.pixmap(side, side)
-                                     .toImage()
-                                     .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            return source.flipped ? image.mirrored(false, true) : image;
-        }
+    // Symbols are drawn at every repaint of what shows them: each is read once per size and theme.
+    static std::map<std::tuple<QString, std::string_view, int>, QImage> drawn;
+    static qsizetype drawnBytes = 0;
+    const auto key = std::tuple(QIcon::themeName(), it->first, side);
+    if (const auto kept = drawn.find(key); kept != drawn.end()) {
+        return kept->second;
     }
-    return glyphImage(source.glyph, side);
+    // Sizes follow the windows' and the magnification's: what is no longer drawn is let go now and
+    // then, as Qt's own pixmap cache would.
+    if (drawnBytes > maxKeptSymbolBytes) {
+        drawn.clear();
+        drawnBytes = 0;
+    }
+    const QImage& image = drawn.emplace(key, readSymbol(it->second, side)).first->second;
+    drawnBytes += image.sizeInBytes();
+    return image;
 }
 
 QImage tintedSymbolImage(std::string_view name, int side, const QColor& color) {

@@ -209,6 +209,24 @@ TEST_F(DockItemTest, AFileIconIsLookedUpOnceUntilTheFileOrTheOverridesChange) {
     std::filesystem::remove(file);
 }
 
+// Every view that shows an item asks for its icon (its dock's cell, its preview popover at each
+// repaint, the editor's row): the item's own data is decoded once for them all, and data that
+// holds no image is not read again at every ask.
+TEST_F(DockItemTest, AnItemsOwnIconIsDecodedOnceForEveryViewThatShowsIt) {
+    const Bytes png = *mac.images().pngData(SimImages::solid(3, 2, 0xFF0000FF));
+    const DockItem application(DockItem::Kind::app(mail), std::nullopt, png);
+    const DockItem link(DockItem::Kind::url(url("https://a.b")), std::nullopt, png);
+    const DockItem unreadable(DockItem::Kind::url(url("https://c.d")), std::nullopt, Bytes{'n', 'o'});
+
+    const Image shown = application.resolvedIcon();
+    for (int view = 0; view < 3; ++view) {
+        EXPECT_EQ(application.resolvedIcon(), shown);
+        EXPECT_EQ(link.resolvedIcon(), shown) << "the same data on another item";
+        EXPECT_EQ(SimImages::originOf(unreadable.resolvedIcon()), "symbol:link.circle.fill");
+    }
+    EXPECT_EQ(mac.images().decodes, 2U);
+}
+
 TEST_F(DockItemTest, BundleIdentifierAndRunningStateOnlyForApplications) {
     mac.workspace().bundles[mail] = "com.example.mail";
     EXPECT_EQ(item(DockItem::Kind::app(mail)).bundleID(), "com.example.mail");

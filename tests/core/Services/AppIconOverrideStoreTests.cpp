@@ -159,7 +159,8 @@ TEST_F(AppIconOverrideStoreTest, ApplyingAnItemsOwnIconKeepsItsDockSavable) {
     ASSERT_TRUE(small.item);
     EXPECT_EQ(small.item->customIconData, png(2, 2));
 
-    const Bytes huge(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x');
+    Bytes huge = png(2, 2); // an image with bytes trailing it, as a file may have
+    huge.resize(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x');
     const auto refused = store.applyIcon(Url::fileUrl(writeSource("huge.png", huge)), link, dock);
     EXPECT_EQ(refused.outcome, Outcome::dockTooLarge);
     EXPECT_FALSE(refused.item);

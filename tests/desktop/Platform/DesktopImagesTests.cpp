@@ -1,8 +1,12 @@
+#include "CraftedImages.hpp"
 #include "Models/DockItem.hpp"
 #include "Platform/DesktopImages.hpp"
 #include "Platform/DesktopPlatform.hpp"
+#include "Services/AppIconOverrideStore.hpp"
 
 #include <QBuffer>
+#include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace korvane {
@@ -68,6 +72,56 @@ TEST(DesktopImages, ImagesAreDecodedAtMostAtTheLargestIconSizeWithinAPixelBound)
         EXPECT_EQ(decoded ? std::optional(decoded->size()) : std::nullopt, c.decoded)
             << c.width << " × " << c.height;
     }
+}
+
+// Some formats name in their header a smaller image than they decode: the image decoded is what
+// is bounded and scaled, one frame of it, and its size is what the icon choosers are told.
+TEST(DesktopImages, ImagesThatDecodeLargerThanTheirHeaderSaysAreKeptAtTheLargestIconSize) {
+    const DesktopImages images;
+    struct Case {
+        const char* shape;
+        Bytes bytes;
+        Size decoded;
+    };
+    const Case cases[] = {
+        {"a GIF frame of 16 × 16 on a screen of 4096 × 4096",
+         test::gifOnScreen(4096, 4096, 16),
+         {4096, 4096}},
+        {"40 such frames", test::gifOnScreen(4096, 4096, 16, 40), {4096, 4096}},
+        {"an icon directory saying 16 × 16 around a PNG of 4096 × 4096",
+         test::icoAround(blankPng(4096, 4096), 16),
+         {4096, 4096}},
+        {"a run-length encoded BMP", test::rleBmp(4096), {4096, 4096}},
+        {"a progressive JPEG", test::progressiveJpeg(1024), {1024, 1024}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_LT(c.bytes.size(), 160'000u) << c.shape;
+        EXPECT_EQ(images.pixelSize(c.bytes), c.decoded) << c.shape;
+        const auto decoded = images.decode(c.bytes);
+        ASSERT_TRUE(decoded) << c.shape;
+        EXPECT_EQ(decoded->size(), (Size{256, 256})) << c.shape;
+    }
+}
+
+// A GIF whose screen holds more pixels than an icon may have is refused however small its frame,
+// by the decoder and by the chooser, also when its file is named as a PNG.
+TEST(DesktopImages, AnImageThatDecodesPastThePixelBoundIsRefused) {
+    DesktopPlatform platform;
+    const DesktopImages images;
+    const Bytes lying = test::gifOnScreen(4097, 4096, 16);
+    EXPECT_EQ(images.decode(lying), std::nullopt);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::filesystem::path file = folder.filePath("icon.png").toStdString();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(lying.data()), static_cast<std::streamsize>(lying.size()));
+    AppIconOverrideStore store(std::filesystem::path(folder.filePath("overrides").toStdString()), images);
+    const DockItem link(DockItem::Kind::url(*Url::parse("https://example.org")), std::nullopt, std::nullopt);
+    const DockConfiguration dock({.name = "Links", .items = {link}});
+    const auto applied = store.applyIcon(Url::fileUrl(file), link, dock);
+    EXPECT_NE(applied.outcome, AppIconOverrideStore::IconApplication::Outcome::changedItem);
+    EXPECT_FALSE(applied.item);
 }
 
 // A dock item whose own icon is a 4000 × 4000 PNG of 60 KB draws from an image of the largest

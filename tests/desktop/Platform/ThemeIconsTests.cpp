@@ -1,0 +1,141 @@
+#include "Platform/DesktopImages.hpp"
+#include "Platform/DesktopWorkspace.hpp"
+#include "Platform/QtScheduler.hpp"
+#include "Platform/ThemeIcons.hpp"
+
+#include <QDir>
+#include <QIcon>
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+namespace korvane {
+namespace {
+
+// What the process's heap holds.
+std::size_t heldBytes() {
+    const auto info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+QColor colourOf(const QImage& image) {
+    return image.isNull() ? QColor() : image.pixelColor(0, 0);
+}
+
+// Icon themes of the test's own in a temporary folder, Qt's only theme folders while it runs.
+class ThemeIconsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        QIcon::setThemeSearchPaths({icons()});
+        QIcon::setFallbackSearchPaths({folder_.filePath("pixmaps")});
+        QIcon::setThemeName("Test");
+    }
+    void TearDown() override {
+        QIcon::setThemeSearchPaths(searchPaths_);
+        QIcon::setFallbackSearchPaths(fallbackPaths_);
+        QIcon::setThemeName(theme_);
+    }
+
+    QString icons() const { return folder_.filePath("icons"); }
+
+    // `theme`'s index: its folders of fixed sizes ("48x48/apps" holds 48 pixels).
+    void writeTheme(const QString& theme, const QString& inherits, const QStringList& directories) {
+        ASSERT_TRUE(QDir().mkpath(icons() + '/' + theme));
+        std::ofstream index((icons() + '/' + theme + "/index.theme").toStdString());
+        index << "[Icon Theme]\nName=" << theme.toStdString() << "\nInherits=" << inherits.toStdString()
+              << "\nDirectories=" << directories.join(',').toStdString() << "\n";
+        for (const QString& directory : directories) {
+            index << "\n[" << directory.toStdString()
+                  << "]\nSize=" << directory.section('x', 0, 0).toStdString() << "\nType=Fixed\n";
+        }
+    }
+
+    // A PNG of one colour at `path` under the folder.
+    void writeIcon(const QString& path, int side, const QColor& colour) {
+        const QString file = folder_.filePath(path);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(file, "PNG"));
+    }
+
+    QTemporaryDir folder_;
+
+private:
+    const QStringList searchPaths_ = QIcon::themeSearchPaths();
+    const QStringList fallbackPaths_ = QIcon::fallbackSearchPaths();
+    const QString theme_ = QIcon::themeName();
+};
+
+// The lookup of icon themes: the user's theme at the size nearest the one drawn, then the themes
+// it inherits, then hicolor, then the unthemed folders; a name never leaves the themes' folders.
+TEST_F(ThemeIconsTest, AnIconIsFoundInTheUsersThemeItsParentsHicolorAndTheUnthemedFolders) {
+    writeTheme("Test", "Parent", {"48x48/apps", "256x256/apps"});
+    writeTheme("Parent", "Test", {"64x64/apps"}); // a loop ends
+    writeTheme("hicolor", "", {"256x256/apps"});
+    writeIcon("icons/Test/48x48/apps/near.png", 48, Qt::red);
+    writeIcon("icons/Test/256x256/apps/near.png", 256, Qt::green);
+    writeIcon("icons/Parent/64x64/apps/inherited.png", 64, Qt::blue);
+    writeIcon("icons/hicolor/256x256/apps/inherited.png", 256, Qt::yellow);
+    writeIcon("icons/hicolor/256x256/apps/fallback.png", 256, Qt::cyan);
+    writeIcon("pixmaps/unthemed.png", 32, Qt::magenta);
+
+    struct Case {
+        const char* name;
+        int side;
+        QColor colour;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"near", 48, Qt::red, {48, 48}},
+        {"near", 200, Qt::green, {200, 200}},
+        {"inherited", 256, Qt::blue, {64, 64}},
+        {"fallback", 64, Qt::cyan, {64, 64}},
+        {"unthemed", 64, Qt::magenta, {32, 32}},
+        {"missing", 64, QColor(), {}},
+        {"../Test/48x48/apps/near", 48, QColor(), {}},
+        {"", 48, QColor(), {}},
+    };
+    for (const auto& c : cases) {
+        const QImage image = ThemeIcons::image(c.name, c.side);
+        EXPECT_EQ(colourOf(image), c.colour) << c.name << " at " << c.side;
+        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size) << c.name << " at " << c.side;
+    }
+}
+
+// A theme icon of 4096 × 4096 pixels in a 256-pixel folder, as anyone can put one in their home's
+// theme, whether an entry names it, a file's type or a symbol: what is kept is the icon at the size
+// drawn, never the file's full pixels.
+TEST_F(ThemeIconsTest, ALargeThemeIconIsKeptOnlyAtTheSizeDrawn) {
+    writeTheme("Test", "", {"256x256/apps", "256x256/mimetypes"});
+    writeIcon("icons/Test/256x256/apps/bomb.png", 4096, QColor(40, 120, 200));
+    writeIcon("icons/Test/256x256/apps/web-browser.png", 4096, QColor(40, 120, 200));
+    writeIcon("icons/Test/256x256/mimetypes/text-plain.png", 4096, QColor(40, 120, 200));
+    const std::filesystem::path entry = folder_.filePath("org.example.Bomb.desktop").toStdString();
+    std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Bomb\nExec=true\nIcon=bomb\n";
+    const std::filesystem::path notes = folder_.filePath("notes.txt").toStdString();
+    std::ofstream(notes) << "text";
+
+    QtScheduler scheduler;
+    const DesktopWorkspace workspace(scheduler);
+    const DesktopImages images;
+    const std::pair<const char*, std::function<Image()>> reads[] = {
+        {"an entry's icon", [&] { return workspace.iconForFile(entry); }},
+        {"a file's type icon", [&] { return workspace.iconForFile(notes); }},
+        {"a symbol", [&] { return images.systemSymbol("link.circle.fill"); }},
+    };
+    constexpr std::size_t fullImage = 4096 * 4096 * 4;
+    for (const auto& [what, read] : reads) {
+        const std::size_t before = heldBytes();
+        {
+            const Image icon = read();
+            EXPECT_EQ(icon.size(), (Size{256, 256})) << what;
+        }
+        EXPECT_LT(heldBytes(), before + fullImage / 4) << what << " keeps the file's pixels";
+    }
+}
+
+} // namespace
+} // namespace korvane

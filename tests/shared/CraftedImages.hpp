@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Image files of few bytes and many pixels, made as a hostile icon file is, for the tests and the
+// benchmarks that feed them to korvane. Each names in its header what Qt's reader reports as its
+// size, which is not always the size it decodes to.
+namespace korvane::test {
+
+using ImageBytes = std::vector<std::uint8_t>;
+
+// A PNG of width × height pixels of one opaque colour.
+ImageBytes solidPng(int width, int height);
+// A GIF of `frames` frames of `frame` × `frame` pixels on a logical screen of `screenWidth` ×
+// `screenHeight`: a few hundred bytes whose header Qt reads as the frame's size.
+ImageBytes gifOnScreen(int screenWidth, int screenHeight, int frame, int frames = 1);
+// An icon file whose one directory entry says `side` × `side` around `png`, whatever its size.
+ImageBytes icoAround(const ImageBytes& png, int side);
+// A run-length encoded 8-bit BMP of side × side pixels of one colour: 36 bytes a row.
+ImageBytes rleBmp(int side);
+// A progressive JPEG of side × side pixels of one colour.
+ImageBytes progressiveJpeg(int side);
+
+} // namespace korvane::test
