@@ -196,7 +196,9 @@ public:
         object_[key] = std::move(value);
         return *this;
     }
-    Json build() const { return object_; }
+    // Hands the object over, leaving the builder empty: a copy would take the record's whole tree
+    // again, once for every level of nesting above each value.
+    Json build() { return std::move(object_); }
 
 private:
     Json object_ = Json::object();

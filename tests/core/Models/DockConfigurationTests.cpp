@@ -1,3 +1,4 @@
+#include "AllocationMeter.hpp"
 #include "Foundation/JsonWriter.hpp"
 #include "Models/DockConfiguration.hpp"
 #include "SimulatedMac.hpp"
@@ -183,6 +184,30 @@ TEST_F(DockConfigurationTest, OnlyTopLevelLiveDockWidgetsMirrorTheSystemDock) {
 TEST_F(DockConfigurationTest, NonFiniteGeometryCannotBeWritten) {
     DockConfiguration dock({.frame = {0, 0, std::numeric_limits<double>::quiet_NaN(), 10}});
     EXPECT_THROW(writeJsonPretty(encodeJson(dock)), EncodingError);
+}
+
+TEST_F(DockConfigurationTest, EncodingADockBuildsItsTreeOnce) {
+    // Stacks of an application each: items nest three objects deep, and the dock's list one more.
+    std::vector<DockItem> items;
+    for (int i = 0; i < 2000; ++i) {
+        const DockItem app(DockItem::Kind::app(Url::fileUrl("/Applications/App " + std::to_string(i) + ".app", true)),
+                           std::nullopt, std::nullopt);
+        items.emplace_back(DockItem::Kind::stack("Stack " + std::to_string(i)), std::nullopt, std::nullopt, 0,
+                           std::vector<DockItem>{app});
+    }
+    const DockConfiguration dock({.items = items});
+    const Json encoded = encodeJson(dock);
+    std::size_t treeBytes = 0;
+    {
+        const AllocationMeter meter;
+        const Json copy = encoded;
+        treeBytes = meter.peakBytes();
+    }
+    const AllocationMeter meter;
+    const Json again = encodeJson(dock);
+    EXPECT_EQ(again, encoded);
+    EXPECT_LT(meter.peakBytes(), treeBytes * 5 / 4)
+        << static_cast<double>(meter.peakBytes()) / static_cast<double>(treeBytes) << " trees";
 }
 
 TEST(DockEdge, RawValuesMatchExactly) {
