@@ -119,7 +119,8 @@ TEST_F(ThemeIconsTest, ALargeThemeIconIsKeptOnlyAtTheSizeDrawn) {
     std::ofstream(notes) << "text";
 
     QtScheduler scheduler;
-    const DesktopWorkspace workspace(scheduler);
+    const DesktopEntryIndex entries;
+    const DesktopWorkspace workspace(scheduler, entries);
     const DesktopImages images;
     const std::pair<const char*, std::function<Image()>> reads[] = {
         {"an entry's icon", [&] { return workspace.iconForFile(entry); }},
