@@ -77,7 +77,8 @@ protected:
         qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
         return listedWindow(title);
     }
-    // The client's window once its title starts with `title`.
+    // The client's window once its title starts with `title` and its process has been read, which
+    // names its application.
     SystemWindow listedWindow(const std::string& title) {
         SystemWindow found;
         waitUntil([&] {
@@ -87,7 +88,7 @@ protected:
                                                [&](std::vector<SystemWindow> list) { answer = list; });
             waitUntil([&] { return answer.has_value(); });
             for (const auto& window : answer.value_or(std::vector<SystemWindow>{})) {
-                if (window.title.starts_with(title)) {
+                if (window.title.starts_with(title) && !window.ownerBundleID.value_or("").empty()) {
                     found = window;
                     return true;
                 }

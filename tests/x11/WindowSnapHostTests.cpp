@@ -35,15 +35,22 @@ protected:
                                                       RurudeDezeManager::Facilities::of(*host));
     }
 
-    // The element of the one window of a terminal started now.
+    // The element of the one window of a terminal started now, once its process has been read and
+    // its application known by its entry, as a capture needs.
     AXUIElement startTerminal(const std::string& title, const std::string& geometry,
                               const std::string& windowClass = "XTerm") {
         terminals.push_back(
             *ChildProcess::start({"xterm", "-class", windowClass, "-title", title, "-geometry", geometry}));
         const AXUIElement application = host->accessibility().createApplication(terminals.back().pid());
         AXValue windows;
+        const pid_t pid = terminals.back().pid();
         waitUntil([&] {
-            return host->accessibility().copyAttributeValue(application, "AXWindows", windows) ==
+            const auto running = host->workspace().runningApplications();
+            return std::any_of(running.begin(), running.end(),
+                               [&](const RunningApplication& app) {
+                                   return app.processIdentifier == pid && app.bundleIdentifier;
+                               }) &&
+                   host->accessibility().copyAttributeValue(application, "AXWindows", windows) ==
                        AXErrorCode::success &&
                    !windows.get<AXValueArray>()->empty();
         });

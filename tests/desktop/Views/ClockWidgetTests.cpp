@@ -60,19 +60,17 @@ TEST(ClockWidgetTest, aClickStartsTheDesktopsDefaultCalendarApplication) {
           "[Desktop Entry]\nType=Application\nName=Calendar\nTerminal=true\nExec=touch " +
               terminalStarted.string() + "\n");
 
-    RecordingLogSink log;
-    Logger::setSink(&log);
     DesktopPlatform platform;
     ClockWidget clock(
         std::make_unique<ClockWidgetView>(DockWidget::ClockConfiguration::defaultConfiguration(),
                                           DockStyle::defaultStyle(), platform.scheduler()));
     clock.resize(80, 50);
     // The entries are read on a worker: the defaults are chosen among them once they arrive.
-    ASSERT_TRUE(test::waitUntil([&] {
-        return std::any_of(log.records.begin(), log.records.end(), [](const LogRecord& record) {
-            return record.format.find(" desktop entries under ") != std::string::npos;
-        });
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return platform.workspace().urlForApplicationToOpen("text/plain").has_value(); }));
+
+    RecordingLogSink log;
+    Logger::setSink(&log);
     // Both calendar applications need a terminal, which a dock has none of: nothing starts, and
     // the click is logged.
     click(clock);
