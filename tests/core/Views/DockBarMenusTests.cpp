@@ -360,7 +360,9 @@ TEST_F(DockBarIconMenusTest, ReplaceIconGoesToTheApplicationsOverrideOrIntoTheIt
 
     // An image that would make the dock too large to save is refused, and the user is told.
     const auto huge = mac.dataFolder() / "huge.png";
-    writeFileAtomically(huge, std::string(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x'));
+    std::string hugeBytes = readFile(icon); // an image with bytes trailing it, as a file may have
+    hugeBytes.resize(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x');
+    writeFileAtomically(huge, hugeBytes);
     dialogs.openPanelAnswers.push_back(std::vector<Url>{Url::fileUrl(huge)});
     choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
     EXPECT_EQ(stored(dock.id()).items, before);

@@ -246,10 +246,15 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     EXPECT_TRUE(icons.hasOverride("com.example.Mail"));
     EXPECT_EQ(editor().draft().items, items); // the record is not changed
 
-    const auto jpeg = data / "icon.jpg";
-    writeFileAtomically(jpeg, "not decoded, kept as read");
-    editor().replaceIcon(items[1], Url::fileUrl(jpeg));
-    const std::string kept = "not decoded, kept as read";
+    // What holds no image is refused; an image is kept as read.
+    const auto notAnImage = data / "icon.jpg";
+    writeFileAtomically(notAnImage, "not an image");
+    editor().replaceIcon(items[1], Url::fileUrl(notAnImage));
+    EXPECT_EQ(editor().draft().items[1].customIconData, std::nullopt);
+    const auto other = *mac.images().pngData(SimImages::solid(3, 3, 0x00FF00FF));
+    const std::string kept(other.begin(), other.end());
+    writeFileAtomically(data / "other.png", kept);
+    editor().replaceIcon(items[1], Url::fileUrl(data / "other.png"));
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
 
     editor().replaceIcon(items[1], Url::fileUrl(data / "missing.png"));
@@ -259,7 +264,9 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     // Bytes whose Base64 text alone passes what a dock's file holds: the dock could never be saved
     // again, so the image is refused where it is chosen, and the user is told.
     const auto huge = data / "huge.png";
-    writeFileAtomically(huge, std::string(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x'));
+    std::string hugeBytes(png.begin(), png.end()); // an image with bytes trailing it, as a file may have
+    hugeBytes.resize(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x');
+    writeFileAtomically(huge, hugeBytes);
     editor().replaceIcon(items[1], Url::fileUrl(huge));
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
     const MessageAlert told =
@@ -299,9 +306,10 @@ TEST_F(DockEditorViewTest, TheChoosersAddTheChosenAppsAndIconAndCancellingChange
     EXPECT_EQ(dialogs.openPanels[0].startFolder, OpenPanelRequest::StartFolder::applications);
 
     const DockItem homemade = editor().draft().items[0];
-    const auto jpeg = data / "icon.jpg";
-    writeFileAtomically(jpeg, "kept as read");
-    dialogs.openPanelAnswers = {std::nullopt, std::vector<Url>{}, std::vector<Url>{Url::fileUrl(jpeg)}};
+    const auto icon = data / "icon.png";
+    const auto png = *mac.images().pngData(SimImages::solid(2, 2, 0xFF0000FF));
+    writeFileAtomically(icon, std::string(png.begin(), png.end()));
+    dialogs.openPanelAnswers = {std::nullopt, std::vector<Url>{}, std::vector<Url>{Url::fileUrl(icon)}};
     editor().replaceIcon(homemade);
     editor().replaceIcon(homemade);
     EXPECT_FALSE(editor().draft().items[0].customIconData);
