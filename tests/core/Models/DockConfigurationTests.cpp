@@ -190,8 +190,9 @@ TEST_F(DockConfigurationTest, EncodingADockBuildsItsTreeOnce) {
     // Stacks of an application each: items nest three objects deep, and the dock's list one more.
     std::vector<DockItem> items;
     for (int i = 0; i < 2000; ++i) {
-        const DockItem app(DockItem::Kind::app(Url::fileUrl("/Applications/App " + std::to_string(i) + ".app", true)),
-                           std::nullopt, std::nullopt);
+        const DockItem app(
+            DockItem::Kind::app(Url::fileUrl("/Applications/App " + std::to_string(i) + ".app", true)),
+            std::nullopt, std::nullopt);
         items.emplace_back(DockItem::Kind::stack("Stack " + std::to_string(i)), std::nullopt, std::nullopt, 0,
                            std::vector<DockItem>{app});
     }
