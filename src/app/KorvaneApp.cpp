@@ -14,7 +14,19 @@ namespace korvane {
 
 int KorvaneApp::main(int argc, char* argv[], const std::filesystem::path& runtimeFolder,
                      SingleInstanceLock instanceLock) {
+    // Qt hands a window's pixels to the X server in shared memory, and before painting where the
+    // server may still be reading them it waits for the server: a round trip in every frame of a
+    // dock's animation. Sent within the request instead, a frame waits for nothing. Qt reads the
+    // switch only as it starts, and the applications korvane opens do not inherit it; a choice
+    // the user made stands.
+    const bool sharedMemoryChosen = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    if (!sharedMemoryChosen) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
     QApplication app(argc, argv);
+    if (!sharedMemoryChosen) {
+        qunsetenv("QT_XCB_NO_MITSHM");
+    }
     // Korvane lives in its docks and tray item: closing a window never quits it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -55,6 +55,7 @@ std::optional<Url> SimWorkspace::urlForApplicationToOpen(const std::string& cont
 }
 
 std::string SimWorkspace::applicationName(const Url& bundleUrl) const {
+    ++nameLookups;
     std::string name = bundleUrl.lastPathComponent();
     if (const auto dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
         name.erase(dot);

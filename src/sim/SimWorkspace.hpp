@@ -84,6 +84,8 @@ public:
     std::vector<RunningApplication> running;
     // How many icons iconForFile has been asked for.
     mutable std::size_t iconLookups = 0;
+    // How many names applicationName has been asked for.
+    mutable std::size_t nameLookups = 0;
 
 private:
     void complete(OpenCompletion completion);

@@ -121,6 +121,18 @@ struct DockBarLayout {
         // thick.
         std::optional<Rect> widgetTile;
         bool operator==(const Row&) const = default;
+
+        // Whether this row and `other` are drawn alike but for their running dots: while a dot
+        // comes or goes, only its own pixels change.
+        bool differsOnlyInRunningDot(const Row& other) const {
+            if (!cell || !other.cell || *this == other) {
+                return false;
+            }
+            Row same = *this;
+            same.cell->runningDot = other.cell->runningDot;
+            same.cell->runningDotOpacity = other.cell->runningDotOpacity;
+            return same == other;
+        }
     };
 
     // The panel's content size this layout fills.

@@ -70,6 +70,7 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
     motionRows->positions.reserve(rows_.size());
     places_.reserve(rows_.size());
     running_.reserve(rows_.size());
+    labels_.resize(rows_.size());
     double start = 0;
     for (const auto& row : rows_) {
         const std::string id = row.id();
@@ -388,7 +389,7 @@ void DorezOrozView::iconItems(const Rect& inner, Date now, DockBarLayout& out) c
         const Place& place = places_[index];
         const Rect frame = horizontal ? Rect(start + place.start, inner.minY(), place.length, inner.height())
                                       : Rect(inner.minX(), start + place.start, inner.width(), place.length);
-        rowView(rows_[index], frame, now, out);
+        rowView(index, frame, now, out);
         DockBarLayout::Row& row = out.rows.back();
         (horizontal ? row.offset.width : row.offset.height) += slide.offset;
         row.opacity *= slide.opacity;
@@ -415,7 +416,8 @@ void DorezOrozView::iconItems(const Rect& inner, Date now, DockBarLayout& out) c
     }
 }
 
-void DorezOrozView::rowView(const Row& row, const Rect& frame, Date now, DockBarLayout& out) const {
+void DorezOrozView::rowView(std::size_t index, const Rect& frame, Date now, DockBarLayout& out) const {
+    const Row& row = rows_[index];
     const DockStyle& style = config_.style;
     const double s = style.resolvedIconSize();
     DockBarLayout::Row r(row.id(), row.dockItem());
@@ -481,7 +483,11 @@ void DorezOrozView::rowView(const Row& row, const Rect& frame, Date now, DockBar
     if (const auto text = c.tooltipText(now)) {
         drawn.tooltip = DockBarLayout::Cell::Tooltip{*text, c.tooltipOpacity(now), c.tooltipScale(now)};
     }
-    drawn.accessibilityLabel = c.accessibilityLabel();
+    std::optional<std::string>& label = labels_[index];
+    if (!label) {
+        label = c.accessibilityLabel();
+    }
+    drawn.accessibilityLabel = *label;
     out.isAnimating = out.isAnimating || c.isAnimating(now) || entry.drag.isDragging();
     r.cell = std::move(drawn);
     out.rows.push_back(std::move(r));

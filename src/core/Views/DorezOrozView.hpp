@@ -175,7 +175,7 @@ private:
     // The rows that show in the view, each at its slot in `inner` moved by its slide.
     void iconItems(const Rect& inner, Date now, DockBarLayout& out) const;
     // One row at `frame`: a separator, a widget's tile or an item's cell.
-    void rowView(const Row& row, const Rect& frame, Date now, DockBarLayout& out) const;
+    void rowView(std::size_t index, const Rect& frame, Date now, DockBarLayout& out) const;
     const Row* findRow(const std::string& id) const;
     // `enteredAt`: where the pointer entered the row `id` names.
     void setHoveredItemID(std::optional<std::string> id, Point enteredAt);
@@ -198,6 +198,9 @@ private:
     std::vector<Row> rows_;
     // Per row: whether its running dot shows, asked once per view.
     std::vector<bool> running_;
+    // Per row: its label, asked at its first layout and kept for the view's frames (an
+    // application's name reads its entry; a change of the entries builds a new view).
+    mutable std::vector<std::optional<std::string>> labels_;
     // Summed once per view, as every row's place: the frames of a view lay out the same rows.
     DockDisplayMetrics metrics_;
     std::vector<Place> places_;

@@ -180,12 +180,17 @@ void DockBarWidget::refresh(Redraw redraw) {
         const DockBarLayout::Row& row = layout_.rows[i];
         DockItemWidget* widget = rows_.at(row.id);
         const bool redrawn = !whole && (widget->isReturning() || !(previous[i] == row));
+        // A running dot that comes or goes redraws its few pixels, not its row.
+        const bool dotOnly = redrawn && !widget->isReturning() && previous[i].differsOnlyInRunningDot(row);
+        const auto bounds = [&](const DockBarLayout::Row& drawn) {
+            return (dotOnly ? widget->runningDotBounds(drawn) : widget->paintedBounds(drawn)).toAlignedRect();
+        };
         if (redrawn) {
-            dirty += widget->paintedBounds(previous[i]).toAlignedRect();
+            dirty += bounds(previous[i]);
         }
         widget->stepReturn(loop_.uptime());
         if (redrawn) {
-            dirty += widget->paintedBounds(row).toAlignedRect();
+            dirty += bounds(row);
         }
         moving = moving || widget->isReturning();
     }
@@ -352,7 +357,12 @@ void DockBarWidget::updateRegions() {
         const QRectF bar = qRect(layout_.barFrame);
         input = QRegion(qRect(layout_.hitFrame).toAlignedRect());
         if (opaque_) {
-            drawn = DockBackgroundPainter::chromeRegion(bar, layout_.chrome);
+            if (chromeRegion_.isEmpty() || bar != chromeBar_ || !(layout_.chrome == chromeShape_)) {
+                chromeBar_ = bar;
+                chromeShape_ = layout_.chrome;
+                chromeRegion_ = DockBackgroundPainter::chromeRegion(bar, layout_.chrome);
+            }
+            drawn = chromeRegion_;
         }
         for (const auto& row : layout_.rows) {
             if (!row.cell) {

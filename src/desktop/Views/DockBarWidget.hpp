@@ -122,6 +122,11 @@ private:
     bool opaque_ = false;
     QRegion inputRegion_;
     QRegion drawnRegion_;
+    // The chrome's region for the bar and shape it was made for: a frame of an animation that
+    // moves no chrome takes it as it was.
+    QRectF chromeBar_;
+    RoundedRectangle chromeShape_;
+    QRegion chromeRegion_;
 };
 
 } // namespace korvane

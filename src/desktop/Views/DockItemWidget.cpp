@@ -26,6 +26,14 @@ QRectF qRect(const Rect& rect) {
     return {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height};
 }
 
+// The dot's circle with its shadow.
+QRectF runningDotArea(const Rect& dot) {
+    const double blur = DockItemView::runningDotShadowRadius;
+    return qRect(dot)
+        .translated(DockItemView::runningDotShadowOffset.width, DockItemView::runningDotShadowOffset.height)
+        .adjusted(-blur, -blur, blur, blur);
+}
+
 // The rectangle an image of `source` size takes when fitted into `frame`, keeping its aspect.
 QRectF fitted(QSizeF source, const QRectF& frame) {
     if (source.isEmpty()) {
@@ -115,14 +123,20 @@ QRectF DockItemWidget::paintedBounds(const DockBarLayout::Row& row) const {
             area |= badgeCapsule(QString::fromStdString(*cell.folderBadgeText), cell.badgeTopTrailing);
         }
         if (cell.runningDot) {
-            const double blur = DockItemView::runningDotShadowRadius;
-            area |= qRect(*cell.runningDot)
-                        .translated(DockItemView::runningDotShadowOffset.width,
-                                    DockItemView::runningDotShadowOffset.height)
-                        .adjusted(-blur, -blur, blur, blur);
+            area |= runningDotArea(*cell.runningDot);
         }
     }
-    // Moved and scaled as paintRow moves and scales it.
+    return painted(row, area);
+}
+
+QRectF DockItemWidget::runningDotBounds(const DockBarLayout::Row& row) const {
+    if (!row.cell || !row.cell->runningDot) {
+        return {};
+    }
+    return painted(row, runningDotArea(*row.cell->runningDot));
+}
+
+QRectF DockItemWidget::painted(const DockBarLayout::Row& row, const QRectF& area) const {
     const QPointF center = qRect(row.frame).center();
     QTransform transform;
     transform.translate(row.offset.width + returnOffset_.width, row.offset.height + returnOffset_.height);

@@ -33,6 +33,8 @@ public:
     void paintRow(QPainter& painter, const DockBarLayout::Row& row);
     // Where paintRow draws `row` (bar coordinates): a row that changed is drawn again there alone.
     QRectF paintedBounds(const DockBarLayout::Row& row) const;
+    // What paintRow draws of the row's running dot, its shadow included; empty without one.
+    QRectF runningDotBounds(const DockBarLayout::Row& row) const;
     // Puts the widget host of a widget row on the row's tile, or takes it away from a row that no
     // longer holds a widget.
     void syncWidget(const DockBarLayout::Row& row);
@@ -88,6 +90,8 @@ private:
     std::optional<QPoint> pressedAt_;
     std::optional<Return> return_;
     // The part of the way back still to go, as of the last step.
+    // `area` of the row as paintRow moves and scales it, with its antialiased edges.
+    QRectF painted(const DockBarLayout::Row& row, const QRectF& area) const;
     Size returnOffset_;
 };
 

@@ -564,6 +564,24 @@ TEST_F(DorezOrozViewTest, AnItemsIconFollowsItsEntryAtTheNextLayout) {
     std::filesystem::remove(entry);
 }
 
+// Each frame of an animation lays every row out again; an application's name, which reads its
+// entry, is asked once per view however many frames it draws.
+TEST_F(DorezOrozViewTest, AnApplicationsNameIsReadOncePerViewAcrossItsFrames) {
+    const auto dock = dockOf(3);
+    auto view = makeView(dock);
+    const auto before = mac.workspace().nameLookups;
+    for (int frame = 0; frame < 10; ++frame) {
+        const auto layout = view->layout(panelSize(*view), now());
+        ASSERT_EQ(layout.rows.size(), 3U);
+        EXPECT_EQ(layout.rows[1].cell->accessibilityLabel, "App 1");
+        mac.loop().advance(0.016);
+    }
+    EXPECT_EQ(mac.workspace().nameLookups, before + 3);
+    view = makeView(dock);
+    (void)view->layout(panelSize(*view), now());
+    EXPECT_EQ(mac.workspace().nameLookups, before + 6);
+}
+
 // A bottom dock of S = 44 in a panel of its own size (172 × 74): the bar is 66 thick below the
 // 8 points kept for magnification; each cell's icon column (44 + 3 + 3.5) is centred in its slot.
 TEST_F(DorezOrozViewTest, CellsGrowFromTheirEdgeSideHopAwayAndCarryBadgesAndTheDot) {
@@ -628,6 +646,16 @@ TEST_F(DorezOrozViewTest, RunningDotScalesAndFadesInAndOutUnlessMotionIsReduced)
     EXPECT_DOUBLE_EQ(halfway.runningDot->size.width / 3.5, halfway.runningDotOpacity);
     EXPECT_GT(halfway.runningDotOpacity, 0);
     EXPECT_TRUE(view->layout(size, now()).isAnimating);
+    // Frame to frame only the dot changes, so only its pixels are drawn again; a hovered row
+    // changes more.
+    const auto before = view->layout(size, now()).rows[0];
+    mac.loop().advance(0.016);
+    const auto after = view->layout(size, now()).rows[0];
+    EXPECT_TRUE(before.differsOnlyInRunningDot(after));
+    EXPECT_FALSE(after.differsOnlyInRunningDot(after));
+    view->pointerEnteredRow(after.id, {});
+    EXPECT_FALSE(after.differsOnlyInRunningDot(view->layout(size, now()).rows[0]));
+    view->pointerExitedRow(after.id);
     mac.loop().advance(0.3);
     EXPECT_EQ(dot()->runningDot, Rect(34.25, 62.75, 3.5, 3.5));
     EXPECT_EQ(dot()->runningDotOpacity, 1);
