@@ -97,7 +97,7 @@ DorezOrozView::DorezOrozView(DockConfiguration config, Environment environment,
             running_.push_back(false);
             continue;
         }
-        DockItemView itemCell = cell(row);
+        DockItemView itemCell = cell(row, id);
         running_.push_back(itemCell.showsRunningIndicator(running));
         itemCell.updateRunningDot(running_.back(), isNew);
         if (isNew) {
@@ -132,7 +132,8 @@ bool DorezOrozView::showsCurrentState() const {
         if (row.widget()) {
             return false; // a widget shows what it reads elsewhere: it gets a new view as before
         }
-        if (!row.isSeparator() && cell(row).showsRunningIndicator(running) != running_[i]) {
+        if (!row.isSeparator() &&
+            cell(row, motionRows_->ids[i]).showsRunningIndicator(running) != running_[i]) {
             return false;
         }
         if (!row.isSeparator() &&
@@ -242,8 +243,7 @@ std::function<void()> DorezOrozView::activationFor(const Row& row) const {
     return [presentation = &env_.presentation, id = item->id()] { presentation->openFolderItemID = id; };
 }
 
-DockItemView DorezOrozView::cell(const Row& row) const {
-    const std::string id = row.id();
+DockItemView DorezOrozView::cell(const Row& row, const std::string& id) const {
     std::function<void()> onRemove; // only the dock's own items can be removed
     if (row.isRemovable()) {
         onRemove = [edits = edits_, row] { edits.removeRow(row); };
@@ -420,7 +420,7 @@ void DorezOrozView::rowView(std::size_t index, const Rect& frame, Date now, Dock
     const Row& row = rows_[index];
     const DockStyle& style = config_.style;
     const double s = style.resolvedIconSize();
-    DockBarLayout::Row r(row.id(), row.dockItem());
+    DockBarLayout::Row r(motionRows_->ids[index], row.dockItem());
     r.frame = frame;
 
     if (row.isSeparator()) {
@@ -452,7 +452,7 @@ void DorezOrozView::rowView(std::size_t index, const Rect& frame, Date now, Dock
         return;
     }
 
-    const DockItemView c = cell(row);
+    const DockItemView c = cell(row, r.id);
     const Size natural = c.naturalSize();
     const Point columnOrigin{r.frame.midX() - natural.width / 2, r.frame.midY() - natural.height / 2};
     DockBarLayout::Cell drawn;
@@ -545,7 +545,7 @@ void DorezOrozView::setHoveredItemID(std::optional<std::string> id, Point entere
         }
         const Row* row = findRow(*changed);
         if (row != nullptr && !row->isSeparator() && !row->widget()) {
-            cell(*row).updateHover(changed == id);
+            cell(*row, *changed).updateHover(changed == id);
         }
     }
     updatePreviewHover(id, enteredAt);
@@ -613,7 +613,7 @@ void DorezOrozView::rowClicked(const std::string& rowID, bool optionHeld) {
         return;
     }
     const auto state = state_; // an activation or removal may replace this view
-    cell(*row).handlePrimaryClick(optionHeld);
+    cell(*row, rowID).handlePrimaryClick(optionHeld);
     state->needsDisplay();
 }
 
@@ -694,9 +694,9 @@ void DorezOrozView::disappear() {
     state_->previewHoverTask.cancel();
     state_->collapseTooltip.pointerLeft(env_.loop);
     env_.previews.hide();
-    for (const auto& row : rows_) {
-        if (!row.isSeparator() && !row.widget()) {
-            cell(row).disappear();
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!rows_[i].isSeparator() && !rows_[i].widget()) {
+            cell(rows_[i], motionRows_->ids[i]).disappear();
         }
     }
 }

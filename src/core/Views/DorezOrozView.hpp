@@ -105,8 +105,8 @@ public:
     bool showsEmptyState() const;
     // The room on the bar's inner side, where magnified icons grow: the edge the spacer lies on.
     DockEdge spacerSide() const;
-    // The cell of a row that is neither a separator nor a widget.
-    DockItemView cell(const Row& row) const;
+    // The cell of a row that is neither a separator nor a widget; `id` is the row's identifier.
+    DockItemView cell(const Row& row, const std::string& id) const;
     const std::shared_ptr<DockBarState>& state() const { return state_; }
 
     // The host of a widget row (one with a widget): the row's item and widget with the dock's style,

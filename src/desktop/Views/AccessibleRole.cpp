@@ -13,7 +13,10 @@ constexpr const char* roleProperty = "korvaneAccessibleRole";
 
 void setAccessibleRole(QWidget& widget, QAccessible::Role role) {
     installAccessibleFactory();
-    widget.setProperty(roleProperty, static_cast<int>(role));
+    // A widget told its role at each of its frames keeps it without an event each time.
+    if (accessibleRole(widget) != role) {
+        widget.setProperty(roleProperty, static_cast<int>(role));
+    }
 }
 
 std::optional<QAccessible::Role> accessibleRole(const QWidget& widget) {

@@ -47,6 +47,18 @@ void strokeInside(QPainter& painter, const QRectF& rect, const RoundedRectangle&
     painter.drawPath(DockBackgroundPainter::chromePath(inner, insetChrome));
 }
 
+// Whether `area` lies where the chrome is a plain rectangle: clear of the rounded corners (their
+// curve begins continuousCornerExtent radii along each edge) and of the lines stroked along the
+// edges, antialiasing included.
+bool plainInside(const QRectF& rect, const DockGlassBackground::Layers& layers, const QRectF& area) {
+    const double half = std::min(rect.width(), rect.height()) / 2;
+    const double corner = std::clamp(layers.chrome.cornerRadius, 0.0, half) * continuousCornerExtent + 1;
+    const double line =
+        std::max(layers.specularHighlight.lineWidth, layers.border ? layers.border->lineWidth : 0.0) + 1;
+    return rect.adjusted(corner, line, -corner, -line).contains(area) ||
+           rect.adjusted(line, corner, -line, -corner).contains(area);
+}
+
 } // namespace
 
 QColor DockBackgroundPainter::qColor(const Color& color, double opacity) {
@@ -146,27 +158,41 @@ QRegion DockBackgroundPainter::chromeRegion(const QRectF& rect, const RoundedRec
 
 void DockBackgroundPainter::paint(QPainter& painter, const QRectF& rect,
                                   const DockGlassBackground::Layers& layers,
-                                  const SystemAppearance& appearance, ThemeColorScheme scheme, bool opaque) {
+                                  const SystemAppearance& appearance, ThemeColorScheme scheme, bool opaque,
+                                  const QRectF& area) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QPainterPath chrome = chromePath(rect, layers.chrome);
+    // Away from its rounded corners and the lines along its edges the chrome is a plain rectangle:
+    // an area there (a running dot drawn again) is filled as one, with the same pixels, and no
+    // line reaches it.
+    const bool plain = plainInside(rect, layers, area);
+    const QPainterPath chrome = plain ? QPainterPath() : chromePath(rect, layers.chrome);
+    const auto fillChrome = [&](const QColor& color) {
+        if (plain) {
+            painter.fillRect(area, color);
+        } else {
+            painter.fillPath(chrome, color);
+        }
+    };
 
     const FillColor fill = fillColor(layers.fill, appearance, scheme);
-    painter.fillPath(chrome, qColor(fill.color.withAlphaComponent(opaque ? 1 : fill.color.alpha),
-                                    opaque ? 1 : fill.opacity));
+    fillChrome(
+        qColor(fill.color.withAlphaComponent(opaque ? 1 : fill.color.alpha), opaque ? 1 : fill.opacity));
 
-    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
-    for (const auto& stop : layers.specularHighlight.stops) {
-        gradient.setColorAt(stop.location, qColor(stop.color, stop.opacity));
+    if (!plain) {
+        QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+        for (const auto& stop : layers.specularHighlight.stops) {
+            gradient.setColorAt(stop.location, qColor(stop.color, stop.opacity));
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        strokeInside(painter, rect, layers.chrome, layers.specularHighlight.lineWidth, QBrush(gradient));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    painter.setCompositionMode(QPainter::CompositionMode_Plus);
-    strokeInside(painter, rect, layers.chrome, layers.specularHighlight.lineWidth, QBrush(gradient));
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     if (layers.tint) {
-        painter.fillPath(chrome, qColor(layers.tint->color, layers.tint->opacity));
+        fillChrome(qColor(layers.tint->color, layers.tint->opacity));
     }
-    if (layers.border) {
+    if (layers.border && !plain) {
         strokeInside(painter, rect, layers.chrome, layers.border->lineWidth,
                      QBrush(qColor(layers.border->color, layers.border->opacity)));
     }

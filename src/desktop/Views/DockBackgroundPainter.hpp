@@ -20,8 +20,10 @@ class SystemAppearance;
 // colour, so the bar never shows the black of an uncomposited transparent pixel.
 class DockBackgroundPainter {
 public:
+    // Only `area` of it is drawn (the painter's clip holds no more).
     static void paint(QPainter& painter, const QRectF& rect, const DockGlassBackground::Layers& layers,
-                      const SystemAppearance& appearance, ThemeColorScheme scheme, bool opaque);
+                      const SystemAppearance& appearance, ThemeColorScheme scheme, bool opaque,
+                      const QRectF& area);
 
     // The outline every layer shares.
     static QPainterPath chromePath(const QRectF& rect, const RoundedRectangle& chrome);

@@ -441,7 +441,7 @@ void DockBarWidget::paintEvent(QPaintEvent* event) {
         paintShadow(painter, area);
     }
     DockBackgroundPainter::paint(painter, bar, DockGlassBackground(view_->config().style).body(), appearance,
-                                 layout_.colorScheme, opaque_);
+                                 layout_.colorScheme, opaque_, area);
     if (layout_.collapseButton) {
         paintCollapseButton(painter);
         return;
