@@ -29,13 +29,19 @@ QPoint serverOrigin(const QWidget& window) {
     return at;
 }
 
-// Whether the window manager has taken `window` in (put it in a frame of its own), after placing it.
+// Whether the window manager has taken `window` in and shown it: put it in a frame of its own and
+// mapped that frame. It frames the window where the window asked to be and only then places the
+// frame and maps it, so a framed window that cannot be seen yet is still to move.
 bool framed(const QWidget& window) {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    xcb_query_tree_reply_t* tree =
-        xcb_query_tree_reply(c, xcb_query_tree(c, static_cast<xcb_window_t>(window.winId())), nullptr);
-    const bool inFrame = tree != nullptr && tree->parent != root;
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, id), nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+    const bool inFrame = tree != nullptr && tree->parent != root && attributes != nullptr &&
+                         attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
     std::free(tree);
     xcb_disconnect(c);
     return inFrame;
