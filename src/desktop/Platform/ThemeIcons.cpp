@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace {
 constexpr qint64 maxIndexBytes = 256 * 1024;
 // Themes inherit along short chains; a longer or looping one is cut here.
 constexpr int maxThemes = 16;
+// Icons read are kept up to these bounds (names not found count too), then let go all at once.
+constexpr qsizetype maxKeptBytes = 4 * 1024 * 1024;
+constexpr std::size_t maxKeptIcons = 4096;
 // What the lookup tries in each folder, in this order.
 const char* const extensions[] = {"png", "svg", "xpm"};
 
@@ -224,12 +228,31 @@ std::optional<QString> themeFile(const QString& name, int side) {
 } // namespace
 
 QImage ThemeIcons::image(const QString& name, int side) {
-    const auto path = themeFile(name, side);
-    if (!path) {
-        return {};
+    // Many items show one icon (every file of a type, every application without an icon of its
+    // own): each is looked up and read once per size and theme. What is no longer drawn is let go
+    // now and then, as Qt's own pixmap cache would.
+    static std::map<std::tuple<QStringList, QString, int>, QImage> kept;
+    static qsizetype keptBytes = 0;
+    auto key = std::tuple(QStringList{QIcon::themeName(), QIcon::fallbackThemeName()} +
+                              QIcon::themeSearchPaths() + QIcon::fallbackSearchPaths(),
+                          name, side);
+    if (const auto found = kept.find(key); found != kept.end()) {
+        return found->second;
     }
-    QFile file(*path);
-    return file.open(QIODevice::ReadOnly) ? DesktopImages::readIcon(file, side) : QImage();
+    QImage image;
+    if (const auto path = themeFile(name, side)) {
+        QFile file(*path);
+        if (file.open(QIODevice::ReadOnly)) {
+            image = DesktopImages::readIcon(file, side);
+        }
+    }
+    if (keptBytes > maxKeptBytes || kept.size() >= maxKeptIcons) {
+        kept.clear();
+        keptBytes = 0;
+    }
+    keptBytes += image.sizeInBytes();
+    kept.emplace(std::move(key), image);
+    return image;
 }
 
 } // namespace korvane

@@ -10,7 +10,7 @@ namespace korvane {
 // theme folders, then Qt's unthemed fallback folders) and read through DesktopImages::readIcon.
 // QIcon would keep the file's full pixels for as long as it caches the icon, however few it draws,
 // and anyone can drop a file of many pixels into the theme folders of their home. Main loop only:
-// the themes' indexes are kept once read.
+// the themes' indexes are kept once read, and each icon once read at a size, within a bound.
 class ThemeIcons {
 public:
     // The icon `name` no larger than `side` pixels (a scalable one drawn at that size); the null

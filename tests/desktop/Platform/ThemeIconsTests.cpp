@@ -105,6 +105,21 @@ TEST_F(ThemeIconsTest, AnIconIsFoundInTheUsersThemeItsParentsHicolorAndTheUnthem
     }
 }
 
+// Every item that shows one icon asks for it: it is looked up and read once per size and theme. A
+// file gone since is still drawn; another size, or the same name in another theme, is read anew.
+TEST_F(ThemeIconsTest, AnIconAskedAgainIsNeitherLookedUpNorReadAgain) {
+    writeTheme("Test", "", {"48x48/apps"});
+    writeTheme("Other", "", {"48x48/apps"});
+    writeIcon("icons/Test/48x48/apps/shared.png", 48, Qt::red);
+    writeIcon("icons/Other/48x48/apps/shared.png", 48, Qt::blue);
+    EXPECT_EQ(colourOf(ThemeIcons::image("shared", 48)), QColor(Qt::red));
+    ASSERT_TRUE(QFile::remove(folder_.filePath("icons/Test/48x48/apps/shared.png")));
+    EXPECT_EQ(colourOf(ThemeIcons::image("shared", 48)), QColor(Qt::red));
+    EXPECT_TRUE(ThemeIcons::image("shared", 40).isNull());
+    QIcon::setThemeName("Other");
+    EXPECT_EQ(colourOf(ThemeIcons::image("shared", 48)), QColor(Qt::blue));
+}
+
 // A theme icon of 4096 × 4096 pixels in a 256-pixel folder, as anyone can put one in their home's
 // theme, whether an entry names it, a file's type or a symbol: what is kept is the icon at the size
 // drawn, never the file's full pixels.
