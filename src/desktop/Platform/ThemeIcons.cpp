@@ -1,6 +1,7 @@
 #include "Platform/ThemeIcons.hpp"
 
 #include "Platform/DesktopImages.hpp"
+#include "Platform/KeptImages.hpp"
 
 #include <QFile>
 #include <QFileInfo>
@@ -229,30 +230,19 @@ std::optional<QString> themeFile(const QString& name, int side) {
 
 QImage ThemeIcons::image(const QString& name, int side) {
     // Many items show one icon (every file of a type, every application without an icon of its
-    // own): each is looked up and read once per size and theme. What is no longer drawn is let go
-    // now and then, as Qt's own pixmap cache would.
-    static std::map<std::tuple<QStringList, QString, int>, QImage> kept;
-    static qsizetype keptBytes = 0;
+    // own): each is looked up and read once per size and theme.
+    static KeptImages<std::tuple<QStringList, QString, int>> kept(maxKeptBytes, maxKeptIcons);
     auto key = std::tuple(QStringList{QIcon::themeName(), QIcon::fallbackThemeName()} +
                               QIcon::themeSearchPaths() + QIcon::fallbackSearchPaths(),
                           name, side);
-    if (const auto found = kept.find(key); found != kept.end()) {
-        return found->second;
-    }
-    QImage image;
-    if (const auto path = themeFile(name, side)) {
-        QFile file(*path);
-        if (file.open(QIODevice::ReadOnly)) {
-            image = DesktopImages::readIcon(file, side);
+    return kept.get(std::move(key), [&] {
+        const auto path = themeFile(name, side);
+        if (!path) {
+            return QImage();
         }
-    }
-    if (keptBytes > maxKeptBytes || kept.size() >= maxKeptIcons) {
-        kept.clear();
-        keptBytes = 0;
-    }
-    keptBytes += image.sizeInBytes();
-    kept.emplace(std::move(key), image);
-    return image;
+        QFile file(*path);
+        return file.open(QIODevice::ReadOnly) ? DesktopImages::readIcon(file, side) : QImage();
+    });
 }
 
 } // namespace korvane

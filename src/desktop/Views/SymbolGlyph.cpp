@@ -1,5 +1,6 @@
 #include "Views/SymbolGlyph.hpp"
 
+#include "Platform/KeptImages.hpp"
 #include "Platform/ThemeIcons.hpp"
 
 #include <QFont>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -126,21 +128,10 @@ QImage symbolImage(std::string_view name, int side) {
         return {};
     }
     // Symbols are drawn at every repaint of what shows them: each is read once per size and theme.
-    static std::map<std::tuple<QString, std::string_view, int>, QImage> drawn;
-    static qsizetype drawnBytes = 0;
-    const auto key = std::tuple(QIcon::themeName(), it->first, side);
-    if (const auto kept = drawn.find(key); kept != drawn.end()) {
-        return kept->second;
-    }
-    // Sizes follow the windows' and the magnification's: what is no longer drawn is let go now and
-    // then, as Qt's own pixmap cache would.
-    if (drawnBytes > maxKeptSymbolBytes) {
-        drawn.clear();
-        drawnBytes = 0;
-    }
-    const QImage& image = drawn.emplace(key, readSymbol(it->second, side)).first->second;
-    drawnBytes += image.sizeInBytes();
-    return image;
+    static KeptImages<std::tuple<QString, std::string_view, int>> drawn(
+        maxKeptSymbolBytes, std::numeric_limits<std::size_t>::max());
+    return drawn.get(std::tuple(QIcon::themeName(), it->first, side),
+                     [&] { return readSymbol(it->second, side); });
 }
 
 QImage tintedSymbolImage(std::string_view name, int side, const QColor& color) {
