@@ -92,9 +92,11 @@ template <class W> W* withText(const QWidget& root, const QString& text) {
 }
 
 // The first symbol under `root` drawing `symbol`, or null.
+// SymbolLabel has no meta-object of its own, so findChildren<SymbolLabel*> would take every widget
+// for one: each is checked by its real type.
 inline SymbolLabel* symbolNamed(const QWidget& root, std::string_view symbol) {
-    for (SymbolLabel* label : root.findChildren<SymbolLabel*>()) {
-        if (label->symbol() == symbol) {
+    for (QWidget* widget : root.findChildren<QWidget*>()) {
+        if (auto* label = dynamic_cast<SymbolLabel*>(widget); label != nullptr && label->symbol() == symbol) {
             return label;
         }
     }
