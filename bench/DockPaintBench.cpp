@@ -1,6 +1,7 @@
 // Painting one frame of a 40-item dock with one hovered (magnified) item, offscreen: under 2 ms
 // keeps magnification at 60 frames a second. And a pointer gliding along a dock of a dozen items
-// or of 10,000, one row to the next: what each step costs the bar, laying out and drawing again.
+// or of 10,000, one row to the next: what each step costs the bar, laying out and drawing again;
+// and laying out one frame of a dozen items.
 #include "Platform/DesktopPlatform.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
@@ -115,5 +116,21 @@ void BM_GlideOverDock(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GlideOverDock)->Arg(12)->Arg(10'000)->Unit(benchmark::kMicrosecond);
+
+// Laying out a dock of a dozen items for one frame, as every frame of an animation does (a window's
+// running dot coming or going on it): what the bar asks of the view before it draws.
+void BM_LayOutOneFrame(benchmark::State& state) {
+    Bar dock(12);
+    dock.host.show();
+    for (int turn = 0; turn < 100; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    const Size size{static_cast<double>(dock.bar.width()), static_cast<double>(dock.bar.height())};
+    for (auto _ : state) {
+        DockBarLayout layout = dock.view->layout(size, dock.platform.scheduler().now());
+        benchmark::DoNotOptimize(layout);
+    }
+}
+BENCHMARK(BM_LayOutOneFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -253,6 +253,12 @@ DockItemView DorezOrozView::cell(const Row& row, const std::string& id) const {
                         {state_->row(id).cell, &env_.loop, state_->needsDisplayLater()});
 }
 
+DockItemView DorezOrozView::drawnCell(const Row& row, const std::string& id,
+                                      const std::shared_ptr<DockItemView::State>& state) const {
+    return DockItemView(row.dockItem(), config_.style, orientation(), config_.dockEdge,
+                        state_->hoveredItemID == id, true, {}, {}, {state, &env_.loop, {}});
+}
+
 const DorezOrozView::Row* DorezOrozView::findRow(const std::string& id) const {
     const auto it = rowIndex_.find(id);
     return it == rowIndex_.end() ? nullptr : &rows_[it->second];
@@ -452,7 +458,7 @@ void DorezOrozView::rowView(std::size_t index, const Rect& frame, Date now, Dock
         return;
     }
 
-    const DockItemView c = cell(row, r.id);
+    const DockItemView c = drawnCell(row, r.id, entry.cell);
     const Size natural = c.naturalSize();
     const Point columnOrigin{r.frame.midX() - natural.width / 2, r.frame.midY() - natural.height / 2};
     DockBarLayout::Cell drawn;

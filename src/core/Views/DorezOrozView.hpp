@@ -107,6 +107,10 @@ public:
     DockEdge spacerSide() const;
     // The cell of a row that is neither a separator nor a widget; `id` is the row's identifier.
     DockItemView cell(const Row& row, const std::string& id) const;
+    // The same cell as a frame draws it: one that is only asked where things are and how far they
+    // moved, with nothing to remove or activate, made at every frame for every row.
+    DockItemView drawnCell(const Row& row, const std::string& id,
+                           const std::shared_ptr<DockItemView::State>& state) const;
     const std::shared_ptr<DockBarState>& state() const { return state_; }
 
     // The host of a widget row (one with a widget): the row's item and widget with the dock's style,

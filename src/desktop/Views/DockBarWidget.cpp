@@ -13,6 +13,7 @@
 #include "Views/DockWidgetHostWidget.hpp"
 #include "Views/DorezOrozView.hpp"
 #include "Views/FolderPopover.hpp"
+#include "Views/FrameClock.hpp"
 #include "Views/PaletteFollower.hpp"
 #include "Views/QtDockMenu.hpp"
 #include "Views/ShelfWidget.hpp"
@@ -30,6 +31,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <string_view>
 #include <unordered_set>
@@ -38,8 +40,6 @@
 namespace korvane {
 namespace {
 
-// Milliseconds between frames while something moves: 60 a second.
-constexpr int frameInterval = 16;
 // Opacity of the system's tertiary label colour, the empty state's symbol, where the bar leaves it
 // contrast to spare.
 constexpr double tertiaryLabelOpacity = 0.26;
@@ -85,8 +85,6 @@ void drawSymbol(QPainter& painter, const std::string& name, QPointF center, doub
 DockBarWidget::DockBarWidget(QWidget* parent, Scheduler& loop, X11Connection* x)
     : QWidget(parent), loop_(loop), x_(x) {
     setAcceptDrops(true);
-    frameTimer_.setInterval(frameInterval);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] { refresh(Redraw::whenChanged); });
     // The colours a theme leaves to the system change with the desktop's palette.
     PaletteFollower::follow(*this, [this] {
         if (view_) {
@@ -97,6 +95,7 @@ DockBarWidget::DockBarWidget(QWidget* parent, Scheduler& loop, X11Connection* x)
 }
 
 DockBarWidget::~DockBarWidget() {
+    FrameClock::shared().stop(this);
     if (folderPopover_) {
         folderPopover_->onClosed = nullptr; // its closing no longer concerns a bar that is going
     }
@@ -123,6 +122,10 @@ void DockBarWidget::setView(std::shared_ptr<DorezOrozView> view) {
         });
     }
     refresh(sameDock ? Redraw::whenChanged : Redraw::always);
+}
+
+bool DockBarWidget::isFrameTimerRunning() const {
+    return FrameClock::shared().isRunning(this);
 }
 
 void DockBarWidget::setOpaque(bool opaque) {
@@ -161,15 +164,22 @@ void DockBarWidget::refresh(Redraw redraw) {
     const bool sameRows =
         std::equal(previous.begin(), previous.end(), layout_.rows.begin(), layout_.rows.end(),
                    [](const DockBarLayout::Row& a, const DockBarLayout::Row& b) { return a.id == b.id; });
-    const bool changed = redraw == Redraw::always || !sameGround || previous != layout_.rows;
+    const std::vector<RowChange> changes = rowChanges(previous, sameRows);
+    // A frame in which running dots alone come or go moves nothing else: no row, region or anchor.
+    const bool dotsOnly = redraw != Redraw::always && sameGround && sameRows &&
+                          std::none_of(changes.begin(), changes.end(),
+                                       [](RowChange change) { return change == RowChange::more; });
+    const bool changed = redraw == Redraw::always || !sameGround || !sameRows ||
+                         std::any_of(changes.begin(), changes.end(),
+                                     [](RowChange change) { return change != RowChange::none; });
     syncAccessibility();
-    syncRows(previous, sameRows);
+    syncRows(changes, sameRows);
     syncCollapseTooltip();
-    if (changed) {
+    if (changed && !dotsOnly) {
         updateRegions();
     }
     syncFolderPopover();
-    if (changed) {
+    if (changed && !dotsOnly) {
         followPopoverAnchors(); // the rows may have moved within the bar
     }
     // Drawn again: everything when more than rows changed, else where the changed rows were and are.
@@ -179,9 +189,9 @@ void DockBarWidget::refresh(Redraw redraw) {
     for (std::size_t i = 0; i < layout_.rows.size(); ++i) {
         const DockBarLayout::Row& row = layout_.rows[i];
         DockItemWidget* widget = rows_.at(row.id);
-        const bool redrawn = !whole && (widget->isReturning() || !(previous[i] == row));
+        const bool redrawn = !whole && (widget->isReturning() || changes[i] != RowChange::none);
         // A running dot that comes or goes redraws its few pixels, not its row.
-        const bool dotOnly = redrawn && !widget->isReturning() && previous[i].differsOnlyInRunningDot(row);
+        const bool dotOnly = redrawn && !widget->isReturning() && changes[i] == RowChange::runningDot;
         const auto bounds = [&](const DockBarLayout::Row& drawn) {
             return (dotOnly ? widget->runningDotBounds(drawn) : widget->paintedBounds(drawn)).toAlignedRect();
         };
@@ -194,15 +204,19 @@ void DockBarWidget::refresh(Redraw redraw) {
         }
         moving = moving || widget->isReturning();
     }
-    if (whole) {
+    if (redraw == Redraw::frame && (whole || !dirty.isEmpty())) {
+        // Drawn within the frame's own turn of the loop: a frame waits for no other turn.
+        repaint(whole ? QRegion(rect()) : dirty);
+    } else if (whole) {
         update();
     } else if (!dirty.isEmpty()) {
         update(dirty);
     }
-    if (moving && !frameTimer_.isActive()) {
-        frameTimer_.start();
-    } else if (!moving && frameTimer_.isActive()) {
-        frameTimer_.stop();
+    FrameClock& clock = FrameClock::shared();
+    if (moving && !clock.isRunning(this)) {
+        clock.start(this, [this] { refresh(Redraw::frame); });
+    } else if (!moving && clock.isRunning(this)) {
+        clock.stop(this);
     }
 }
 
@@ -218,7 +232,24 @@ void DockBarWidget::syncAccessibility() {
     syncAccessibleName(*this, name);
 }
 
-void DockBarWidget::syncRows(const std::vector<DockBarLayout::Row>& previous, bool sameRows) {
+std::vector<DockBarWidget::RowChange>
+DockBarWidget::rowChanges(const std::vector<DockBarLayout::Row>& previous, bool sameRows) const {
+    std::vector<RowChange> changes(layout_.rows.size(), RowChange::more);
+    if (!sameRows) {
+        return changes;
+    }
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const DockBarLayout::Row& row = layout_.rows[i];
+        if (previous[i] == row) {
+            changes[i] = RowChange::none;
+        } else if (previous[i].differsOnlyInRunningDot(row)) {
+            changes[i] = RowChange::runningDot;
+        }
+    }
+    return changes;
+}
+
+void DockBarWidget::syncRows(const std::vector<RowChange>& changes, bool sameRows) {
     const DockEdge edge = view_ ? view_->config().dockEdge : DockEdge(DockEdge::bottom);
     for (std::size_t i = 0; i < layout_.rows.size(); ++i) {
         const DockBarLayout::Row& row = layout_.rows[i];
@@ -228,9 +259,9 @@ void DockBarWidget::syncRows(const std::vector<DockBarLayout::Row>& previous, bo
             widget = new DockItemWidget(*this, row.id);
             widget->show();
         }
-        // A row laid out as before is left as it is; a widget row's host shows what it reads
-        // elsewhere, so it is told at every refresh.
-        if (isNew || !sameRows || !(previous[i] == row) || row.widget) {
+        // A row laid out as before, or whose running dot alone changed, is left as it is; a widget
+        // row's host shows what it reads elsewhere, so it is told at every refresh.
+        if (isNew || changes[i] == RowChange::more || row.widget) {
             // A widget's tile is a child of the row, not painted by the bar: the row itself moves
             // while it slides. Cells move only in the bar's painting, so a dragged cell keeps its
             // place under the pointer.

@@ -4,7 +4,6 @@
 #include "Views/DockBarLayout.hpp"
 
 #include <QRegion>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -45,7 +44,7 @@ public:
     // What the bar paints; outside it the window shows nothing. It may reach past the widget.
     QRegion drawnRegion() const { return drawnRegion_; }
     const DockBarLayout& currentLayout() const { return layout_; }
-    bool isFrameTimerRunning() const { return frameTimer_.isActive(); }
+    bool isFrameTimerRunning() const;
     // Seconds on the loop's continuous clock, which the rows' own animations run on.
     double uptime() const { return loop_.uptime(); }
     // The X server the dock is on, for the rows' own windows (tooltips); none off X11.
@@ -68,8 +67,9 @@ public:
     void followPopoverAnchors();
 
 protected:
-    // Whether a refresh draws again when the layout comes out as the one drawn.
-    enum class Redraw { always, whenChanged };
+    // Whether a refresh draws again when the layout comes out as the one drawn; a frame of an
+    // animation draws what changed at once.
+    enum class Redraw { always, whenChanged, frame };
     void refresh(Redraw redraw);
     // The bar's shelf widgets, wherever their tiles sit.
     std::vector<ShelfWidget*> shelves() const;
@@ -98,9 +98,13 @@ private:
     std::optional<std::string> targetRow(const QDropEvent& event) const;
     void endDrag();
     void syncAccessibility();
+    // How a row of the layout differs from the one laid out before at its place.
+    enum class RowChange { none, runningDot, more };
+    // Per row of the layout, what changed since `previous`; all `more` unless they are the same rows.
+    std::vector<RowChange> rowChanges(const std::vector<DockBarLayout::Row>& previous, bool sameRows) const;
     // Brings the row widgets in line with the layout's rows; `previous`: the rows laid out before,
     // `sameRows` when they are the same rows in the same order.
-    void syncRows(const std::vector<DockBarLayout::Row>& previous, bool sameRows);
+    void syncRows(const std::vector<RowChange>& changes, bool sameRows);
     // Shows, moves or hides the popup that names the dock beside its collapse button.
     void syncCollapseTooltip();
     void updateRegions();
@@ -117,7 +121,6 @@ private:
     std::unique_ptr<FolderPopover> folderPopover_;
     // A dock window is never active, and Qt shows its own tooltips only in an active one.
     std::unique_ptr<DockTooltipPopup> collapseTooltip_;
-    QTimer frameTimer_;
     bool refreshPending_ = false;
     bool opaque_ = false;
     QRegion inputRegion_;

@@ -7,6 +7,7 @@
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
 #include "Views/FileDragSource.hpp"
+#include "Views/FrameClock.hpp"
 #include "Views/MonospacedDigits.hpp"
 #include "Views/ShelfPopover.hpp"
 
@@ -19,9 +20,6 @@
 
 namespace korvane {
 namespace {
-
-// About sixty frames a second while the highlight eases.
-constexpr int frameMilliseconds = 16;
 
 QFont overflowLabelFont(const ShelfWidgetView& view) {
     return monospacedDigits(DockWidgetTilePainter::font(view.overflowFontSize(), QFont::DemiBold));
@@ -39,17 +37,12 @@ ShelfWidget::ShelfWidget(std::unique_ptr<ShelfWidgetView> view, Scheduler& loop,
     setAttribute(Qt::WA_TranslucentBackground);
     setAcceptDrops(true);
     setAccessibleName(QString::fromStdString(view_->accessibilityLabel()));
-    frameTimer_.setInterval(frameMilliseconds);
-    connect(&frameTimer_, &QTimer::timeout, this, [this] {
-        if (!highlight_.isMoving(loop_.uptime())) {
-            frameTimer_.stop();
-        }
-        update();
-    });
     iconOverrides_ = AppIconOverrideStore::shared().revision.sinkChanges([this](std::int64_t) { update(); });
 }
 
-ShelfWidget::~ShelfWidget() = default;
+ShelfWidget::~ShelfWidget() {
+    FrameClock::shared().stop(this);
+}
 
 void ShelfWidget::showEvent(QShowEvent* event) {
     view_->appear();
@@ -214,7 +207,13 @@ void ShelfWidget::setDropTargeted(bool targeted) {
     const double now = loop_.uptime();
     highlight_.setTarget(targeted ? 1 : 0, now, EaseOut{view_->highlightAnimationDuration()});
     if (highlight_.isMoving(now)) {
-        frameTimer_.start();
+        // Each frame while the highlight eases.
+        FrameClock::shared().start(this, [this] {
+            if (!highlight_.isMoving(loop_.uptime())) {
+                FrameClock::shared().stop(this);
+            }
+            update();
+        });
     }
     update();
 }

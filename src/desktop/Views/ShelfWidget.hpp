@@ -5,7 +5,6 @@
 #include "Views/TileTooltipSource.hpp"
 #include "Views/Widgets/ShelfWidgetView.hpp"
 
-#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -68,7 +67,6 @@ private:
     // How lit the tile is, 0 to 1, easing after each change of the drop target; the frame timer
     // runs only while it moves.
     EasedValue highlight_;
-    QTimer frameTimer_;
     // Drawn again when the kept icons were resolved again for a changed icon override.
     Cancellable iconOverrides_;
 };
