@@ -172,7 +172,9 @@ void DockBarWidget::refresh(Redraw redraw) {
     const bool changed = redraw == Redraw::always || !sameGround || !sameRows ||
                          std::any_of(changes.begin(), changes.end(),
                                      [](RowChange change) { return change != RowChange::none; });
-    syncAccessibility();
+    if (redraw == Redraw::always || !sameGround) {
+        syncAccessibility(); // what it says comes from the ground: the collapse button, the empty state
+    }
     syncRows(changes, sameRows);
     syncCollapseTooltip();
     if (changed && !dotsOnly) {
