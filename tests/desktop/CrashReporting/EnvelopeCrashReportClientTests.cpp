@@ -209,6 +209,14 @@ protected:
         EXPECT_TRUE(waitUntil(done));
     }
 
+    // A launch with a crash report waiting, until the service's wait is stored and both requests of
+    // the start (its session and the report, sent together) are answered: the answer to the one may
+    // store the wait while the other is still on its way, and would then be counted as the next
+    // start's.
+    void launchUntilHeldAndAnswered() {
+        launch([&] { return fs::exists(folder / "retry-after") && service.answeredCount() >= 2; });
+    }
+
     // A start whose client lives for two turns of its loop, long enough to send what it sends at once.
     void startAndTurnTwice() {
         QtScheduler loop;
@@ -319,8 +327,7 @@ TEST_F(EnvelopeCrashReportClientTest, capturedErrorsCarryTheirContextAndAreKeptU
 TEST_F(EnvelopeCrashReportClientTest, aRetryAfterAnswerHoldsSendingAcrossStarts) {
     crashAChildProcess(folder);
     service.answer(429, "Retry-After: 3600\r\n");
-    // The service has answered before the client reads the answer: the stored wait is what shows it has.
-    launch([&] { return fs::exists(folder / "retry-after"); });
+    launchUntilHeldAndAnswered();
     const auto answered = service.answeredCount();
 
     // The next start within the hour sends nothing at all, and the report stays.
@@ -353,7 +360,7 @@ TEST_F(EnvelopeCrashReportClientTest, theWaitIsStoredAsCWritesNumbersWhereTheDec
     service.answer(429, "Retry-After: 3600\r\n");
     const auto now =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    launch([&] { return fs::exists(folder / "retry-after"); });
+    launchUntilHeldAndAnswered();
     const auto answered = service.answeredCount();
 
     // Read back whole in the C form, it is the end of the hour: any locale reads it the same.
