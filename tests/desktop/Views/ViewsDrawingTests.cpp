@@ -17,6 +17,7 @@
 #include "Views/SymbolLabel.hpp"
 #include "Views/TextStyleFont.hpp"
 
+#include <QAbstractAnimation>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -659,6 +660,11 @@ TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesSchem
         windows.docks->show();
         windows.docks->findChild<QComboBox*>(QStringLiteral("DockPicker"))->activated(0);
         windows.popover->show();
+        settle();
+        // The tile's hover highlight fades in: compared once it has, not at whatever point of its fade
+        // a loaded machine reaches first.
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return windows.hoveredTile->findChildren<QAbstractAnimation*>().isEmpty(); }));
         settle();
         return windows;
     };
