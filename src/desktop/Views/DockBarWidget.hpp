@@ -102,8 +102,8 @@ private:
     enum class RowChange { none, runningDot, more };
     // Per row of the layout, what changed since `previous`; all `more` unless they are the same rows.
     std::vector<RowChange> rowChanges(const std::vector<DockBarLayout::Row>& previous, bool sameRows) const;
-    // Brings the row widgets in line with the layout's rows; `previous`: the rows laid out before,
-    // `sameRows` when they are the same rows in the same order.
+    // Brings the row widgets in line with the layout's rows; `changes`: what changed in each since
+    // the rows laid out before, `sameRows` when they are the same rows in the same order.
     void syncRows(const std::vector<RowChange>& changes, bool sameRows);
     // Shows, moves or hides the popup that names the dock beside its collapse button.
     void syncCollapseTooltip();

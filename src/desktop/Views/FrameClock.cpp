@@ -5,7 +5,7 @@
 namespace korvane {
 
 FrameClock& FrameClock::shared() {
-    // Never destroyed: its timer must not outlive the loop it was started on.
+    // Never destroyed: a timer destroyed after the application would be stopped on a loop that is gone.
     static FrameClock* const clock = new FrameClock;
     return *clock;
 }
