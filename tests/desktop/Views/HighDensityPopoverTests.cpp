@@ -2,6 +2,7 @@
 #include "Platform/DesktopPlatform.hpp"
 #include "Screenshots.hpp"
 #include "Views/FolderPopover.hpp"
+#include "Views/Settings/DockItemRowWidget.hpp"
 #include "Views/ShelfPopover.hpp"
 
 #include <QBuffer>
@@ -85,6 +86,17 @@ TEST_F(HighDensityPopoverTest, aShelfsRowIconsAreDrawnAtTheScreensDevicePixels) 
     test::keepScreenshot(shot, QStringLiteral("shelf-popover-scale-2.png"));
     // The row's 20-point icon: nearly all of its 40 × 40 pixels stay red or blue.
     EXPECT_GT(purePixels(shot, shot.rect()), 40 * 40 * 9 / 10);
+}
+
+TEST_F(HighDensityPopoverTest, aDockEditorRowsIconIsDrawnAtTheScreensDevicePixels) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2) << "run with QT_SCALE_FACTOR=2";
+    DockItemRowWidget row([](const DockItem&) {}, [](const Uuid&) {}, nullptr);
+    row.showItem(checkeredChild("row.txt", 2 * DockItemRowWidget::iconSize), 0);
+    row.show();
+    const QImage shot = row.grab().toImage();
+    test::keepScreenshot(shot, QStringLiteral("dock-editor-row-scale-2.png"));
+    // Nearly all of the icon's 48 × 48 pixels stay red or blue.
+    EXPECT_GT(purePixels(shot, shot.rect()), 48 * 48 * 9 / 10);
 }
 
 } // namespace

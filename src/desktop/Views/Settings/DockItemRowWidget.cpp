@@ -1,7 +1,7 @@
 #include "Views/Settings/DockItemRowWidget.hpp"
 
-#include "Platform/DesktopImages.hpp"
 #include "Platform/SymbolName.hpp"
+#include "Views/IconPixmap.hpp"
 #include "Views/LiteralText.hpp"
 #include "Views/PaletteFollower.hpp"
 #include "Views/Settings/DockContentsCard.hpp"
@@ -19,14 +19,10 @@ namespace {
 
 using settings::text;
 
-QPixmap itemIcon(const DockItem& item) {
-    const Image icon = item.resolvedIcon(); // holds the representation while it is read
-    const auto* image = dynamic_cast<const QtImage*>(icon.representation());
-    if (image == nullptr || image->image().isNull()) {
-        return {};
-    }
-    const QSize edge(DockItemRowWidget::iconSize, DockItemRowWidget::iconSize);
-    return QPixmap::fromImage(image->image().scaled(edge, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+// Drawn at the device pixels of the screen the row is on: scaled to points, the icon would be
+// scaled again on a screen of two pixels a point and blur.
+QPixmap itemIcon(const DockItem& item, double devicePixelRatio) {
+    return iconPixmap(item.resolvedIcon(), DockItemRowWidget::iconSize, devicePixelRatio);
 }
 
 // The height a label asks for one line of text: what its text layout rounds to, which may be a
@@ -100,7 +96,7 @@ void DockItemRowWidget::showItem(const DockItem& item, int iconsRevision) {
         return;
     }
     const DockItemEditorRow row = DockContentsCard::itemRow(item);
-    icon_->setPixmap(itemIcon(item));
+    icon_->setPixmap(itemIcon(item, icon_->devicePixelRatioF()));
     label_->setText(QString::fromStdString(row.label));
     kind_->setText(QString::fromStdString(row.kindText));
     replace_->setVisible(row.showsIconButton);
