@@ -10,8 +10,8 @@ namespace korvane {
 
 // The one beat every animation in korvane's windows steps on: about sixty frames a second while
 // anything moves, none otherwise. Docks that animate together (a window's running dot comes on
-// each of them) step in one turn of the loop and are drawn in the next, where a clock of their own
-// each would wake the loop once per dock and frame. Main loop only.
+// each of them) all step in one turn of the loop, where a clock of their own each would wake the
+// loop once per dock and frame. Main loop only.
 class FrameClock {
 public:
     static constexpr int interval = 16; // milliseconds

@@ -19,12 +19,6 @@ namespace {
 
 using settings::text;
 
-// Drawn at the device pixels of the screen the row is on: scaled to points, the icon would be
-// scaled again on a screen of two pixels a point and blur.
-QPixmap itemIcon(const DockItem& item, double devicePixelRatio) {
-    return iconPixmap(item.resolvedIcon(), DockItemRowWidget::iconSize, devicePixelRatio);
-}
-
 // The height a label asks for one line of text: what its text layout rounds to, which may be a
 // pixel more than the font's own height.
 int lineHeight(const QLabel& label) {
@@ -96,7 +90,9 @@ void DockItemRowWidget::showItem(const DockItem& item, int iconsRevision) {
         return;
     }
     const DockItemEditorRow row = DockContentsCard::itemRow(item);
-    icon_->setPixmap(itemIcon(item, icon_->devicePixelRatioF()));
+    // At the device pixels of the screen the row is on: scaled to points, the icon would be scaled
+    // again on a screen of two pixels a point and blur.
+    icon_->setPixmap(iconPixmap(item.resolvedIcon(), iconSize, icon_->devicePixelRatioF()));
     label_->setText(QString::fromStdString(row.label));
     kind_->setText(QString::fromStdString(row.kindText));
     replace_->setVisible(row.showsIconButton);
