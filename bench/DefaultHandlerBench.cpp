@@ -4,51 +4,47 @@
 // applications folder holds 202,000 subfolders and the handler lies in the system's; `click/2`: a
 // 5.9 MB mimeapps.list lists 300,000 IDs that are not installed before the real one. The installed
 // entries are the index the entry reader keeps, read once beforehand, as korvane reads them at start.
+#include "CraftedFolder.hpp"
 #include "Platform/XdgDefaultApplications.hpp"
 
 #include <benchmark/benchmark.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <unistd.h>
 
 using namespace korvane;
 
 namespace {
 
 constexpr const char* type = "text/calendar";
+const int folderCount = craftedCount(202000);
+const int idCount = craftedCount(300000);
 
 // A crafted set of XDG folders, made once for all runs and removed at exit.
 class Crafted {
 public:
-    Crafted(const std::string& name,
-            const std::function<void(const XdgDefaultApplications::Folders&)>& fill) {
-        root_ = std::filesystem::temp_directory_path() /
-                ("korvane-handler-" + name + "-" + std::to_string(::getpid()));
-        folders_.configHome = root_ / "config";
-        folders_.dataHome = root_ / "data";
-        folders_.dataDirs = {root_ / "usr"};
-        for (const auto& folder : {folders_.configHome, folders_.dataHome / "applications",
-                                   folders_.dataDirs.front() / "applications"}) {
-            std::filesystem::create_directories(folder);
-        }
-        std::ofstream(folders_.dataDirs.front() / "applications/agenda.desktop")
-            << "[Desktop Entry]\nType=Application\nName=Agenda\nExec=agenda\nMimeType=" << type << ";\n";
-        fill(folders_);
+    Crafted(const std::string& name, const std::function<void(const XdgDefaultApplications::Folders&)>& fill)
+        : root_("handler-" + name, [&](const std::filesystem::path& root) {
+            folders_.configHome = root / "config";
+            folders_.dataHome = root / "data";
+            folders_.dataDirs = {root / "usr"};
+            for (const auto& folder : {folders_.configHome, folders_.dataHome / "applications",
+                                       folders_.dataDirs.front() / "applications"}) {
+                std::filesystem::create_directories(folder);
+            }
+            std::ofstream(folders_.dataDirs.front() / "applications/agenda.desktop")
+                << "[Desktop Entry]\nType=Application\nName=Agenda\nExec=agenda\nMimeType=" << type << ";\n";
+            fill(folders_);
+        }) {
         entries_ = DesktopEntryIndex::load(
             {folders_.dataHome / "applications", folders_.dataDirs.front() / "applications"});
     }
-    Crafted(const Crafted&) = delete;
-    Crafted& operator=(const Crafted&) = delete;
-    ~Crafted() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
+    const std::string& failure() const { return root_.failure(); }
     XdgDefaultApplications lookup() const { return XdgDefaultApplications(folders_, entries_); }
 
 private:
-    std::filesystem::path root_;
     XdgDefaultApplications::Folders folders_;
+    CraftedFolder root_;
     DesktopEntryIndex entries_;
 };
 
@@ -61,13 +57,13 @@ const Crafted& crafted(std::int64_t which) {
     static const Crafted longId(
         "id", [](const auto& folders) { writeList(folders, std::string(20000, '-') + ".desktop;"); });
     static const Crafted manyFolders("folders", [](const auto& folders) {
-        for (int i = 0; i < 202000; ++i) {
+        for (int i = 0; i < folderCount; ++i) {
             std::filesystem::create_directory(folders.dataHome / "applications" / std::to_string(i));
         }
     });
     static const Crafted longList("list", [](const auto& folders) {
         std::string ids;
-        for (int i = 0; i < 300000; ++i) {
+        for (int i = 0; i < idCount; ++i) {
             ids += "missing" + std::to_string(i) + ".desktop;";
         }
         writeList(folders, ids);
@@ -76,7 +72,12 @@ const Crafted& crafted(std::int64_t which) {
 }
 
 void click(benchmark::State& state) {
-    const auto lookup = crafted(state.range(0)).lookup();
+    const Crafted& folders = crafted(state.range(0));
+    if (!folders.failure().empty()) {
+        state.SkipWithError(folders.failure().c_str());
+        return;
+    }
+    const auto lookup = folders.lookup();
     for (auto _ : state) {
         const auto handler = lookup.handler(type);
         if (!handler || handler->identifier() != "agenda") {
@@ -85,8 +86,8 @@ void click(benchmark::State& state) {
         }
     }
     state.SetLabel(state.range(0) == 0   ? "an ID of 20,000 dashes"
-                   : state.range(0) == 1 ? "202,000 folders"
-                                         : "300,000 IDs in a 5.9 MB list");
+                   : state.range(0) == 1 ? std::to_string(folderCount) + " folders"
+                                         : std::to_string(idCount) + " IDs in one list");
 }
 
 } // namespace
