@@ -187,7 +187,7 @@ void DockBarWidget::refresh(Redraw redraw) {
     // Drawn again: everything when more than rows changed, else where the changed rows were and are.
     const bool whole = redraw == Redraw::always || !sameGround || !sameRows;
     QRegion dirty;
-    bool moving = layout_.isAnimating;
+    bool returning = false;
     for (std::size_t i = 0; i < layout_.rows.size(); ++i) {
         const DockBarLayout::Row& row = layout_.rows[i];
         DockItemWidget* widget = rows_.at(row.id);
@@ -204,8 +204,9 @@ void DockBarWidget::refresh(Redraw redraw) {
         if (redrawn) {
             dirty += bounds(row);
         }
-        moving = moving || widget->isReturning();
+        returning = returning || widget->isReturning();
     }
+    const bool moving = layout_.isAnimating || returning;
     if (redraw == Redraw::frame && (whole || !dirty.isEmpty())) {
         // Drawn within the frame's own turn of the loop: a frame waits for no other turn.
         repaint(whole ? QRegion(rect()) : dirty);
@@ -215,8 +216,12 @@ void DockBarWidget::refresh(Redraw redraw) {
         update(dirty);
     }
     FrameClock& clock = FrameClock::shared();
-    if (moving && !clock.isRunning(this)) {
-        clock.start(this, [this] { refresh(Redraw::frame); });
+    // Running dots fading while nothing else moves step at half the pace; anything else at full.
+    const auto pace =
+        dotsOnly && !returning ? FrameClock::Pace::everyOtherFrame : FrameClock::Pace::everyFrame;
+    if (moving && (!clock.isRunning(this) || clock.pace(this) != pace)) {
+        clock.start(
+            this, [this] { refresh(Redraw::frame); }, pace);
     } else if (!moving && clock.isRunning(this)) {
         clock.stop(this);
     }

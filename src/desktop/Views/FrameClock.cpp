@@ -1,5 +1,6 @@
 #include "Views/FrameClock.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace korvane {
@@ -15,34 +16,59 @@ FrameClock::FrameClock() {
     QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
 }
 
-void FrameClock::start(const QObject* owner, std::function<void()> step) {
-    steps_[owner] = std::move(step);
+void FrameClock::start(const QObject* owner, std::function<void()> step, Pace pace) {
+    steps_[owner] = {std::move(step), pace};
+    followPaces();
+}
+
+void FrameClock::stop(const QObject* owner) {
+    steps_.erase(owner);
+    followPaces();
+}
+
+FrameClock::Pace FrameClock::pace(const QObject* owner) const {
+    const auto found = steps_.find(owner);
+    return found == steps_.end() ? Pace::everyFrame : found->second.pace;
+}
+
+void FrameClock::followPaces() {
+    if (steps_.empty()) {
+        timer_.stop();
+        return;
+    }
+    const bool everyFrame = std::any_of(steps_.begin(), steps_.end(), [](const auto& entry) {
+        return entry.second.pace == Pace::everyFrame;
+    });
+    // Beating at half the pace, the clock falls on the frames that slower animations step at.
+    const int beat = everyFrame ? interval : 2 * interval;
+    if (!everyFrame && frame_ % 2 != 0) {
+        ++frame_;
+    }
+    if (timer_.interval() != beat) {
+        timer_.setInterval(beat); // restarts an active timer from now
+    }
     if (!timer_.isActive()) {
         timer_.start();
     }
 }
 
-void FrameClock::stop(const QObject* owner) {
-    steps_.erase(owner);
-    if (steps_.empty()) {
-        timer_.stop();
-    }
-}
-
 void FrameClock::tick() {
+    frame_ += timer_.interval() / interval;
     // A step may stop its own animation or another's, or start one: each owner running when the
-    // frame began steps once, unless it stopped before its turn.
+    // frame began steps once at its pace, unless it stopped before its turn.
     std::vector<const QObject*> owners;
     owners.reserve(steps_.size());
     for (const auto& [owner, step] : steps_) {
         owners.push_back(owner);
     }
     for (const QObject* owner : owners) {
-        if (const auto found = steps_.find(owner); found != steps_.end()) {
-            // Copied: the step may replace or stop itself while it runs.
-            const std::function<void()> step = found->second;
-            step();
+        const auto found = steps_.find(owner);
+        if (found == steps_.end() || (found->second.pace == Pace::everyOtherFrame && frame_ % 2 != 0)) {
+            continue;
         }
+        // Copied: the step may replace or stop itself while it runs.
+        const std::function<void()> step = found->second.step;
+        step();
     }
 }
 

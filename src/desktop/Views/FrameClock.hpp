@@ -16,20 +16,36 @@ class FrameClock {
 public:
     static constexpr int interval = 16; // milliseconds
 
+    // How often an animation steps: at every frame, or at every other one for a change of a few
+    // pixels that looks as smooth at thirty frames a second (a running dot fading in or out), which
+    // halves what each frame costs every dock that shows it.
+    enum class Pace { everyFrame, everyOtherFrame };
+
     static FrameClock& shared();
 
-    // Calls `step` at each frame from the next one on, until `stop(owner)`, replacing what `owner`
-    // stepped before.
-    void start(const QObject* owner, std::function<void()> step);
+    // Calls `step` at each frame of its pace from the next one on, until `stop(owner)`, replacing
+    // what `owner` stepped before.
+    void start(const QObject* owner, std::function<void()> step, Pace pace = Pace::everyFrame);
     void stop(const QObject* owner);
     bool isRunning(const QObject* owner) const { return steps_.contains(owner); }
+    // The pace `owner` steps at; every frame when it is not running.
+    Pace pace(const QObject* owner) const;
 
 private:
+    struct Step {
+        std::function<void()> step;
+        Pace pace;
+    };
+
     FrameClock();
     void tick();
+    // Beats only as often as the fastest animation steps.
+    void followPaces();
 
     QTimer timer_;
-    std::map<const QObject*, std::function<void()>> steps_;
+    std::map<const QObject*, Step> steps_;
+    // Frames since the clock was made, counted at the full pace also when it beats at half.
+    long long frame_ = 0;
 };
 
 } // namespace korvane

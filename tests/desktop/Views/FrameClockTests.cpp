@@ -3,6 +3,7 @@
 
 #include <QObject>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -46,6 +47,36 @@ TEST(FrameClock, stepsEveryRunningAnimationUntilItStopsAndGoesIdleWithTheLast) {
     });
     ASSERT_TRUE(waitUntil([&] { return again == 1; }));
     EXPECT_FALSE(clock.isRunning(&stopsItself));
+}
+
+// A slow animation steps at every other frame of a fast one, on the same frames, and keeps that
+// pace alone.
+TEST(FrameClock, anAnimationAtHalfThePaceStepsOnEveryOtherFrameOfTheFullOne) {
+    FrameClock& clock = FrameClock::shared();
+    QObject fast;
+    QObject slow;
+    std::vector<int> slowAtFastSteps;
+    int fastSteps = 0;
+    clock.start(
+        &slow, [&] { slowAtFastSteps.push_back(fastSteps); }, FrameClock::Pace::everyOtherFrame);
+    clock.start(&fast, [&] {
+        if (++fastSteps == 10) {
+            clock.stop(&fast);
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return !clock.isRunning(&fast); }));
+    EXPECT_EQ(clock.pace(&slow), FrameClock::Pace::everyOtherFrame);
+    ASSERT_GE(slowAtFastSteps.size(), 4u);
+    ASSERT_LE(slowAtFastSteps.size(), 6u);
+    for (std::size_t i = 1; i < slowAtFastSteps.size(); ++i) {
+        EXPECT_EQ(slowAtFastSteps[i] - slowAtFastSteps[i - 1], 2) << "at step " << i;
+    }
+
+    // Alone, it goes on stepping.
+    const std::size_t steps = slowAtFastSteps.size();
+    ASSERT_TRUE(waitUntil([&] { return slowAtFastSteps.size() >= steps + 3; }));
+    clock.stop(&slow);
+    EXPECT_FALSE(clock.isRunning(&slow));
 }
 
 } // namespace
