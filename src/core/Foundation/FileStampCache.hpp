@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Foundation/FileTimeBatch.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
-#include <system_error>
 
 namespace korvane {
 
@@ -51,9 +52,7 @@ private:
 
     static std::optional<std::filesystem::file_time_type>
     modificationTime(const std::filesystem::path& path) {
-        std::error_code error;
-        const auto time = std::filesystem::last_write_time(path, error);
-        return error ? std::nullopt : std::optional(time);
+        return FileTimeBatch::modified(path);
     }
 
     std::map<std::string, Kept> kept_;

@@ -1,5 +1,6 @@
 #include "Views/DockPanelPool.hpp"
 
+#include "Foundation/FileTimeBatch.hpp"
 #include "Foundation/Logger.hpp"
 #include "Platform/Platform.hpp"
 #include "Services/DockRegistry.hpp"
@@ -156,6 +157,8 @@ const DockConfiguration* DockPanelPool::registeredDock(const Uuid& id) const {
 }
 
 void DockPanelPool::relayoutAllPanels() {
+    // Docks often share items: each item's file is looked at once for all of them.
+    const FileTimeBatch batch;
     for (auto& [id, controller] : controllers_) {
         if (const DockConfiguration* dock = registeredDock(id)) {
             controller->update(*dock);
