@@ -172,6 +172,10 @@ void DockBarWidget::refresh(Redraw redraw) {
     const bool changed = redraw == Redraw::always || !sameGround || !sameRows ||
                          std::any_of(changes.begin(), changes.end(),
                                      [](RowChange change) { return change != RowChange::none; });
+    if (redraw == Redraw::always && view_) {
+        // The bar's layers follow its style and the desktop's palette, which redraw it whole.
+        glassBody_ = DockGlassBackground(view_->config().style).body();
+    }
     if (redraw == Redraw::always || !sameGround) {
         syncAccessibility(); // what it says comes from the ground: the collapse button, the empty state
     }
@@ -465,7 +469,7 @@ void DockBarWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void DockBarWidget::paintEvent(QPaintEvent* event) {
-    if (!view_) {
+    if (!view_ || !glassBody_) {
         return;
     }
     const QRect area = event->rect();
@@ -478,8 +482,7 @@ void DockBarWidget::paintEvent(QPaintEvent* event) {
     if (!opaque_) {
         paintShadow(painter, area);
     }
-    DockBackgroundPainter::paint(painter, bar, DockGlassBackground(view_->config().style).body(), appearance,
-                                 layout_.colorScheme, opaque_, area);
+    DockBackgroundPainter::paint(painter, bar, *glassBody_, appearance, layout_.colorScheme, opaque_, area);
     if (layout_.collapseButton) {
         paintCollapseButton(painter);
         return;
@@ -506,7 +509,7 @@ void DockBarWidget::paintEvent(QPaintEvent* event) {
     });
     for (const std::size_t index : order) {
         const auto& row = layout_.rows[index];
-        rows_.at(row.id)->paintRow(painter, row);
+        rows_.at(row.id)->paintRow(painter, row, area);
     }
 }
 
@@ -551,8 +554,7 @@ void DockBarWidget::paintEmptyState(QPainter& painter) const {
     const Color label = layout_.colorScheme.labelColor(appearance.labelColor());
     // Read on the bar as it shows where nothing blends it with the desktop: a compositor lets the
     // desktop behind show through, which no colour can be chosen for.
-    const Color bar = DockBackgroundPainter::opaqueColor(DockGlassBackground(view_->config().style).body(),
-                                                         appearance, layout_.colorScheme);
+    const Color bar = DockBackgroundPainter::opaqueColor(*glassBody_, appearance, layout_.colorScheme);
     const ColorScheme scheme =
         layout_.colorScheme.apply(ApplicationPaletteScheme::shownBy(QGuiApplication::palette()));
     const QString text = QString::fromUtf8(EmptyState::text);

@@ -2,6 +2,7 @@
 
 #include "Foundation/Scheduler.hpp"
 #include "Views/DockBarLayout.hpp"
+#include "Views/DockGlassBackground.hpp"
 
 #include <QRegion>
 #include <QWidget>
@@ -117,6 +118,8 @@ private:
     X11Connection* x_;
     std::shared_ptr<DorezOrozView> view_;
     DockBarLayout layout_;
+    // The layers of the bar behind the rows, worked out when it is drawn whole.
+    std::optional<DockGlassBackground::Layers> glassBody_;
     std::map<std::string, DockItemWidget*> rows_;
     std::unique_ptr<FolderPopover> folderPopover_;
     // A dock window is never active, and Qt shows its own tooltips only in an active one.

@@ -148,7 +148,7 @@ QRectF DockItemWidget::painted(const DockBarLayout::Row& row, const QRectF& area
     return transform.mapRect(area).adjusted(-edge, -edge, edge, edge);
 }
 
-void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row) {
+void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row, const QRect& area) {
     painter.save();
     const QPointF center = qRect(row.frame).center();
     painter.translate(row.offset.width + returnOffset_.width, row.offset.height + returnOffset_.height);
@@ -164,7 +164,7 @@ void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row) 
         painter.fillPath(path, DockBackgroundPainter::qColor(separator.color()));
     }
     if (row.cell) {
-        iconColumn(painter, *row.cell);
+        iconColumn(painter, *row.cell, area);
     }
     // A widget's ring is drawn by its host, over the tile's own drawing.
     if (row.dropRing && !row.widget) {
@@ -183,8 +183,11 @@ void DockItemWidget::iconView(QPainter& painter, const DockBarLayout::Cell& cell
     }
 }
 
-void DockItemWidget::iconColumn(QPainter& painter, const DockBarLayout::Cell& cell) {
-    iconView(painter, cell);
+void DockItemWidget::iconColumn(QPainter& painter, const DockBarLayout::Cell& cell, const QRect& area) {
+    // A running dot that fades redraws its few pixels alone: the icon is not drawn to be clipped.
+    if (painter.worldTransform().mapRect(qRect(cell.iconFrame)).intersects(QRectF(area))) {
+        iconView(painter, cell);
+    }
     if (cell.badgeText) {
         paintBadge(painter, QString::fromStdString(*cell.badgeText),
                    DockBackgroundPainter::qColor(BadgeView::fillColor), true, cell.badgeTopTrailing);

@@ -29,8 +29,8 @@ public:
 
     const std::string& rowID() const { return rowID_; }
 
-    // Draws the row into the bar's painter (bar coordinates).
-    void paintRow(QPainter& painter, const DockBarLayout::Row& row);
+    // Draws the row into the bar's painter where it reaches `area` (bar coordinates).
+    void paintRow(QPainter& painter, const DockBarLayout::Row& row, const QRect& area);
     // Where paintRow draws `row` (bar coordinates): a row that changed is drawn again there alone.
     QRectF paintedBounds(const DockBarLayout::Row& row) const;
     // What paintRow draws of the row's running dot, its shadow included; empty without one.
@@ -70,7 +70,7 @@ private:
 
     const QPixmap& scaledIcon(const DockBarLayout::Cell& cell, QSize pixels);
     // The icon block (icon and badges) over the running-indicator slot.
-    void iconColumn(QPainter& painter, const DockBarLayout::Cell& cell);
+    void iconColumn(QPainter& painter, const DockBarLayout::Cell& cell, const QRect& area);
     // The icon, scaled and bounced into the cell's icon frame.
     void iconView(QPainter& painter, const DockBarLayout::Cell& cell);
     void paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
