@@ -166,10 +166,22 @@ protected:
         }
         return SystemWindow{};
     }
+    // Whether a real browser's tab name is the page's title: chromium adds at times what the tab's
+    // hover card tells ("Korvane Beta - Memory usage - 21.9 MB").
+    static bool namesPage(const std::string& name, const std::string& title) {
+        return name == title || name.starts_with(title + " - ");
+    }
+    // Whether the real browser's window has one tab per page now, in order.
+    static bool showsPages(const SystemWindow& window, const std::vector<std::string>& pages) {
+        const auto tabs = readTabs(window);
+        return std::equal(
+            tabs.begin(), tabs.end(), pages.begin(), pages.end(),
+            [](const BrowserTab& tab, const std::string& page) { return namesPage(tab.title, page); });
+    }
     // The card of the tab titled `title` as the window's tabs are read now.
     static PreviewItem cardOf(const SystemWindow& window, const std::string& title) {
         for (const auto& card : cards(window)) {
-            if (card.tabTitle == title) {
+            if (namesPage(card.tabTitle.value_or(""), title)) {
                 return card;
             }
         }
@@ -201,14 +213,14 @@ protected:
         // A first start in a fresh profile takes long on a busy machine.
         ASSERT_TRUE(waitUntil([&] { return (window = browserWindow(id, realBrowserPages[0])).windowID != 0; },
                               std::chrono::seconds(150)));
-        ASSERT_TRUE(tabsAre(window, realBrowserPages));
+        ASSERT_TRUE(waitUntil([&] { return showsPages(window, realBrowserPages); }, tabsBound));
 
         ASSERT_TRUE(selectFromCard(id, window, realBrowserPages[2])) << id << " selected the tab";
         const SystemWindow selected = browserWindow(id, realBrowserPages[2]);
 
         const std::vector<std::string> left{realBrowserPages[0], realBrowserPages[2]};
         EXPECT_TRUE(clickedUntil([&] { WindowPreviewActions::close(cardOf(selected, realBrowserPages[1])); },
-                                 [&] { return titles(readTabs(selected)) == left; }))
+                                 [&] { return showsPages(selected, left); }))
             << id << " closed the tab";
         EXPECT_EQ(browserWindow(id, realBrowserPages[2]).windowID, window.windowID)
             << "and kept the selected one";
@@ -721,7 +733,7 @@ TEST_F(BrowserTabsHostTest, aPressOnAChromiumTabsCardSelectsItsTabWhenAnotherClo
     SystemWindow window;
     ASSERT_TRUE(waitUntil([&] { return (window = browserWindow("chromium", "Korvane")).windowID != 0; },
                           std::chrono::seconds(150)));
-    ASSERT_TRUE(tabsAre(window, realBrowserPages));
+    ASSERT_TRUE(waitUntil([&] { return showsPages(window, realBrowserPages); }, tabsBound));
 
     auto& presenter = FloatingDockPreviewPresenter::shared();
     auto& panel = dynamic_cast<QtPreviewPanelWindow&>(Platform::current().shellHost().previewPanelWindow());
@@ -737,8 +749,10 @@ TEST_F(BrowserTabsHostTest, aPressOnAChromiumTabsCardSelectsItsTabWhenAnotherClo
          {Case{realBrowserPages[2], realBrowserPages[1]}, Case{realBrowserPages[1], realBrowserPages[2]}}) {
         SCOPED_TRACE(test.pressed);
         ASSERT_TRUE(selectFromCard("chromium", window, test.other));
-        ASSERT_TRUE(selectFromCard("chromium", window, realBrowserPages[0]));
-        ASSERT_TRUE(tabsAre(window, withCloser)) << "the first page opened the closing one";
+        // Shown, the first page opens the closing one, which chromium may show at once.
+        ASSERT_TRUE(clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, realBrowserPages[0])); },
+                                 [&] { return showsPages(window, withCloser); }))
+            << "the first page opened the closing one";
         ASSERT_TRUE(selectFromCard("chromium", window, withCloser[1]));
 
         presenter.showDorezOroz(item, Rect(900, 200, 44, 44), DockEdge::bottom);
@@ -751,7 +765,7 @@ TEST_F(BrowserTabsHostTest, aPressOnAChromiumTabsCardSelectsItsTabWhenAnotherClo
             tabsBound));
         const auto shown = panel.popover().view()->layout(0).cards;
         const auto card = std::find_if(shown.begin(), shown.end(), [&](const WindowPreviewCard& each) {
-            return each.title == test.pressed;
+            return namesPage(each.title, test.pressed);
         });
         ASSERT_NE(card, shown.end());
         const WindowPreviewCard pressed = *card;
@@ -763,7 +777,7 @@ TEST_F(BrowserTabsHostTest, aPressOnAChromiumTabsCardSelectsItsTabWhenAnotherClo
         ASSERT_TRUE(waitUntil([] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }));
 
         ASSERT_TRUE(clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, test.other)); },
-                                 [&] { return titles(readTabs(window)) == realBrowserPages; }))
+                                 [&] { return showsPages(window, realBrowserPages); }))
             << "the page closed itself";
         // The popover's list is read again now, as its every reload does, while the button is
         // held. Reads are answered in turn: once one asked after it is, the popover has its list.
