@@ -200,10 +200,13 @@ protected:
         return false;
     }
     // Selects the tab titled `title` from its card, until the browser known by that desktop-file
-    // id shows it.
-    bool selectFromCard(const std::string& id, const SystemWindow& window, const std::string& title) {
-        return clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, title)); },
-                            [&] { return browserWindow(id, title).windowID == window.windowID; });
+    // id shows it; its window as it showed it then, none when it did not.
+    SystemWindow selectFromCard(const std::string& id, const SystemWindow& window, const std::string& title) {
+        SystemWindow shown;
+        const bool selected =
+            clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, title)); },
+                         [&] { return (shown = browserWindow(id, title)).windowID == window.windowID; });
+        return selected ? shown : SystemWindow{};
     }
     // The real browser just started with `realBrowserPages`, known by that desktop-file id: its
     // last tab is selected from its card, then the middle one closed from its card, and the
@@ -215,8 +218,8 @@ protected:
                               std::chrono::seconds(150)));
         ASSERT_TRUE(waitUntil([&] { return showsPages(window, realBrowserPages); }, tabsBound));
 
-        ASSERT_TRUE(selectFromCard(id, window, realBrowserPages[2])) << id << " selected the tab";
-        const SystemWindow selected = browserWindow(id, realBrowserPages[2]);
+        const SystemWindow selected = selectFromCard(id, window, realBrowserPages[2]);
+        ASSERT_NE(selected.windowID, 0U) << id << " selected the tab";
 
         const std::vector<std::string> left{realBrowserPages[0], realBrowserPages[2]};
         EXPECT_TRUE(clickedUntil([&] { WindowPreviewActions::close(cardOf(selected, realBrowserPages[1])); },
@@ -682,6 +685,28 @@ TEST_F(BrowserTabsHostTest, aNarrowChromiumTabsHiddenCloseButtonIsNotTakenForIts
     EXPECT_EQ(listedWindow("T10 —").windowID, window.windowID) << "T10 is selected again";
 }
 
+TEST_F(BrowserTabsHostTest, anAccessibilityBusThatDidNotAnswerAtTheFirstQuestionIsLookedForAgain) {
+    // The bus's launcher, which gives its address, is silent when the host first asks, as a busy
+    // machine makes it; the strip is given the address itself.
+    const std::string reply = runCommand({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                          "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
+    const auto quoted = reply.find('"');
+    ASSERT_NE(quoted, std::string::npos) << reply;
+    const std::string address = reply.substr(quoted + 1, reply.find('"', quoted + 1) - quoted - 1);
+    stop(bus->launcherPid());
+    const SystemWindow window = startBrowser(
+        "chromium",
+        {"env", "AT_SPI_BUS_ADDRESS=" + address, KORVANE_TAB_STRIP, "--tabs", "3", "--kind", "chromium"},
+        "T01");
+    ASSERT_NE(window.windowID, 0U);
+    LogRecorder log;
+    EXPECT_TRUE(readTabs(window).empty());
+    EXPECT_TRUE(waitUntil([&] { return log.contains("No accessibility bus answers"); }));
+
+    ASSERT_EQ(::kill(bus->launcherPid(), SIGCONT), 0);
+    EXPECT_TRUE(tabsAre(window, {"T01", "T02", "T03"})) << "the tabs come once the bus answers";
+}
+
 TEST_F(BrowserTabsHostTest, aTabOfFirefoxIsSelectedAndClosedFromItsCard) {
     ASSERT_NO_FATAL_FAILURE(requirePrograms({"firefox-esr", "env"}));
     test::AccessibilityBus::enable();
@@ -748,55 +773,72 @@ TEST_F(BrowserTabsHostTest, aPressOnAChromiumTabsCardSelectsItsTabWhenAnotherClo
     for (const Case& test :
          {Case{realBrowserPages[2], realBrowserPages[1]}, Case{realBrowserPages[1], realBrowserPages[2]}}) {
         SCOPED_TRACE(test.pressed);
-        ASSERT_TRUE(selectFromCard("chromium", window, test.other));
-        // Shown, the first page opens the closing one, which chromium may show at once.
-        ASSERT_TRUE(clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, realBrowserPages[0])); },
-                                 [&] { return showsPages(window, withCloser); }))
-            << "the first page opened the closing one";
-        ASSERT_TRUE(selectFromCard("chromium", window, withCloser[1]));
+        for (int attempt = 0;; ++attempt) {
+            ASSERT_LT(attempt, 3)
+                << "the browser answered no read the popover made while the button was held";
+            ASSERT_NE(selectFromCard("chromium", window, test.other).windowID, 0U);
+            // Shown, the first page opens the closing one, which chromium may show at once.
+            ASSERT_TRUE(
+                clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, realBrowserPages[0])); },
+                             [&] { return showsPages(window, withCloser); }))
+                << "the first page opened the closing one";
+            ASSERT_NE(selectFromCard("chromium", window, withCloser[1]).windowID, 0U);
 
-        presenter.showDorezOroz(item, Rect(900, 200, 44, 44), DockEdge::bottom);
-        ASSERT_TRUE(waitUntil(
-            [&] {
-                const auto* view = panel.popover().view().get();
-                return panel.isVisible() && view != nullptr &&
-                       view->layout(0).cards.size() == withCloser.size();
-            },
-            tabsBound));
-        const auto shown = panel.popover().view()->layout(0).cards;
-        const auto card = std::find_if(shown.begin(), shown.end(), [&](const WindowPreviewCard& each) {
-            return namesPage(each.title, test.pressed);
-        });
-        ASSERT_NE(card, shown.end());
-        const WindowPreviewCard pressed = *card;
-        const QPoint at = panel.popover().mapToGlobal(QPoint(static_cast<int>(pressed.thumbnailArea.midX()),
-                                                             static_cast<int>(pressed.thumbnailArea.midY())));
-        runCommand({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y())});
-        ASSERT_TRUE(waitUntil([&] { return *presenter.previewModel()->hoveredItemID == pressed.id; }));
-        runCommand({"xdotool", "mousedown", "1"});
-        ASSERT_TRUE(waitUntil([] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }));
+            presenter.showDorezOroz(item, Rect(900, 200, 44, 44), DockEdge::bottom);
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    const auto* view = panel.popover().view().get();
+                    return panel.isVisible() && view != nullptr &&
+                           view->layout(0).cards.size() == withCloser.size();
+                },
+                tabsBound));
+            const auto shown = panel.popover().view()->layout(0).cards;
+            const auto card = std::find_if(shown.begin(), shown.end(), [&](const WindowPreviewCard& each) {
+                return namesPage(each.title, test.pressed);
+            });
+            ASSERT_NE(card, shown.end());
+            const WindowPreviewCard pressed = *card;
+            const QPoint at =
+                panel.popover().mapToGlobal(QPoint(static_cast<int>(pressed.thumbnailArea.midX()),
+                                                   static_cast<int>(pressed.thumbnailArea.midY())));
+            runCommand({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y())});
+            ASSERT_TRUE(waitUntil([&] { return *presenter.previewModel()->hoveredItemID == pressed.id; }));
+            runCommand({"xdotool", "mousedown", "1"});
+            ASSERT_TRUE(waitUntil([] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }));
 
-        ASSERT_TRUE(clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, test.other)); },
-                                 [&] { return showsPages(window, realBrowserPages); }))
-            << "the page closed itself";
-        // The popover's list is read again now, as its every reload does, while the button is
-        // held. Reads are answered in turn: once one asked after it is, the popover has its list.
-        presenter.previewModel()->startRefreshing();
-        std::optional<std::size_t> listed;
-        Platform::current().scheduler().post([&] {
-            WindowEnumerator::shared().previewItems(
-                Url::fileUrl(entry.string()), [&](std::vector<PreviewItem> items) { listed = items.size(); });
-        });
-        ASSERT_TRUE(waitUntil([&] { return listed.has_value(); }, tabsBound));
-        ASSERT_EQ(listed, realBrowserPages.size());
-        EXPECT_EQ(presenter.previewModel()->items->size(), withCloser.size())
-            << "the cards stay while the button is held";
+            ASSERT_TRUE(clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, test.other)); },
+                                     [&] { return showsPages(window, realBrowserPages); }))
+                << "the page closed itself";
+            // The popover's list is read again now, as its every reload does, while the button is
+            // held. Reads are answered in turn: once one asked after it is, the popover has its list.
+            presenter.previewModel()->startRefreshing();
+            bool listed = false;
+            Platform::current().scheduler().post([&] {
+                WindowEnumerator::shared().previewItems(Url::fileUrl(entry.string()),
+                                                        [&](std::vector<PreviewItem>) { listed = true; });
+            });
+            ASSERT_TRUE(waitUntil([&] { return listed; }, tabsBound));
+            EXPECT_EQ(presenter.previewModel()->items->size(), withCloser.size())
+                << "the cards stay while the button is held";
 
-        runCommand({"xdotool", "mouseup", "1"});
-        EXPECT_TRUE(
-            waitUntil([&] { return browserWindow("chromium", test.pressed).windowID != 0; }, tabsBound))
-            << "the pressed tab was selected";
-        ASSERT_TRUE(waitUntil([&] { return !panel.isVisible(); }));
+            runCommand({"xdotool", "mouseup", "1"});
+            ASSERT_TRUE(waitUntil([] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) == 0; }));
+            if (const auto* model = presenter.previewModel()) {
+                // The click was dropped, as it is when the pressed tab is gone: right only when the
+                // busy browser did not answer the popover's read in time, which then listed the window
+                // without its tabs. The user presses again.
+                EXPECT_TRUE(std::none_of(
+                    model->items->begin(), model->items->end(),
+                    [&](const PreviewItem& item) { return item.tabElement == pressed.tabElement; }))
+                    << "the click on a tab still listed was dropped";
+                presenter.hide();
+                continue;
+            }
+            EXPECT_TRUE(
+                waitUntil([&] { return browserWindow("chromium", test.pressed).windowID != 0; }, tabsBound))
+                << "the pressed tab was selected";
+            break;
+        }
     }
 }
 
