@@ -7,6 +7,7 @@
 // real browser instead, with 50 local pages in a fresh profile; the stopped browser is always the
 // made-up strip.
 #include "AccessibilityBus.hpp"
+#include "Chromium.hpp"
 #include "Firefox.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "Services/BrowserTabEnumerator.hpp"
@@ -175,32 +176,6 @@ void openPopoverBesideAStoppedBrowser(benchmark::State& state) {
     ::kill(strandedPid, SIGCONT);
 }
 
-// Debian's chromium in a fresh profile that asks nothing of the network, one tab per local page.
-// As root it runs only without its sandbox.
-std::vector<std::string> chromiumCommand(const std::filesystem::path& folder,
-                                         const std::vector<std::string>& titles) {
-    std::filesystem::create_directories(folder / "pages");
-    std::vector<std::string> command{"chromium",
-                                     "--user-data-dir=" + (folder / "chromium").string(),
-                                     "--no-first-run",
-                                     "--no-default-browser-check",
-                                     "--disable-background-networking",
-                                     "--disable-component-update",
-                                     "--disable-sync",
-                                     "--disable-gpu",
-                                     "--password-store=basic",
-                                     "--force-renderer-accessibility"};
-    if (geteuid() == 0) {
-        command.emplace_back("--no-sandbox");
-    }
-    for (std::size_t i = 0; i < titles.size(); ++i) {
-        const auto page = folder / "pages" / ("page" + std::to_string(i + 1) + ".html");
-        std::ofstream(page) << "<!doctype html><title>" << titles[i] << "</title><p>" << titles[i] << "</p>";
-        command.push_back("file://" + page.string());
-    }
-    return command;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -249,7 +224,7 @@ int main(int argc, char* argv[]) {
             titles.push_back(QString("T%1").arg(i, 2, 10, QChar('0')).toStdString());
         }
         const auto command = windowClass == "chromium"
-                                 ? chromiumCommand(home.path().toStdString(), titles)
+                                 ? test::chromiumCommand(home.path().toStdString(), titles)
                                  : test::firefoxCommand(home.path().toStdString(), titles);
         program = QString::fromStdString(command.front());
         for (std::size_t i = 1; i < command.size(); ++i) {

@@ -27,6 +27,14 @@ int millisecondsUntil(Clock::time_point deadline) {
 } // namespace
 
 std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv) {
+    return start(argv, false);
+}
+
+std::optional<ChildProcess> ChildProcess::startGroup(const std::vector<std::string>& argv) {
+    return start(argv, true);
+}
+
+std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& argv, bool leadsGroup) {
     std::vector<char*> args;
     for (const auto& a : argv) {
         args.push_back(const_cast<char*>(a.c_str()));
@@ -39,6 +47,9 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
     if (pid == 0) {
         // A test killed by its time-out takes its X server and clients with it.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (leadsGroup) {
+            setpgid(0, 0);
+        }
         // Children's chatter stays out of the test output.
         const int devNull = open("/dev/null", O_WRONLY);
         dup2(devNull, STDOUT_FILENO);
@@ -46,16 +57,23 @@ std::optional<ChildProcess> ChildProcess::start(const std::vector<std::string>& 
         execvp(args[0], args.data());
         _exit(127);
     }
-    return ChildProcess(pid);
+    if (leadsGroup) {
+        // Also here, so that the group exists before this returns, whichever process runs first.
+        setpgid(pid, pid);
+    }
+    return ChildProcess(pid, leadsGroup);
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(std::exchange(other.pid_, 0)), waitStatus_(std::exchange(other.waitStatus_, std::nullopt)) {}
+    : pid_(std::exchange(other.pid_, 0))
+    , leadsGroup_(other.leadsGroup_)
+    , waitStatus_(std::exchange(other.waitStatus_, std::nullopt)) {}
 
 ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
     if (this != &other) {
         stop();
         pid_ = std::exchange(other.pid_, 0);
+        leadsGroup_ = other.leadsGroup_;
         waitStatus_ = std::exchange(other.waitStatus_, std::nullopt);
     }
     return *this;
@@ -91,23 +109,32 @@ std::string ChildProcess::howItEnded() const {
     return "exited with status " + std::to_string(WEXITSTATUS(*waitStatus_));
 }
 
+void ChildProcess::signal(int signal) const {
+    ::kill(leadsGroup_ ? -pid_ : pid_, signal);
+}
+
 void ChildProcess::stop() {
     if (pid_ <= 0) {
         return;
     }
     if (!waitStatus_) {
-        ::kill(pid_, SIGTERM);
+        signal(SIGTERM);
         // The exit is an event on the process's descriptor: waited for, with a grace of its own.
         const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
         pollfd p{exited, POLLIN, 0};
         if (exited < 0 || poll(&p, 1, 5'000) <= 0) {
-            ::kill(pid_, SIGKILL);
+            signal(SIGKILL);
         }
         if (exited >= 0) {
             close(exited);
         }
-        reap(true);
     }
+    // What is left of its group goes too, before the leader is reaped: until then its number,
+    // the group's, is given to no other process.
+    if (leadsGroup_) {
+        signal(SIGKILL);
+    }
+    reap(true);
     pid_ = 0;
     waitStatus_.reset();
 }
@@ -117,7 +144,7 @@ void ChildProcess::kill() {
         return;
     }
     if (!waitStatus_) {
-        ::kill(pid_, SIGKILL);
+        signal(SIGKILL);
         reap(true);
     }
 }

@@ -14,6 +14,9 @@ public:
     // Starts `argv` (argv[0] looked up on PATH) with the current environment; nullopt when it
     // cannot start. Descriptors without close-on-exec (a pipe for Xvfb's -displayfd) are inherited.
     static std::optional<ChildProcess> start(const std::vector<std::string>& argv);
+    // The same, the process leading a process group of its own: stop() and kill() end the whole
+    // group, the processes it started included (a browser's helpers), however it ends itself.
+    static std::optional<ChildProcess> startGroup(const std::vector<std::string>& argv);
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;
     ~ChildProcess();
@@ -28,10 +31,14 @@ public:
     void kill();
 
 private:
-    explicit ChildProcess(pid_t pid) : pid_(pid) {}
+    ChildProcess(pid_t pid, bool leadsGroup) : pid_(pid), leadsGroup_(leadsGroup) {}
+    static std::optional<ChildProcess> start(const std::vector<std::string>& argv, bool leadsGroup);
+    // Sends `signal` to the process, or to its whole group when it leads one.
+    void signal(int signal) const;
     // Reaps the process if it has ended, keeping its wait status.
     void reap(bool block) const;
     pid_t pid_;
+    bool leadsGroup_ = false;
     mutable std::optional<int> waitStatus_;
 };
 

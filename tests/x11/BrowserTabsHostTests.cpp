@@ -1,9 +1,11 @@
 #include "AccessibilityBus.hpp"
+#include "Chromium.hpp"
 #include "EventLoopWait.hpp"
 #include "Firefox.hpp"
 #include "Foundation/Logger.hpp"
 #include "Foundation/Text.hpp"
 #include "HostFixture.hpp"
+#include "LocalPages.hpp"
 #include "Platform/AtSpiTabs.hpp"
 #include "Platform/DesktopAccessibility.hpp"
 #include "Services/BrowserTabEnumerator.hpp"
@@ -12,16 +14,24 @@
 #include "Services/WindowEnumerator.hpp"
 #include "TestClient.hpp"
 #include "Utilities/WindowPreviewActions.hpp"
+#include "Views/PreviewPopoverWidget.hpp"
+#include "Views/QtPreviewPanelWindow.hpp"
+#include "Views/WindowPreview/FloatingDockPreviewPresenter.hpp"
 #include "Views/WindowPreview/PreviewPopoverModel.hpp"
+#include "Views/WindowPreview/PreviewPopoverView.hpp"
 
+#include <QGuiApplication>
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace korvane {
 namespace {
 
 using test::ChildProcess;
+using test::runCommand;
 using test::waitUntil;
 
 // A bus that misses a deadline (a new window's accessibility tree on a loaded machine) is left
@@ -139,6 +149,85 @@ protected:
         }
         std::vector<std::string> messages;
     };
+
+    // The pages a real browser is started with, one tab each.
+    const std::vector<std::string> realBrowserPages{"Korvane Alpha", "Korvane Beta", "Korvane Gamma"};
+    // The window of the real browser known by that desktop-file id once its title, the selected
+    // page's, starts with `title`; none yet, else.
+    static SystemWindow browserWindow(const std::string& id, const std::string& title) {
+        std::optional<std::vector<SystemWindow>> answer;
+        WindowEnumerator::shared().invalidate();
+        WindowEnumerator::shared().previewWindows(id, [&](std::vector<SystemWindow> list) { answer = list; });
+        waitUntil([&] { return answer.has_value(); });
+        for (const auto& window : answer.value_or(std::vector<SystemWindow>{})) {
+            if (window.title.starts_with(title)) {
+                return window;
+            }
+        }
+        return SystemWindow{};
+    }
+    // Whether a real browser's tab name is the page's title: chromium adds at times what the tab's
+    // hover card tells ("Korvane Beta - Memory usage - 21.9 MB").
+    static bool namesPage(const std::string& name, const std::string& title) {
+        return name == title || name.starts_with(title + " - ");
+    }
+    // Whether the real browser's window has one tab per page now, in order.
+    static bool showsPages(const SystemWindow& window, const std::vector<std::string>& pages) {
+        const auto tabs = readTabs(window);
+        return std::equal(
+            tabs.begin(), tabs.end(), pages.begin(), pages.end(),
+            [](const BrowserTab& tab, const std::string& page) { return namesPage(tab.title, page); });
+    }
+    // The card of the tab titled `title` as the window's tabs are read now.
+    static PreviewItem cardOf(const SystemWindow& window, const std::string& title) {
+        for (const auto& card : cards(window)) {
+            if (namesPage(card.tabTitle.value_or(""), title)) {
+                return card;
+            }
+        }
+        return PreviewItem::windowItem(SystemWindow{});
+    }
+    // A click whose questions the browser did not answer in time on a busy machine (it then rests
+    // for a while) does nothing; the user clicks again. What was seen is the answer: asked once
+    // more, a read of the busy browser may come back empty (and `done` may keep what it read).
+    static bool clickedUntil(const std::function<void()>& act, const std::function<bool()>& done) {
+        for (int click = 0; click < 4; ++click) {
+            act();
+            if (waitUntil(done, std::chrono::seconds(20))) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Selects the tab titled `title` from its card, until the browser known by that desktop-file
+    // id shows it; its window as it showed it then, none when it did not.
+    SystemWindow selectFromCard(const std::string& id, const SystemWindow& window, const std::string& title) {
+        SystemWindow shown;
+        const bool selected =
+            clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, title)); },
+                         [&] { return (shown = browserWindow(id, title)).windowID == window.windowID; });
+        return selected ? shown : SystemWindow{};
+    }
+    // The real browser just started with `realBrowserPages`, known by that desktop-file id: its
+    // last tab is selected from its card, then the middle one closed from its card, and the
+    // selected tab stays.
+    void selectAndCloseFromCards(const std::string& id) {
+        SystemWindow window;
+        // A first start in a fresh profile takes long on a busy machine.
+        ASSERT_TRUE(waitUntil([&] { return (window = browserWindow(id, realBrowserPages[0])).windowID != 0; },
+                              std::chrono::seconds(150)));
+        ASSERT_TRUE(waitUntil([&] { return showsPages(window, realBrowserPages); }, tabsBound));
+
+        const SystemWindow selected = selectFromCard(id, window, realBrowserPages[2]);
+        ASSERT_NE(selected.windowID, 0U) << id << " selected the tab";
+
+        const std::vector<std::string> left{realBrowserPages[0], realBrowserPages[2]};
+        EXPECT_TRUE(clickedUntil([&] { WindowPreviewActions::close(cardOf(selected, realBrowserPages[1])); },
+                                 [&] { return showsPages(selected, left); }))
+            << id << " closed the tab";
+        EXPECT_EQ(browserWindow(id, realBrowserPages[2]).windowID, window.windowID)
+            << "and kept the selected one";
+    }
 
     std::unique_ptr<test::AccessibilityBus> bus;
     std::vector<ChildProcess> clients;
@@ -596,67 +685,161 @@ TEST_F(BrowserTabsHostTest, aNarrowChromiumTabsHiddenCloseButtonIsNotTakenForIts
     EXPECT_EQ(listedWindow("T10 —").windowID, window.windowID) << "T10 is selected again";
 }
 
+TEST_F(BrowserTabsHostTest, anAccessibilityBusThatDidNotAnswerAtTheFirstQuestionIsLookedForAgain) {
+    // The bus's launcher, which gives its address, is silent when the host first asks, as a busy
+    // machine makes it; the strip is given the address itself.
+    const std::string reply = runCommand({"dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                                          "/org/a11y/bus", "org.a11y.Bus.GetAddress"});
+    const auto quoted = reply.find('"');
+    ASSERT_NE(quoted, std::string::npos) << reply;
+    const std::string address = reply.substr(quoted + 1, reply.find('"', quoted + 1) - quoted - 1);
+    stop(bus->launcherPid());
+    const SystemWindow window = startBrowser(
+        "chromium",
+        {"env", "AT_SPI_BUS_ADDRESS=" + address, KORVANE_TAB_STRIP, "--tabs", "3", "--kind", "chromium"},
+        "T01");
+    ASSERT_NE(window.windowID, 0U);
+    LogRecorder log;
+    EXPECT_TRUE(readTabs(window).empty());
+    EXPECT_TRUE(waitUntil([&] { return log.contains("No accessibility bus answers"); }));
+
+    ASSERT_EQ(::kill(bus->launcherPid(), SIGCONT), 0);
+    EXPECT_TRUE(tabsAre(window, {"T01", "T02", "T03"})) << "the tabs come once the bus answers";
+}
+
 TEST_F(BrowserTabsHostTest, aTabOfFirefoxIsSelectedAndClosedFromItsCard) {
     ASSERT_NO_FATAL_FAILURE(requirePrograms({"firefox-esr", "env"}));
     test::AccessibilityBus::enable();
     writeEntry("firefox-esr", "Name=Firefox ESR\nExec=firefox-esr\nStartupWMClass=firefox-esr\n");
     startHost();
-    const std::vector<std::string> pages{"Korvane Alpha", "Korvane Beta", "Korvane Gamma"};
-    auto browser = ChildProcess::start(test::firefoxCommand(home.filePath("firefox").toStdString(), pages));
+    auto browser =
+        ChildProcess::start(test::firefoxCommand(home.filePath("firefox").toStdString(), realBrowserPages));
     ASSERT_TRUE(browser);
     clients.push_back(std::move(*browser));
-    // Firefox's window once its title, the selected page's, starts with `title`.
-    const auto firefoxWindow = [](const std::string& title) {
-        std::optional<std::vector<SystemWindow>> answer;
-        WindowEnumerator::shared().invalidate();
-        WindowEnumerator::shared().previewWindows(std::string("firefox-esr"),
-                                                  [&](std::vector<SystemWindow> list) { answer = list; });
-        waitUntil([&] { return answer.has_value(); });
-        for (const auto& window : answer.value_or(std::vector<SystemWindow>{})) {
-            if (window.title.starts_with(title)) {
-                return window;
-            }
-        }
-        return SystemWindow{};
-    };
+    selectAndCloseFromCards("firefox-esr");
+}
+
+TEST_F(BrowserTabsHostTest, aTabOfChromiumIsSelectedAndClosedFromItsCard) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"chromium"}));
+    test::AccessibilityBus::enable();
+    writeEntry("chromium", "Name=Chromium\nExec=chromium\nStartupWMClass=chromium\n");
+    startHost();
+    auto browser = ChildProcess::startGroup(
+        test::chromiumCommand(home.filePath("chromium").toStdString(), realBrowserPages));
+    ASSERT_TRUE(browser);
+    clients.push_back(std::move(*browser));
+    selectAndCloseFromCards("chromium");
+}
+
+// The user presses a tab's card in the shown popover, and the tab of a card before it closes itself
+// before the button comes up. The cards keep their places while the button is held, and the
+// release selects the pressed tab: the last one, which the list read meanwhile moved, and one in
+// the middle, whose place the next card took (the selected tab then).
+TEST_F(BrowserTabsHostTest, aPressOnAChromiumTabsCardSelectsItsTabWhenAnotherClosesBeforeTheRelease) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"chromium", "xdotool"}));
+    test::AccessibilityBus::enable();
+    const auto entry = writeEntry("chromium", "Name=Chromium\nExec=chromium\nStartupWMClass=chromium\n");
+    startHost();
+    // The first page opens a page whenever it shows, which closes itself once another tab is
+    // selected: a page may close itself only when a script opened it. Cards go by title: the
+    // closing page's card comes first.
+    const std::filesystem::path folder = home.filePath("chromium").toStdString();
+    std::filesystem::create_directories(folder);
+    test::writeLocalPage(folder / "closer.html", "Korvane Adieu",
+                         "document.addEventListener('visibilitychange', () => {"
+                         " if (document.hidden) window.close(); });");
+    const std::string opener = test::writeLocalPage(folder / "opener.html", realBrowserPages[0],
+                                                    "document.addEventListener('visibilitychange', () => {"
+                                                    " if (!document.hidden) window.open('closer.html'); });");
+    auto browser = ChildProcess::startGroup(test::chromiumCommand(
+        folder, {realBrowserPages[1], realBrowserPages[2]}, {"--disable-popup-blocking", opener}));
+    ASSERT_TRUE(browser);
+    clients.push_back(std::move(*browser));
     SystemWindow window;
-    // A first start in a fresh profile takes long on a busy machine.
-    ASSERT_TRUE(waitUntil([&] { return (window = firefoxWindow("Korvane Alpha")).windowID != 0; },
+    ASSERT_TRUE(waitUntil([&] { return (window = browserWindow("chromium", "Korvane")).windowID != 0; },
                           std::chrono::seconds(150)));
-    ASSERT_TRUE(tabsAre(window, pages));
+    ASSERT_TRUE(waitUntil([&] { return showsPages(window, realBrowserPages); }, tabsBound));
 
-    // A click whose questions the browser did not answer in time on a busy machine (it then rests
-    // for a while) does nothing; the user clicks again. What was seen is the answer: asked once
-    // more, a read of the busy browser may come back empty (and `done` may keep what it read).
-    const auto again = [](const std::function<void()>& act, const std::function<bool()>& done) {
-        for (int click = 0; click < 4; ++click) {
-            act();
-            if (waitUntil(done, std::chrono::seconds(20))) {
-                return true;
-            }
-        }
-        return false;
+    auto& presenter = FloatingDockPreviewPresenter::shared();
+    auto& panel = dynamic_cast<QtPreviewPanelWindow&>(Platform::current().shellHost().previewPanelWindow());
+    const DockItem item(DockItem::Kind::app(Url::fileUrl(entry.string())), std::nullopt, std::nullopt);
+    const std::vector<std::string> withCloser{realBrowserPages[0], "Korvane Adieu", realBrowserPages[1],
+                                              realBrowserPages[2]};
+    struct Case {
+        std::string pressed;
+        // The tab selected while the button is held, which hides the closing page.
+        std::string other;
     };
-    SystemWindow selected;
-    // The card of the tab titled `title` as the window's tabs are read now.
-    const auto cardOf = [](const SystemWindow& shown, const std::string& title) {
-        for (const auto& card : cards(shown)) {
-            if (card.tabTitle == title) {
-                return card;
-            }
-        }
-        return PreviewItem::windowItem(SystemWindow{});
-    };
-    ASSERT_TRUE(
-        again([&] { WindowPreviewActions::focus(cardOf(window, "Korvane Gamma")); },
-              [&] { return (selected = firefoxWindow("Korvane Gamma")).windowID == window.windowID; }))
-        << "Firefox selected the tab";
+    for (const Case& test :
+         {Case{realBrowserPages[2], realBrowserPages[1]}, Case{realBrowserPages[1], realBrowserPages[2]}}) {
+        SCOPED_TRACE(test.pressed);
+        for (int attempt = 0;; ++attempt) {
+            ASSERT_LT(attempt, 3)
+                << "the browser answered no read the popover made while the button was held";
+            ASSERT_NE(selectFromCard("chromium", window, test.other).windowID, 0U);
+            // Shown, the first page opens the closing one, which chromium may show at once.
+            ASSERT_TRUE(
+                clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, realBrowserPages[0])); },
+                             [&] { return showsPages(window, withCloser); }))
+                << "the first page opened the closing one";
+            ASSERT_NE(selectFromCard("chromium", window, withCloser[1]).windowID, 0U);
 
-    const std::vector<std::string> left{"Korvane Alpha", "Korvane Gamma"};
-    EXPECT_TRUE(again([&] { WindowPreviewActions::close(cardOf(selected, "Korvane Beta")); },
-                      [&] { return titles(readTabs(selected)) == left; }))
-        << "Firefox closed the tab";
-    EXPECT_EQ(firefoxWindow("Korvane Gamma").windowID, window.windowID) << "and kept the selected one";
+            presenter.showDorezOroz(item, Rect(900, 200, 44, 44), DockEdge::bottom);
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    const auto* view = panel.popover().view().get();
+                    return panel.isVisible() && view != nullptr &&
+                           view->layout(0).cards.size() == withCloser.size();
+                },
+                tabsBound));
+            const auto shown = panel.popover().view()->layout(0).cards;
+            const auto card = std::find_if(shown.begin(), shown.end(), [&](const WindowPreviewCard& each) {
+                return namesPage(each.title, test.pressed);
+            });
+            ASSERT_NE(card, shown.end());
+            const WindowPreviewCard pressed = *card;
+            const QPoint at =
+                panel.popover().mapToGlobal(QPoint(static_cast<int>(pressed.thumbnailArea.midX()),
+                                                   static_cast<int>(pressed.thumbnailArea.midY())));
+            runCommand({"xdotool", "mousemove", std::to_string(at.x()), std::to_string(at.y())});
+            ASSERT_TRUE(waitUntil([&] { return *presenter.previewModel()->hoveredItemID == pressed.id; }));
+            runCommand({"xdotool", "mousedown", "1"});
+            ASSERT_TRUE(waitUntil([] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0; }));
+
+            ASSERT_TRUE(clickedUntil([&] { WindowPreviewActions::focus(cardOf(window, test.other)); },
+                                     [&] { return showsPages(window, realBrowserPages); }))
+                << "the page closed itself";
+            // The popover's list is read again now, as its every reload does, while the button is
+            // held. Reads are answered in turn: once one asked after it is, the popover has its list.
+            presenter.previewModel()->startRefreshing();
+            bool listed = false;
+            Platform::current().scheduler().post([&] {
+                WindowEnumerator::shared().previewItems(Url::fileUrl(entry.string()),
+                                                        [&](std::vector<PreviewItem>) { listed = true; });
+            });
+            ASSERT_TRUE(waitUntil([&] { return listed; }, tabsBound));
+            EXPECT_EQ(presenter.previewModel()->items->size(), withCloser.size())
+                << "the cards stay while the button is held";
+
+            runCommand({"xdotool", "mouseup", "1"});
+            ASSERT_TRUE(waitUntil([] { return (QGuiApplication::mouseButtons() & Qt::LeftButton) == 0; }));
+            if (const auto* model = presenter.previewModel()) {
+                // The click was dropped, as it is when the pressed tab is gone: right only when the
+                // busy browser did not answer the popover's read in time, which then listed the window
+                // without its tabs. The user presses again.
+                EXPECT_TRUE(std::none_of(
+                    model->items->begin(), model->items->end(),
+                    [&](const PreviewItem& item) { return item.tabElement == pressed.tabElement; }))
+                    << "the click on a tab still listed was dropped";
+                presenter.hide();
+                continue;
+            }
+            EXPECT_TRUE(
+                waitUntil([&] { return browserWindow("chromium", test.pressed).windowID != 0; }, tabsBound))
+                << "the pressed tab was selected";
+            break;
+        }
+    }
 }
 
 } // namespace

@@ -1,14 +1,14 @@
 #include "Firefox.hpp"
 
+#include "LocalPages.hpp"
+
 #include <fstream>
 
 namespace korvane::test {
 
 std::vector<std::string> firefoxCommand(const std::filesystem::path& folder,
                                         const std::vector<std::string>& pageTitles) {
-    const std::filesystem::path pages = folder / "pages";
     const std::filesystem::path profile = folder / "profile";
-    std::filesystem::create_directories(pages);
     std::filesystem::create_directories(profile);
     std::ofstream prefs(profile / "user.js");
     for (const char* pref : {
@@ -46,12 +46,8 @@ std::vector<std::string> firefoxCommand(const std::filesystem::path& folder,
     std::vector<std::string> command{"env",         "GNOME_ACCESSIBILITY=1", "MOZ_CRASHREPORTER_DISABLE=1",
                                      "firefox-esr", "--no-remote",           "--new-instance",
                                      "--profile",   profile.string()};
-    for (std::size_t i = 0; i < pageTitles.size(); ++i) {
-        const auto page = pages / ("page" + std::to_string(i + 1) + ".html");
-        std::ofstream(page) << "<!doctype html><title>" << pageTitles[i] << "</title><p>" << pageTitles[i]
-                            << "</p>";
-        command.push_back("file://" + page.string());
-    }
+    const auto pages = writeLocalPages(folder / "pages", pageTitles);
+    command.insert(command.end(), pages.begin(), pages.end());
     return command;
 }
 

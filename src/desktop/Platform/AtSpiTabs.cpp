@@ -588,19 +588,27 @@ private:
         }
     }
     bool connect() {
-        if (state_ != State::unknown) {
-            return state_ == State::connected;
+        if (connection_) {
+            return true;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now < lookAgainAt_) {
+            return false;
         }
         const char* given = std::getenv("AT_SPI_BUS_ADDRESS");
         const std::string address = given != nullptr && *given != '\0' ? std::string(given) : askSessionBus();
         connection_ = address.empty() ? nullptr : open(address);
-        state_ = connection_ ? State::connected : State::absent;
         if (!connection_) {
-            loop_.post([] {
-                Logger::preview().info("No accessibility bus answers: windows are shown without their tabs.");
-            });
+            lookAgainAt_ = now + busLookupPause;
+            if (!toldAbsent_) {
+                toldAbsent_ = true;
+                loop_.post([] {
+                    Logger::preview().info(
+                        "No accessibility bus answers: windows are shown without their tabs until one does.");
+                });
+            }
         }
-        return state_ == State::connected;
+        return connection_ != nullptr;
     }
     std::optional<std::string> actionName(const Object& object, dbus_int32_t index) {
         Message request(dbus_message_new_method_call(object.bus.c_str(), object.path.c_str(), actionInterface,
@@ -690,7 +698,6 @@ private:
         return false;
     }
 
-    enum class State { unknown, connected, absent };
     // A close's tab, and the user's tab it selected away from.
     struct Reselect {
         Window window;
@@ -700,8 +707,10 @@ private:
 
     Scheduler& loop_;
     const std::atomic<bool>& stopping_;
-    State state_ = State::unknown;
     Connection connection_;
+    // A bus that was not found is looked for again from then on; its absence is logged once.
+    std::chrono::steady_clock::time_point lookAgainAt_{};
+    bool toldAbsent_ = false;
     // Until when each application (by its bus name) that missed a deadline is left alone, unless
     // it answers again before; and the resting applications asked once in the current read.
     std::map<std::string, std::chrono::steady_clock::time_point> restingUntil_;

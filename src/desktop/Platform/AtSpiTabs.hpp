@@ -26,7 +26,8 @@ namespace korvane {
 // The worker touches nothing but its own connection and the copies it was handed.
 //
 // The bus is looked for on the first question: AT_SPI_BUS_ADDRESS, else the address the session
-// bus's accessibility service gives. Where there is none, every question answers "no". Every call
+// bus's accessibility service gives. While there is none, every question answers "no", and the
+// first question past a pause looks for it again. Every call
 // is bounded; a walk through one window's tree has its own budget, and an application that missed
 // a read's deadline rests: reads of it are not made until it answers again, which the next read
 // of its windows' tabs asks once. So a hung browser costs its own tabs, never the loop nor the
@@ -105,6 +106,10 @@ public:
     // each within the budget.
     static constexpr std::chrono::milliseconds closeButtonWait{1000};
     static constexpr std::chrono::milliseconds closeWait{2000};
+    // How long after a question that found no bus the bus is looked for again: a bus too slow to
+    // give its address on a busy machine, or started later, brings the tabs back soon, and a
+    // desktop without one is asked for it rarely.
+    static constexpr std::chrono::seconds busLookupPause{5};
     // How long an application that missed a read's deadline rests at most after its last miss.
     static constexpr std::chrono::seconds restAfterTimeout{30};
 

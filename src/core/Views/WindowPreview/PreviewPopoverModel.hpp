@@ -64,6 +64,8 @@ public:
     // change of content.
     struct CardPress {
         std::string itemID;
+        // The pressed tab's own element: a tab is still listed, maybe at another index, while it is.
+        std::optional<AXUIElement> tabElement;
         bool onCloseButton = false;
     };
     void pressCard(CardPress press);

@@ -221,6 +221,7 @@ std::vector<WindowPreviewCard> PreviewPopoverView::previewCards(const Rect& area
         WindowPreviewCard card = cardAt(origin);
         const PreviewItem& item = items[i];
         card.id = item.id;
+        card.tabElement = item.tabElement;
         card.appIcon = appIcon;
         card.appName = appName;
         card.title = item.displayTitle();
@@ -319,7 +320,7 @@ void PreviewPopoverView::press(const PreviewPopoverLayout& shown, Point point) {
     }
     bool onCloseButton = false;
     if (const WindowPreviewCard* card = cardUnder(shown, point, &onCloseButton)) {
-        model_->pressCard({card->id, onCloseButton});
+        model_->pressCard({card->id, card->tabElement, onCloseButton});
     }
 }
 
@@ -332,12 +333,16 @@ void PreviewPopoverView::release(Point point, double scrollOffset) {
         released = *card;
     }
     const auto press = model_->releaseCard();
-    if (!press || !released || released->id != press->itemID || onCloseButton != press->onCloseButton) {
+    // A tab card is told apart by its tab too: a card drawn at the pressed one's place after a tab
+    // before it closed carries the pressed one's identifier, not its tab.
+    if (!press || !released || released->id != press->itemID || released->tabElement != press->tabElement ||
+        onCloseButton != press->onCloseButton) {
         return;
     }
     const auto& items = *model_->items;
-    if (std::none_of(items.begin(), items.end(),
-                     [&](const PreviewItem& item) { return item.id == press->itemID; })) {
+    if (std::none_of(items.begin(), items.end(), [&](const PreviewItem& item) {
+            return press->tabElement ? item.tabElement == press->tabElement : item.id == press->itemID;
+        })) {
         return; // gone with the reload that waited for the release
     }
     if (onCloseButton) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Geometry.hpp"
+#include "Platform/Accessibility.hpp"
 #include "Platform/Image.hpp"
 
 #include <functional>
@@ -15,6 +16,9 @@ namespace korvane {
 // what the pointer over it and clicks on it do.
 struct WindowPreviewCard {
     std::string id;
+    // The tab's own element, absent for a whole window: with the identifier, which entry the card
+    // stands for, as a tab's identifier holds its index, which tabs closing before it change.
+    std::optional<AXUIElement> tabElement;
     Image appIcon;
     // The card's spoken value.
     std::string appName;

@@ -330,3 +330,105 @@ TEST_F(PreviewPopoverViewTest, APressAndItsReleaseActOnTheCardPressedOnAsShown) 
 }
 
 } // namespace
+
+namespace {
+
+// A browser whose one window shows a card per tab: a tab card's identifier holds the tab's index,
+// which the tabs closing before it change.
+class TabCardPressTest : public PreviewPopoverViewTest {
+protected:
+    static constexpr std::int32_t browserPID = 20;
+
+    TabCardPressTest() {
+        RunningApplication browser;
+        browser.processIdentifier = browserPID;
+        browser.bundleIdentifier = "com.google.Chrome";
+        browser.bundleUrl = browserURL();
+        browser.localizedName = "Chrome";
+        mac.workspace().launch(browser);
+        SCWindow window;
+        window.windowID = 60;
+        window.frame = Rect(0, 0, 800, 600);
+        window.title = "Browser";
+        window.owningApplication = SCRunningApplication{browserPID, "com.google.Chrome", "Chrome"};
+        mac.screenCapture().windows.push_back(window);
+        mac.screenCapture().windowImages[60] = SimImages::solid(800, 600, 0x336699ff);
+        ax.trusted = true;
+        axWindow = ax.makeElement(browserPID);
+        ax.setAttribute(axWindow, "AXTitle", "Browser");
+        ax.setAttribute(ax.createApplication(browserPID), "AXWindows", AXValueArray{axWindow});
+        for (const char* title : {"Tab 1", "Tab 2", "Tab 3", "Tab 4"}) {
+            tabs.push_back(ax.makeElement(browserPID));
+            ax.setAttribute(tabs.back(), "AXTitle", title);
+        }
+        listTabs(tabs);
+    }
+
+    static Url browserURL() { return Url::fileUrl("/Applications/Chrome.app", true); }
+    void listTabs(const std::vector<AXUIElement>& listed) {
+        ax.setAttribute(axWindow, "AXTabs", AXValueArray(listed.begin(), listed.end()));
+    }
+    // The browser's popover once its cards show.
+    PreviewPopoverView& openBrowser() {
+        presenter.showDorezOroz(DockItem(DockItem::Kind::app(browserURL()), std::nullopt, std::nullopt),
+                                Rect(700, 400, 44, 44), DockEdge::bottom);
+        mac.loop().advance(0);
+        hosted = mac.shellHost().previewPanel.content();
+        return *hosted;
+    }
+    std::vector<std::string> titles() const {
+        std::vector<std::string> shown;
+        for (const auto& card : hosted->layout().cards) {
+            shown.push_back(card.title);
+        }
+        return shown;
+    }
+    std::size_t presses(AXUIElement tab) const {
+        return static_cast<std::size_t>(std::count_if(
+            ax.performedActions().begin(), ax.performedActions().end(), [&](const auto& performed) {
+                return performed.element == tab && performed.action == "AXPress";
+            }));
+    }
+
+    SimAccessibility& ax = mac.accessibility();
+    AXUIElement axWindow;
+    std::vector<AXUIElement> tabs;
+};
+
+} // namespace
+
+TEST_F(TabCardPressTest, APressActsOnItsOwnTabWhenATabBeforeItClosedBeforeTheRelease) {
+    const double reload = PreviewPopoverModel::passesPerReload * PreviewPopoverModel::refreshInterval + 0.5;
+    openBrowser().pointerEntered();
+    ASSERT_THAT(titles(), ElementsAre("Tab 1", "Tab 2", "Tab 3", "Tab 4"));
+
+    // Held on the last card while the first tab closes: the reload that waits for the release
+    // lists the pressed tab one place earlier, and the release selects it.
+    const Point last = centre(hosted->layout().cards[3].thumbnailArea);
+    hosted->press(hosted->layout(), last);
+    ax.invalidate(tabs[0]);
+    listTabs({tabs[1], tabs[2], tabs[3]});
+    mac.loop().advance(reload);
+    hosted = mac.shellHost().previewPanel.content();
+    ASSERT_THAT(titles(), ElementsAre("Tab 1", "Tab 2", "Tab 3", "Tab 4"))
+        << "the cards wait for the release";
+    hosted->release(last, 0);
+    mac.loop().runPending();
+    EXPECT_EQ(presses(tabs[3]), 1U) << "the pressed tab was selected";
+
+    // Pressed on the cards as drawn, after a reload that the drawing had not shown yet: the card
+    // now at the pressed place holds the next tab, under the pressed card's identifier.
+    openBrowser().pointerEntered();
+    ASSERT_THAT(titles(), ElementsAre("Tab 2", "Tab 3", "Tab 4"));
+    const auto drawn = hosted->layout();
+    ax.invalidate(tabs[1]);
+    listTabs({tabs[2], tabs[3]});
+    mac.loop().advance(reload);
+    hosted = mac.shellHost().previewPanel.content();
+    ASSERT_THAT(titles(), ElementsAre("Tab 3", "Tab 4"));
+    hosted->press(drawn, centre(drawn.cards[0].thumbnailArea));
+    hosted->release(centre(drawn.cards[0].thumbnailArea), 0);
+    mac.loop().runPending();
+    EXPECT_EQ(presses(tabs[2]), 0U) << "the tab that slid under the pointer was not selected";
+    EXPECT_TRUE(mac.shellHost().previewPanel.isVisible()) << "the click was dropped";
+}
