@@ -7,8 +7,7 @@
 namespace korvane::test {
 
 std::vector<std::string> chromiumCommand(const std::filesystem::path& folder,
-                                         const std::vector<std::string>& pageTitles,
-                                         const std::vector<std::string>& extraArguments) {
+                                         const std::vector<std::string>& pageTitles) {
     // Chromium puts its tab strip on the accessibility bus only with accessibility forced on for
     // its pages and asked for on the bus (AccessibilityBus::enable()): either alone shows no tabs.
     std::vector<std::string> command{
@@ -21,7 +20,6 @@ std::vector<std::string> chromiumCommand(const std::filesystem::path& folder,
     if (geteuid() == 0) {
         command.emplace_back("--no-sandbox");
     }
-    command.insert(command.end(), extraArguments.begin(), extraArguments.end());
     const auto pages = writeLocalPages(folder / "pages", pageTitles);
     command.insert(command.end(), pages.begin(), pages.end());
     return command;

@@ -4,12 +4,14 @@
 
 namespace korvane::test {
 
-std::string writeLocalPage(const std::filesystem::path& file, const std::string& title,
-                           const std::string& script) {
-    std::ofstream(file) << "<!doctype html><title>" << title << "</title><p>" << title << "</p>"
-                        << (script.empty() ? "" : "<script>" + script + "</script>");
+namespace {
+
+std::string writeLocalPage(const std::filesystem::path& file, const std::string& title) {
+    std::ofstream(file) << "<!doctype html><title>" << title << "</title><p>" << title << "</p>";
     return "file://" + file.string();
 }
+
+} // namespace
 
 std::vector<std::string> writeLocalPages(const std::filesystem::path& folder,
                                          const std::vector<std::string>& titles) {
