@@ -164,7 +164,8 @@ void DockItemWidget::paintRow(QPainter& painter, const DockBarLayout::Row& row, 
         painter.fillPath(path, DockBackgroundPainter::qColor(separator.color()));
     }
     if (row.cell) {
-        iconColumn(painter, *row.cell, area);
+        // A running dot that fades redraws its few pixels alone: the icon is not drawn to be clipped.
+        iconColumn(painter, *row.cell, painted(row, qRect(row.cell->iconFrame)).intersects(area));
     }
     // A widget's ring is drawn by its host, over the tile's own drawing.
     if (row.dropRing && !row.widget) {
@@ -183,9 +184,8 @@ void DockItemWidget::iconView(QPainter& painter, const DockBarLayout::Cell& cell
     }
 }
 
-void DockItemWidget::iconColumn(QPainter& painter, const DockBarLayout::Cell& cell, const QRect& area) {
-    // A running dot that fades redraws its few pixels alone: the icon is not drawn to be clipped.
-    if (painter.worldTransform().mapRect(qRect(cell.iconFrame)).intersects(QRectF(area))) {
+void DockItemWidget::iconColumn(QPainter& painter, const DockBarLayout::Cell& cell, bool withIcon) {
+    if (withIcon) {
         iconView(painter, cell);
     }
     if (cell.badgeText) {

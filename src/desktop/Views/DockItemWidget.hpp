@@ -69,8 +69,9 @@ private:
     };
 
     const QPixmap& scaledIcon(const DockBarLayout::Cell& cell, QSize pixels);
-    // The icon block (icon and badges) over the running-indicator slot.
-    void iconColumn(QPainter& painter, const DockBarLayout::Cell& cell, const QRect& area);
+    // The icon block (the icon unless `withIcon` is false, and badges) over the running-indicator
+    // slot.
+    void iconColumn(QPainter& painter, const DockBarLayout::Cell& cell, bool withIcon);
     // The icon, scaled and bounced into the cell's icon frame.
     void iconView(QPainter& painter, const DockBarLayout::Cell& cell);
     void paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
