@@ -53,6 +53,11 @@ void writeDouble(std::string& out, double value) {
     if (!std::isfinite(value)) {
         throw EncodingError("Unable to encode " + std::to_string(value) + " directly in JSON.");
     }
+    // A zero's sign means nothing in a record, and "-0" would read back as the integer 0, so a
+    // record would change text between two saves.
+    if (value == 0) {
+        value = 0;
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);

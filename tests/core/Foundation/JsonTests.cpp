@@ -229,6 +229,8 @@ TEST(JsonWriter, NumbersRoundTripInShortestForm) {
     }
     EXPECT_EQ(writeJsonCompact(Json(0.1)), "0.1");
     EXPECT_EQ(writeJsonCompact(Json(std::int64_t{-5})), "-5");
+    // "-0" reads back as the integer 0 and would be written as "0" at the next save.
+    EXPECT_EQ(writeJsonCompact(Json(-0.0)), "0");
 }
 
 // Records are written and read under the user's locale; a comma as decimal separator changes
