@@ -64,8 +64,9 @@ struct DockBarLayout {
         Color folderBadgeColor;
         // The badges' top-trailing corner.
         Point badgeTopTrailing;
-        // The running dot's circle, when it shows.
+        // The running dot's circle, when it shows, about its centre, where it comes and goes.
         std::optional<Rect> runningDot;
+        Point runningDotCentre;
         Color runningDotColor;
         // Of the whole dot, its shadow included: below 1 while it comes or goes.
         double runningDotOpacity = 1;
@@ -160,6 +161,10 @@ struct DockBarLayout {
     double contentOpacity = 1;
     // Something still moves: draw again on the next frame.
     bool isAnimating = false;
+    // Something moves besides running dots coming and going. When nothing does, the next frame is
+    // this layout with its dots stepped (DorezOrozView::stepRunningDots), and a slower pace shows
+    // a fading dot as well.
+    bool movesBesidesRunningDots = false;
 
     // Equal layouts draw the same.
     bool operator==(const DockBarLayout&) const = default;

@@ -94,6 +94,7 @@ void DockBarMotion::applyCollapse(DockBarLayout& layout, Date now, bool reduceMo
         row.opacity *= opacity;
     }
     layout.isAnimating = true;
+    layout.movesBesidesRunningDots = true;
 }
 
 } // namespace korvane

@@ -147,16 +147,16 @@ double DockItemView::tooltipScale(Date now) const {
 }
 
 bool DockItemView::isAnimating(Date now) const {
+    return runningDotProgress(*runtime_.state, now) < 1 || movesBesidesRunningDot(now);
+}
+
+bool DockItemView::movesBesidesRunningDot(Date now) const {
     const State& s = *runtime_.state;
     if (s.isBouncing) {
         return true;
     }
     if (s.scaleAnimated &&
         !magnificationSpring.isSettled(s.scaleFrom, s.scaleTo, now.timeIntervalSince(s.scaleChangedAt))) {
-        return true;
-    }
-    if (s.runningDotAnimated &&
-        !runningDotTransition.isFinished(now.timeIntervalSince(s.runningDotChangedAt))) {
         return true;
     }
     const double t = now.timeIntervalSince(s.tooltip.changedAt());
@@ -258,12 +258,17 @@ void DockItemView::updateRunningDot(bool shows, bool isFirst) {
     s.runningDotChangedAt = runtime_.loop->now();
 }
 
-double DockItemView::runningDotPresence(Date now) const {
-    const State& s = *runtime_.state;
-    const double progress = s.runningDotAnimated
-                                ? runningDotTransition.progress(now.timeIntervalSince(s.runningDotChangedAt))
-                                : 1;
-    return s.showsRunningDot ? progress : 1 - progress;
+double DockItemView::runningDotProgress(const State& state, Date now) {
+    if (!state.runningDotAnimated) {
+        return 1;
+    }
+    const double progress = runningDotTransition.progress(now.timeIntervalSince(state.runningDotChangedAt));
+    return progress > 1 - runningDotUnseenRest ? 1 : progress;
+}
+
+double DockItemView::runningDotPresence(const State& state, Date now) {
+    const double progress = runningDotProgress(state, now);
+    return state.showsRunningDot ? progress : 1 - progress;
 }
 
 void DockItemView::appear() {

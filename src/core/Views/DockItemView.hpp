@@ -119,6 +119,9 @@ public:
     // The running dot comes and goes scaling from and to nothing while it fades, over the
     // platform's default animation.
     static constexpr EaseOut runningDotTransition{0.35};
+    // The dot's fade is over once what is left of it is less than a step of an 8-bit alpha, and
+    // it is drawn at its end: the ease's tail would redraw every dock for changes nobody sees.
+    static constexpr double runningDotUnseenRest = 1.0 / 512;
 
     DockItemView(DockItem item, DockStyle style, Orientation orientation, DockEdge edge, bool isHovered,
                  bool iconsOnly, std::function<void()> onRemove, std::function<void()> onActivate,
@@ -152,8 +155,11 @@ public:
     // The bar tells the cell, at each record, whether its dot shows; `isFirst`: the cell's first
     // record, whose dot is there at once.
     void updateRunningDot(bool shows, bool isFirst);
-    // How far the dot has come, 0 (gone) to 1 (fully there): its scale and its opacity at `now`.
-    double runningDotPresence(Date now) const;
+    // How far a cell's dot has come, 0 (gone) to 1 (fully there): its scale and its opacity at
+    // `now`. A frame in which only dots move reads it from the cell's state alone.
+    static double runningDotPresence(const State& state, Date now);
+    // How far the dot's fade has come, 1 once what is left of it cannot be seen.
+    static double runningDotProgress(const State& state, Date now);
     // The pointer has rested on the cell long enough for its name to show.
     bool showHoverTooltip() const { return runtime_.state->tooltip.isShown(); }
     // Present while the hover tooltip shows (and while it fades out).
@@ -163,6 +169,9 @@ public:
     std::string accessibilityLabel() const { return item_.label(); }
     // Whether anything of the cell still moves at `now`.
     bool isAnimating(Date now) const;
+    // Whether the cell moves at `now` in more than its running dot: a bounce, the magnification, the
+    // tooltip.
+    bool movesBesidesRunningDot(Date now) const;
 
     // A click: with Option held and a way to remove, removes; otherwise activates or launches the
     // item, then bounces.

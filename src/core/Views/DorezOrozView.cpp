@@ -277,6 +277,18 @@ Rect centred(Point centre, Size size) {
     return {centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height};
 }
 
+// Scaled about its centre and faded while it comes and goes.
+void placeRunningDot(DockBarLayout::Cell& cell, double presence) {
+    if (presence <= 0) {
+        cell.runningDot.reset();
+        cell.runningDotOpacity = 1;
+        return;
+    }
+    const double side = DockItemView::indicatorSize * presence;
+    cell.runningDot = centred(cell.runningDotCentre, {side, side});
+    cell.runningDotOpacity = presence;
+}
+
 } // namespace
 
 DockBarLayout DorezOrozView::barLayout(Size viewSize, Date now) const {
@@ -477,14 +489,9 @@ void DorezOrozView::rowView(std::size_t index, const Rect& frame, Date now, Dock
     drawn.folderBadgeColor = palette_.accent;
     drawn.badgeTopTrailing = {drawn.blockFrame.maxX() + DockItemView::badgeOffset.width,
                               drawn.blockFrame.minY() + DockItemView::badgeOffset.height};
-    // Scaled about the slot's centre and faded while it comes and goes.
-    if (const double presence = c.runningDotPresence(now); presence > 0) {
-        const double side = DockItemView::indicatorSize * presence;
-        const Point centre{r.frame.midX(),
-                           columnOrigin.y + s + DockItemView::indicatorGap + DockItemView::indicatorSize / 2};
-        drawn.runningDot = Rect(centre.x - side / 2, centre.y - side / 2, side, side);
-        drawn.runningDotOpacity = presence;
-    }
+    drawn.runningDotCentre = {r.frame.midX(), columnOrigin.y + s + DockItemView::indicatorGap +
+                                                  DockItemView::indicatorSize / 2};
+    placeRunningDot(drawn, DockItemView::runningDotPresence(c.state(), now));
     drawn.runningDotColor = withOpacity(palette_.accent, DockItemView::runningDotOpacity);
     if (const auto text = c.tooltipText(now)) {
         drawn.tooltip = DockBarLayout::Cell::Tooltip{*text, c.tooltipOpacity(now), c.tooltipScale(now)};
@@ -494,7 +501,9 @@ void DorezOrozView::rowView(std::size_t index, const Rect& frame, Date now, Dock
         label = c.accessibilityLabel();
     }
     drawn.accessibilityLabel = *label;
-    out.isAnimating = out.isAnimating || c.isAnimating(now) || entry.drag.isDragging();
+    const bool movesMore = c.movesBesidesRunningDot(now) || entry.drag.isDragging();
+    out.isAnimating = out.isAnimating || movesMore || DockItemView::runningDotProgress(c.state(), now) < 1;
+    out.movesBesidesRunningDots = out.movesBesidesRunningDots || movesMore;
     r.cell = std::move(drawn);
     out.rows.push_back(std::move(r));
 }
@@ -510,9 +519,23 @@ DockBarLayout DorezOrozView::layout(Size viewSize, Date now) const {
     DockBarLayout out = barLayout(viewSize, now);
     if (!collapsed && motion.rowsMoving(now)) {
         out.isAnimating = true;
+        out.movesBesidesRunningDots = true;
     }
     motion.applyCollapse(out, now, reduceMotion);
     return out;
+}
+
+void DorezOrozView::stepRunningDots(DockBarLayout& layout, Date now) const {
+    bool moving = false;
+    for (DockBarLayout::Row& row : layout.rows) {
+        if (!row.cell) {
+            continue;
+        }
+        const DockItemView::State& cell = *state_->row(row.id).cell;
+        placeRunningDot(*row.cell, DockItemView::runningDotPresence(cell, now));
+        moving = moving || DockItemView::runningDotProgress(cell, now) < 1;
+    }
+    layout.isAnimating = moving;
 }
 
 DockWidgetView DorezOrozView::widgetView(const DockBarLayout::Row& row) const {

@@ -124,6 +124,9 @@ public:
     // starts them when the rows or the collapse changed since the last call). Only the rows that
     // can show in the view are laid out: a bar longer than its view costs what the view shows.
     DockBarLayout layout(Size viewSize, Date now) const;
+    // Steps the running dots of `layout`, this view's last, in which nothing else moved, to `now`:
+    // what layout() would give, for a frame's price of the dots alone.
+    void stepRunningDots(DockBarLayout& layout, Date now) const;
 
     // Input from the widget. `pointer` is where the entering event puts the pointer (global space,
     // bottom-left origin): a position read afresh may be older than the event, or newer.

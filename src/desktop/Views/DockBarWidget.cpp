@@ -148,6 +148,12 @@ void DockBarWidget::scheduleRefresh() {
 }
 
 void DockBarWidget::refresh(Redraw redraw) {
+    if (redraw == Redraw::frame && view_ && !refreshPending_ && layout_.isAnimating &&
+        !layout_.movesBesidesRunningDots &&
+        std::none_of(rows_.begin(), rows_.end(), [](const auto& row) { return row.second->isReturning(); })) {
+        stepRunningDots();
+        return;
+    }
     refreshPending_ = false;
     DockBarLayout layout =
         view_ ? view_->layout({static_cast<double>(width()), static_cast<double>(height())}, loop_.now())
@@ -157,8 +163,10 @@ void DockBarWidget::refresh(Redraw redraw) {
     std::vector<DockBarLayout::Row> rows = std::exchange(layout.rows, {});
     // Whether something still moves draws nothing of its own.
     const bool animating = std::exchange(layout.isAnimating, layout_.isAnimating);
+    const bool movesMore = std::exchange(layout.movesBesidesRunningDots, layout_.movesBesidesRunningDots);
     const bool sameGround = layout == layout_;
     layout.isAnimating = animating;
+    layout.movesBesidesRunningDots = movesMore;
     layout_ = std::move(layout);
     layout_.rows = std::move(rows);
     const bool sameRows =
@@ -221,13 +229,49 @@ void DockBarWidget::refresh(Redraw redraw) {
     }
     FrameClock& clock = FrameClock::shared();
     // Running dots fading while nothing else moves step at half the pace; anything else at full.
-    const auto pace =
-        dotsOnly && !returning ? FrameClock::Pace::everyOtherFrame : FrameClock::Pace::everyFrame;
+    const auto pace = layout_.movesBesidesRunningDots || returning ? FrameClock::Pace::everyFrame
+                                                                   : FrameClock::Pace::everyOtherFrame;
     if (moving && (!clock.isRunning(this) || clock.pace(this) != pace)) {
         clock.start(
             this, [this] { refresh(Redraw::frame); }, pace);
     } else if (!moving && clock.isRunning(this)) {
         clock.stop(this);
+    }
+}
+
+void DockBarWidget::stepRunningDots() {
+    // Where each dot was drawn before it moves.
+    struct Dot {
+        std::optional<Rect> circle;
+        double opacity = 1;
+        QRect bounds;
+    };
+    std::vector<Dot> before;
+    before.reserve(layout_.rows.size());
+    for (const DockBarLayout::Row& row : layout_.rows) {
+        if (row.cell) {
+            before.push_back({row.cell->runningDot, row.cell->runningDotOpacity,
+                              rows_.at(row.id)->runningDotBounds(row).toAlignedRect()});
+        } else {
+            before.emplace_back();
+        }
+    }
+    view_->stepRunningDots(layout_, loop_.now());
+    QRegion dirty;
+    for (std::size_t i = 0; i < layout_.rows.size(); ++i) {
+        const DockBarLayout::Row& row = layout_.rows[i];
+        if (!row.cell ||
+            (row.cell->runningDot == before[i].circle && row.cell->runningDotOpacity == before[i].opacity)) {
+            continue;
+        }
+        dirty += before[i].bounds;
+        dirty += rows_.at(row.id)->runningDotBounds(row).toAlignedRect();
+    }
+    if (!dirty.isEmpty()) {
+        repaint(dirty);
+    }
+    if (!layout_.isAnimating) {
+        FrameClock::shared().stop(this);
     }
 }
 

@@ -99,6 +99,9 @@ private:
     std::optional<std::string> targetRow(const QDropEvent& event) const;
     void endDrag();
     void syncAccessibility();
+    // A frame in which nothing moves but running dots: steps them in the layout drawn last and
+    // draws their few pixels.
+    void stepRunningDots();
     // How a row of the layout differs from the one laid out before at its place.
     enum class RowChange { none, runningDot, more };
     // Per row of the layout, what changed since `previous`; all `more` unless they are the same rows.

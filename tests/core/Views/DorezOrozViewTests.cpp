@@ -653,13 +653,24 @@ TEST_F(DorezOrozViewTest, RunningDotScalesAndFadesInAndOutUnlessMotionIsReduced)
     const auto after = view->layout(size, now()).rows[0];
     EXPECT_TRUE(before.differsOnlyInRunningDot(after));
     EXPECT_FALSE(after.differsOnlyInRunningDot(after));
-    view->pointerEnteredRow(after.id, {});
-    EXPECT_FALSE(after.differsOnlyInRunningDot(view->layout(size, now()).rows[0]));
-    view->pointerExitedRow(after.id);
-    mac.loop().advance(0.3);
+    // While nothing else moves, a frame is the last one with its dots stepped, to the dot's end:
+    // the ease's last eighth moves the dot by less than an alpha step, so it is over, drawn whole.
+    DockBarLayout stepped = view->layout(size, now());
+    EXPECT_FALSE(stepped.movesBesidesRunningDots);
+    for (const double frame : {0.05, 0.35 * 0.85 - 0.166, 0.35 * 0.03}) {
+        EXPECT_TRUE(stepped.isAnimating);
+        mac.loop().advance(frame);
+        view->stepRunningDots(stepped, now());
+        EXPECT_EQ(stepped, view->layout(size, now()));
+    }
     EXPECT_EQ(dot()->runningDot, Rect(34.25, 62.75, 3.5, 3.5));
     EXPECT_EQ(dot()->runningDotOpacity, 1);
-    EXPECT_FALSE(view->layout(size, now()).isAnimating);
+    EXPECT_FALSE(stepped.isAnimating);
+    view->pointerEnteredRow(after.id, {});
+    EXPECT_FALSE(after.differsOnlyInRunningDot(view->layout(size, now()).rows[0]));
+    EXPECT_TRUE(view->layout(size, now()).movesBesidesRunningDots);
+    view->pointerExitedRow(after.id);
+    mac.loop().advance(0.3);
 
     mac.workspace().quit(1);
     mac.loop().runPending();
