@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(RunningDotHostTest, aRunningDotFadingAloneStepsAtHalfThePaceAndAnythingElseMovingAtFull) {
+TEST_F(RunningDotHostTest, aRunningDotFadingAloneStepsAtAThirdOfThePaceAndAnythingElseMovingAtFull) {
     const DockConfiguration config({
         .name = "Work",
         .showUnpinnedRunningApps = false,
@@ -57,7 +57,7 @@ TEST_F(RunningDotHostTest, aRunningDotFadingAloneStepsAtHalfThePaceAndAnythingEl
         bar_.setView(makeView(config));
         return bar_.isFrameTimerRunning();
     }));
-    EXPECT_EQ(clock.pace(&bar_), FrameClock::Pace::everyOtherFrame);
+    EXPECT_EQ(clock.pace(&bar_), FrameClock::Pace::everyThirdFrame);
 
     // The pointer comes onto the icon while the dot still fades: the icon grows at the full pace.
     hover(0);

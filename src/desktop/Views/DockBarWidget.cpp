@@ -228,9 +228,9 @@ void DockBarWidget::refresh(Redraw redraw) {
         update(dirty);
     }
     FrameClock& clock = FrameClock::shared();
-    // Running dots fading while nothing else moves step at half the pace; anything else at full.
+    // Running dots fading while nothing else moves step at a third of the pace; anything else at full.
     const auto pace = layout_.movesBesidesRunningDots || returning ? FrameClock::Pace::everyFrame
-                                                                   : FrameClock::Pace::everyOtherFrame;
+                                                                   : FrameClock::Pace::everyThirdFrame;
     if (moving && (!clock.isRunning(this) || clock.pace(this) != pace)) {
         clock.start(
             this, [this] { refresh(Redraw::frame); }, pace);

@@ -4,6 +4,14 @@
 #include <vector>
 
 namespace korvane {
+namespace {
+
+// How many frames of the full pace one step at `pace` takes.
+long long framesPerStep(FrameClock::Pace pace) {
+    return pace == FrameClock::Pace::everyFrame ? 1 : 3;
+}
+
+} // namespace
 
 FrameClock& FrameClock::shared() {
     // Never destroyed: a timer destroyed after the application would be stopped on a loop that is gone.
@@ -39,11 +47,10 @@ void FrameClock::followPaces() {
     const bool everyFrame = std::any_of(steps_.begin(), steps_.end(), [](const auto& entry) {
         return entry.second.pace == Pace::everyFrame;
     });
-    // Beating at half the pace, the clock falls on the frames that slower animations step at.
-    const int beat = everyFrame ? interval : 2 * interval;
-    if (!everyFrame && frame_ % 2 != 0) {
-        ++frame_;
-    }
+    // Beating slower, the clock falls on the frames that slower animations step at.
+    const long long frames = framesPerStep(everyFrame ? Pace::everyFrame : Pace::everyThirdFrame);
+    const int beat = static_cast<int>(frames) * interval;
+    frame_ += (frames - frame_ % frames) % frames;
     if (timer_.interval() != beat) {
         timer_.setInterval(beat); // restarts an active timer from now
     }
@@ -63,7 +70,7 @@ void FrameClock::tick() {
     }
     for (const QObject* owner : owners) {
         const auto found = steps_.find(owner);
-        if (found == steps_.end() || (found->second.pace == Pace::everyOtherFrame && frame_ % 2 != 0)) {
+        if (found == steps_.end() || frame_ % framesPerStep(found->second.pace) != 0) {
             continue;
         }
         // Copied: the step may replace or stop itself while it runs.

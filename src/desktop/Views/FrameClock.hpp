@@ -16,10 +16,10 @@ class FrameClock {
 public:
     static constexpr int interval = 16; // milliseconds
 
-    // How often an animation steps: at every frame, or at every other one for a change of a few
-    // pixels that looks as smooth at thirty frames a second (a running dot fading in or out), which
-    // halves what each frame costs every dock that shows it.
-    enum class Pace { everyFrame, everyOtherFrame };
+    // How often an animation steps: at every frame, or at every third one for a change of a few
+    // pixels that looks as smooth at twenty frames a second (a running dot fading in or out), which
+    // cuts what each new window costs every dock that shows it to a third.
+    enum class Pace { everyFrame, everyThirdFrame };
 
     static FrameClock& shared();
 
@@ -44,7 +44,7 @@ private:
 
     QTimer timer_;
     std::map<const QObject*, Step> steps_;
-    // Frames since the clock was made, counted at the full pace also when it beats at half.
+    // Frames since the clock was made, counted at the full pace also when it beats slower.
     long long frame_ = 0;
 };
 

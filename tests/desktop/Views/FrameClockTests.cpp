@@ -49,27 +49,27 @@ TEST(FrameClock, stepsEveryRunningAnimationUntilItStopsAndGoesIdleWithTheLast) {
     EXPECT_FALSE(clock.isRunning(&stopsItself));
 }
 
-// A slow animation steps at every other frame of a fast one, on the same frames, and keeps that
+// A slow animation steps at every third frame of a fast one, on the same frames, and keeps that
 // pace alone.
-TEST(FrameClock, anAnimationAtHalfThePaceStepsOnEveryOtherFrameOfTheFullOne) {
+TEST(FrameClock, anAnimationAtAThirdOfThePaceStepsOnEveryThirdFrameOfTheFullOne) {
     FrameClock& clock = FrameClock::shared();
     QObject fast;
     QObject slow;
     std::vector<int> slowAtFastSteps;
     int fastSteps = 0;
     clock.start(
-        &slow, [&] { slowAtFastSteps.push_back(fastSteps); }, FrameClock::Pace::everyOtherFrame);
+        &slow, [&] { slowAtFastSteps.push_back(fastSteps); }, FrameClock::Pace::everyThirdFrame);
     clock.start(&fast, [&] {
-        if (++fastSteps == 10) {
+        if (++fastSteps == 15) {
             clock.stop(&fast);
         }
     });
     ASSERT_TRUE(waitUntil([&] { return !clock.isRunning(&fast); }));
-    EXPECT_EQ(clock.pace(&slow), FrameClock::Pace::everyOtherFrame);
+    EXPECT_EQ(clock.pace(&slow), FrameClock::Pace::everyThirdFrame);
     ASSERT_GE(slowAtFastSteps.size(), 4u);
     ASSERT_LE(slowAtFastSteps.size(), 6u);
     for (std::size_t i = 1; i < slowAtFastSteps.size(); ++i) {
-        EXPECT_EQ(slowAtFastSteps[i] - slowAtFastSteps[i - 1], 2) << "at step " << i;
+        EXPECT_EQ(slowAtFastSteps[i] - slowAtFastSteps[i - 1], 3) << "at step " << i;
     }
 
     // Alone, it goes on stepping.
