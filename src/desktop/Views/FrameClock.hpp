@@ -17,8 +17,8 @@ public:
     static constexpr int interval = 16; // milliseconds
 
     // How often an animation steps: at every frame, or at every third one for a change of a few
-    // pixels that looks as smooth at twenty frames a second (a running dot fading in or out), which
-    // cuts what each new window costs every dock that shows it to a third.
+    // pixels that looks as smooth at twenty frames a second (a running dot fading in or out): every
+    // dock that shows a new window's dot draws a third of the frames.
     enum class Pace { everyFrame, everyThirdFrame };
 
     static FrameClock& shared();
