@@ -146,10 +146,6 @@ double DockItemView::tooltipScale(Date now) const {
     return tooltipInitialScale + (1 - tooltipInitialScale) * shown;
 }
 
-bool DockItemView::isAnimating(Date now) const {
-    return runningDotProgress(*runtime_.state, now) < 1 || movesBesidesRunningDot(now);
-}
-
 bool DockItemView::movesBesidesRunningDot(Date now) const {
     const State& s = *runtime_.state;
     if (s.isBouncing) {

@@ -167,10 +167,8 @@ public:
     double tooltipOpacity(Date now) const;
     double tooltipScale(Date now) const;
     std::string accessibilityLabel() const { return item_.label(); }
-    // Whether anything of the cell still moves at `now`.
-    bool isAnimating(Date now) const;
-    // Whether the cell moves at `now` in more than its running dot: a bounce, the magnification, the
-    // tooltip.
+    // Whether the cell moves at `now` in more than its running dot (runningDotProgress): a bounce,
+    // the magnification, the tooltip.
     bool movesBesidesRunningDot(Date now) const;
 
     // A click: with Option held and a way to remove, removes; otherwise activates or launches the

@@ -129,7 +129,7 @@ TEST_F(DockItemViewTest, TooltipShowsAfterTheRestAndFadesWhenThePointerLeaves) {
     c.updateHover(false);
     mac.loop().advance(0.06);
     EXPECT_GT(c.tooltipOpacity(now()), 0);
-    EXPECT_TRUE(c.isAnimating(now()));
+    EXPECT_TRUE(c.movesBesidesRunningDot(now()));
     mac.loop().advance(0.06);
     EXPECT_EQ(c.tooltipText(now()), std::nullopt);
 
@@ -151,7 +151,7 @@ TEST_F(DockItemViewTest, MagnificationGrowsTheHoveredIconAboutItsEdgeSide) {
     EXPECT_GT(c.displayedScale(now()), 1);
     mac.loop().advance(2);
     EXPECT_NEAR(c.displayedScale(now()), 1.22, 1e-4);
-    EXPECT_FALSE(c.isAnimating(now()));
+    EXPECT_FALSE(c.movesBesidesRunningDot(now()));
 
     const struct {
         DockEdge edge;
