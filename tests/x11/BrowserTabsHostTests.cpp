@@ -414,20 +414,18 @@ TEST_F(BrowserTabsHostTest, aNarrowTabsCloseThatFailsIsToldAndOneAnsweredLateSti
     static_assert(late > AtSpiTabs::actionCallTimeout);
     static_assert(late + AtSpiTabs::closeButtonWait < AtSpiTabs::actionBudget - AtSpiTabs::reselectShare);
     struct Case {
-        std::string option;
-        std::string value;
+        std::vector<std::string> options;
         std::string left;
         bool told;
     };
+    // The refused close is watched by a browser that answers each read after the press 100 ms late,
+    // so the wait's end may fall in a read: a read cut short by korvane's own wait is no silence.
     for (const Case& test :
-         {Case{"--refuse-close", "", "T01 T02 T03 T04 T05", true},
-          Case{"--close-delay-ms", std::to_string(late.count()), "T01 T02 T03 T05", false}}) {
-        SCOPED_TRACE(test.option);
-        std::vector<std::string> argv{KORVANE_TAB_STRIP, "--tabs",   "5",        "--kind",
-                                      "firefox",         "--narrow", test.option};
-        if (!test.value.empty()) {
-            argv.push_back(test.value);
-        }
+         {Case{{"--refuse-close", "--slow-children-after-press-ms", "100"}, "T01 T02 T03 T04 T05", true},
+          Case{{"--close-delay-ms", std::to_string(late.count())}, "T01 T02 T03 T05", false}}) {
+        SCOPED_TRACE(test.options.front());
+        std::vector<std::string> argv{KORVANE_TAB_STRIP, "--tabs", "5", "--kind", "firefox", "--narrow"};
+        argv.insert(argv.end(), test.options.begin(), test.options.end());
         const SystemWindow window = startBrowser("firefox", argv, "T01");
         ASSERT_NE(window.windowID, 0U);
         ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04", "T05"}));

@@ -575,6 +575,12 @@ private:
         allow(closeWait, until);
         bool stillListed = false;
         for (;;) {
+            // A read begun with less than a read's time left would be cut short by the wait's end,
+            // which tells nothing of the browser: a busy browser that answered every read is not
+            // taken as fallen silent, and its last answer stands.
+            if (std::chrono::steady_clock::now() + callTimeout > deadline_) {
+                return stillListed && !silent_ ? Outcome::failed : Outcome::unconfirmed;
+            }
             const auto listed = children(strip.list);
             if (timedOut_) {
                 return stillListed && !silent_ ? Outcome::failed : Outcome::unconfirmed;

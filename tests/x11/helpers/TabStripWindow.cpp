@@ -63,6 +63,8 @@ struct Options {
     int stallAfterCloseMs = 0;
     int stallAfterSelectMs = 0;
     bool refuseClose = false;
+    // For two seconds after a close button's press, each list of children is answered this late.
+    int slowChildrenAfterPressMs = 0;
     std::vector<std::string> tabActions;
     std::string windowClass;
 };
@@ -79,6 +81,7 @@ struct Node {
 };
 
 Options options;
+std::chrono::steady_clock::time_point slowChildrenUntil;
 std::vector<Node> nodes;
 int frame = -1;
 int list = -1;
@@ -312,6 +315,9 @@ DBusHandlerResult accessible(DBusConnection* c, DBusMessage* message, int id, co
     DBusMessageIter iter;
     dbus_message_iter_init_append(answer, &iter);
     if (method == "GetChildren") {
+        if (std::chrono::steady_clock::now() < slowChildrenUntil) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(options.slowChildrenAfterPressMs));
+        }
         DBusMessageIter items;
         dbus_message_iter_open_container(&iter, DBUS_TYPE_ARRAY, "(so)", &items);
         for (const int child : shownChildren(id)) {
@@ -402,11 +408,14 @@ DBusHandlerResult action(DBusConnection* c, DBusMessage* message, int id, const 
                 std::this_thread::sleep_for(
                     std::chrono::milliseconds(std::exchange(options.stallAfterSelectMs, 0)));
             }
-        } else if (n.role == ATSPI_ROLE_PUSH_BUTTON && !isHidden(id) && !options.refuseClose) {
-            close(n.parent);
-            if (options.stallAfterCloseMs > 0) {
-                dbus_connection_flush(c);
-                std::this_thread::sleep_for(std::chrono::milliseconds(options.stallAfterCloseMs));
+        } else if (n.role == ATSPI_ROLE_PUSH_BUTTON && !isHidden(id)) {
+            slowChildrenUntil = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            if (!options.refuseClose) {
+                close(n.parent);
+                if (options.stallAfterCloseMs > 0) {
+                    dbus_connection_flush(c);
+                    std::this_thread::sleep_for(std::chrono::milliseconds(options.stallAfterCloseMs));
+                }
             }
         }
         return DBUS_HANDLER_RESULT_HANDLED;
@@ -552,6 +561,8 @@ int main(int argc, char** argv) {
             options.stallAfterCloseMs = std::atoi(next.c_str());
         } else if (argument == "--stall-after-select-ms") {
             options.stallAfterSelectMs = std::atoi(next.c_str());
+        } else if (argument == "--slow-children-after-press-ms") {
+            options.slowChildrenAfterPressMs = std::atoi(next.c_str());
         } else if (argument == "--name-delay-ms") {
             options.nameDelayMs = std::atoi(next.c_str());
         } else if (argument == "--read-log") {
