@@ -578,11 +578,9 @@ private:
             // A read begun with less than a read's time left would be cut short by the wait's end,
             // which tells nothing of the browser: a busy browser that answered every read is not
             // taken as fallen silent, and its last answer stands.
-            if (std::chrono::steady_clock::now() + callTimeout > deadline_) {
-                return stillListed && !silent_ ? Outcome::failed : Outcome::unconfirmed;
-            }
-            const auto listed = children(strip.list);
-            if (timedOut_) {
+            const bool readFits = std::chrono::steady_clock::now() + callTimeout <= deadline_;
+            const auto listed = readFits ? children(strip.list) : std::nullopt;
+            if (!readFits || timedOut_) {
                 return stillListed && !silent_ ? Outcome::failed : Outcome::unconfirmed;
             }
             // A tab list that is gone went with its window, and the tab with it.
