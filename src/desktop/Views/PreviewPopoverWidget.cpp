@@ -92,8 +92,18 @@ double PreviewPopoverWidget::hoverLevel(const std::string& cardID) const {
 }
 
 void PreviewPopoverWidget::viewChanged() {
+    if (view_ && pointer_) {
+        view_->pointerMoved({pointer_->x(), pointer_->y()}, scrollOffset_);
+    }
     update();
     paintedElementsChanged(this);
+}
+
+void PreviewPopoverWidget::pointerAt(QPointF point) {
+    pointer_ = point;
+    if (view_) {
+        view_->pointerMoved({point.x(), point.y()}, scrollOffset_);
+    }
 }
 
 void PreviewPopoverWidget::setView(std::shared_ptr<PreviewPopoverView> view) {
@@ -377,6 +387,7 @@ std::vector<PaintedElement> PreviewPopoverWidget::paintedElements() const {
 
 void PreviewPopoverWidget::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    pointer_.reset();
     frames_.stop(); // the next paint starts them again
 }
 
@@ -385,19 +396,20 @@ void PreviewPopoverWidget::enterEvent(QEnterEvent* event) {
     if (view_) {
         view_->pointerEntered();
     }
+    // A popover that opens beneath a pointer at rest sees no move.
+    pointerAt(event->position());
 }
 
 void PreviewPopoverWidget::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
+    pointer_.reset();
     if (view_) {
         view_->pointerExited();
     }
 }
 
 void PreviewPopoverWidget::mouseMoveEvent(QMouseEvent* event) {
-    if (view_) {
-        view_->pointerMoved({event->position().x(), event->position().y()}, scrollOffset_);
-    }
+    pointerAt(event->position());
 }
 
 void PreviewPopoverWidget::mousePressEvent(QMouseEvent* event) {
@@ -424,6 +436,7 @@ void PreviewPopoverWidget::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
     const double step = -(delta.y() != 0 ? delta.y() : delta.x()) / 2.0;
     scrollOffset_ = std::clamp(scrollOffset_ + step, 0.0, view_->maxScrollOffset());
+    pointerAt(event->position());
     update();
 }
 

@@ -6,6 +6,7 @@
 #include "Views/WindowPreview/PreviewPopoverLayout.hpp"
 #include "Views/WindowPreview/PreviewPopoverView.hpp"
 
+#include <QPointF>
 #include <QTimer>
 #include <QWidget>
 #include <map>
@@ -67,6 +68,8 @@ private:
     // Eases each card's hover look toward its state and keeps frames coming while anything moves.
     void stepAnimations(const PreviewPopoverLayout& layout, double now);
     void viewChanged();
+    // The card under the pointer, where it rests now, is the hovered one.
+    void pointerAt(QPointF point);
 
     std::shared_ptr<PreviewPopoverView> view_;
     Cancellable observation_;
@@ -75,6 +78,9 @@ private:
     std::map<std::string, EasedValue> hover_;
     QTimer frames_;
     double scrollOffset_ = 0;
+    // Where the pointer rests inside the popover, none while it is outside: the cards may come or
+    // move under a pointer that does not move.
+    std::optional<QPointF> pointer_;
     bool reduceTransparency_ = false;
 };
 

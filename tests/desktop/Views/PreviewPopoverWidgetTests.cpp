@@ -11,6 +11,8 @@
 #include "Views/WindowPreview/PreviewPopoverModel.hpp"
 #include "Views/WindowPreview/PreviewPopoverView.hpp"
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QPaintEngine>
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -241,6 +243,29 @@ TEST_P(PreviewPopoverWidgetTest, anOpenPopoverDrawsAsAFreshOneAfterTheDesktopSwi
     const QImage after = switched->grab().toImage();
     test::keepScreenshot(after, shot("preview-popover-after-switch"));
     EXPECT_EQ(after, fresh->grab().toImage());
+}
+
+// The popover may open beneath a pointer at rest, or come back there, as when the user clicks again,
+// and its cards may come or change under a pointer that does not move: the card under the pointer
+// is the hovered one all the same.
+TEST_P(PreviewPopoverWidgetTest, theCardUnderAPointerAtRestIsHovered) {
+    const auto widget = popover(tallWindow(), 2);
+    const auto& view = widget->view();
+    const WindowPreviewCard second = view->layout(0).cards.at(1);
+    const QPointF at(second.thumbnailArea.midX(), second.thumbnailArea.midY());
+    QEnterEvent enter(at, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget.get(), &enter);
+    EXPECT_EQ(*view->model()->hoveredItemID, std::optional(second.id));
+
+    std::vector<PreviewItem> others;
+    for (const std::uint32_t id : {7U, 8U}) {
+        SystemWindow window;
+        window.windowID = id;
+        window.title = "Notes " + std::to_string(id);
+        others.push_back(PreviewItem::windowItem(window));
+    }
+    view->model()->items = others;
+    EXPECT_EQ(*view->model()->hoveredItemID, std::optional(others[1].id));
 }
 
 } // namespace
