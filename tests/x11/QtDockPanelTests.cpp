@@ -295,6 +295,14 @@ public:
         return tooltips.front();
     }
 
+    // Whether `window` is cut to a shape of its own: korvane cuts a dock to its bar while no
+    // compositor draws translucent windows.
+    bool boundingShaped(xcb_window_t window) {
+        Reply<xcb_shape_query_extents_reply_t> extents(
+            xcb_shape_query_extents_reply(c_, xcb_shape_query_extents(c_, window), nullptr));
+        return extents && extents->bounding_shaped != 0;
+    }
+
     // Where `window` takes the pointer: the rectangles of its input shape.
     std::vector<xcb_rectangle_t> inputShape(xcb_window_t window) {
         Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
@@ -1199,6 +1207,11 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
             std::string whyNot;
             compositor = test::startCompositor(whyNot);
             ASSERT_TRUE(compositor) << whyNot;
+            // korvane hears of the compositor in its own time, on a busy machine after the screen
+            // has looked settled twice: what lies below is what it shows once its dock is no
+            // longer cut to the bar and draws translucent.
+            ASSERT_TRUE(test::waitUntil([&] { return !x_.boundingShaped(dock.id); }))
+                << "the dock is still cut to its bar under the compositor";
         }
         xdotool({"mousemove", "0", "0"});
         // The docks redraw for the new state of the compositor in a few frames: the screen has
