@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -266,10 +267,20 @@ QHBoxLayout* MenuBarPopover::dockRow(const MenuBarDockRow& row, int spacing) {
 
 void MenuBarPopover::changeEvent(QEvent* event) {
     TransientPopover::changeEvent(event);
-    // A click in another window takes the focus from the popover, which then closes.
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow()) {
-        close();
+    // A click in another window takes the focus from the popover, which then closes. Only once it
+    // has had the focus in this showing: a change from its last one may be read after it shows again.
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow()) {
+            activated_ = true;
+        } else if (std::exchange(activated_, false)) {
+            close();
+        }
     }
+}
+
+void MenuBarPopover::showEvent(QShowEvent* event) {
+    TransientPopover::showEvent(event);
+    activated_ = isActiveWindow();
 }
 
 void MenuBarPopover::showAnchored(const std::optional<QRect>& anchor) {

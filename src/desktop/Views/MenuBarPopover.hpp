@@ -30,6 +30,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -43,6 +44,8 @@ private:
     std::shared_ptr<MenuBarView> view_;
     QVBoxLayout* content_;
     QPointer<QWidget> body_;
+    // Whether it has had the focus since it was last shown.
+    bool activated_ = false;
 };
 
 } // namespace korvane
