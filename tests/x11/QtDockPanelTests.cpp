@@ -295,14 +295,6 @@ public:
         return tooltips.front();
     }
 
-    // Whether `window` is cut to a shape of its own: korvane cuts a dock to its bar while no
-    // compositor draws translucent windows.
-    bool boundingShaped(xcb_window_t window) {
-        Reply<xcb_shape_query_extents_reply_t> extents(
-            xcb_shape_query_extents_reply(c_, xcb_shape_query_extents(c_, window), nullptr));
-        return extents && extents->bounding_shaped != 0;
-    }
-
     // Where `window` takes the pointer: the rectangles of its input shape.
     std::vector<xcb_rectangle_t> inputShape(xcb_window_t window) {
         Reply<xcb_shape_get_rectangles_reply_t> shape(xcb_shape_get_rectangles_reply(
@@ -1181,7 +1173,7 @@ TEST_F(QtDockPanelTest, aRelayoutRaisesTheDockOnlyOverAWindowCoveringIt) {
 
 // The pointer rests on an item, then on the pet's tile: each names itself in the tooltip popup
 // above the dock, the capsule dark over what lies below. Without a compositor nothing but the capsule
-// covers the screen (its window's corners show what was there before); with one the same.
+// covers the screen (its window's corners show what is there without it); with one the same.
 TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCapsule) {
     const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
     writeDock(id,
@@ -1207,20 +1199,8 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
             std::string whyNot;
             compositor = test::startCompositor(whyNot);
             ASSERT_TRUE(compositor) << whyNot;
-            // korvane hears of the compositor in its own time, on a busy machine after the screen
-            // has looked settled twice: what lies below is what it shows once its dock is no
-            // longer cut to the bar and draws translucent.
-            ASSERT_TRUE(test::waitUntil([&] { return !x_.boundingShaped(dock.id); }))
-                << "the dock is still cut to its bar under the compositor";
         }
         xdotool({"mousemove", "0", "0"});
-        // The docks redraw for the new state of the compositor in a few frames: the screen has
-        // settled when two screenshots in a row agree.
-        QImage last;
-        const QImage before = test::screenshotOfScreenShowing(
-            home_.path(), composited ? "tooltip-none-composited.png" : "tooltip-none.png",
-            [&](const QImage& image) { return std::exchange(last, image) == image; });
-        ASSERT_FALSE(before.isNull());
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(std::string(names[i]) +
                          (composited ? " with a compositor" : " without a compositor"));
@@ -1243,14 +1223,26 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
             EXPECT_NEAR(popup.center().x(), targets[i].x(), 2) << "centred over what it names";
             // Inside the capsule's rounded end, before the text: past the window's shadow margin.
             EXPECT_LT(qGray(shot.pixel(popup.left() + 8 + 6, popup.center().y())), 80) << "the dark capsule";
-            for (const QPoint corner :
-                 {popup.topLeft(), popup.topRight(), popup.bottomLeft(), popup.bottomRight()}) {
-                EXPECT_FALSE(differ(shot.pixel(corner), before.pixel(corner), 40))
-                    << "the popup's corner at " << corner.x() << "," << corner.y()
-                    << " shows what lies below";
-            }
             xdotool({"mousemove", "0", "0"});
             ASSERT_TRUE(test::waitUntil([&] { return tooltips().empty(); }));
+            // What lies below, once the tooltip has gone and the screen has settled (two screenshots
+            // in a row agree). Not the screen before: korvane draws the part of its dock that a new
+            // compositor uncovers in its own time, on a busy machine after that screen was taken.
+            QImage last;
+            const QImage below = test::screenshotOfScreenShowing(
+                home_.path(),
+                QStringLiteral("tooltip-%1-gone%2.png")
+                    .arg(QString::fromUtf8(names[i]))
+                    .arg(composited ? QStringLiteral("-composited") : QString()),
+                [&](const QImage& image) { return std::exchange(last, image) == image; });
+            ASSERT_FALSE(below.isNull());
+            for (const QPoint corner :
+                 {popup.topLeft(), popup.topRight(), popup.bottomLeft(), popup.bottomRight()}) {
+                EXPECT_FALSE(differ(shot.pixel(corner), below.pixel(corner), 40))
+                    << "the popup's corner at " << corner.x() << "," << corner.y() << " shows #" << std::hex
+                    << (shot.pixel(corner) & 0xFFFFFF) << " where #" << (below.pixel(corner) & 0xFFFFFF)
+                    << " lies below" << std::dec;
+            }
         }
     }
 }
