@@ -1209,14 +1209,16 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
             const auto shown = tooltips();
             ASSERT_EQ(shown.size(), 1U);
             const QRect popup = shown.front();
-            // Looked at until the capsule has grown to its full size.
+            // Looked at until the capsule has grown to its full size: dark, yet not the black that a
+            // compositor shows of a window mapped but not drawn yet (the capsule is translucent).
             const QImage shot = test::screenshotOfScreenShowing(
                 home_.path(),
                 QStringLiteral("tooltip-%1%2.png")
                     .arg(QString::fromUtf8(names[i]))
                     .arg(composited ? QStringLiteral("-composited") : QString()),
                 [&](const QImage& image) {
-                    return qGray(image.pixel(popup.left() + 8 + 6, popup.center().y())) < 80;
+                    const QRgb capsule = image.pixel(popup.left() + 8 + 6, popup.center().y());
+                    return qGray(capsule) < 80 && (capsule & 0xFFFFFF) != 0;
                 });
             ASSERT_FALSE(shot.isNull());
             EXPECT_LT(popup.center().y(), targets[i].y()) << "over the icon's top, away from the bottom edge";
