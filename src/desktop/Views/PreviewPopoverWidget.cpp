@@ -92,8 +92,8 @@ double PreviewPopoverWidget::hoverLevel(const std::string& cardID) const {
 }
 
 void PreviewPopoverWidget::viewChanged() {
-    if (view_ && pointer_) {
-        view_->pointerMoved({pointer_->x(), pointer_->y()}, scrollOffset_);
+    if (pointer_) {
+        pointerAt(*pointer_);
     }
     update();
     paintedElementsChanged(this);
