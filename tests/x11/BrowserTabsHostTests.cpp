@@ -631,6 +631,41 @@ TEST_F(BrowserTabsHostTest, theTabStripIsFoundOutsideThePageAndChromiumTabsAreSe
     EXPECT_TRUE(tabsAre(window, {"T02", "T03", "T04"}));
 }
 
+TEST_F(BrowserTabsHostTest, aWindowsTabListIsLookedForOnceAndAgainWhenTheBrowserMadeItAnew) {
+    // 200 controls beside the tab strip, as the Chromium family has; each select of a tab moves the
+    // tabs into a tab list made anew.
+    const std::string calls = home.filePath("calls").toStdString();
+    const SystemWindow window =
+        startBrowser("chromium",
+                     {KORVANE_TAB_STRIP, "--tabs", "3", "--kind", "chromium", "--controls", "200",
+                      "--call-log", calls, "--new-strip-on-select"},
+                     "T01");
+    ASSERT_NE(window.windowID, 0U);
+    const std::vector<std::string> all{"T01", "T02", "T03"};
+    ASSERT_TRUE(tabsAre(window, all));
+    const auto callCount = [&] {
+        std::ifstream in(calls);
+        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+    };
+    // A read a busy machine cut short tells nothing of what a whole one asks.
+    std::ptrdiff_t asked = 0;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const auto before = callCount();
+            const bool whole = titles(readTabs(window)) == all;
+            asked = callCount() - before;
+            return whole;
+        },
+        tabsBound));
+    EXPECT_LT(asked, 40) << "a read again asks about the tab list, not about every control";
+
+    WindowPreviewActions::focus(cards(window)[2]);
+    ASSERT_EQ(listedWindow("T03 —").windowID, window.windowID);
+    ASSERT_TRUE(tabsAre(window, all)) << "the tab list made anew is found";
+    WindowPreviewActions::close(cards(window)[0]);
+    EXPECT_TRUE(tabsAre(window, {"T02", "T03"}));
+}
+
 TEST_F(BrowserTabsHostTest, aNarrowTabWithoutItsCloseButtonClosesAndTheSelectedTabStays) {
     // Only the selected tab shows its close button, as Firefox's narrow tabs.
     const SystemWindow window =

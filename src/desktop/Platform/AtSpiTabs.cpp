@@ -21,6 +21,8 @@ namespace {
 
 // How deep below a window its tab list is looked for: toolbars nest a few levels.
 constexpr int tabListSearchDepth = 10;
+// How many windows' tab lists are remembered: past it they are all looked for again.
+constexpr std::size_t maxRememberedTabLists = 64;
 // How deep inside one tab its close button is looked for.
 constexpr int closeButtonSearchDepth = 3;
 // How many of an object's actions are looked at: a tab offers two or three.
@@ -411,17 +413,26 @@ public:
         }
         return std::nullopt;
     }
-    // The window's tab strip; nullopt when the window or its tab list is not found.
+    // The window's tab strip; nullopt when the window or its tab list is not found. The list is
+    // looked for below the window once, and where it was found is remembered: a browser's own
+    // controls are hundreds of objects, and a walk through them costs a read most of its budget on
+    // a busy machine, while the remembered list is checked in a few questions.
     std::optional<Strip> strip(const Window& target) {
         const auto element = window(target);
         if (!element) {
             return std::nullopt;
         }
-        const auto list = find(*element, tabListSearchDepth, [](const Object&, AtspiRole role) {
-            return role == ATSPI_ROLE_PAGE_TAB_LIST;
-        });
+        auto list = rememberedTabList(*element);
         if (!list) {
-            return std::nullopt;
+            list = find(*element, tabListSearchDepth,
+                        [](const Object&, AtspiRole role) { return role == ATSPI_ROLE_PAGE_TAB_LIST; });
+            if (!list) {
+                return std::nullopt;
+            }
+            if (tabLists_.size() >= maxRememberedTabLists) {
+                tabLists_.clear();
+            }
+            tabLists_[*element] = *list;
         }
         Strip strip{*list, {}};
         for (const Object& child : children(*list).value_or(std::vector<Object>{})) {
@@ -430,6 +441,40 @@ public:
             }
         }
         return strip;
+    }
+    // The tab list found below `window` before, while it is still a tab list there; a browser that
+    // rebuilt its toolbars has it looked for again.
+    std::optional<Object> rememberedTabList(const Object& window) {
+        const auto remembered = tabLists_.find(window);
+        if (remembered == tabLists_.end()) {
+            return std::nullopt;
+        }
+        const Object list = remembered->second;
+        if (role(list) == ATSPI_ROLE_PAGE_TAB_LIST && isBelow(list, window)) {
+            return list;
+        }
+        if (!timedOut_) {
+            tabLists_.erase(window);
+        }
+        return std::nullopt;
+    }
+    // Whether `ancestor` is at most as many levels above `object` as a tab list is looked for.
+    bool isBelow(const Object& object, const Object& ancestor) {
+        Object current = object;
+        for (int level = 0; level < tabListSearchDepth; ++level) {
+            auto read = property(current, accessibleInterface, "Parent", DBUS_TYPE_STRUCT);
+            if (!read) {
+                return false;
+            }
+            current = readReference(&read->value);
+            if (current == ancestor) {
+                return true;
+            }
+            if (isNull(current)) {
+                return false;
+            }
+        }
+        return false;
     }
     // The strip of `window` when `tab` is still one of its tabs; else how the action ends: failed
     // when the browser did not answer in time, gone when it did and the tab is not there.
@@ -721,6 +766,8 @@ private:
     std::set<std::string> probed_;
     // The user's tabs to select again at their applications' next answered read, by application.
     std::map<std::string, Reselect> reselects_;
+    // Where each window's tab list was found, by the window's accessible object.
+    std::map<Object, Object> tabLists_;
     // The application asked last in the current job, and the one to rest when the job ends.
     std::string lastCalled_;
     std::string culprit_;

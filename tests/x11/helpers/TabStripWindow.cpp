@@ -4,6 +4,7 @@
 // is shaped as the browsers shape theirs:
 //   frame (named as the window: "<selected tab> — Tab strip: <open tabs>")
 //     [document web: the page, with a tab list of its own and many paragraphs]  (--page-rows R)
+//     [tool bar "Browser controls": push buttons, as the browsers' own controls]  (--controls C)
 //     tool bar "Browser tabs"
 //       page tab list
 //         page tab "T01" … (--tabs N)
@@ -28,7 +29,8 @@
 // close button is answered as done while nothing closes, as Firefox once did. --tab-actions A,B: the tabs
 // offer these actions instead. --class C: the window's class (else the program's name). Selecting or closing
 // a tab changes the window's title, which names the tabs "Tnn" whatever their names, so a test sees it from
-// outside.
+// outside. --call-log FILE: a line naming the method is added to FILE at each call. --new-strip-on-select:
+// each select of a tab puts the tabs in a tab list made anew, as a browser that rebuilds its toolbars.
 #include <algorithm>
 #include <atspi/atspi-constants.h>
 #include <chrono>
@@ -54,6 +56,9 @@ struct Options {
     bool chromium = false;
     bool narrow = false;
     int pageRows = 0;
+    int controls = 0;
+    std::string callLog;
+    bool newStripOnSelect = false;
     int longNames = 0;
     std::string sameNames;
     int nameDelayMs = 0;
@@ -166,7 +171,23 @@ void showTitle() {
     xcb_flush(x);
 }
 
+// Moves the tabs into a tab list made anew in the same tool bar; the old list names nothing since.
+void newStrip() {
+    const int toolbar = node(list).parent;
+    const std::vector<int> kept = tabs();
+    node(list).open = false;
+    std::erase(node(toolbar).children, list);
+    list = add(toolbar, ATSPI_ROLE_PAGE_TAB_LIST, "");
+    for (const int tab : kept) {
+        node(tab).parent = list;
+        node(list).children.push_back(tab);
+    }
+}
+
 void select(int tab) {
+    if (options.newStripOnSelect) {
+        newStrip();
+    }
     for (std::size_t i = 0; i < tabs().size(); ++i) {
         if (tabs()[i] == tab && selected != i) {
             selected = i;
@@ -437,6 +458,9 @@ DBusHandlerResult handle(DBusConnection* c, DBusMessage* message, void*) {
     const char* interfaceText = dbus_message_get_interface(message);
     const std::string interface = interfaceText != nullptr ? interfaceText : "";
     const std::string method = dbus_message_get_member(message);
+    if (!options.callLog.empty()) {
+        std::ofstream(options.callLog, std::ios::app) << method << '\n';
+    }
     if (interface == DBUS_INTERFACE_PROPERTIES && method == "Get") {
         return property(c, message, id);
     }
@@ -490,7 +514,7 @@ std::string busAddress() {
 }
 
 void buildTree() {
-    nodes.reserve(static_cast<std::size_t>(8 + options.pageRows + 2 * options.tabs));
+    nodes.reserve(static_cast<std::size_t>(8 + options.pageRows + options.controls + 2 * options.tabs));
     frame = add(-1, ATSPI_ROLE_FRAME, "");
     int page = -1;
     const auto addPage = [&] {
@@ -508,6 +532,12 @@ void buildTree() {
     };
     if (options.chromium) {
         addPage();
+    }
+    if (options.controls > 0) {
+        const int controls = add(frame, ATSPI_ROLE_TOOL_BAR, "Browser controls");
+        for (int i = 1; i <= options.controls; ++i) {
+            add(controls, ATSPI_ROLE_PUSH_BUTTON, "Control " + std::to_string(i), {"press"});
+        }
     }
     const int toolbar = add(frame, ATSPI_ROLE_TOOL_BAR, "Browser tabs");
     list = add(toolbar, ATSPI_ROLE_PAGE_TAB_LIST, "");
@@ -538,8 +568,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const std::string next = i + 1 < argc ? argv[i + 1] : "";
-        if (argument == "--narrow" || argument == "--refuse-close") {
-            (argument == "--narrow" ? options.narrow : options.refuseClose) = true;
+        if (argument == "--narrow" || argument == "--refuse-close" || argument == "--new-strip-on-select") {
+            (argument == "--narrow"         ? options.narrow
+             : argument == "--refuse-close" ? options.refuseClose
+                                            : options.newStripOnSelect) = true;
             continue;
         }
         ++i;
@@ -549,6 +581,10 @@ int main(int argc, char** argv) {
             options.chromium = next == "chromium";
         } else if (argument == "--page-rows") {
             options.pageRows = std::atoi(next.c_str());
+        } else if (argument == "--controls") {
+            options.controls = std::atoi(next.c_str());
+        } else if (argument == "--call-log") {
+            options.callLog = next;
         } else if (argument == "--long-names") {
             options.longNames = std::atoi(next.c_str());
         } else if (argument == "--same-names") {
