@@ -1167,7 +1167,10 @@ TEST_F(QtDockPanelTest, aRelayoutRaisesTheDockOnlyOverAWindowCoveringIt) {
     };
     xterm_.kill();
     EXPECT_TRUE(test::waitUntil([&] { return isAbove(dock.id, cover); })) << "the covered dock comes front";
-    EXPECT_GT(x_.configures(dock.id), before);
+    // The window manager rewrites its stacking list before it answers the restack with the
+    // configure: on a busy machine the list shows the dock front a moment before the answer comes.
+    EXPECT_TRUE(test::waitUntil([&] { return x_.configures(dock.id) > before; }))
+        << "korvane asked for the restack";
     screenshot("dock-raised-over-a-covering-window.png");
 }
 
