@@ -133,6 +133,11 @@ protected:
     static bool tabsAre(const SystemWindow& window, const std::vector<std::string>& expected) {
         return waitUntil([&] { return titles(readTabs(window)) == expected; }, tabsBound);
     }
+    // How many lines a stand-in's log holds now: one a read or a call.
+    static std::ptrdiff_t lineCount(const std::string& path) {
+        std::ifstream in(path);
+        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
+    }
     void stop(pid_t process) {
         ASSERT_EQ(::kill(process, SIGSTOP), 0);
         stoppedProcesses.push_back(process);
@@ -320,10 +325,7 @@ TEST_F(BrowserTabsHostTest, theTabNamesOfAWindowThatClosedAreNotReadOn) {
                                               "--read-log", reads, "--close-window-after-reads", "1"},
                                              "T01");
     ASSERT_NE(window.windowID, 0U);
-    const auto readCount = [&] {
-        std::ifstream in(reads);
-        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
-    };
+    const auto readCount = [&] { return lineCount(reads); };
     const auto isListed = [&] {
         std::optional<std::vector<SystemWindow>> answer;
         WindowEnumerator::shared().invalidate();
@@ -565,10 +567,7 @@ TEST_F(BrowserTabsHostTest, aClosedPreviewDropsItsTabNameReadsStillWaiting) {
     ASSERT_NE(window.windowID, 0U);
     ASSERT_TRUE(tabsAre(window, {"T01", "T02", "T03", "T04", "T05", "T06", "T07", "T08", "T09", "T10",
                                  "T11", "T12", "T13", "T14", "T15", "T16", "T17", "T18", "T19", "T20"}));
-    const auto readCount = [&] {
-        std::ifstream in(reads);
-        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
-    };
+    const auto readCount = [&] { return lineCount(reads); };
     const auto before = readCount();
     PreviewPopoverModel model(
         DockItem(DockItem::Kind::app(Url::fileUrl((applications() / "firefox.desktop").string())),
@@ -643,10 +642,7 @@ TEST_F(BrowserTabsHostTest, aWindowsTabListIsLookedForOnceAndAgainWhenTheBrowser
     ASSERT_NE(window.windowID, 0U);
     const std::vector<std::string> all{"T01", "T02", "T03"};
     ASSERT_TRUE(tabsAre(window, all));
-    const auto callCount = [&] {
-        std::ifstream in(calls);
-        return std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n');
-    };
+    const auto callCount = [&] { return lineCount(calls); };
     // A read a busy machine cut short tells nothing of what a whole one asks.
     std::ptrdiff_t asked = 0;
     ASSERT_TRUE(waitUntil(
