@@ -6,7 +6,7 @@ SimDockPanel::SimDockPanel(const Screens& screens, const Rect& contentRect, Coll
     : screens_(screens), frame_(contentRect), behavior_(behavior) {}
 
 void SimDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
-    moves_.push_back({frame, display, animate, duration_, level_});
+    moves_.push_back({frame, display, animate, customAnimationDuration(), level_});
     frame_ = frame;
 }
 

@@ -15,8 +15,8 @@ std::unique_ptr<ScreenCapturePermissionMonitor> ScreenCapturePermissionMonitor::
         platform.screenCapture(), platform.workspace(), platform.notificationCenter(), platform.scheduler());
 }
 
-bool ScreenCapturePermissionMonitor::preflight() {
-    return Platform::current().screenCapture().preflightScreenCaptureAccess();
+bool ScreenCapturePermissionMonitor::preflight(const ScreenCapture& screenCapture) {
+    return screenCapture.preflightScreenCaptureAccess();
 }
 
 ScreenCapturePermissionMonitor::ScreenCapturePermissionMonitor(ScreenCapture& screenCapture,
@@ -24,7 +24,7 @@ ScreenCapturePermissionMonitor::ScreenCapturePermissionMonitor(ScreenCapture& sc
                                                                NotificationCenter& notifications,
                                                                Scheduler& loop)
     : PermissionMonitor(Permission{
-                            [&screenCapture] { return screenCapture.preflightScreenCaptureAccess(); },
+                            [&screenCapture] { return preflight(screenCapture); },
                             [&screenCapture] { (void)screenCapture.requestScreenCaptureAccess(); },
                             Logger::preview(),
                             "Screen Recording permission %s.",

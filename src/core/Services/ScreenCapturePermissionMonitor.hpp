@@ -15,8 +15,8 @@ public:
 
     static ScreenCapturePermissionMonitor& shared();
     static std::unique_ptr<ScreenCapturePermissionMonitor> makeShared();
-    // The quick check alone, without touching any monitor.
-    static bool preflight();
+    // The quick check alone, without touching any monitor; never prompts.
+    static bool preflight(const ScreenCapture& screenCapture);
 
     ScreenCapturePermissionMonitor(ScreenCapture& screenCapture, Workspace& workspace,
                                    NotificationCenter& notifications, Scheduler& loop);

@@ -4,6 +4,7 @@
 #include "Foundation/Rounding.hpp"
 #include "Foundation/SharedInstance.hpp"
 #include "Platform/Platform.hpp"
+#include "Services/ScreenCapturePermissionMonitor.hpp"
 #include "Services/WindowEnumerator.hpp"
 #include "Utilities/WindowFrameCoordinates.hpp"
 
@@ -85,7 +86,7 @@ void ThumbnailCache::thumbnail(std::uint32_t windowID, bool forceRefresh,
 }
 
 void ThumbnailCache::captureResult(std::uint32_t windowID, std::function<void(ThumbnailResult)> completion) {
-    if (!screenCapture_.preflightScreenCaptureAccess()) {
+    if (!ScreenCapturePermissionMonitor::preflight(screenCapture_)) {
         if (!hasLoggedCaptureDenial_) {
             hasLoggedCaptureDenial_ = true;
             Logger::preview().error(
@@ -103,7 +104,7 @@ void ThumbnailCache::captureResult(std::uint32_t windowID, std::function<void(Th
 // ---- capture paths ----
 
 void ThumbnailCache::capture(std::uint32_t windowID, Captured completion) {
-    if (!screenCapture_.preflightScreenCaptureAccess()) {
+    if (!ScreenCapturePermissionMonitor::preflight(screenCapture_)) {
         Logger::preview().debug("Skipping capture for window %u — Screen Recording not granted.", windowID);
         completion(std::nullopt);
         return;

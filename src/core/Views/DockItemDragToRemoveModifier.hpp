@@ -12,7 +12,7 @@ namespace korvane {
 // Lets the user pull an icon out of a dock: the icon follows the pointer, fades and shrinks once
 // it is pulled far enough toward the dock's own screen edge, and is removed if released there;
 // released anywhere else it springs back. The widget reports the press's translation (view
-// coordinates, y downward) and draws the icon with offset(), opacity() and scale().
+// coordinates, y downward) and draws the icon with dragTranslation(), opacity() and scale().
 class DockItemDragToRemoveModifier {
 public:
     using Spring = korvane::Spring;
@@ -46,10 +46,10 @@ public:
     // when it happens at once (reduce motion, or no drag to return from).
     std::optional<Spring> dragEnded(Size translation);
 
+    // Where the icon is drawn, moved from its place: it follows the pointer.
     Size dragTranslation() const { return dragTranslation_; }
     bool isDragging() const { return isDragging_; }
 
-    Size offset() const { return dragTranslation_; }
     double opacity() const { return isPastThreshold() ? removalOpacity : 1; }
     double scale() const { return isPastThreshold() ? removalScale : 1; }
 

@@ -85,6 +85,22 @@ DockItemView::Alignment DockItemView::bounceAlignment() const {
     return Alignment::center;
 }
 
+Rect DockItemView::iconBlockFrame(const Rect& frame) const {
+    const double s = iconSize();
+    double y = frame.midY() - s / 2;
+    switch (bounceAlignment()) {
+    case Alignment::top:
+        y = frame.minY();
+        break;
+    case Alignment::bottom:
+        y = frame.maxY() - s;
+        break;
+    case Alignment::center:
+        break;
+    }
+    return {frame.midX() - s / 2, y, s, s};
+}
+
 DockLaunchBounce DockItemView::launchBounce() const {
     return {runtime_.state->isBouncing, edge_, iconSize() * bounceTravelShare};
 }

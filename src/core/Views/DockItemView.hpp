@@ -143,7 +143,10 @@ public:
     double displayedScale(Date now) const;
     // The middle of the icon's side that faces the dock's screen edge: it stays put while scaling.
     UnitPoint magnificationAnchor() const;
+    // Where the icon block (the icon and its badges, S × S) sits in its S × S frame.
     Alignment bounceAlignment() const;
+    // The icon block laid into `frame` with bounceAlignment(), centred across.
+    Rect iconBlockFrame(const Rect& frame) const;
     DockLaunchBounce launchBounce() const;
     // The natural size: S wide, the icon, the gap and the indicator slot high.
     Size naturalSize() const;

@@ -193,11 +193,12 @@ bool DorezOrozView::isCollapsed() const {
 }
 
 Color DorezOrozView::barShadowColor() const {
-    return palette_.glow ? withOpacity(*palette_.glow, barShadowOpacity) : plainShadowColor;
+    const auto glow = config_.style.glowColor();
+    return glow ? withOpacity(*glow, barShadowOpacity) : plainShadowColor;
 }
 
 double DorezOrozView::barShadowRadius() const {
-    return palette_.glow ? glowShadowRadius : plainShadowRadius;
+    return config_.style.glowColor() ? glowShadowRadius : plainShadowRadius;
 }
 
 DockEdge DorezOrozView::folderArrowEdge() const {
@@ -454,7 +455,7 @@ void DorezOrozView::rowView(std::size_t index, const Rect& frame, Date now, Dock
     const DockBarState::Row& entry = state_->row(r.id);
     r.opacity = (row.isEphemeralRunning() ? runningExtraOpacity : 1) * entry.drag.opacity();
     r.scale = entry.drag.scale();
-    r.offset = entry.drag.offset();
+    r.offset = entry.drag.dragTranslation();
     if (state_->dropTargetRowID == r.id && r.item.acceptsFileDrops()) {
         r.dropRing = DockWidgetTile::shape(style);
         r.dropRingColor = withOpacity(palette_.accent, rowDropRingOpacity);
@@ -474,7 +475,7 @@ void DorezOrozView::rowView(std::size_t index, const Rect& frame, Date now, Dock
     const Size natural = c.naturalSize();
     const Point columnOrigin{r.frame.midX() - natural.width / 2, r.frame.midY() - natural.height / 2};
     DockBarLayout::Cell drawn;
-    drawn.blockFrame = {columnOrigin.x, columnOrigin.y, s, s};
+    drawn.blockFrame = c.iconBlockFrame({columnOrigin.x, columnOrigin.y, s, s});
     r.dropRingFrame = drawn.blockFrame;
     const double scale = c.displayedScale(now);
     const auto anchor = c.magnificationAnchor();

@@ -4,6 +4,7 @@
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
+#include "Views/MonospacedDigits.hpp"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -26,10 +27,11 @@ QFont::Weight qWeight(ClockWidgetView::FontWeight weight) {
     return QFont::Normal;
 }
 
-// Qt 6.4 cannot ask a font for tabular digits; the desktop's sans-serif faces draw digits of one
-// width already, so the time does not jiggle from tick to tick.
+// A line whose digits are of one width keeps its place from tick to tick. Qt has no rounded
+// design to ask for: the desktop's own face stands in.
 QFont lineFont(const ClockWidgetView::TextLine& line) {
-    return DockWidgetTilePainter::font(line.fontSize, qWeight(line.weight));
+    const QFont font = DockWidgetTilePainter::font(line.fontSize, qWeight(line.weight));
+    return line.monospacedDigits ? monospacedDigits(font) : font;
 }
 
 } // namespace

@@ -44,19 +44,49 @@ QRectF fitted(QSizeF source, const QRectF& frame) {
             size.height()};
 }
 
-QFont badgeFont(const QFont& base) {
+// The count badge (BadgeView) and the stack badge (FolderBadge): the same capsule of their own
+// sizes and colours; only the count badge has a border.
+template <class Badge> QFont badgeFont(const QFont& base) {
     QFont font = base;
-    font.setPixelSize(static_cast<int>(BadgeView::fontSize));
+    font.setPixelSize(static_cast<int>(Badge::fontSize));
     font.setBold(true);
     return font;
+}
+
+// The capsule of a badge whose top-trailing corner is `topTrailing`.
+template <class Badge> QRectF badgeCapsule(const QFont& base, const QString& text, const Point& topTrailing) {
+    const QFontMetricsF metrics(badgeFont<Badge>(base));
+    const double width =
+        std::max(Badge::minimumSide, metrics.horizontalAdvance(text) + 2 * Badge::horizontalPadding);
+    const double height = std::max(Badge::minimumSide, metrics.height());
+    return {topTrailing.x - width, topTrailing.y, width, height};
+}
+
+template <class Badge>
+void paintBadge(QPainter& painter, const QFont& base, const QString& text, const QColor& fill,
+                const Point& topTrailing) {
+    const QRectF capsule = badgeCapsule<Badge>(base, text, topTrailing);
+    const double radius = capsule.height() / 2;
+    QPainterPath path;
+    path.addRoundedRect(capsule, radius, radius);
+    painter.fillPath(path, fill);
+    if constexpr (requires { Badge::borderWidth; }) {
+        const double inset = Badge::borderWidth / 2;
+        QPainterPath border;
+        border.addRoundedRect(capsule.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+        painter.setPen(QPen(DockBackgroundPainter::qColor(Badge::borderColor), Badge::borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(border);
+    }
+    painter.setFont(badgeFont<Badge>(base));
+    painter.setPen(DockBackgroundPainter::qColor(Badge::textColor));
+    painter.drawText(capsule, Qt::AlignCenter, text);
 }
 
 } // namespace
 
 DockItemWidget::DockItemWidget(DockBarWidget& bar, std::string rowID)
-    : QWidget(&bar), bar_(bar), rowID_(std::move(rowID)) {
-    setFont(badgeFont(font()));
-}
+    : QWidget(&bar), bar_(bar), rowID_(std::move(rowID)) {}
 
 DockItemWidget::~DockItemWidget() = default;
 
@@ -117,10 +147,12 @@ QRectF DockItemWidget::paintedBounds(const DockBarLayout::Row& row) const {
         const DockBarLayout::Cell& cell = *row.cell;
         area |= qRect(cell.iconFrame) | qRect(cell.blockFrame);
         if (cell.badgeText) {
-            area |= badgeCapsule(QString::fromStdString(*cell.badgeText), cell.badgeTopTrailing);
+            area |= badgeCapsule<BadgeView>(font(), QString::fromStdString(*cell.badgeText),
+                                            cell.badgeTopTrailing);
         }
         if (cell.folderBadgeText) {
-            area |= badgeCapsule(QString::fromStdString(*cell.folderBadgeText), cell.badgeTopTrailing);
+            area |= badgeCapsule<FolderBadge>(font(), QString::fromStdString(*cell.folderBadgeText),
+                                              cell.badgeTopTrailing);
         }
         if (cell.runningDot) {
             area |= runningDotArea(*cell.runningDot);
@@ -189,12 +221,12 @@ void DockItemWidget::iconColumn(QPainter& painter, const DockBarLayout::Cell& ce
         iconView(painter, cell);
     }
     if (cell.badgeText) {
-        paintBadge(painter, QString::fromStdString(*cell.badgeText),
-                   DockBackgroundPainter::qColor(BadgeView::fillColor), true, cell.badgeTopTrailing);
+        paintBadge<BadgeView>(painter, font(), QString::fromStdString(*cell.badgeText),
+                              DockBackgroundPainter::qColor(BadgeView::fillColor), cell.badgeTopTrailing);
     }
     if (cell.folderBadgeText) {
-        paintBadge(painter, QString::fromStdString(*cell.folderBadgeText),
-                   DockBackgroundPainter::qColor(cell.folderBadgeColor), false, cell.badgeTopTrailing);
+        paintBadge<FolderBadge>(painter, font(), QString::fromStdString(*cell.folderBadgeText),
+                                DockBackgroundPainter::qColor(cell.folderBadgeColor), cell.badgeTopTrailing);
     }
     if (cell.runningDot) {
         const QRectF dot = qRect(*cell.runningDot);
@@ -210,34 +242,6 @@ void DockItemWidget::iconColumn(QPainter& painter, const DockBarLayout::Cell& ce
         painter.drawEllipse(dot);
         painter.restore();
     }
-}
-
-QRectF DockItemWidget::badgeCapsule(const QString& text, const Point& topTrailing) const {
-    const QFontMetricsF metrics(font());
-    const double width =
-        std::max(BadgeView::minimumSide, metrics.horizontalAdvance(text) + 2 * BadgeView::horizontalPadding);
-    const double height = std::max(BadgeView::minimumSide, metrics.height());
-    return {topTrailing.x - width, topTrailing.y, width, height};
-}
-
-void DockItemWidget::paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
-                                const Point& topTrailing) const {
-    const QRectF capsule = badgeCapsule(text, topTrailing);
-    const double radius = capsule.height() / 2;
-    QPainterPath path;
-    path.addRoundedRect(capsule, radius, radius);
-    painter.fillPath(path, fill);
-    if (bordered) {
-        const double inset = BadgeView::borderWidth / 2;
-        QPainterPath border;
-        border.addRoundedRect(capsule.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
-        painter.setPen(QPen(DockBackgroundPainter::qColor(BadgeView::borderColor), BadgeView::borderWidth));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(border);
-    }
-    painter.setFont(font());
-    painter.setPen(DockBackgroundPainter::qColor(BadgeView::textColor));
-    painter.drawText(capsule, Qt::AlignCenter, text);
 }
 
 void DockItemWidget::syncWidget(const DockBarLayout::Row& row) {

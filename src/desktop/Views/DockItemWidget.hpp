@@ -74,10 +74,6 @@ private:
     void iconColumn(QPainter& painter, const DockBarLayout::Cell& cell, bool withIcon);
     // The icon, scaled and bounced into the cell's icon frame.
     void iconView(QPainter& painter, const DockBarLayout::Cell& cell);
-    void paintBadge(QPainter& painter, const QString& text, const QColor& fill, bool bordered,
-                    const Point& topTrailing) const;
-    // The capsule of a badge whose top-trailing corner is `topTrailing`.
-    QRectF badgeCapsule(const QString& text, const Point& topTrailing) const;
 
     DockBarWidget& bar_;
     std::string rowID_;

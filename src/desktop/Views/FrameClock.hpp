@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Views/DockLaunchBounce.hpp"
+
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -14,7 +16,9 @@ namespace korvane {
 // loop once per dock and frame. Main loop only.
 class FrameClock {
 public:
-    static constexpr int interval = 16; // milliseconds
+    // Milliseconds: never shorter than the launch bounce's minimum interval, the finest step an
+    // animation asks for, so no animation draws more often than it is meant to.
+    static constexpr int interval = static_cast<int>(DockLaunchBounce::minimumInterval * 1000) + 1;
 
     // How often an animation steps: at every frame, or at every third one for a change of a few
     // pixels that looks as smooth at twenty frames a second (a running dot fading in or out): every

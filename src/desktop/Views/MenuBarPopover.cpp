@@ -16,12 +16,12 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
@@ -108,6 +108,11 @@ ElidedLabel* elidedName(const std::string& text) {
     return name;
 }
 
+// Command and `key` on the platform's keyboard, where Control stands for Command.
+QKeySequence commandShortcut(char key) {
+    return QKeySequence(QKeyCombination(Qt::ControlModifier, Qt::Key(QChar(key).toUpper().unicode())));
+}
+
 QPushButton* rowButton(const std::string& symbol, const QString& title) {
     auto* button = new QPushButton(literalText(title));
     setTextStyle(*button, MenuBarView::rowStyle);
@@ -160,8 +165,6 @@ MenuBarPopover::MenuBarPopover(std::shared_ptr<MenuBarView> view, X11Connection*
     content_->setSpacing(0);
     // The popover's size is fixed; its content sits at the top.
     setFixedSize(static_cast<int>(MenuBarView::width), static_cast<int>(MenuBarView::popoverHeight));
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this, [this] { view_->openSettings(); });
-    new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this, [this] { view_->quit(); });
     view_->onChange([this] { rebuild(); });
     rebuild();
 }
@@ -232,9 +235,11 @@ QVBoxLayout* MenuBarPopover::presetsSection() {
 QVBoxLayout* MenuBarPopover::footerSection() {
     QVBoxLayout* footer = section();
     auto* settings = rowButton(MenuBarView::settingsSymbol, QString::fromUtf8(MenuBarView::settingsTitle));
+    settings->setShortcut(commandShortcut(MenuBarView::settingsShortcutKey));
     connect(settings, &QPushButton::clicked, this, [this] { view_->openSettings(); });
     footer->addWidget(settings);
     auto* quit = rowButton(MenuBarView::quitSymbol, QString::fromUtf8(MenuBarView::quitTitle));
+    quit->setShortcut(commandShortcut(MenuBarView::quitShortcutKey));
     connect(quit, &QPushButton::clicked, this, [this] { view_->quit(); });
     footer->addWidget(quit);
     return footer;

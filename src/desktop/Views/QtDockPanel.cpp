@@ -174,13 +174,13 @@ void QtDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
     frame_ = frame;
     animation_->stop();
     const QRect target = windowRect();
-    if (animate && animationDuration_ > 0 && QWidget::isVisible()) {
+    if (animate && customAnimationDuration() > 0 && QWidget::isVisible()) {
         {
             // A stopped animation reports the value its new ends give at the time it stopped (the
             // end, after a finished move): heard, that would put the window at its target for a
             // frame before the move begins.
             const QSignalBlocker quiet(animation_);
-            animation_->setDuration(static_cast<int>(std::lround(animationDuration_ * 1000)));
+            animation_->setDuration(static_cast<int>(std::lround(customAnimationDuration() * 1000)));
             animation_->setStartValue(geometry());
             animation_->setEndValue(target);
         }

@@ -2,6 +2,7 @@
 
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
+#include "Views/MonospacedDigits.hpp"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -41,8 +42,11 @@ void SpaceIndicatorWidget::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const DockStyle& style = view_->style;
     const QRectF content = DockWidgetTilePainter::paintTile(painter, rect(), style);
-    const QFont primary = DockWidgetTilePainter::font(view_->primaryFontSize(), QFont::DemiBold);
-    const QFont secondary = DockWidgetTilePainter::font(view_->secondaryFontSize(), QFont::Medium);
+    // Digits of one width: a readout keeps its place as its numbers change.
+    const QFont primary =
+        monospacedDigits(DockWidgetTilePainter::font(view_->primaryFontSize(), QFont::DemiBold));
+    const QFont secondary =
+        monospacedDigits(DockWidgetTilePainter::font(view_->secondaryFontSize(), QFont::Medium));
     const QString spaceText = QString::fromStdString(view_->spaceText());
     const QString appsText = QString::number(view_->runningAppCount());
     const auto layout = view_->layoutReadouts({content.x(), content.y(), content.width(), content.height()},

@@ -169,7 +169,7 @@ TEST(ScreenCapturePermissionMonitor, FollowsTheSamePatternWithTheQuickCheckAndTh
     ScreenCapturePermissionMonitor& monitor = ScreenCapturePermissionMonitor::shared();
     EXPECT_FALSE(*monitor.isGranted);
     capture.granted = true;
-    EXPECT_TRUE(ScreenCapturePermissionMonitor::preflight());
+    EXPECT_TRUE(ScreenCapturePermissionMonitor::preflight(capture));
     EXPECT_FALSE(*monitor.isGranted); // the class-level check touches no state
     EXPECT_EQ(notifications, 0);
     capture.granted = false;

@@ -47,7 +47,7 @@ TEST_F(DragToRemoveTest, OnlyAPullPastTheThresholdTowardTheEdgeRemoves) {
         EXPECT_EQ(removals, removes ? 1 : 0)
             << edge.rawValue() << " " << translation.width << "," << translation.height;
         EXPECT_FALSE(m.isDragging());
-        EXPECT_EQ(m.offset(), (Size{0, 0}));
+        EXPECT_EQ(m.dragTranslation(), (Size{0, 0}));
     }
 }
 
@@ -55,7 +55,7 @@ TEST_F(DragToRemoveTest, TheIconFollowsThePointerAndShowsAtOnceWhetherItWillBeRe
     auto m = modifier(DockEdge::bottom);
     m.dragChanged({5, 20});
     EXPECT_TRUE(m.isDragging());
-    EXPECT_EQ(m.offset(), (Size{5, 20}));
+    EXPECT_EQ(m.dragTranslation(), (Size{5, 20}));
     EXPECT_EQ(m.opacity(), 1);
     EXPECT_EQ(m.scale(), 1);
 
@@ -70,28 +70,28 @@ TEST_F(DragToRemoveTest, TheIconFollowsThePointerAndShowsAtOnceWhetherItWillBeRe
     const auto spring = m.dragEnded({5, 30});
     EXPECT_EQ(removals, 0);
     EXPECT_EQ(spring, (DockItemDragToRemoveModifier::Spring{0.28, 0.82}));
-    EXPECT_EQ(m.offset(), (Size{0, 0}));
+    EXPECT_EQ(m.dragTranslation(), (Size{0, 0}));
 }
 
 TEST_F(DragToRemoveTest, APressThatMovesLessThanEightPointsIsNoDrag) {
     auto m = modifier(DockEdge::bottom);
     m.dragChanged({0, 7});
     EXPECT_FALSE(m.isDragging());
-    EXPECT_EQ(m.offset(), (Size{0, 0}));
+    EXPECT_EQ(m.dragTranslation(), (Size{0, 0}));
     EXPECT_EQ(m.dragEnded({0, 7}), std::nullopt);
     EXPECT_EQ(removals, 0);
 
     // Once recognised, the drag follows even small translations back toward the start.
     m.dragChanged({0, 8});
     m.dragChanged({0, 2});
-    EXPECT_EQ(m.offset(), (Size{0, 2}));
+    EXPECT_EQ(m.dragTranslation(), (Size{0, 2}));
 }
 
 TEST_F(DragToRemoveTest, ADisabledModifierNeverMovesOrRemoves) {
     auto m = modifier(DockEdge::bottom, false);
     m.dragChanged({0, 200});
     EXPECT_FALSE(m.isDragging());
-    EXPECT_EQ(m.offset(), (Size{0, 0}));
+    EXPECT_EQ(m.dragTranslation(), (Size{0, 0}));
     EXPECT_EQ(m.opacity(), 1);
     m.dragEnded({0, 200});
     EXPECT_EQ(removals, 0);
@@ -101,7 +101,7 @@ TEST_F(DragToRemoveTest, WithReduceMotionTheIconIsBackAtOnce) {
     mac.accessibilityDisplay().reduceMotion = true;
     auto m = modifier(DockEdge::bottom);
     EXPECT_EQ(drag(m, {0, 20}), std::nullopt);
-    EXPECT_EQ(m.offset(), (Size{0, 0}));
+    EXPECT_EQ(m.dragTranslation(), (Size{0, 0}));
     EXPECT_EQ(drag(m, {0, 60}), std::nullopt);
     EXPECT_EQ(removals, 1);
 }

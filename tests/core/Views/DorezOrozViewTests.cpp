@@ -279,7 +279,9 @@ TEST_F(DorezOrozViewTest, ShadowSeparatorAndEmptyStateFollowTheStyleAndContent) 
     neon.colorThemeID = "neon-pink";
     auto glowing = makeView(addDock({.style = neon}));
     EXPECT_EQ(glowing->barShadowRadius(), 22);
-    EXPECT_DOUBLE_EQ(glowing->barShadowColor().alpha, 0.55);
+    ASSERT_TRUE(neon.glowColor());
+    const Color glow = *neon.glowColor();
+    EXPECT_EQ(glowing->barShadowColor(), glow.withAlphaComponent(glow.alpha * 0.55)) << "the theme's glow";
     auto plain = makeView(addDock());
     EXPECT_EQ(plain->barShadowRadius(), 18);
     EXPECT_EQ(plain->barShadowColor(), (Color{0, 0, 0, 0.1}));

@@ -69,7 +69,8 @@ TEST(LiteralTextTest, theTrayPopoverShowsDockAndPresetNamesWithTheirAmpersandAnd
     shell.registry.addDock(DockConfiguration({.name = name.toStdString()}));
     shell.registry.addPreset(DockPreset({.name = name.toStdString()}));
     const auto popover = shell.popover();
-    EXPECT_EQ(mnemonics(*popover), QStringList());
+    EXPECT_EQ(mnemonics(*popover), (QStringList{QStringLiteral("Settings…"), QStringLiteral("Quit Korvane")}))
+        << "the footer's own shortcuts alone";
     int shown = 0;
     for (const QLabel* label : popover->findChildren<QLabel*>()) {
         shown += label->text() == name && label->textFormat() == Qt::PlainText ? 1 : 0;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPushButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,36 @@ TEST(MenuBarPopoverTest, closesWhenItLosesTheActivationItHadOnly) {
     popover->show();
     QApplication::sendEvent(popover.get(), &late);
     EXPECT_TRUE(popover->isVisible());
+}
+
+// "Settings…" and "Quit Korvane" answer Control with "," and "q" (the Command key of the keys
+// the popover names) while the popover has the focus, as a click on them does.
+TEST(MenuBarPopoverTest, theFootersButtonsTakeTheirKeyboardShortcuts) {
+    test::ShellViewsHarness shell;
+    int settings = 0;
+    int quits = 0;
+    MenuBarPopover popover(std::make_shared<MenuBarView>(
+                               shell.registry, shell.presets, [&] { ++settings; }, [&] { ++quits; }),
+                           nullptr);
+    popover.setAttribute(Qt::WA_DeleteOnClose, false);
+    const auto button = [&](const char* title) -> QPushButton* {
+        for (QPushButton* candidate : popover.findChildren<QPushButton*>()) {
+            if (candidate->text() == QString::fromUtf8(title)) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    };
+    QPushButton* settingsButton = button(MenuBarView::settingsTitle);
+    QPushButton* quitButton = button(MenuBarView::quitTitle);
+    ASSERT_NE(settingsButton, nullptr);
+    ASSERT_NE(quitButton, nullptr);
+    EXPECT_EQ(settingsButton->shortcut().toString().toStdString(), "Ctrl+,");
+    EXPECT_EQ(quitButton->shortcut().toString().toStdString(), "Ctrl+Q");
+    settingsButton->click();
+    quitButton->click();
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(quits, 1);
 }
 
 } // namespace

@@ -8,7 +8,7 @@ std::vector<std::string_view> DockAppearanceCard::rows(const DockConfiguration& 
         rows.push_back(blurTitle);
     }
     rows.insert(rows.end(), {opacityTitle, tintTitle, shapeTitle});
-    if (draft.style.shape == DockChromeShape::custom) {
+    if (draft.style.shape.usesConfiguredRadius()) {
         rows.insert(rows.end(), {cornerRadiusTitle, matchMacOSTitle});
     }
     rows.insert(rows.end(),

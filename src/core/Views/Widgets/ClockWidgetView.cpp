@@ -149,10 +149,9 @@ ClockWidgetView::Face ClockWidgetView::face() const {
 
 ClockWidgetView::DigitalFace ClockWidgetView::digitalFace() const {
     DigitalFace face{
-        {timeString(), timeFontSize(), FontWeight::medium, true, true, 1, 0.5}, std::nullopt, labelColor()};
+        {timeString(), timeFontSize(), FontWeight::medium, true, 1, 0.5}, std::nullopt, labelColor()};
     if (config.showsDate) {
-        face.date =
-            TextLine{dateString(), dateFontSize(), FontWeight::regular, false, false, dateOpacity, 0.5};
+        face.date = TextLine{dateString(), dateFontSize(), FontWeight::regular, false, dateOpacity, 0.5};
     }
     return face;
 }

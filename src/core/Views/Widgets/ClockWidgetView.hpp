@@ -35,12 +35,12 @@ class ClockWidgetView {
 public:
     enum class FontWeight { light, regular, medium, semibold };
 
-    // One line of text as the face draws it; it may shrink to `minimumScaleFactor` to fit.
+    // One line of text as the face draws it; it may shrink to `minimumScaleFactor` to fit. The
+    // time's rounded design is left to the desktop's own face, which has none to ask for.
     struct TextLine {
         std::string text;
         double fontSize = 0;
         FontWeight weight = FontWeight::regular;
-        bool roundedDesign = false;
         bool monospacedDigits = false;
         double opacity = 1;
         double minimumScaleFactor = 0.5;
