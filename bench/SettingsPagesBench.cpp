@@ -48,7 +48,7 @@ void BM_OpenDocksPage(benchmark::State& state) {
         benchmark::DoNotOptimize(DockPlacementCard::screenEntries(bench.screens));
         benchmark::DoNotOptimize(DockBehaviorCard::rows(draft));
         for (std::size_t i = 0; i < DockContentsCard::listedRows(draft.items.size()); ++i) {
-            benchmark::DoNotOptimize(DockContentsCard::itemRow(draft.items[i]));
+            benchmark::DoNotOptimize(page.editor()->itemRow(draft.items[i]).itemKindLabel());
         }
         benchmark::DoNotOptimize(DockAppearanceCard::rows(draft));
         benchmark::DoNotOptimize(DockAppearanceCard::themeSections());

@@ -70,8 +70,9 @@ TEST_F(DockWidgetsScreenshotTest, aDockWithAClockAShelfAndTwoPetsDrawsThemAll) {
     RunningAppsMonitor runningApps(platform_.workspace(), platform_.scheduler());
     SystemDockReader systemDock(platform_.distributedNotificationCenter(), platform_.scheduler());
     MochlingStore pets(platform_.scheduler());
-    const DockWidgetView::Environment environment{platform_.scheduler(), systemDock, runningApps,
-                                                  SpaceMonitor::shared(), pets};
+    const DockWidgetView::Environment environment{
+        platform_.scheduler(),  systemDock, runningApps,
+        SpaceMonitor::shared(), pets,       AppIconOverrideStore::shared()};
     DockStyle style = DockStyle::defaultStyle();
     style.iconSize = 64;
 

@@ -28,6 +28,8 @@ struct Screen {
     std::optional<Rect> auxiliaryTopLeftArea;
     std::optional<Rect> auxiliaryTopRightArea;
 
+    // The screen's name as the system shows it to the user.
+    const std::string& displayName() const { return localizedName; }
     // The identifier dock records and window layouts store for this screen: "display-" and its
     // display number, or `mainDisplayId` when the description holds no display number.
     std::string uuidString(std::uint32_t mainDisplayId) const;

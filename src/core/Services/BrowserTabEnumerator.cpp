@@ -96,9 +96,8 @@ void BrowserTabEnumerator::text(const std::string& attribute, AXUIElement elemen
         interest);
 }
 
-void BrowserTabEnumerator::texts(const std::string& attribute, const Elements& elements,
-                                 Completion<std::vector<std::string>> completion,
-                                 const AXReadInterest& interest) {
+void BrowserTabEnumerator::texts(const Elements& elements, const TextRead& read,
+                                 Completion<std::vector<std::string>> completion) {
     if (elements.empty()) {
         completion({});
         return;
@@ -111,16 +110,18 @@ void BrowserTabEnumerator::texts(const std::string& attribute, const Elements& e
     auto gathering = std::make_shared<Gathering>(
         Gathering{std::vector<std::string>(elements.size()), elements.size(), std::move(completion)});
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        text(
-            attribute, elements[i],
-            [gathering, i](std::string value) {
-                gathering->texts[i] = std::move(value);
-                if (--gathering->missing == 0) {
-                    gathering->completion(std::move(gathering->texts));
-                }
-            },
-            interest);
+        read(elements[i], [gathering, i](std::string value) {
+            gathering->texts[i] = std::move(value);
+            if (--gathering->missing == 0) {
+                gathering->completion(std::move(gathering->texts));
+            }
+        });
     }
+}
+
+void BrowserTabEnumerator::axTitle(AXUIElement element, Completion<std::string> completion,
+                                   const AXReadInterest& interest) {
+    text("AXTitle", element, std::move(completion), interest);
 }
 
 void BrowserTabEnumerator::axRole(AXUIElement element, Completion<std::string> completion,
@@ -244,7 +245,10 @@ void BrowserTabEnumerator::usableTabs(Elements elements, const std::string& owne
                                       const AXReadInterest& interest) {
     const Elements asked = elements;
     texts(
-        "AXTitle", asked,
+        asked,
+        [interest](AXUIElement tab, Completion<std::string> title) {
+            axTitle(tab, std::move(title), interest);
+        },
         [elements = std::move(elements), ownerName,
          completion = std::move(completion)](std::vector<std::string> titles) mutable {
             TabList list;
@@ -254,8 +258,7 @@ void BrowserTabEnumerator::usableTabs(Elements elements, const std::string& owne
                 }
             }
             completion(list.size() < 2 ? std::nullopt : std::optional(std::move(list)));
-        },
-        interest);
+        });
 }
 
 void BrowserTabEnumerator::tabsFromAXTabsAttribute(AXUIElement window, const std::string& ownerName,
@@ -309,33 +312,37 @@ void BrowserTabEnumerator::tabButtons(AXUIElement window, const std::string& own
         window, tabButtonSearchDepth,
         [ownerName, interest, completion = std::move(completion)](Elements listed) mutable {
             auto shared = std::make_shared<const Elements>(std::move(listed));
-            texts(
-                "AXRole", *shared,
-                [shared, ownerName, interest,
-                 completion = std::move(completion)](std::vector<std::string> roles) mutable {
-                    texts(
-                        "AXSubrole", *shared,
-                        [shared, roles = std::move(roles), ownerName, interest,
-                         completion = std::move(completion)](std::vector<std::string> subroles) mutable {
-                            texts(
-                                "AXTitle", *shared,
-                                [shared, roles = std::move(roles), subroles = std::move(subroles), ownerName,
-                                 completion = std::move(completion)](std::vector<std::string> titles) {
-                                    Elements buttons;
-                                    for (std::size_t i = 0; i < shared->size(); ++i) {
-                                        const bool isTabButton =
-                                            roles[i] == "AXRadioButton" || subroles[i] == "AXTabButton";
-                                        if (isTabButton && isUsableTabTitle(titles[i], ownerName)) {
-                                            buttons.push_back((*shared)[i]);
-                                        }
-                                    }
-                                    completion(std::move(buttons));
-                                },
-                                interest);
-                        },
-                        interest);
-                },
-                interest);
+            const TextRead role = [interest](AXUIElement e, Completion<std::string> c) {
+                axRole(e, std::move(c), interest);
+            };
+            const TextRead subrole = [interest](AXUIElement e, Completion<std::string> c) {
+                text("AXSubrole", e, std::move(c), interest);
+            };
+            const TextRead title = [interest](AXUIElement e, Completion<std::string> c) {
+                axTitle(e, std::move(c), interest);
+            };
+            texts(*shared, role,
+                  [shared, ownerName, subrole, title,
+                   completion = std::move(completion)](std::vector<std::string> roles) mutable {
+                      texts(*shared, subrole,
+                            [shared, roles = std::move(roles), ownerName, title,
+                             completion = std::move(completion)](std::vector<std::string> subroles) mutable {
+                                texts(*shared, title,
+                                      [shared, roles = std::move(roles), subroles = std::move(subroles),
+                                       ownerName,
+                                       completion = std::move(completion)](std::vector<std::string> titles) {
+                                          Elements buttons;
+                                          for (std::size_t i = 0; i < shared->size(); ++i) {
+                                              const bool isTabButton =
+                                                  roles[i] == "AXRadioButton" || subroles[i] == "AXTabButton";
+                                              if (isTabButton && isUsableTabTitle(titles[i], ownerName)) {
+                                                  buttons.push_back((*shared)[i]);
+                                              }
+                                          }
+                                          completion(std::move(buttons));
+                                      });
+                            });
+                  });
         },
         interest);
 }

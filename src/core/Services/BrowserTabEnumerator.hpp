@@ -93,14 +93,19 @@ private:
                          Completion<std::optional<Elements>> completion, const AXReadInterest& interest);
     static void text(const std::string& attribute, AXUIElement element, Completion<std::string> completion,
                      const AXReadInterest& interest);
-    // One attribute's text of every element, asked at once, in the elements' order.
-    static void texts(const std::string& attribute, const Elements& elements,
-                      Completion<std::vector<std::string>> completion, const AXReadInterest& interest);
+    // Reads one text of one element (its role, its title…).
+    using TextRead = std::function<void(AXUIElement, Completion<std::string>)>;
+    // One text of every element, asked at once, in the elements' order.
+    static void texts(const Elements& elements, const TextRead& read,
+                      Completion<std::vector<std::string>> completion);
     static void axChildren(AXUIElement element, Completion<Elements> completion,
                            const AXReadInterest& interest);
     // The element's "AXRole" as text; empty when it has none.
     static void axRole(AXUIElement element, Completion<std::string> completion,
                        const AXReadInterest& interest);
+    // The element's "AXTitle" as text; empty when it has none.
+    static void axTitle(AXUIElement element, Completion<std::string> completion,
+                        const AXReadInterest& interest);
 };
 
 } // namespace korvane

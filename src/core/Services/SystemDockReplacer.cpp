@@ -28,20 +28,10 @@ constexpr double hiddenAutohideDelayThreshold = 999999;
 // The system's own reveal delay, restored when nothing better is known.
 constexpr double defaultAutohideDelay = 0.5;
 
-// The Dock's preferences as the earlier version saved them, by key.
-struct Backup {
-    // One saved preference value, typed as the Dock's domain held it.
-    struct PreferenceValue {
-        std::variant<bool, std::int64_t, double, std::string> value;
-    };
-
-    std::map<std::string, PreferenceValue> values;
-};
-
 } // namespace
 
-template <> struct JsonCoding<Backup::PreferenceValue> {
-    static Backup::PreferenceValue decode(const JsonValue& j, const std::string& path) {
+template <> struct JsonCoding<SystemDockReplacer::Backup::PreferenceValue> {
+    static SystemDockReplacer::Backup::PreferenceValue decode(const JsonValue& j, const std::string& path) {
         const PayloadCase entry = decodePayloadCase(j, path, {"bool", "int", "double", "string"});
         const JsonReader payload(entry.payload, entry.path);
         if (entry.name == "bool") {
@@ -57,27 +47,14 @@ template <> struct JsonCoding<Backup::PreferenceValue> {
     }
 };
 
-template <> struct JsonCoding<Backup> {
-    static Backup decode(const JsonValue& j, const std::string& path) {
+template <> struct JsonCoding<SystemDockReplacer::Backup> {
+    static SystemDockReplacer::Backup decode(const JsonValue& j, const std::string& path) {
+        using Backup = SystemDockReplacer::Backup;
         return Backup{JsonReader(j, path).required<std::map<std::string, Backup::PreferenceValue>>("values")};
     }
 };
 
 namespace {
-
-// Any fault anywhere in the file makes it no backup at all.
-std::optional<Backup> loadBackup(const std::filesystem::path& file) {
-    try {
-        return decodeJson<Backup>(JsonDocument(readFile(file)).root());
-    } catch (const FileError&) {
-    } catch (const DecodingError&) {
-    }
-    return std::nullopt;
-}
-
-PropertyValue propertyValue(const Backup::PreferenceValue& value) {
-    return std::visit([](const auto& v) { return PropertyValue(v); }, value.value);
-}
 
 bool showsHidden(const UserDefaults& dock) {
     return dock.boolForKey(autohideKey) &&
@@ -90,6 +67,16 @@ void resetAutohide(UserDefaults& dock) {
 }
 
 } // namespace
+
+std::optional<SystemDockReplacer::Backup> SystemDockReplacer::loadBackup() const {
+    // Any fault anywhere in the file makes it no backup at all.
+    try {
+        return decodeJson<Backup>(JsonDocument(readFile(backupURL)).root());
+    } catch (const FileError&) {
+    } catch (const DecodingError&) {
+    }
+    return std::nullopt;
+}
 
 SystemDockReplacer::SystemDockReplacer(std::filesystem::path appSupportURL, std::string dockDefaultsSuiteName,
                                        UserDefaults& standardDefaults, UserDefaultsSystem& defaultsSystem,
@@ -137,10 +124,10 @@ void SystemDockReplacer::restoreSystemDock(bool force) {
         isSystemDockHidden_ = false;
         return;
     }
-    const auto backup = loadBackup(backupURL);
+    const auto backup = loadBackup();
     if (backup && !backup->values.empty()) {
-        for (const auto& [key, value] : backup->values) {
-            dock->set(key, propertyValue(value));
+        for (const auto& [key, saved] : backup->values) {
+            dock->set(key, std::visit([](const auto& v) { return PropertyValue(v); }, saved.value));
         }
         // A backup taken while the Dock had no auto-hide keys of its own leaves the hiding values
         // in place: the Dock would stay hidden and the restore repeat at every launch.

@@ -6,13 +6,18 @@
 #include "Platform/LoginItems.hpp"
 #include "Platform/UserDefaults.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace korvane {
+
+template <class T> struct JsonCoding;
 
 // Posted when the retired Dock-hiding option changes, so the shell re-syncs with the system Dock.
 inline constexpr const char* systemDockReplacementPreferenceChanged =
@@ -66,6 +71,20 @@ public:
     std::vector<SafetyNotice> checkForSafetyNoticesOnLaunch();
 
 private:
+    // The Dock's preferences as the earlier version saved them, by key.
+    struct Backup {
+        // One saved preference value, typed as the Dock's domain held it.
+        struct PreferenceValue {
+            std::variant<bool, std::int64_t, double, std::string> value;
+        };
+
+        std::map<std::string, PreferenceValue> values;
+    };
+    // The backup file is read through its coding.
+    template <class T> friend struct JsonCoding;
+
+    // The backup in its file; none when there is no file or anything in it is amiss.
+    std::optional<Backup> loadBackup() const;
     void restartDock();
     void unregisterWatchdog();
     std::optional<Date> consumeWatchdogRestoreNotice() const;

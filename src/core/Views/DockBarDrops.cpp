@@ -74,7 +74,7 @@ bool DockBarDrops::handleDrop(const DockItem& target, const Providers& providers
         return handleDrop(providers);
     }
     return DropURLCollector::collectFiles(
-        providers, *loop_, {"Item drop failed: %s."},
+        providers, *loop_, {"Item drop failed: %s."}, url,
         [target, drops = *this](std::vector<Url> urls) { drops.applyDrop(urls, target); });
 }
 

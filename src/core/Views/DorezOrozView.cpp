@@ -549,7 +549,9 @@ DockWidgetView DorezOrozView::widgetView(const DockBarLayout::Row& row) const {
 }
 
 DockWidgetView::Environment DorezOrozView::widgetEnvironment() const {
-    return {env_.loop, env_.systemDock, env_.runningApps, SpaceMonitor::shared(), MochlingStore::shared()};
+    return {
+        env_.loop,         env_.systemDock, env_.runningApps, SpaceMonitor::shared(), MochlingStore::shared(),
+        env_.iconOverrides};
 }
 
 void DorezOrozView::pointerEnteredRow(const std::string& rowID, Point pointer) {

@@ -1,7 +1,6 @@
 #include "Views/DropURLCollector.hpp"
 
 #include "Foundation/Logger.hpp"
-#include "Views/DockBarDrops.hpp"
 
 #include <algorithm>
 #include <iterator>
@@ -20,24 +19,23 @@ DropURLCollector::fileProviders(const std::vector<std::shared_ptr<ItemProvider>>
 
 void DropURLCollector::loadFiles(std::vector<std::shared_ptr<ItemProvider>> providers,
                                  std::shared_ptr<DropURLCollector> collector, Scheduler& loop, LogLines lines,
-                                 std::function<void(std::vector<Url>)> apply) {
+                                 Conversion url, std::function<void(std::vector<Url>)> apply) {
     auto applied = std::make_shared<std::function<void(std::vector<Url>)>>(std::move(apply));
     for (const auto& provider : providers) {
-        provider->loadItem(ItemProvider::fileURLType,
-                           [collector, applied, lines, &loop](std::optional<ItemProvider::Item> loaded,
+        provider->loadItem(ItemProvider::fileURLType, [collector, applied, lines, url,
+                                                       &loop](std::optional<ItemProvider::Item> loaded,
                                                               std::optional<std::string> error) {
-                               if (error) {
-                                   Logger::dock().error(lines.loadFailed, *error);
-                               } else if (const auto url = loaded ? DockBarDrops::url(*loaded) : std::nullopt;
-                                          url && url->isFileUrl()) {
-                                   collector->add(*url);
-                               } else if (!lines.notAFile.empty()) {
-                                   Logger::dock().error(lines.notAFile);
-                               }
-                               if (collector->finishOne()) {
-                                   loop.post([collector, applied] { (*applied)(collector->drain()); });
-                               }
-                           });
+            if (error) {
+                Logger::dock().error(lines.loadFailed, *error);
+            } else if (const auto file = loaded ? url(*loaded) : std::nullopt; file && file->isFileUrl()) {
+                collector->add(*file);
+            } else if (!lines.notAFile.empty()) {
+                Logger::dock().error(lines.notAFile);
+            }
+            if (collector->finishOne()) {
+                loop.post([collector, applied] { (*applied)(collector->drain()); });
+            }
+        });
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,19 +26,22 @@ public:
         std::string_view notAFile = {};
     };
 
-    // Loads the file locations the dragged items offer (a URL, or data or text naming one, as
-    // DockBarDrops reads them); false, loading nothing, when no item offers one. Once the last
-    // load has ended, `apply` runs on `loop` with the file URLs gathered, in arrival order, in a
-    // new `Collector`.
+    // Turns what a dragged item loaded into a URL; none when it names none. Runs on any thread.
+    using Conversion = std::optional<Url> (*)(const ItemProvider::Item& loaded);
+
+    // Loads the file locations the dragged items offer, each turned into a URL by `url`; false,
+    // loading nothing, when no item offers one. Once the last load has ended, `apply` runs on
+    // `loop` with the file URLs gathered, in arrival order, in a new `Collector`.
     template <class Collector = DropURLCollector>
     static bool collectFiles(const std::vector<std::shared_ptr<ItemProvider>>& providers, Scheduler& loop,
-                             LogLines lines, std::function<void(std::vector<Url>)> apply) {
+                             LogLines lines, Conversion url, std::function<void(std::vector<Url>)> apply) {
         auto files = fileProviders(providers);
         if (files.empty()) {
             return false;
         }
         const std::size_t expected = files.size();
-        loadFiles(std::move(files), std::make_shared<Collector>(expected), loop, lines, std::move(apply));
+        loadFiles(std::move(files), std::make_shared<Collector>(expected), loop, lines, url,
+                  std::move(apply));
         return true;
     }
 
@@ -56,7 +60,7 @@ private:
     fileProviders(const std::vector<std::shared_ptr<ItemProvider>>& providers);
     static void loadFiles(std::vector<std::shared_ptr<ItemProvider>> providers,
                           std::shared_ptr<DropURLCollector> collector, Scheduler& loop, LogLines lines,
-                          std::function<void(std::vector<Url>)> apply);
+                          Conversion url, std::function<void(std::vector<Url>)> apply);
 
     std::mutex lock_;
     std::vector<Url> urls_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/DockItem.hpp"
+#include "Platform/Image.hpp"
 
 #include <functional>
 
@@ -12,6 +13,8 @@ struct FolderCell {
     DockItem item;
     double size = 0;
     std::function<void()> onRemove;
+    // Empty until resolved on a later turn, once the cell came into sight.
+    Image icon;
 };
 
 } // namespace korvane

@@ -66,7 +66,7 @@ void FolderPopoverView::commitName() {
 bool FolderPopoverView::receive(const std::vector<std::shared_ptr<ItemProvider>>& providers,
                                 Scheduler& loop) {
     return DropURLCollector::collectFiles<FolderDropCollector>(
-        providers, loop, {"Folder drop failed: %s."},
+        providers, loop, {"Folder drop failed: %s."}, DockBarDrops::url,
         [drop = target()](std::vector<Url> urls) { drop.append(urls); });
 }
 
@@ -78,11 +78,15 @@ void FolderPopoverView::remove(const DockItem& child) {
     target().remove(child.id());
 }
 
+std::optional<FolderPopoverView::EmptyState> FolderPopoverView::emptyState() const {
+    return children().empty() ? std::optional(EmptyState{}) : std::nullopt;
+}
+
 std::vector<FolderCell> FolderPopoverView::cells() const {
     std::vector<FolderCell> cells;
     cells.reserve(children().size());
     for (const DockItem& child : children()) {
-        cells.push_back({child, cellSize(), [change = target(), id = child.id()] { change.remove(id); }});
+        cells.push_back({child, cellSize(), [change = target(), id = child.id()] { change.remove(id); }, {}});
     }
     return cells;
 }
@@ -92,7 +96,7 @@ std::vector<FolderPopoverView::MenuEntry> FolderPopoverView::menu(const DockItem
     if (child.fileURL()) {
         entries.push_back({CellAction::reveal, "Reveal in Finder"});
     }
-    entries.push_back({CellAction::remove, "Remove", true});
+    entries.push_back({CellAction::remove, "Remove"});
     return entries;
 }
 

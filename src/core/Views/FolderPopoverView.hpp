@@ -35,15 +35,34 @@ public:
     static constexpr double padding = 14;
     static constexpr double sectionSpacing = 10;
     static constexpr double cellSpacing = 4;
-    static constexpr double nameFontSize = 13;
-    static constexpr double countFontSize = 11;
     static constexpr double labelFontSize = 9;
-    static constexpr double emptyStateMinimumHeight = 64;
     static constexpr double dropRingCornerRadius = 10;
     static constexpr double dropRingLineWidth = 1.5;
     static constexpr double dropRingOpacity = 0.85;
-    static constexpr const char* namePlaceholder = "Folder name";
-    static constexpr const char* emptyStateText = "Drop apps or files here.";
+
+    // The row above the grid: the name field and, in the secondary colour, the number of children.
+    struct Header {
+        static constexpr const char* placeholder = "Folder name";
+        static constexpr double nameFontSize = 13;  // semibold
+        static constexpr double countFontSize = 11; // digits of one width
+        std::string count;
+        bool operator==(const Header&) const = default;
+    };
+    // The hint shown in place of the grid while the stack has no children: secondary colour,
+    // centred.
+    struct EmptyState {
+        static constexpr const char* text = "Drop apps or files here.";
+        static constexpr double fontSize = 11;
+        static constexpr double minimumHeight = 64;
+        bool operator==(const EmptyState&) const = default;
+    };
+    // The grid's columns: `count` of a fixed `width`, `spacing` apart.
+    struct Columns {
+        int count;
+        double width;
+        double spacing;
+        bool operator==(const Columns&) const = default;
+    };
 
     // Without `currentItem`, changes build on `item`.
     FolderPopoverView(DockItem item, DockStyle style, UpdateHandler onUpdate, CurrentItem currentItem = {});
@@ -60,13 +79,14 @@ public:
     // ---- what the popover shows ----
     const std::vector<DockItem>& children() const { return item.children; }
     std::string folderName() const;
-    std::string countText() const { return std::to_string(children().size()); }
-    bool showsEmptyState() const { return children().empty(); }
+    Header header() const { return {std::to_string(children().size())}; }
+    // Present while the stack has no children.
+    std::optional<EmptyState> emptyState() const;
     // The side of a child's icon.
     double cellSize() const;
-    // One cell per child, in order.
+    Columns columns() const { return {columnCount, cellSize() + columnPadding, columnSpacing}; }
+    // One cell per child, in order, each with its icon still to be resolved.
     std::vector<FolderCell> cells() const;
-    double columnWidth() const { return cellSize() + columnPadding; }
     // Fixed; the height follows the content.
     double popoverWidth() const;
     // The ring drawn around the popover while a drag hovers; none otherwise.
@@ -91,7 +111,6 @@ public:
     struct MenuEntry {
         CellAction action;
         std::string title;
-        bool isDestructive = false;
     };
     static std::vector<MenuEntry> menu(const DockItem& child);
     // A click opens the child; the popover stays.

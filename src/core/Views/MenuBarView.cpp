@@ -18,9 +18,7 @@ std::string MenuBarView::newDockName(std::size_t dockCount) {
 std::vector<MenuBarDockRow> MenuBarView::dockRows() const {
     std::vector<MenuBarDockRow> rows;
     for (const auto& dock : *registry_.docks) {
-        rows.push_back({dock.id(), dock.name,
-                        dock.orientation.isHorizontal() ? namedSymbol("rectangle.split.3x1")
-                                                        : namedSymbol("rectangle.split.1x2")});
+        rows.push_back({dock, &registry_});
     }
     return rows;
 }
@@ -58,10 +56,6 @@ void MenuBarView::newDock() {
     DockConfiguration::Parameters parameters;
     parameters.name = newDockName(registry_.docks->size());
     registry_.addDock(DockConfiguration(std::move(parameters)));
-}
-
-void MenuBarView::removeDock(const Uuid& id) {
-    registry_.removeDock(id);
 }
 
 void MenuBarView::activatePreset(const Uuid& id) {

@@ -82,7 +82,6 @@ public:
     void onChange(std::function<void()> redraw);
 
     void newDock();
-    void removeDock(const Uuid& id);
     void activatePreset(const Uuid& id);
     void openSettings();
     void quit();

@@ -64,7 +64,17 @@ void FolderChildrenModel::setCells(std::vector<FolderCell> cells) {
     beginResetModel();
     const int iconSide = cells.empty() ? iconSide_ : static_cast<int>(std::lround(cells.front().size));
     if (iconSide != iconSide_) {
-        icons_.clear();
+        pixmaps_.clear();
+    }
+    // Icons stay when the stack is stored again: a child keeps the one resolved for it.
+    QHash<QString, Image> resolved;
+    for (const FolderCell& cell : cells_) {
+        if (!cell.icon.isEmpty()) {
+            resolved.insert(QString::fromStdString(cell.item.id().uuidString()), cell.icon);
+        }
+    }
+    for (FolderCell& cell : cells) {
+        cell.icon = resolved.value(QString::fromStdString(cell.item.id().uuidString()));
     }
     cells_ = std::move(cells);
     iconSide_ = iconSide;
@@ -98,11 +108,15 @@ QVariant FolderChildrenModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole: {
         if (const double ratio = shownIn_.devicePixelRatioF(); ratio != iconRatio_) {
             iconRatio_ = ratio;
-            icons_.clear();
+            pixmaps_.clear();
         }
+        const FolderCell& cell = cells_[static_cast<std::size_t>(index.row())];
         const QString id = QString::fromStdString(child.id().uuidString());
-        if (const auto it = icons_.constFind(id); it != icons_.constEnd()) {
+        if (const auto it = pixmaps_.constFind(id); it != pixmaps_.constEnd()) {
             return *it;
+        }
+        if (!cell.icon.isEmpty()) {
+            return *pixmaps_.insert(id, iconPixmap(cell.icon, iconSide_, iconRatio_));
         }
         resolveIcon(index.row());
         QPixmap blank(QSize(iconSide_, iconSide_) * iconRatio_);
@@ -128,7 +142,8 @@ void FolderChildrenModel::resolveIcon(int row) const {
         if (!live || *live != generation) {
             return; // the model has gone, or shows another list now
         }
-        self->icons_.insert(id, iconPixmap(child.resolvedIcon(), self->iconSide_, self->iconRatio_));
+        self->cells_[static_cast<std::size_t>(row)].icon = child.resolvedIcon();
+        self->pixmaps_.remove(id);
         self->pending_.remove(id);
         const QModelIndex changed = self->index(row);
         emit self->dataChanged(changed, changed, {Qt::DecorationRole});
@@ -169,7 +184,7 @@ FolderPopover::FolderPopover(Scheduler& loop, X11Connection* x, QWidget* parent)
     , loop_(loop)
     , name_(new QLineEdit(this))
     , count_(new QLabel(this))
-    , empty_(new QLabel(QString::fromUtf8(FolderPopoverView::emptyStateText), this))
+    , empty_(new QLabel(QString::fromUtf8(FolderPopoverView::EmptyState::text), this))
     , grid_(new QListView(this))
     , model_(new FolderChildrenModel(loop, *grid_, this)) {
     setAcceptDrops(true);
@@ -182,18 +197,18 @@ FolderPopover::FolderPopover(Scheduler& loop, X11Connection* x, QWidget* parent)
     layout->setSpacing(static_cast<int>(FolderPopoverView::sectionSpacing));
     auto* header = new QHBoxLayout;
     name_->setFrame(false);
-    name_->setPlaceholderText(QString::fromUtf8(FolderPopoverView::namePlaceholder));
-    name_->setFont(sized(font(), FolderPopoverView::nameFontSize, QFont::DemiBold));
-    count_->setFont(monospacedDigits(sized(font(), FolderPopoverView::countFontSize)));
+    name_->setPlaceholderText(QString::fromUtf8(FolderPopoverView::Header::placeholder));
+    name_->setFont(sized(font(), FolderPopoverView::Header::nameFontSize, QFont::DemiBold));
+    count_->setFont(monospacedDigits(sized(font(), FolderPopoverView::Header::countFontSize)));
     setSecondaryStyle(*count_);
     header->addWidget(name_, 1);
     header->addWidget(count_);
     layout->addLayout(header);
 
-    empty_->setFont(sized(font(), FolderPopoverView::countFontSize));
+    empty_->setFont(sized(font(), FolderPopoverView::EmptyState::fontSize));
     setSecondaryStyle(*empty_);
     empty_->setAlignment(Qt::AlignCenter);
-    empty_->setMinimumHeight(static_cast<int>(FolderPopoverView::emptyStateMinimumHeight));
+    empty_->setMinimumHeight(static_cast<int>(FolderPopoverView::EmptyState::minimumHeight));
     layout->addWidget(empty_);
 
     grid_->setModel(model_);
@@ -256,8 +271,9 @@ void FolderPopover::sync() {
     const int cell = static_cast<int>(std::lround(view.cellSize()));
     const int line = cell + static_cast<int>(FolderPopoverView::cellSpacing) + grid_->fontMetrics().height() +
                      static_cast<int>(FolderPopoverView::rowSpacing);
-    const int rows = static_cast<int>((view.children().size() + FolderPopoverView::columnCount - 1) /
-                                      FolderPopoverView::columnCount);
+    const int columns = view.columns().count;
+    const int rows = static_cast<int>((view.children().size() + static_cast<std::size_t>(columns) - 1) /
+                                      static_cast<std::size_t>(columns));
     const QScreen* shown = screen();
     const int tallest = shown != nullptr
                             ? static_cast<int>(shown->availableGeometry().height() * maximumGridShare)
@@ -273,13 +289,14 @@ void FolderPopover::sync() {
     // The list view starts its rows a few pixels in and wraps before a column that would reach
     // the viewport's edge.
     constexpr int listInset = 8;
-    grid_->setGridSize({(inner - listInset) / FolderPopoverView::columnCount, line});
+    grid_->setGridSize({(inner - listInset) / columns, line});
     grid_->setVerticalScrollBarPolicy(gridHeight < rows * line ? Qt::ScrollBarAsNeeded
                                                                : Qt::ScrollBarAlwaysOff);
     grid_->setFixedHeight(gridHeight);
-    count_->setText(QString::fromStdString(view.countText()));
-    empty_->setVisible(view.showsEmptyState());
-    grid_->setVisible(!view.showsEmptyState());
+    count_->setText(QString::fromStdString(view.header().count));
+    const bool empty = view.emptyState().has_value();
+    empty_->setVisible(empty);
+    grid_->setVisible(!empty);
     setFixedWidth(popoverWidth);
     layout()->activate();
     resize(width(), sizeHint().height());

@@ -47,8 +47,8 @@ private:
     int iconSide_ = 0;
     // The device pixel ratio the icons were made for: on a screen of another, they are made again.
     mutable double iconRatio_ = 1;
-    // By child id: icons stay when the stack is stored again.
-    mutable QHash<QString, QPixmap> icons_;
+    // The cells' icons as drawn at the icon side and the ratio, by child id.
+    mutable QHash<QString, QPixmap> pixmaps_;
     mutable QSet<QString> pending_;
     // Bumped with every new list, so a resolution for an old list does nothing.
     std::shared_ptr<int> generation_ = std::make_shared<int>(0);

@@ -1,7 +1,6 @@
 #include "Views/LiveDockWidget.hpp"
 
 #include "Platform/Platform.hpp"
-#include "Services/AppIconOverrideStore.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/DockWidgetTilePainter.hpp"
@@ -16,7 +15,7 @@ LiveDockWidget::LiveDockWidget(std::unique_ptr<LiveDockWidgetView> view, QWidget
     repaintOn(view_->systemDock().persistentAppURLs);
     repaintOn(view_->runningApps().runningBundleURLs);
     // The kept icons are resolved again for a changed icon override.
-    repaintOn(AppIconOverrideStore::shared().revision);
+    repaintOn(view_->iconOverrides().revision);
 }
 
 void LiveDockWidget::paintEvent(QPaintEvent*) {
@@ -24,19 +23,19 @@ void LiveDockWidget::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const DockStyle& style = view_->style;
     DockWidgetTilePainter::paintBackground(painter, rect(), DockWidgetTileBackground{style}.body());
-    if (view_->showsEmptyState()) {
-        const double side = view_->emptySymbolSize();
+    if (const auto empty = view_->emptyState()) {
+        const double side = empty->symbolSize;
         DockWidgetTilePainter::paintSymbol(
             painter, QRectF(QRectF(rect()).center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-            LiveDockWidgetView::emptySymbol, view_->labelColor(), LiveDockWidgetView::emptySymbolOpacity);
+            LiveDockWidgetView::EmptyState::symbol, empty->color, LiveDockWidgetView::EmptyState::opacity);
         return;
     }
-    const auto icons = view_->icons();
+    const auto& icons = view_->icons();
     const auto frames = view_->iconFrames(DockWidgetTilePainter::rect(rect()));
     for (std::size_t i = 0; i < icons.size(); ++i) {
         const QRectF frame = DockWidgetTilePainter::qRect(frames[i]);
-        DockWidgetTilePainter::paintImage(painter, frame, view_->icon(i));
-        if (icons[i].isRunning) {
+        DockWidgetTilePainter::paintImage(painter, frame, icons[i]->icon);
+        if (icons[i]->isRunning) {
             const double d = LiveDockWidgetView::dotDiameter;
             painter.setPen(Qt::NoPen);
             painter.setBrush(
@@ -54,7 +53,7 @@ std::optional<DockWidgetTooltip::Tip> LiveDockWidget::tooltipAt(Point point) con
 void LiveDockWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (const auto index = view_->iconAt(DockWidgetTilePainter::rect(rect()),
                                          DockWidgetTilePainter::point(event->position()))) {
-        view_->icons()[*index].launch();
+        view_->icons()[*index]->launch();
     }
 }
 

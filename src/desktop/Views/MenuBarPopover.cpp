@@ -250,8 +250,8 @@ QHBoxLayout* MenuBarPopover::dockRow(const MenuBarDockRow& row, int spacing) {
     line->setContentsMargins(8, 4, 8, 4);
     line->setSpacing(spacing);
     // A long name leaves the remove button its room.
-    ElidedLabel* name = elidedName(row.name);
-    SymbolLabel* orientation = rowSymbol(row.orientationSymbol, name->font());
+    ElidedLabel* name = elidedName(row.name());
+    SymbolLabel* orientation = rowSymbol(row.orientationSymbol(), name->font());
     setSecondaryStyle(*orientation);
     line->addWidget(orientation);
     line->addWidget(name, 1);
@@ -263,9 +263,9 @@ QHBoxLayout* MenuBarPopover::dockRow(const MenuBarDockRow& row, int spacing) {
         return color;
     });
     remove->setFlat(true);
-    remove->setAccessibleName(QStringLiteral("Remove ") + QString::fromStdString(row.name));
+    remove->setAccessibleName(QStringLiteral("Remove ") + QString::fromStdString(row.name()));
     setFollowingStyleSheet(*remove, QStringLiteral("padding: 0 4px;"));
-    connect(remove, &QPushButton::clicked, this, [this, id = row.id] { view_->removeDock(id); });
+    connect(remove, &QPushButton::clicked, this, [row] { row.remove(); });
     line->addWidget(remove);
     return line;
 }

@@ -222,7 +222,7 @@ void PreviewPopoverWidget::stepAnimations(const PreviewPopoverLayout& layout, do
     for (const auto& card : layout.cards) {
         auto found = hover_.find(card.id);
         EasedValue level = found != hover_.end() ? found->second : EasedValue();
-        level.setTarget(card.isHovered ? 1 : 0, now, PreviewPopoverView::hoverEase());
+        level.setTarget(card.isHovered ? 1 : 0, now, card.hoverEase());
         levels.emplace(card.id, level);
     }
     // Only what shows asks for frames: a card scrolled away turns no progress ring.
@@ -270,7 +270,7 @@ void PreviewPopoverWidget::paintCard(QPainter& painter, const WindowPreviewCard&
     const QRectF frame = toQt(card.frame);
     const auto found = hover_.find(card.id);
     const auto look = PreviewPopoverView::hoverLook(found != hover_.end() ? found->second.value(now) : 0);
-    const QPainterPath shape = continuous(frame, DockPreviewMetrics::cardCornerRadius);
+    const QPainterPath shape = DockBackgroundPainter::chromePath(frame, WindowPreviewCard::shape());
     painter.save();
     painter.setClipPath(shape, Qt::IntersectClip);
     painter.fillRect(toQt(card.titleBar), label(colors, 0.07));
@@ -309,7 +309,7 @@ void PreviewPopoverWidget::selectionRing(QPainter& painter, const QRectF& frame,
                         ring, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(continuous(frame.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2),
-                                DockPreviewMetrics::cardCornerRadius - ring / 2));
+                                WindowPreviewCard::shape().cornerRadius - ring / 2));
 }
 
 void PreviewPopoverWidget::loadingState(QPainter& painter, const QRectF& frame, double now) const {

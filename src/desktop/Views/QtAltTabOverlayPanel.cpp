@@ -301,9 +301,8 @@ void QtAltTabOverlayPanel::paintCell(QPainter& painter, const AltTabWindowCell& 
 
     switch (cell.content) {
     case AltTabOverlayView::ThumbnailContent::image: {
-        const Image* image = view_->thumbnail(cell.window->windowID);
         const auto* qtImage =
-            image != nullptr ? dynamic_cast<const QtImage*>(image->representation()) : nullptr;
+            cell.thumbnail ? dynamic_cast<const QtImage*>(cell.thumbnail->representation()) : nullptr;
         if (qtImage != nullptr && cell.imageFrame) {
             painter.save();
             const QRectF target = qt(*cell.imageFrame);

@@ -43,12 +43,12 @@ TEST_F(FolderPopoverViewTest, TheGridIsSizedFromTheDocksIconSize) {
     for (const auto& c : cases) {
         const auto popover = detached(stackOf({}), c.iconSize);
         EXPECT_DOUBLE_EQ(popover.cellSize(), c.cellSize) << c.iconSize;
-        EXPECT_DOUBLE_EQ(popover.columnWidth(), c.columnWidth) << c.iconSize;
+        EXPECT_EQ(popover.columns(), (FolderPopoverView::Columns{4, c.columnWidth, 8})) << c.iconSize;
         EXPECT_DOUBLE_EQ(popover.popoverWidth(), c.popoverWidth) << c.iconSize;
     }
     auto empty = detached(stackOf({}));
-    EXPECT_TRUE(empty.showsEmptyState());
-    EXPECT_EQ(empty.countText(), "0");
+    EXPECT_TRUE(empty.emptyState());
+    EXPECT_EQ(empty.header().count, "0");
     EXPECT_EQ(empty.dropRingColor(), std::nullopt);
     empty.isDropTargeted = true;
     ASSERT_TRUE(empty.dropRingColor());
@@ -126,7 +126,6 @@ TEST_F(FolderPopoverViewTest, EachChildOpensRevealsOrIsRemoved) {
     };
     EXPECT_EQ(actions(file), (std::vector<Action>{Action::open, Action::reveal, Action::remove}));
     EXPECT_EQ(actions(link), (std::vector<Action>{Action::open, Action::remove}));
-    EXPECT_TRUE(FolderPopoverView::menu(file).back().isDestructive);
     EXPECT_EQ(FolderPopoverView::dragOutURL(link), std::nullopt);
     EXPECT_EQ(FolderPopoverView::dragOutURL(file), *Url::parse("file:///Docs/plan.txt"));
 

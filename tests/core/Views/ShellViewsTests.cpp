@@ -47,8 +47,8 @@ TEST_F(ShellViewsTest, theMenuListsDocksAndCreatesTheNextNumberedDock) {
     menu.newDock();
     menu.newDock();
     ASSERT_EQ(menu.dockRows().size(), 2u);
-    EXPECT_EQ(menu.dockRows()[0].name, "New Dock 1");
-    EXPECT_EQ(menu.dockRows()[1].name, "New Dock 2");
+    EXPECT_EQ(menu.dockRows()[0].name(), "New Dock 1");
+    EXPECT_EQ(menu.dockRows()[1].name(), "New Dock 2");
     const DockConfiguration& created = registry.docks->back();
     EXPECT_FALSE(created.screenUUID);
     EXPECT_EQ(created.frame, CGRectCodable(0, 80, 400, 72));
@@ -59,13 +59,13 @@ TEST_F(ShellViewsTest, theMenuListsDocksAndCreatesTheNextNumberedDock) {
 
     // Names need not be unique: with New Dock 1 gone, two docks are present and the next is 3 again.
     addDock("New Dock 3", DockEdge::left);
-    menu.removeDock(menu.dockRows()[0].id);
+    menu.dockRows()[0].remove();
     menu.newDock();
     ASSERT_EQ(menu.dockRows().size(), 3u);
-    EXPECT_EQ(menu.dockRows()[1].name, "New Dock 3");
-    EXPECT_EQ(menu.dockRows()[1].orientationSymbol, "rectangle.split.1x2");
-    EXPECT_EQ(menu.dockRows()[2].name, "New Dock 3");
-    EXPECT_EQ(menu.dockRows()[2].orientationSymbol, "rectangle.split.3x1");
+    EXPECT_EQ(menu.dockRows()[1].name(), "New Dock 3");
+    EXPECT_EQ(menu.dockRows()[1].orientationSymbol(), std::string("rectangle.split.1x2"));
+    EXPECT_EQ(menu.dockRows()[2].name(), "New Dock 3");
+    EXPECT_EQ(menu.dockRows()[2].orientationSymbol(), std::string("rectangle.split.3x1"));
 }
 
 TEST_F(ShellViewsTest, presetRowsMarkTheActivePresetElseShowTheirHotKey) {

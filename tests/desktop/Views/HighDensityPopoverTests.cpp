@@ -90,7 +90,14 @@ TEST_F(HighDensityPopoverTest, aShelfsRowIconsAreDrawnAtTheScreensDevicePixels) 
 
 TEST_F(HighDensityPopoverTest, aDockEditorRowsIconIsDrawnAtTheScreensDevicePixels) {
     ASSERT_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2) << "run with QT_SCALE_FACTOR=2";
-    DockItemRowWidget row([](const DockItem&) {}, [](const Uuid&) {}, nullptr);
+    const DockConfiguration dock({});
+    DockItemRowWidget row(
+        [&](const DockItem& item) {
+            return DockItemEditorRow(
+                item, [] {}, [](const DockItem&) {}, AppIconOverrideStore::shared(), platform.dialogs(),
+                [&]() -> const DockConfiguration& { return dock; });
+        },
+        nullptr);
     row.showItem(checkeredChild("row.txt", 2 * DockItemRowWidget::iconSize), 0);
     row.show();
     const QImage shot = row.grab().toImage();

@@ -318,7 +318,7 @@ TEST_P(ReadableColoursTest, textAndSymbolsReadOnWhatTheyAreDrawnOverInEitherSche
     measure({
         {"stack popover count", &stack, withText<QLabel>(stack, QStringLiteral("0")), secondary, Ink::pixels},
         {"stack popover empty state", &stack,
-         withText<QLabel>(stack, QString::fromUtf8(FolderPopoverView::emptyStateText)), secondary,
+         withText<QLabel>(stack, QString::fromUtf8(FolderPopoverView::EmptyState::text)), secondary,
          Ink::pixels},
     });
     stack.close();

@@ -620,8 +620,12 @@ TEST_P(ViewsDrawingTest, openControlsDrawAsFreshOnesAfterTheDesktopSwitchesSchem
         DockItem(DockItem::Kind::url(*Url::parse("https://example.com")), std::nullopt, std::nullopt));
     SystemDockReader systemDock{shell.platform.distributedNotificationCenter(), shell.platform.scheduler()};
     RunningAppsMonitor runningApps{shell.platform.workspace(), shell.platform.scheduler()};
-    const DockWidgetView::Environment tileServices{shell.platform.scheduler(), systemDock, runningApps,
-                                                   SpaceMonitor::shared(), MochlingStore::shared()};
+    const DockWidgetView::Environment tileServices{shell.platform.scheduler(),
+                                                   systemDock,
+                                                   runningApps,
+                                                   SpaceMonitor::shared(),
+                                                   MochlingStore::shared(),
+                                                   AppIconOverrideStore::shared()};
     struct Windows {
         std::unique_ptr<SettingsWindow> presets;
         std::unique_ptr<SettingsWindow> snap;

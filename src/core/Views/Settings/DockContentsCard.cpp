@@ -5,10 +5,6 @@
 
 namespace korvane {
 
-DockItemEditorRow DockContentsCard::itemRow(const DockItem& item) {
-    return {item.id(), item.label(), itemKindLabel(item), item.kind.tag() == DockItem::Kind::Tag::app};
-}
-
 std::size_t DockContentsCard::listedRows(std::size_t itemCount) {
     return std::min(itemCount, listedRowsMax);
 }
@@ -48,25 +44,6 @@ OpenPanelRequest DockContentsCard::iconPanel() {
     request.allowsMultipleSelection = false;
     request.canChooseFiles = true;
     return request;
-}
-
-std::string DockContentsCard::itemKindLabel(const DockItem& item) {
-    using Tag = DockItem::Kind::Tag;
-    switch (item.kind.tag()) {
-    case Tag::app:
-        return "Application";
-    case Tag::file:
-        return "File";
-    case Tag::url:
-        return "Link";
-    case Tag::stack:
-        return "App Folder";
-    case Tag::widget:
-        return item.kind.widget()->displayName();
-    case Tag::separator:
-        return "Separator";
-    }
-    return {};
 }
 
 std::vector<std::pair<std::string, DockWidget>> DockContentsCard::widgetMenu() {

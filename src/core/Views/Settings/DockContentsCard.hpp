@@ -2,7 +2,6 @@
 
 #include "Models/DockConfiguration.hpp"
 #include "Platform/Dialogs.hpp"
-#include "Views/Settings/DockItemEditorRow.hpp"
 
 #include <cstddef>
 #include <string>
@@ -39,15 +38,11 @@ struct DockContentsCard {
     // keeps a height that fits the settings window whatever the dock holds.
     static constexpr std::size_t listedRowsMax = 8;
 
-    // The row of one top-level item of `draft.items` (the children of a stack are not listed).
-    static DockItemEditorRow itemRow(const DockItem& item);
     // How many rows the item list is tall, for a dock of `itemCount` items.
     static std::size_t listedRows(std::size_t itemCount);
     // The rows of a list of `count` rows, `pitch` points apart, that a viewport `height` points
     // tall scrolled down by `offset` points shows, wholly or in part. Only these are ever made.
     static ShownRows shownRows(double offset, double height, double pitch, std::size_t count);
-    // "Application", "File", "Link", "App Folder", the widget's name, or "Separator".
-    static std::string itemKindLabel(const DockItem& item);
     // The application chooser: several applications at once, from the applications folder. The
     // dock's own menu offers the same chooser.
     static OpenPanelRequest addAppPanel();

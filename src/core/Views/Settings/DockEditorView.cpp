@@ -1,8 +1,6 @@
 #include "Views/Settings/DockEditorView.hpp"
 
-#include "Foundation/FileIO.hpp"
 #include "Foundation/SubscriberList.hpp"
-#include "Views/CustomIconChoice.hpp"
 #include "Views/Settings/DockContentsCard.hpp"
 #include "Views/Settings/DockDraftMerge.hpp"
 
@@ -245,17 +243,11 @@ void DockEditorView::changeItem(const DockItem& item) {
     });
 }
 
-void DockEditorView::replaceIcon(const DockItem& item, const Url& file) {
-    if (const auto changed = CustomIconChoice::apply(iconOverrides_, draft(), item, file, dialogs_)) {
-        changeItem(*changed);
-    }
-}
-
-void DockEditorView::replaceIcon(const DockItem& item) {
-    const auto files = dialogs_.runOpenPanel(DockContentsCard::iconPanel());
-    if (files && !files->empty()) {
-        replaceIcon(item, files->front());
-    }
+DockItemEditorRow DockEditorView::itemRow(const DockItem& item) {
+    return DockItemEditorRow(
+        item, [this, id = item.id()] { removeItem(id); },
+        [this](const DockItem& changed) { changeItem(changed); }, iconOverrides_, dialogs_,
+        [this]() -> const DockConfiguration& { return draft(); });
 }
 
 } // namespace korvane

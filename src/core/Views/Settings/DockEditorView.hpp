@@ -10,6 +10,7 @@
 #include "Platform/Dialogs.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
+#include "Views/Settings/DockItemEditorRow.hpp"
 
 #include <functional>
 #include <memory>
@@ -86,14 +87,9 @@ public:
     void removeItem(const Uuid& itemID);
     // Replaces the first item with the same id; nothing happens when there is none.
     void changeItem(const DockItem& item);
-    // An application with a bundle identifier gets the icon for all its items through the
-    // override store (the dock's record is not changed); any other application keeps the file's
-    // bytes as its own image. An unreadable file changes nothing, and neither does an image too
-    // large for an icon, or for the dock to be saved with it (the user is told, see
-    // CustomIconChoice).
-    void replaceIcon(const DockItem& item, const Url& file);
-    // "Icon…": the same with the file chosen in the icon chooser; cancelling changes nothing.
-    void replaceIcon(const DockItem& item);
+    // The row of the item list for `item`, a top-level item of the working copy (the children of
+    // a stack are not listed): its buttons remove the item and change its icon.
+    DockItemEditorRow itemRow(const DockItem& item);
 
 private:
     // Restarts the save delay.

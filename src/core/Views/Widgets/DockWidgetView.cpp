@@ -61,7 +61,7 @@ DockWidgetView::Content DockWidgetView::widgetContent(const Environment& environ
                                                           environment.runningApps);
     case DockWidget::Tag::liveDock:
         return std::make_unique<LiveDockWidgetView>(style, orientation, environment.systemDock,
-                                                    environment.runningApps);
+                                                    environment.runningApps, environment.iconOverrides);
     case DockWidget::Tag::pet:
         return std::make_unique<MochlingWidgetView>(item, *widget.petConfiguration(), style, onUpdate,
                                                     environment.pets, environment.loop);

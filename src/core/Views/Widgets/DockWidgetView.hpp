@@ -42,6 +42,7 @@ public:
         RunningAppsMonitor& runningApps;
         SpaceMonitor& spaces;
         MochlingStore& pets;
+        AppIconOverrideStore& iconOverrides;
     };
 
     // The widget's own view, one per kind.

@@ -17,30 +17,51 @@ constexpr double emptySymbolRatio = 0.42;
 } // namespace
 
 LiveDockWidgetView::LiveDockWidgetView(DockStyle style, Orientation orientation, SystemDockReader& systemDock,
-                                       RunningAppsMonitor& runningApps)
-    : style(std::move(style)), orientation(orientation), systemDock_(systemDock), runningApps_(runningApps) {}
+                                       RunningAppsMonitor& runningApps, AppIconOverrideStore& iconOverrides)
+    : style(std::move(style))
+    , orientation(orientation)
+    , systemDock_(systemDock)
+    , runningApps_(runningApps)
+    , iconOverrides_(iconOverrides)
+    , appsChanges_(
+          systemDock_.persistentAppURLs.sink([this](const std::vector<Url>& apps) { syncIcons(apps); }))
+    , runningChanges_(runningApps_.runningBundleURLs.sinkChanges([this](const auto&) {
+        for (const auto& icon : icons_) {
+            icon->isRunning = isRunning(icon->url);
+        }
+    })) {}
 
 void LiveDockWidgetView::appear() {
+    hasAppeared_ = true;
+    for (const auto& icon : icons_) {
+        icon->refresh();
+    }
     systemDock_.refresh();
-    if (!icons_) {
-        icons_ = std::make_unique<TileIcons>(AppIconOverrideStore::shared());
-    }
-    icons_->appear(items());
-    // The list is announced at every refresh, changed or not.
-    appsChanges_ =
-        systemDock_.persistentAppURLs.sinkChanges([this](const std::vector<Url>&) { icons_->show(items()); });
 }
 
-std::vector<DockItem> LiveDockWidgetView::items() const {
-    std::vector<DockItem> list;
-    for (const LiveDockIcon& icon : icons()) {
-        list.push_back(icon.item());
+void LiveDockWidgetView::syncIcons(const std::vector<Url>& apps) {
+    std::vector<std::unique_ptr<LiveDockIcon>> synced;
+    synced.reserve(apps.size());
+    for (const Url& url : apps) {
+        const auto kept = std::find_if(icons_.begin(), icons_.end(),
+                                       [&url](const auto& icon) { return icon && icon->url == url; });
+        if (kept != icons_.end()) {
+            synced.push_back(std::move(*kept));
+            continue;
+        }
+        synced.push_back(std::make_unique<LiveDockIcon>(url, iconSize(), isRunning(url), iconOverrides_));
+        if (hasAppeared_) {
+            synced.back()->refresh();
+        }
     }
-    return list;
+    icons_ = std::move(synced);
 }
 
-Image LiveDockWidgetView::icon(std::size_t index) const {
-    return icons_ ? icons_->icon(index) : Image();
+std::optional<LiveDockWidgetView::EmptyState> LiveDockWidgetView::emptyState() const {
+    if (!apps().empty()) {
+        return std::nullopt;
+    }
+    return EmptyState{style.resolvedIconSize() * emptySymbolRatio, DockWidgetTile::labelColor(style)};
 }
 
 double LiveDockWidgetView::gap() const {
@@ -54,22 +75,6 @@ double LiveDockWidgetView::iconSize() const {
 bool LiveDockWidgetView::isRunning(const Url& url) const {
     const auto& running = *runningApps_.runningBundleURLs;
     return running.contains(url.standardized()) || running.contains(url);
-}
-
-std::vector<LiveDockIcon> LiveDockWidgetView::icons() const {
-    std::vector<LiveDockIcon> list;
-    for (const auto& url : apps()) {
-        list.push_back({url, iconSize(), isRunning(url)});
-    }
-    return list;
-}
-
-double LiveDockWidgetView::emptySymbolSize() const {
-    return style.resolvedIconSize() * emptySymbolRatio;
-}
-
-Color LiveDockWidgetView::labelColor() const {
-    return DockWidgetTile::labelColor(style);
 }
 
 Color LiveDockWidgetView::dotColor() const {
@@ -114,14 +119,14 @@ std::optional<std::size_t> LiveDockWidgetView::iconAt(const Rect& bounds, Point 
 }
 
 std::optional<DockWidgetTooltip::Tip> LiveDockWidgetView::tooltipAt(const Rect& bounds, Point point) const {
-    if (showsEmptyState()) {
-        return DockWidgetTooltip::Tip{emptyTooltip, bounds};
+    if (emptyState()) {
+        return DockWidgetTooltip::Tip{EmptyState::tooltip, bounds};
     }
     const auto index = iconAt(bounds, point);
     if (!index) {
         return std::nullopt;
     }
-    return DockWidgetTooltip::Tip{icons()[*index].tooltip(), iconFrames(bounds)[*index]};
+    return DockWidgetTooltip::Tip{icons_[*index]->tooltip(), iconFrames(bounds)[*index]};
 }
 
 std::string LiveDockWidgetView::accessibilityLabel() const {

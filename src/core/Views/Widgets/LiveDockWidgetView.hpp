@@ -5,12 +5,12 @@
 #include "Models/DockItem.hpp"
 #include "Models/DockStyle.hpp"
 #include "Platform/SymbolName.hpp"
+#include "Services/AppIconOverrideStore.hpp"
 #include "Services/RunningAppsMonitor.hpp"
 #include "Services/SystemDockReader.hpp"
 #include "Utilities/DockEdgeLayout.hpp"
 #include "Views/Widgets/DockWidgetTooltip.hpp"
 #include "Views/Widgets/LiveDockIcon.hpp"
-#include "Views/Widgets/TileIcons.hpp"
 
 #include <memory>
 #include <optional>
@@ -25,33 +25,43 @@ namespace korvane {
 // its empty state.
 class LiveDockWidgetView {
 public:
-    static constexpr const char* emptySymbol = namedSymbol("dock.rectangle");
-    static constexpr const char* emptyTooltip = "Mirrors apps pinned in the macOS Dock.";
-    static constexpr double emptySymbolOpacity = 0.55;
+    // What the tile shows while the system Dock pins no application: a symbol that names its
+    // purpose in its tooltip.
+    struct EmptyState {
+        static constexpr const char* symbol = namedSymbol("dock.rectangle");
+        static constexpr const char* tooltip = "Mirrors apps pinned in the macOS Dock.";
+        static constexpr double opacity = 0.55;
+        // Light weight.
+        double symbolSize = 0;
+        Color color;
+        bool operator==(const EmptyState&) const = default;
+    };
+
     static constexpr double dotDiameter = 3;
     static constexpr double dotSpacing = 2;
     static constexpr double dotOpacity = 0.7;
 
     LiveDockWidgetView(DockStyle style, Orientation orientation, SystemDockReader& systemDock,
-                       RunningAppsMonitor& runningApps);
+                       RunningAppsMonitor& runningApps, AppIconOverrideStore& iconOverrides);
+    LiveDockWidgetView(const LiveDockWidgetView&) = delete;
+    LiveDockWidgetView& operator=(const LiveDockWidgetView&) = delete;
 
     DockStyle style;
     Orientation orientation;
 
     // Reads the system Dock's list again each time the tile comes on screen, and resolves its
-    // icons; from then on they are resolved again whenever the list changes.
+    // icons; from then on each new icon is resolved as it joins the list.
     void appear();
 
     const std::vector<Url>& apps() const { return *systemDock_.persistentAppURLs; }
-    bool showsEmptyState() const { return apps().empty(); }
+    // Present while the list is empty.
+    std::optional<EmptyState> emptyState() const;
     double gap() const;
     double iconSize() const;
     bool isRunning(const Url& url) const;
-    std::vector<LiveDockIcon> icons() const;
-    // The kept icon of the application at `index` of icons(); empty until the tile has appeared.
-    Image icon(std::size_t index) const;
-    double emptySymbolSize() const;
-    Color labelColor() const;
+    // One per application of the list, in its order, with its running state as of now. An icon
+    // stays while its application stays in the list, so its image is resolved once.
+    const std::vector<std::unique_ptr<LiveDockIcon>>& icons() const { return icons_; }
     // The running dots' colour, drawn at dotOpacity.
     Color dotColor() const;
     // An icon with its running dot below it.
@@ -72,16 +82,21 @@ public:
     // What the tile is drawn again for.
     SystemDockReader& systemDock() const { return systemDock_; }
     RunningAppsMonitor& runningApps() const { return runningApps_; }
+    AppIconOverrideStore& iconOverrides() const { return iconOverrides_; }
 
 private:
-    std::vector<DockItem> items() const;
+    // Follows the list: keeps the icons of the applications that stay, makes the others.
+    void syncIcons(const std::vector<Url>& apps);
     // One icon's share of the row along the dock, the gap left out.
     double blockLength() const;
 
     SystemDockReader& systemDock_;
     RunningAppsMonitor& runningApps_;
-    std::unique_ptr<TileIcons> icons_;
+    AppIconOverrideStore& iconOverrides_;
+    std::vector<std::unique_ptr<LiveDockIcon>> icons_;
+    bool hasAppeared_ = false;
     Cancellable appsChanges_;
+    Cancellable runningChanges_;
 };
 
 } // namespace korvane

@@ -2,6 +2,7 @@
 
 #include "Foundation/Logger.hpp"
 #include "Foundation/Rounding.hpp"
+#include "Views/DockBarDrops.hpp"
 #include "Views/DockWidgetTile.hpp"
 #include "Views/Widgets/ShelfDropCollector.hpp"
 
@@ -190,8 +191,13 @@ double ShelfWidgetView::highlightAnimationDuration() const {
 
 bool ShelfWidgetView::receive(const std::vector<std::shared_ptr<ItemProvider>>& providers, Scheduler& loop) {
     return DropURLCollector::collectFiles<ShelfDropCollector>(
-        providers, loop, {"Shelf drop failed: %s.", "Shelf drop item could not be converted to a URL."},
+        providers, loop, {"Shelf drop failed: %s.", "Shelf drop item could not be converted to a URL."}, url,
         [drop = target()](std::vector<Url> urls) { drop.append(urls); });
+}
+
+std::optional<Url> ShelfWidgetView::url(const ItemProvider::Item& loaded) {
+    // A shelf reads a dragged file as the bar does.
+    return DockBarDrops::url(loaded);
 }
 
 void ShelfWidgetView::append(const std::vector<Url>& urls) {

@@ -136,6 +136,8 @@ public:
     // Takes a drop. Refused (false) when no provider offers a file URL; otherwise the loads start
     // and the files are staged once all of them have completed, on a later turn of `loop`.
     bool receive(const std::vector<std::shared_ptr<ItemProvider>>& providers, Scheduler& loop);
+    // A dropped item's file location: a URL, or data or text naming one; none otherwise.
+    static std::optional<Url> url(const ItemProvider::Item& loaded);
     // Stages new files after the record's current children, skipping those already there.
     void append(const std::vector<Url>& urls);
     void remove(const DockItem& child);

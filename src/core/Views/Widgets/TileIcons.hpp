@@ -9,9 +9,9 @@
 
 namespace korvane {
 
-// The icons of the items a widget tile draws (the shelf's stacked files, the live Dock's
-// applications), kept so that drawing never asks the disk: resolved when the tile appears, when
-// it shows other items, and again when an application's icon override changes.
+// The icons of the items a widget tile draws (the shelf's stacked files), kept so that drawing
+// never asks the disk: resolved when the tile appears, when it shows other items, and again when
+// an application's icon override changes.
 class TileIcons {
 public:
     explicit TileIcons(AppIconOverrideStore& overrides);

@@ -151,6 +151,7 @@ AltTabOverlayView::Layout AltTabOverlayView::layout(Size panelSize) const {
                               area,
                               ThumbnailContent::progress,
                               std::nullopt,
+                              std::nullopt,
                               index == selectedIndex_,
                               screenRecordingDenied_,
                               &window};
@@ -161,6 +162,7 @@ AltTabOverlayView::Layout AltTabOverlayView::layout(Size panelSize) const {
                 std::min(thumbnailMaximumSize.width / size.width, thumbnailMaximumSize.height / size.height);
             const Size fitted{size.width * scale, size.height * scale};
             cell.content = ThumbnailContent::image;
+            cell.thumbnail = *image;
             cell.imageFrame =
                 Rect(area.origin.x + (area.size.width - fitted.width) / 2,
                      area.origin.y + (area.size.height - fitted.height) / 2, fitted.width, fitted.height);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Foundation/Geometry.hpp"
+#include "Platform/Image.hpp"
 #include "Services/SystemWindow.hpp"
 
 #include <cstddef>
@@ -19,6 +20,8 @@ struct AltTabWindowCell {
     Rect frame;
     Rect thumbnailArea;
     ThumbnailContent content;
+    // The window's image once it has arrived.
+    std::optional<Image> thumbnail;
     // Where the image goes, scaled to fit keeping its aspect; set with an image.
     std::optional<Rect> imageFrame;
     bool isSelected;

@@ -146,6 +146,10 @@ const WindowPreviewCard* cardUnder(const PreviewPopoverLayout& layout, Point poi
 
 } // namespace
 
+RoundedRectangle WindowPreviewCard::shape() {
+    return {Metrics::cardCornerRadius};
+}
+
 double PreviewPopoverView::materialOpacity() {
     return DockStyle::defaultStyle().backgroundAlpha;
 }
@@ -169,8 +173,8 @@ PreviewPopoverView::HoverLook PreviewPopoverView::hoverLook(double level) {
     return {1 + level, level, 0.06 + 0.06 * level};
 }
 
-EaseOut PreviewPopoverView::hoverEase() {
-    return EaseOut{Platform::current().accessibilityDisplay().shouldReduceMotion() ? 0 : hoverDuration};
+bool PreviewPopoverView::reduceMotion() {
+    return Platform::current().accessibilityDisplay().shouldReduceMotion();
 }
 
 bool PreviewPopoverView::isVerticalStrip() const {
@@ -214,6 +218,7 @@ std::vector<WindowPreviewCard> PreviewPopoverView::previewCards(const Rect& area
     const auto& items = *model_->items;
     std::vector<WindowPreviewCard> cards;
     cards.reserve(items.size());
+    const bool reducesMotion = reduceMotion();
     for (std::size_t i = 0; i < items.size(); ++i) {
         const double along = static_cast<double>(i) * step - scrollOffset;
         const Point origin = vertical ? Point{area.midX() - Metrics::cardWidth / 2, area.minY() + along}
@@ -231,6 +236,7 @@ std::vector<WindowPreviewCard> PreviewPopoverView::previewCards(const Rect& area
             card.thumbnailFrame = thumbnailFrameIn(card.thumbnailArea, image->second.size());
         }
         card.isHovered = *model_->hoveredItemID == item.id;
+        card.reduceMotion = reducesMotion;
         card.onHover = [model = model_, id = item.id](bool inside) {
             model->hoveredItemID = inside ? std::optional(id) : std::nullopt;
         };

@@ -51,8 +51,6 @@ public:
     static double materialOpacity();
     // The panel's outline, which cuts its surface and shadow.
     static RoundedRectangle panelShape();
-    // Hovering eases the card's ring and close button in and out over this long.
-    static constexpr double hoverDuration = 0.12;
 
     // What a card's hover changes, `level` of the way from plain (0) to hovered (1): the ring's
     // width, how much of its colour is the accent rather than the faint label colour, and the
@@ -63,8 +61,8 @@ public:
         double closeFillOpacity;
     };
     static HoverLook hoverLook(double level);
-    // How hovering eases: not at all with reduce motion.
-    static EaseOut hoverEase();
+    // The system's reduce-motion setting, which the cards' hover follows.
+    static bool reduceMotion();
 
     PreviewPopoverView(std::shared_ptr<PreviewPopoverModel> model,
                        ScreenRecordingPermissionMonitor& screenRecording,

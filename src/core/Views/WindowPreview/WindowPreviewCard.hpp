@@ -3,6 +3,8 @@
 #include "Foundation/Geometry.hpp"
 #include "Platform/Accessibility.hpp"
 #include "Platform/Image.hpp"
+#include "Utilities/RoundedRectangle.hpp"
+#include "Utilities/Spring.hpp"
 
 #include <functional>
 #include <optional>
@@ -15,6 +17,9 @@ namespace korvane {
 // and already include the strip's scroll offset. The popover's view builds one per item, with
 // what the pointer over it and clicks on it do.
 struct WindowPreviewCard {
+    // Hovering eases the ring and the close button in and out over this long.
+    static constexpr double hoverDuration = 0.12;
+
     std::string id;
     // The tab's own element, absent for a whole window: with the identifier, which entry the card
     // stands for, as a tab's identifier holds its index, which tabs closing before it change.
@@ -28,6 +33,8 @@ struct WindowPreviewCard {
     std::optional<Image> thumbnail;
     // Accent ring 2 wide and a darker close circle while hovered; a faint 1-wide ring else.
     bool isHovered = false;
+    // The system's reduce-motion setting: hovering then changes the card at once.
+    bool reduceMotion = false;
     // The pointer entered (true) or left (false) the card.
     std::function<void(bool inside)> onHover;
     // A click on the card outside its close button: brings the window forward.
@@ -47,6 +54,11 @@ struct WindowPreviewCard {
     Rect thumbnailFrame;
     std::string accessibilityHint;
     std::string closeLabel;
+
+    // The outline the card is cut to, its ring drawn in and its clicks taken over.
+    static RoundedRectangle shape();
+    // How a change of isHovered eases.
+    EaseOut hoverEase() const { return EaseOut{reduceMotion ? 0 : hoverDuration}; }
 };
 
 } // namespace korvane

@@ -29,8 +29,8 @@ DockItemListWidget::DockItemListWidget(DockEditorView& editor) : editor_(editor)
 }
 
 DockItemRowWidget* DockItemListWidget::makeRow() {
-    auto* row = new DockItemRowWidget([this](const DockItem& item) { editor_.replaceIcon(item); },
-                                      [this](const Uuid& id) { editor_.removeItem(id); }, viewport());
+    auto* row =
+        new DockItemRowWidget([this](const DockItem& item) { return editor_.itemRow(item); }, viewport());
     row->hide();
     rows_.push_back(row);
     return row;

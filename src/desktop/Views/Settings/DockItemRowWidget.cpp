@@ -29,9 +29,9 @@ int lineHeight(const QLabel& label) {
 
 } // namespace
 
-DockItemRowWidget::DockItemRowWidget(std::function<void(const DockItem&)> replaceIcon,
-                                     std::function<void(const Uuid&)> remove, QWidget* parent)
-    : QWidget(parent) {
+DockItemRowWidget::DockItemRowWidget(std::function<DockItemEditorRow(const DockItem&)> rowFor,
+                                     QWidget* parent)
+    : QWidget(parent), rowFor_(std::move(rowFor)) {
     setObjectName(QStringLiteral("DockItemRow"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -55,10 +55,10 @@ DockItemRowWidget::DockItemRowWidget(std::function<void(const DockItem&)> replac
     QSizePolicy policy = replace_->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     replace_->setSizePolicy(policy);
-    connect(replace_, &QPushButton::clicked, this, [this, replaceIcon = std::move(replaceIcon)] {
+    connect(replace_, &QPushButton::clicked, this, [this] {
         // A copy: the chooser runs its own loop, in which the row may be handed another item.
-        if (const std::optional<DockItem> item = item_) {
-            replaceIcon(*item);
+        if (const std::optional<DockItemEditorRow> row = row_) {
+            row->replaceIcon();
         }
     });
     row->addWidget(replace_);
@@ -68,11 +68,11 @@ DockItemRowWidget::DockItemRowWidget(std::function<void(const DockItem&)> replac
     remove_->setAutoRaise(true);
     remove_->setToolTip(text(DockContentsCard::removeTooltip));
     remove_->setAccessibleName(text(DockContentsCard::removeTooltip));
-    connect(remove_, &QToolButton::clicked, this, [this, remove = std::move(remove)] {
+    connect(remove_, &QToolButton::clicked, this, [this] {
         // A copy: removing hands the row another item.
-        if (item_) {
-            const Uuid id = item_->id();
-            remove(id);
+        if (row_) {
+            const auto remove = row_->onRemove;
+            remove();
         }
     });
     row->addWidget(remove_);
@@ -86,17 +86,16 @@ QSize DockItemRowWidget::sizeHint() const {
 }
 
 void DockItemRowWidget::showItem(const DockItem& item, int iconsRevision) {
-    if (item_ == item && iconsRevision_ == iconsRevision) {
+    if (row_ && row_->item == item && iconsRevision_ == iconsRevision) {
         return;
     }
-    const DockItemEditorRow row = DockContentsCard::itemRow(item);
+    row_.emplace(rowFor_(item));
     // At the device pixels of the screen the row is on: scaled to points, the icon would be scaled
     // again on a screen of two pixels a point and blur.
     icon_->setPixmap(iconPixmap(item.resolvedIcon(), iconSize, icon_->devicePixelRatioF()));
-    label_->setText(QString::fromStdString(row.label));
-    kind_->setText(QString::fromStdString(row.kindText));
-    replace_->setVisible(row.showsIconButton);
-    item_ = item;
+    label_->setText(QString::fromStdString(item.label()));
+    kind_->setText(QString::fromStdString(row_->itemKindLabel()));
+    replace_->setVisible(row_->showsIconButton());
     iconsRevision_ = iconsRevision;
 }
 

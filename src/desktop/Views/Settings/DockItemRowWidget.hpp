@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/DockItem.hpp"
+#include "Views/Settings/DockItemEditorRow.hpp"
 
 #include <QWidget>
 #include <functional>
@@ -20,8 +21,8 @@ public:
     // Edge of the item's icon, in points.
     static constexpr int iconSize = 24;
 
-    DockItemRowWidget(std::function<void(const DockItem&)> replaceIcon,
-                      std::function<void(const Uuid&)> remove, QWidget* parent);
+    // `rowFor` makes the editor's row of an item shown.
+    DockItemRowWidget(std::function<DockItemEditorRow(const DockItem&)> rowFor, QWidget* parent);
 
     // Every row is as tall as one with both lines of text and the "Icon…" button, whatever it
     // shows, so the list's rows are all of one height.
@@ -32,7 +33,8 @@ public:
     void showItem(const DockItem& item, int iconsRevision);
 
 private:
-    std::optional<DockItem> item_;
+    std::function<DockItemEditorRow(const DockItem&)> rowFor_;
+    std::optional<DockItemEditorRow> row_;
     int iconsRevision_ = 0;
     QLabel* icon_;
     QLabel* label_;

@@ -139,7 +139,7 @@ TEST_F(DockEditorCardsTest, ContentsRowsTellTheKindAndOfferIconsForApplicationsO
     });
     std::vector<DockItemEditorRow> rows;
     for (const DockItem& item : draft().items) {
-        rows.push_back(DockContentsCard::itemRow(item));
+        rows.push_back(editor.itemRow(item));
     }
     ASSERT_EQ(rows.size(), 6u);
     struct Expected {
@@ -151,9 +151,9 @@ TEST_F(DockEditorCardsTest, ContentsRowsTellTheKindAndOfferIconsForApplicationsO
                                          {"", "Separator", false},      {"Pimlo", "Pimlo", false},
                                          {"notes.txt", "File", false},  {"example.com", "Link", false}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].label, expected[i].label);
-        EXPECT_EQ(rows[i].kindText, expected[i].kind);
-        EXPECT_EQ(rows[i].showsIconButton, expected[i].icon);
+        EXPECT_EQ(rows[i].item.label(), expected[i].label);
+        EXPECT_EQ(rows[i].itemKindLabel(), expected[i].kind);
+        EXPECT_EQ(rows[i].showsIconButton(), expected[i].icon);
     }
     std::vector<std::string> menu;
     for (const auto& [name, widget] : DockContentsCard::widgetMenu()) {

@@ -217,8 +217,8 @@ TEST_F(DockEditorViewTest, ContentsAreAppendedRemovedAndChangedInTheWorkingCopy)
 
     DockItem renamed = items[1];
     renamed.displayName = "Jottings";
-    editor().changeItem(renamed);
-    editor().removeItem(items[0].id());
+    editor().itemRow(items[1]).onChange(renamed);
+    editor().itemRow(items[0]).onRemove();
     EXPECT_EQ(editor().draft().items.size(), 5u);
     EXPECT_EQ(editor().draft().items[0].label(), "Jottings");
     mac.loop().advance(0.15);
@@ -240,7 +240,7 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     const auto before = *icons.revision;
     int iconChanges = 0;
     const auto watching = editor().observeIcons([&] { ++iconChanges; });
-    editor().replaceIcon(items[0], Url::fileUrl(file));
+    editor().itemRow(items[0]).replaceIcon(Url::fileUrl(file));
     EXPECT_EQ(*icons.revision, before + 1);
     EXPECT_EQ(iconChanges, 1) << "the rows draw the new icon though the record is unchanged";
     EXPECT_TRUE(icons.hasOverride("com.example.Mail"));
@@ -249,15 +249,15 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     // What holds no image is refused; an image is kept as read.
     const auto notAnImage = data / "icon.jpg";
     writeFileAtomically(notAnImage, "not an image");
-    editor().replaceIcon(items[1], Url::fileUrl(notAnImage));
+    editor().itemRow(items[1]).replaceIcon(Url::fileUrl(notAnImage));
     EXPECT_EQ(editor().draft().items[1].customIconData, std::nullopt);
     const auto other = *mac.images().pngData(SimImages::solid(3, 3, 0x00FF00FF));
     const std::string kept(other.begin(), other.end());
     writeFileAtomically(data / "other.png", kept);
-    editor().replaceIcon(items[1], Url::fileUrl(data / "other.png"));
+    editor().itemRow(items[1]).replaceIcon(Url::fileUrl(data / "other.png"));
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
 
-    editor().replaceIcon(items[1], Url::fileUrl(data / "missing.png"));
+    editor().itemRow(items[1]).replaceIcon(Url::fileUrl(data / "missing.png"));
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
     EXPECT_TRUE(mac.dialogs().shownAlerts.empty());
 
@@ -267,7 +267,7 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     std::string hugeBytes(png.begin(), png.end()); // an image with bytes trailing it, as a file may have
     hugeBytes.resize(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x');
     writeFileAtomically(huge, hugeBytes);
-    editor().replaceIcon(items[1], Url::fileUrl(huge));
+    editor().itemRow(items[1]).replaceIcon(Url::fileUrl(huge));
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
     const MessageAlert told =
         CustomIconChoice::tooLargeAlert(Url::fileUrl(huge), CustomIconChoice::Refusal::dockTooLarge);
@@ -280,8 +280,8 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     const auto vast = data / "vast.png";
     writeFileAtomically(vast, std::string(manyPixels.begin(), manyPixels.end()));
     const auto revision = *icons.revision;
-    editor().replaceIcon(items[0], Url::fileUrl(vast));
-    editor().replaceIcon(items[1], Url::fileUrl(vast));
+    editor().itemRow(items[0]).replaceIcon(Url::fileUrl(vast));
+    editor().itemRow(items[1]).replaceIcon(Url::fileUrl(vast));
     EXPECT_EQ(*icons.revision, revision);
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
     const MessageAlert refused =
@@ -310,10 +310,10 @@ TEST_F(DockEditorViewTest, TheChoosersAddTheChosenAppsAndIconAndCancellingChange
     const auto png = *mac.images().pngData(SimImages::solid(2, 2, 0xFF0000FF));
     writeFileAtomically(icon, std::string(png.begin(), png.end()));
     dialogs.openPanelAnswers = {std::nullopt, std::vector<Url>{}, std::vector<Url>{Url::fileUrl(icon)}};
-    editor().replaceIcon(homemade);
-    editor().replaceIcon(homemade);
+    editor().itemRow(homemade).replaceIcon();
+    editor().itemRow(homemade).replaceIcon();
     EXPECT_FALSE(editor().draft().items[0].customIconData);
-    editor().replaceIcon(homemade);
+    editor().itemRow(homemade).replaceIcon();
     EXPECT_TRUE(editor().draft().items[0].customIconData);
     ASSERT_EQ(dialogs.openPanels.size(), 5u);
     EXPECT_EQ(dialogs.openPanels[2].title, "Choose Replacement Icon");

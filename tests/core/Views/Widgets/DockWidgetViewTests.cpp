@@ -30,8 +30,8 @@ protected:
     RunningAppsMonitor runningApps{mac.workspace(), mac.loop()};
     SystemDockReader systemDock{mac.distributedNotificationCenter(), mac.loop()};
     MochlingStore pets{mac.scheduler()};
-    DockWidgetView::Environment environment{mac.loop(), systemDock, runningApps, SpaceMonitor::shared(),
-                                            pets};
+    DockWidgetView::Environment environment{
+        mac.loop(), systemDock, runningApps, SpaceMonitor::shared(), pets, AppIconOverrideStore::shared()};
 
     DockWidgetView host(DockWidget widget, Orientation orientation = Orientation::horizontal,
                         double icon = 48) {

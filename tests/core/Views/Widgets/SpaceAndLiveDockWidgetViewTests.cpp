@@ -36,6 +36,8 @@ protected:
     RunningAppsMonitor runningApps{mac.workspace(), mac.loop()};
     SystemDockReader systemDock{mac.distributedNotificationCenter(), mac.loop()};
 
+    static AppIconOverrideStore& overrides() { return AppIconOverrideStore::shared(); }
+
     void run(std::vector<RunningApplication> apps) {
         mac.workspace().running = std::move(apps);
         runningApps.refresh();
@@ -115,15 +117,16 @@ TEST_F(WidgetMonitorsTest, TheSpaceIndicatorsReadoutsSitSideBySideOrStackedInsid
 }
 
 TEST_F(WidgetMonitorsTest, WithoutASystemDockTheMirrorShowsItsEmptyState) {
-    LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps);
+    LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps, overrides());
     view.appear();
-    EXPECT_TRUE(view.showsEmptyState());
+    ASSERT_TRUE(view.emptyState());
     EXPECT_TRUE(view.icons().empty());
-    EXPECT_DOUBLE_EQ(view.emptySymbolSize(), 44 * 0.42);
+    EXPECT_DOUBLE_EQ(view.emptyState()->symbolSize, 44 * 0.42);
     EXPECT_EQ(view.accessibilityLabel(), "Live Dock, 0 apps from the macOS Dock");
     EXPECT_TRUE(mac.log().contains("Could not read com.apple.dock.plist."));
     const Rect tile(0, 0, 53, 60);
-    EXPECT_EQ(view.tooltipAt(tile, {3, 3}), (DockWidgetTooltip::Tip{LiveDockWidgetView::emptyTooltip, tile}));
+    EXPECT_EQ(view.tooltipAt(tile, {3, 3}),
+              (DockWidgetTooltip::Tip{LiveDockWidgetView::EmptyState::tooltip, tile}));
 }
 
 TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
@@ -135,13 +138,19 @@ TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
          app("/Applications/Other.app", 3)});
     systemDock.persistentAppURLs = std::vector<Url>{mail, notes, music};
 
-    LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps);
-    const auto icons = view.icons();
+    LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps, overrides());
+    const auto& icons = view.icons();
     ASSERT_EQ(icons.size(), 3u);
-    EXPECT_EQ(icons[0], (LiveDockIcon{mail, 34.32, true}));
-    EXPECT_FALSE(icons[1].isRunning);
-    EXPECT_TRUE(icons[2].isRunning);
-    EXPECT_EQ(icons[1].tooltip(), "Notes");
+    EXPECT_EQ(icons[0]->url, mail);
+    EXPECT_DOUBLE_EQ(icons[0]->size, 34.32);
+    EXPECT_TRUE(icons[0]->isRunning);
+    EXPECT_FALSE(icons[1]->isRunning);
+    EXPECT_TRUE(icons[2]->isRunning);
+    EXPECT_EQ(icons[1]->tooltip(), "Notes");
+    // Quitting a pinned application clears its dot and keeps its icon.
+    run({app("/Applications/Music.app", 2)});
+    EXPECT_FALSE(icons[0]->isRunning);
+    EXPECT_TRUE(icons[2]->isRunning);
     EXPECT_EQ(view.gap(), 3);
     EXPECT_EQ(view.accessibilityLabel(), "Live Dock, 3 apps from the macOS Dock");
 
@@ -158,7 +167,7 @@ TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
     EXPECT_EQ(view.tooltipAt(tile, {frames[0].maxX() + 1, 30}), std::nullopt) << "between two icons";
     // A column steps by each icon's block, its dot included, then the gap: no dot reaches the
     // next icon.
-    LiveDockWidgetView column(styleWithIcon(44), Orientation::vertical, systemDock, runningApps);
+    LiveDockWidgetView column(styleWithIcon(44), Orientation::vertical, systemDock, runningApps, overrides());
     const auto stacked = column.iconFrames(Rect(0, 0, 60, 200));
     EXPECT_NEAR(column.rowLength(), 3 * (34.32 + 2 + 3) + 2 * 3, 1e-9);
     EXPECT_DOUBLE_EQ(stacked[0].minY(), 100 - column.rowLength() / 2);
@@ -166,7 +175,7 @@ TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
     EXPECT_NEAR(stacked[1].minY(), stacked[0].maxY() + 2 + 3 + 3, 1e-9);
     EXPECT_NEAR(stacked[2].minY(), stacked[1].maxY() + 2 + 3 + 3, 1e-9);
 
-    icons[1].launch();
+    icons[1]->launch();
     ASSERT_EQ(mac.workspace().openedApplications().size(), 1u);
     EXPECT_EQ(mac.workspace().openedApplications()[0].url, notes);
 
@@ -174,8 +183,10 @@ TEST_F(WidgetMonitorsTest, TheMirrorShowsThePinnedAppsWithTheirRunningDots) {
     systemDock.persistentAppURLs = std::vector<Url>(10, mail);
     EXPECT_NEAR(view.rowLength(), 370.2, 1e-9);
     // Spacing 2 still leaves a 2-point gap.
-    EXPECT_EQ(LiveDockWidgetView(styleWithIcon(44, 2), Orientation::vertical, systemDock, runningApps).gap(),
-              2);
+    EXPECT_EQ(
+        LiveDockWidgetView(styleWithIcon(44, 2), Orientation::vertical, systemDock, runningApps, overrides())
+            .gap(),
+        2);
 }
 
 TEST_F(WidgetMonitorsTest, TheMirrorResolvesItsIconsWhenItAppearsAndWhenTheListOrAnOverrideChanges) {
@@ -187,28 +198,29 @@ TEST_F(WidgetMonitorsTest, TheMirrorResolvesItsIconsWhenItAppearsAndWhenTheListO
     const Url notes = Url::fileUrl((folder / "Notes.app").string(), true);
     const auto lookups = [this] { return mac.workspace().iconLookups; };
 
-    LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps);
+    LiveDockWidgetView view(styleWithIcon(44), Orientation::horizontal, systemDock, runningApps, overrides());
     view.appear();
     systemDock.persistentAppURLs = std::vector<Url>{mail};
     EXPECT_EQ(lookups(), 1U);
-    EXPECT_EQ(SimImages::originOf(view.icon(0)), "file-icon:" + mail.filePath().string());
+    EXPECT_EQ(SimImages::originOf(view.icons()[0]->icon), "file-icon:" + mail.filePath().string());
 
     // The same list announced again, and repaints after the bundle changed on disk: nothing is resolved.
     std::filesystem::last_write_time(mail.filePath(), std::filesystem::last_write_time(mail.filePath()) +
                                                           std::chrono::seconds(5));
     systemDock.persistentAppURLs = std::vector<Url>{mail};
     for (int repaint = 0; repaint < 3; ++repaint) {
-        EXPECT_FALSE(view.icon(0).isEmpty()) << repaint;
+        EXPECT_FALSE(view.icons()[0]->icon.isEmpty()) << repaint;
     }
     EXPECT_EQ(lookups(), 1U);
 
+    // A new application joins: its icon alone is resolved, the one that stays keeps its own.
     systemDock.persistentAppURLs = std::vector<Url>{mail, notes};
-    EXPECT_EQ(lookups(), 3U);
-    EXPECT_EQ(SimImages::originOf(view.icon(1)), "file-icon:" + notes.filePath().string());
+    EXPECT_EQ(lookups(), 2U);
+    EXPECT_EQ(SimImages::originOf(view.icons()[1]->icon), "file-icon:" + notes.filePath().string());
 
     ASSERT_TRUE(AppIconOverrideStore::shared().setIconData(
         *mac.images().pngData(SimImages::solid(5, 5, 0x00FF00FF)), "com.example.other"));
-    EXPECT_EQ(lookups(), 5U);
+    EXPECT_EQ(lookups(), 4U);
     std::filesystem::remove_all(folder);
 }
 

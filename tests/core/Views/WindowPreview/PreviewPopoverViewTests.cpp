@@ -112,8 +112,8 @@ TEST_F(PreviewPopoverViewTest, HoverEasesTheRingAndCloseButtonUnlessMotionIsRedu
     // view shows, read on the loop's continuous clock.
     EasedValue level;
     const auto follow = [&] {
-        level.setTarget(view.layout().cards.at(0).isHovered ? 1 : 0, mac.loop().uptime(),
-                        PreviewPopoverView::hoverEase());
+        const WindowPreviewCard shown = view.layout().cards.at(0);
+        level.setTarget(shown.isHovered ? 1 : 0, mac.loop().uptime(), shown.hoverEase());
     };
     const auto lookAfter = [&](double seconds) {
         mac.loop().advance(seconds);
@@ -144,7 +144,7 @@ TEST_F(PreviewPopoverViewTest, HoverEasesTheRingAndCloseButtonUnlessMotionIsRedu
     EXPECT_GT(later.ringAccentShare, early.ringAccentShare);
     EXPECT_LT(later.ringWidth, 2);
     EXPECT_EQ(lookAfter(0.07).ringWidth, 2)
-        << "fully hovered after " << PreviewPopoverView::hoverDuration << " s";
+        << "fully hovered after " << WindowPreviewCard::hoverDuration << " s";
     EXPECT_DOUBLE_EQ(lookAfter(1).closeFillOpacity, 0.12);
 
     // Leaving half-way through the way back in turns around from the look shown then.
@@ -161,6 +161,7 @@ TEST_F(PreviewPopoverViewTest, HoverEasesTheRingAndCloseButtonUnlessMotionIsRedu
 
     // With reduce motion the look changes at once, both ways.
     mac.accessibilityDisplay().reduceMotion = true;
+    EXPECT_TRUE(view.layout().cards.at(0).reduceMotion);
     view.pointerExited();
     follow();
     EXPECT_EQ(lookAfter(0).ringWidth, 1);
