@@ -87,8 +87,4 @@ std::size_t ManualScheduler::pendingTimerCount() const {
     return state_->timers.size();
 }
 
-std::size_t ManualScheduler::pendingPostCount() const {
-    return state_->posted.size();
-}
-
 } // namespace korvane

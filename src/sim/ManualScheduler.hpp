@@ -32,7 +32,6 @@ public:
     // Moves the wall clock alone, as a user changing the time would.
     void setWallClock(Date date);
     std::size_t pendingTimerCount() const;
-    std::size_t pendingPostCount() const;
 
 private:
     struct Timer {

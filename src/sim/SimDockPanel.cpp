@@ -5,15 +5,14 @@ namespace korvane {
 SimDockPanel::SimDockPanel(const Screens& screens, const Rect& contentRect, CollectionBehavior behavior)
     : screens_(screens), frame_(contentRect), behavior_(behavior) {}
 
-void SimDockPanel::setFrame(const Rect& frame, bool display, bool animate) {
-    moves_.push_back({frame, display, animate, customAnimationDuration(), level_});
+void SimDockPanel::setFrame(const Rect& frame, bool, bool animate) {
+    moves_.push_back({frame, animate, customAnimationDuration(), level_});
     frame_ = frame;
 }
 
 void SimDockPanel::orderFrontRegardless() {
     if (!closed_) {
         visible_ = true;
-        ++orderedFront_;
     }
 }
 
@@ -35,7 +34,6 @@ std::optional<Screen> SimDockPanel::screen() const {
 
 void SimDockPanel::orderOut() {
     visible_ = false;
-    ++orderedOut_;
 }
 
 void SimDockPanel::close() {

@@ -16,7 +16,6 @@ class SimDockPanel : public DockPanel {
 public:
     struct Move {
         Rect frame;
-        bool display;
         bool animate;
         double duration;
         int level;
@@ -47,8 +46,6 @@ public:
     const std::shared_ptr<DorezOrozView>& rootView() const { return rootView_; }
     int rootViewsSet() const { return rootViewsSet_; }
     bool isClosed() const { return closed_; }
-    int orderedFrontCount() const { return orderedFront_; }
-    int orderedOutCount() const { return orderedOut_; }
     // How many times the panel was told to close its popovers.
     int popoverClosings() const { return popoverClosings_; }
     const std::vector<Move>& moves() const { return moves_; }
@@ -66,8 +63,6 @@ private:
     CollectionBehavior behavior_;
     bool visible_ = false;
     bool closed_ = false;
-    int orderedFront_ = 0;
-    int orderedOut_ = 0;
     int popoverClosings_ = 0;
     std::vector<Move> moves_;
     std::shared_ptr<DorezOrozView> rootView_;

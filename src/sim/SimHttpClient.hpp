@@ -23,7 +23,6 @@ public:
     void answerNext(HttpResult result);
 
     const std::vector<HttpRequest>& requests() const { return requests_; }
-    std::size_t unansweredCount() const { return waiting_.size(); }
 
 private:
     void deliver(std::function<void(HttpResult)> completion, HttpResult result);

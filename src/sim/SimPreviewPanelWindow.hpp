@@ -19,18 +19,16 @@ public:
     bool isVisible() const override { return visible_; }
     void orderFrontRegardless() override;
     void orderOut() override;
-    double alpha() const override { return alpha_; }
     void setAlpha(double alpha) override;
     void animateAlpha(double alpha, double seconds, Curve curve) override;
 
     const std::shared_ptr<PreviewPopoverView>& content() const { return content_; }
-    Size contentSize() const { return contentSize_; }
+    double alpha() const { return alpha_; }
 
     std::vector<std::string> events;
 
 private:
     std::shared_ptr<PreviewPopoverView> content_;
-    Size contentSize_;
     Rect frame_;
     bool visible_ = false;
     double alpha_ = 1;

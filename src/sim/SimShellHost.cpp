@@ -46,7 +46,6 @@ void SimShellHost::openSettingsWindow(std::shared_ptr<SettingsView> view) {
 
 void SimShellHost::openOnboardingWindow(std::shared_ptr<OnboardingView> view) {
     onboarding_ = std::move(view);
-    ++onboardingWindowsOpened_;
     record("onboarding window opened");
 }
 

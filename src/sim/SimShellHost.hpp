@@ -48,7 +48,6 @@ public:
     // The user's side.
     void clickStatusItem();
     void closeSettingsWindowByUser() { settingsVisible_ = false; }
-    void closeOnboardingWindowByUser() { onboarding_.reset(); }
 
     bool hasStatusItem() const { return action_ != nullptr; }
     MenuBarView* popover() const { return popover_.get(); }
@@ -57,7 +56,6 @@ public:
     // The root view of the last settings window opened.
     SettingsView* settings() const { return settings_.get(); }
     int settingsWindowsOpened() const { return settingsWindowsOpened_; }
-    int onboardingWindowsOpened() const { return onboardingWindowsOpened_; }
 
     // False: the desktop has no status bar (no tray).
     bool statusBarAvailable = true;
@@ -85,7 +83,6 @@ private:
     std::optional<SettingsView::Section> lastSettingsSection_;
     std::shared_ptr<SettingsView> settings_;
     int settingsWindowsOpened_ = 0;
-    int onboardingWindowsOpened_ = 0;
 };
 
 } // namespace korvane

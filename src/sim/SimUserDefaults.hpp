@@ -34,7 +34,6 @@ public:
 
     void setUnopenable(const std::string& suiteName, bool unopenable = true);
     SimUserDefaults& domain(const std::string& name);
-    bool hasDomain(const std::string& name) const { return domains_.contains(name); }
 
 private:
     SimUserDefaults standard_;

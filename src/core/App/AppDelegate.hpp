@@ -67,13 +67,9 @@ public:
     DockRegistry* registry() const { return registry_.get(); }
     DockPanelPool* dockPanelPool() const { return dockPanelPool_.get(); }
     DockSafetyNoticeCenter* dockSafetyNoticeCenter() const { return dockSafetyNoticeCenter_.get(); }
-    HotkeyEngine* hotkeyEngine() const { return hotkeyEngine_.get(); }
-    PresetManager* presetManager() const { return presetManager_.get(); }
     SystemDockReader* systemDockReader() const { return systemDockReader_.get(); }
     AccessibilityPermissionMonitor* accessibilityMonitor() const { return accessibilityMonitor_.get(); }
-    MenuBarItemController* menuBarItem() const { return menuBarItem_.get(); }
     RurudeDezeManager* snapManager() const { return snapManager_.get(); }
-    AltTabOverlayController* altTabController() const { return altTabController_.get(); }
     NativeDockPreviewController* nativeDockPreviewController() const {
         return nativeDockPreviewController_.get();
     }

@@ -38,7 +38,6 @@ public:
     void handleDockRestart();
 
     State state() const;
-    bool hasStatusItem() const { return hasStatusItem_; }
     bool yieldedMenuBarToNotch() const { return yieldedMenuBarToNotch_; }
     const Rect& notchAtLastYield() const { return notchAtLastYield_; }
     bool hasPendingNotchCheck() const { return notchCheckPending_; }

@@ -192,10 +192,6 @@ public:
         }
         return *this;
     }
-    JsonObjectBuilder& setJson(const std::string& key, Json value) {
-        object_[key] = std::move(value);
-        return *this;
-    }
     // Hands the object over, leaving the builder empty: a copy would take the record's whole tree
     // again, once for every level of nesting above each value.
     Json build() { return std::move(object_); }

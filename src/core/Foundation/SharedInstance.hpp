@@ -24,7 +24,8 @@ private:
     }
 };
 
-// Holds the one instance of T, made with T::makeShared() on first use. Tests may replace it.
+// Holds the one instance of T, made with T::makeShared() on first use, until the shared instances
+// are reset (a test's fresh simulated Mac).
 template <class T> class SharedInstance {
 public:
     static T& get() {
@@ -34,8 +35,6 @@ public:
         }
         return *instance;
     }
-    static void replace(std::unique_ptr<T> instance) { slot() = std::move(instance); }
-    static void reset() { slot().reset(); }
 
 private:
     static std::unique_ptr<T>& slot() {

@@ -76,7 +76,6 @@ public:
     // that each item's menu and removal reach that item alone. The number of items renewed.
     std::size_t renewRepeatedItemIds();
     bool autoHide() const { return behavior.autoHide; }
-    void setAutoHide(bool autoHide) { behavior.autoHide = autoHide; }
 
     // All sixteen fields, both dates included.
     bool operator==(const DockConfiguration&) const = default;

@@ -24,7 +24,6 @@ inline constexpr AXError invalidUIElementObserver = -25203;
 inline constexpr AXError cannotComplete = -25204;
 inline constexpr AXError attributeUnsupported = -25205;
 inline constexpr AXError actionUnsupported = -25206;
-inline constexpr AXError notificationUnsupported = -25207;
 inline constexpr AXError notImplemented = -25208;
 inline constexpr AXError notificationAlreadyRegistered = -25209;
 inline constexpr AXError notificationNotRegistered = -25210;

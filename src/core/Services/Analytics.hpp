@@ -54,7 +54,6 @@ public:
 
     const std::map<Event, std::int64_t>& counters() const { return counters_; }
     Date lastFlush() const { return lastFlush_; }
-    const std::string& endpoint() const { return endpoint_; }
 
 private:
     void flushIfNeeded();

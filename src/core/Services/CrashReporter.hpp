@@ -42,7 +42,6 @@ public:
                        BreadcrumbLevel level = BreadcrumbLevel::info);
 
     bool isStarted() const { return isStarted_; }
-    const std::optional<std::string>& dsn() const { return dsn_; }
     // "Korvane@<version>+<build>".
     std::string releaseName() const;
     // The stored anonymous id, made and stored on first use.

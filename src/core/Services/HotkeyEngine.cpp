@@ -51,18 +51,20 @@ bool HotkeyEngine::registerHotKey(const Uuid& id, std::uint32_t keyCode, std::ui
     }
     unregister(id);
     const std::uint32_t carbonID = nextCarbonId_++;
-    const EventHotKeyId eventID{fourCC("QRVN"), carbonID};
-    HotKeyRef ref = 0;
-    const std::int32_t status = hotKeys_.registerEventHotKey(keyCode, modifiers, eventID, ref);
-    if (status != HotKeyStatus::noErr || ref == 0) {
+    HotkeyRegistration registration{id, carbonID, {fourCC("QRVN"), carbonID}, 0, std::move(handler)};
+    const std::int32_t status =
+        hotKeys_.registerEventHotKey(keyCode, modifiers, registration.eventID, registration.ref);
+    if (status != HotKeyStatus::noErr || registration.ref == 0) {
         Logger::preset().error("Failed to register hotkey (keyCode: %u, modifiers: %u): OSStatus %d.",
                                keyCode, modifiers, status);
         return false;
     }
-    HotKeyDispatch::instance().handlers[carbonID] = std::make_shared<std::function<void()>>(handler);
-    registrations_[id] = HotkeyRegistration{id, carbonID, eventID, ref, std::move(handler)};
+    HotKeyDispatch::instance().handlers[carbonID] =
+        std::make_shared<std::function<void()>>(registration.handler);
+    const HotkeyRegistration& filed =
+        registrations_.insert_or_assign(id, std::move(registration)).first->second;
     installHotKeyHandlerIfNeeded();
-    Logger::preset().info("Hotkey registered for %s.", id.uuidString());
+    Logger::preset().info("Hotkey registered for %s.", filed.id.uuidString());
     return true;
 }
 
@@ -75,7 +77,7 @@ void HotkeyEngine::unregister(const Uuid& id) {
     registrations_.erase(it);
     hotKeys_.unregisterEventHotKey(registration.ref);
     HotKeyDispatch::instance().handlers.erase(registration.carbonID);
-    Logger::preset().debug("Hotkey unregistered for %s.", id.uuidString());
+    Logger::preset().debug("Hotkey unregistered for %s.", registration.id.uuidString());
 }
 
 void HotkeyEngine::unregisterAll() {

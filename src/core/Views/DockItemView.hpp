@@ -129,9 +129,7 @@ public:
 
     const DockItem& item() const { return item_; }
     DockEdge edge() const { return edge_; }
-    bool isHovered() const { return isHovered_; }
     bool iconsOnly() const { return iconsOnly_; }
-    bool canRemove() const { return static_cast<bool>(onRemove_); }
     const State& state() const { return *runtime_.state; }
 
     // S: the style's icon size rounded.

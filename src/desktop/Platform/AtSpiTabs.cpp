@@ -192,7 +192,6 @@ public:
         }
         return false;
     }
-    bool timedOut() const { return timedOut_; }
 
     // ---- one object ----
 

@@ -16,7 +16,6 @@ public:
     explicit JournalLogSink(bool useJournal = true);
 
     void write(const LogRecord& record) override;
-    bool writesToJournal() const { return journal_; }
 
 private:
     bool journal_;

@@ -123,10 +123,6 @@ DockWidgetHostWidget::DockWidgetHostWidget(DockWidgetView view,
 
 DockWidgetHostWidget::~DockWidgetHostWidget() = default;
 
-const DockTooltipPopup* DockWidgetHostWidget::tooltip() const {
-    return tooltipPopup_ && tooltipPopup_->isVisible() ? tooltipPopup_.get() : nullptr;
-}
-
 bool DockWidgetHostWidget::eventFilter(QObject* watched, QEvent* event) {
     if (watched != content_) {
         return QWidget::eventFilter(watched, event);
@@ -178,14 +174,6 @@ void DockWidgetHostWidget::syncTooltip() {
     tooltipPopup_->showFor(QString::fromStdString(tip->text),
                            QRect(content_->mapToGlobal(frame.topLeft()), frame.size()), view_->edge,
                            tooltipOpaque_);
-}
-
-void DockWidgetHostWidget::setHovered(bool hovered) {
-    if (view_->isHovered == hovered) {
-        return;
-    }
-    view_->isHovered = hovered;
-    overlay_->show(view_->hoverHighlight());
 }
 
 void DockWidgetHostWidget::setDropRing(std::optional<Color> color) {

@@ -24,7 +24,6 @@ public:
     ~DockWidgetHostWidget() override;
 
     const DockWidgetView& view() const { return *view_; }
-    void setHovered(bool hovered);
     // The row's drop ring round the tile, over the widget's drawing, in `color`; none: no ring.
     void setDropRing(std::optional<Color> color);
     // A new host view for the same row (a new record, a hover change). The widget's own view and
@@ -36,8 +35,6 @@ public:
     QWidget* content() const { return content_; }
     // No compositor runs: the tooltip is drawn opaque and clipped to its capsule.
     void setTooltipOpaque(bool opaque) { tooltipOpaque_ = opaque; }
-    // The tooltip popup while it shows.
-    const DockTooltipPopup* tooltip() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -2,19 +2,10 @@
 
 #include "X11/X11Connection.hpp"
 
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <xcb/shape.h>
 
 namespace korvane {
-namespace {
-
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-
-} // namespace
 
 std::uint32_t DockWindowHints::currentDesktop() const {
     std::uint32_t desktop = 0;
@@ -133,13 +124,6 @@ void DockWindowHints::setInputRegion(const std::vector<QRect>& rectangles) {
     xcb_shape_rectangles(x_.connection(), XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
                          window_, 0, 0, static_cast<std::uint32_t>(xRectangles.size()), xRectangles.data());
     xcb_flush(x_.connection());
-}
-
-bool DockWindowHints::compositorRunning(X11Connection& x) {
-    const xcb_atom_t selection = x.atom("_NET_WM_CM_S" + std::to_string(x.screenNumber()));
-    std::unique_ptr<xcb_get_selection_owner_reply_t, FreeDeleter> reply(xcb_get_selection_owner_reply(
-        x.connection(), xcb_get_selection_owner(x.connection(), selection), nullptr));
-    return reply && reply->owner != XCB_WINDOW_NONE;
 }
 
 } // namespace korvane

@@ -53,10 +53,6 @@ public:
     // takes none, so a hidden dock never swallows a click.
     void setInputRegion(const std::vector<QRect>& rectangles);
 
-    // Whether a compositing manager runs on the window's screen: it owns the `_NET_WM_CM_Sn`
-    // selection.
-    static bool compositorRunning(X11Connection& x);
-
     // Asks a compositor for no shadow around `window`: the dock's own, or the frame a window
     // manager puts round it, which is what a compositor draws and reads the request from.
     void refuseCompositorShadow(xcb_window_t window);

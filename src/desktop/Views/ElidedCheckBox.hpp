@@ -11,7 +11,6 @@ class ElidedCheckBox final : public QCheckBox {
 public:
     explicit ElidedCheckBox(QString title, QWidget* parent = nullptr);
 
-    const QString& fullTitle() const { return title_; }
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
 

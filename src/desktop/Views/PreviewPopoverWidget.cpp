@@ -86,11 +86,6 @@ PreviewPopoverWidget::PreviewPopoverWidget(QWidget* parent) : QWidget(parent) {
     connect(&frames_, &QTimer::timeout, this, [this] { update(); });
 }
 
-double PreviewPopoverWidget::hoverLevel(const std::string& cardID) const {
-    const auto found = hover_.find(cardID);
-    return found != hover_.end() ? found->second.value(uptime()) : 0;
-}
-
 void PreviewPopoverWidget::viewChanged() {
     if (pointer_) {
         pointerAt(*pointer_);

@@ -32,10 +32,6 @@ public:
     void setReduceTransparency(bool reduce);
     // What the popover paints: its panel's rounded shape; nothing without a view.
     QRegion drawnRegion() const;
-    // Whether frames follow each other now: a hover eases or a progress ring turns.
-    bool isAnimating() const { return frames_.isActive(); }
-    // How far each card's hover look has gone, 0 to 1, by card.
-    double hoverLevel(const std::string& cardID) const;
 
     std::vector<PaintedElement> paintedElements() const override;
 

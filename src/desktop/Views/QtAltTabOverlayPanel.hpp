@@ -50,7 +50,6 @@ public:
 
     // Whether the keyboard grab is held now.
     bool holdsKeyboard() const { return holdsKeyboard_; }
-    double scrollOffset() const { return scrollOffset_; }
 
     std::vector<PaintedElement> paintedElements() const override;
 

@@ -89,13 +89,11 @@ void QtPreviewPanelWindow::orderOut() {
 
 void QtPreviewPanelWindow::setAlpha(double alpha) {
     fade_->stop();
-    alpha_ = alpha;
     setWindowOpacity(alpha);
 }
 
 void QtPreviewPanelWindow::animateAlpha(double alpha, double seconds, Curve curve) {
     fade_->stop();
-    alpha_ = alpha;
     fade_->setDuration(static_cast<int>(std::lround(seconds * 1000)));
     fade_->setStartValue(windowOpacity());
     fade_->setEndValue(alpha);

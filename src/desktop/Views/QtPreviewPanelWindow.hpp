@@ -33,7 +33,6 @@ public:
     bool isVisible() const override { return QWidget::isVisible(); }
     void orderFrontRegardless() override;
     void orderOut() override;
-    double alpha() const override { return alpha_; }
     void setAlpha(double alpha) override;
     void animateAlpha(double alpha, double seconds, Curve curve) override;
 
@@ -57,7 +56,6 @@ private:
     PreviewPopoverWidget* popover_;
     QPropertyAnimation* fade_;
     Rect frame_;
-    double alpha_ = 1;
 };
 
 } // namespace korvane

@@ -27,11 +27,6 @@ SymbolLabel::SymbolLabel(std::string_view symbol, double side, const QString& te
     setText(text);
 }
 
-void SymbolLabel::setSymbol(std::string_view symbol) {
-    symbol_ = symbol;
-    update();
-}
-
 void SymbolLabel::setText(const QString& text) {
     text_->setText(text);
     text_->setVisible(!text.isEmpty());

@@ -16,7 +16,6 @@ public:
     // `side`: the symbol's square in pixels.
     SymbolLabel(std::string_view symbol, double side, const QString& text = {}, QWidget* parent = nullptr);
 
-    void setSymbol(std::string_view symbol);
     const std::string& symbol() const { return symbol_; }
     void setText(const QString& text);
     QString text() const;

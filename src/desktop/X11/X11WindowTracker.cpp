@@ -161,7 +161,7 @@ void X11WindowTracker::reread(std::uint32_t id, X11WindowReader::Icon icon) {
     const bool changed = !(facts.front() == it->second);
     it->second = std::move(facts.front());
     if (changed) {
-        notify(Change::window, id);
+        notify(Change::window);
     }
 }
 
@@ -259,7 +259,7 @@ void X11WindowTracker::rereadProperty(std::uint32_t window, xcb_atom_t property)
         current.iconPixels = std::move(keptPixels);
     }
     if (changed) {
-        notify(Change::window, window);
+        notify(Change::window);
     }
 }
 
@@ -277,7 +277,7 @@ void X11WindowTracker::rereadFrame(std::uint32_t window) {
     const Rect client = facts.client;
     const Rect frame = facts.frame;
     if (reader_.readFrame(facts) && (facts.client != client || facts.frame != frame)) {
-        notify(Change::window, window);
+        notify(Change::window);
     }
 }
 

@@ -25,14 +25,13 @@ class X11WindowTracker {
 public:
     enum class Change {
         windows,        // windows came or went, or the stacking order changed
-        window,         // one window's facts changed (`window` names it)
+        window,         // one window's facts changed
         activeWindow,   // `_NET_ACTIVE_WINDOW` changed
         desktops,       // the number of desktops or the current one changed
         showingDesktop, // `_NET_SHOWING_DESKTOP` changed
     };
     struct Event {
         Change change;
-        std::uint32_t window = 0;
     };
     using Observers = SubscriberList<const Event&>;
 
@@ -86,9 +85,9 @@ private:
     // Reads only the window's client area and frame again.
     void rereadFrame(std::uint32_t window);
     void handleDestroy(const xcb_destroy_notify_event_t& event);
-    void notify(Change change, std::uint32_t window = 0) {
+    void notify(Change change) {
         ++changeCount_;
-        observers_.notify(Event{change, window});
+        observers_.notify(Event{change});
     }
 
     X11Connection& x_;

@@ -297,6 +297,7 @@ TEST_F(DockItemTest, ActionsGoThroughTheWorkspace) {
     ASSERT_EQ(mac.workspace().openedDocuments().size(), 1u);
     EXPECT_EQ(mac.workspace().openedDocuments()[0].urls, std::vector<Url>{doc});
     EXPECT_EQ(mac.workspace().openedDocuments()[0].applicationUrl, mail);
+    EXPECT_TRUE(mac.workspace().openedDocuments()[0].configuration.activates);
 
     item(DockItem::Kind::app(mail)).revealInFinder();
     item(DockItem::Kind::file(doc)).revealInFinder();

@@ -147,6 +147,8 @@ TEST_F(CrashReporterTest, capturesAndBreadcrumbsDoNothingBeforeAStartAndAfterASt
     reporter.addBreadcrumb("dock", "moved");
     ASSERT_EQ(client.breadcrumbs().size(), 1u);
     EXPECT_EQ(client.breadcrumbs()[0].level, BreadcrumbLevel::info);
+    EXPECT_EQ(client.breadcrumbs()[0].category, "dock");
+    EXPECT_EQ(client.breadcrumbs()[0].message, "moved");
     reporter.stop();
     EXPECT_EQ(client.closeCount(), 1);
     EXPECT_FALSE(reporter.isStarted());

@@ -92,7 +92,6 @@ public:
 
     // The view's own ticker; owners redraw on each of its `now` announcements.
     DockWidgetTicker& ticker() { return ticker_; }
-    const DockWidgetTicker& ticker() const { return ticker_; }
 
     // Coming on screen starts the ticker; leaving it stops it.
     void appear();

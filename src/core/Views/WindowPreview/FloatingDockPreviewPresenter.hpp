@@ -63,9 +63,7 @@ public:
 
     const std::optional<std::string>& currentKey() const { return currentKey_; }
     PreviewPopoverModel* previewModel() const { return previewModel_.get(); }
-    Size panelSize() const { return panelSize_; }
     bool isHidePending() const { return dismissTask_.isActive(); }
-    NativeDockPreviewPanel& panel() { return panel_; }
 
 private:
     struct ShowContext {

@@ -28,10 +28,9 @@ public:
     // Shows the window in front without activating the application.
     virtual void orderFrontRegardless() = 0;
     virtual void orderOut() = 0;
-    virtual double alpha() const = 0;
     // Sets the opacity at once, ending a running fade.
     virtual void setAlpha(double alpha) = 0;
-    // Moves the opacity to `alpha` over `seconds`; alpha() answers the target at once.
+    // Moves the opacity to `alpha` over `seconds`.
     virtual void animateAlpha(double alpha, double seconds, Curve curve) = 0;
 };
 

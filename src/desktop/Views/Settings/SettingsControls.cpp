@@ -199,10 +199,6 @@ InfoTipButton::~InfoTipButton() {
     }
 }
 
-InfoTipPopover* InfoTipButton::popover() const {
-    return popover_ && popover_->isVisible() ? popover_.get() : nullptr;
-}
-
 void InfoTipButton::syncPopover() {
     if (!tip_.isPresented) {
         if (popover_) {

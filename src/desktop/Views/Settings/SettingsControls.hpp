@@ -85,9 +85,6 @@ public:
     explicit InfoTipButton(const std::string& help);
     ~InfoTipButton() override;
 
-    // The popover while it shows.
-    InfoTipPopover* popover() const;
-
 private:
     // Shows or hides the popover as `tip_` says.
     void syncPopover();

@@ -22,9 +22,10 @@ constexpr double highlightRadius = 6;
 
 class SidebarRow : public QAbstractButton {
 public:
-    SidebarRow(SettingsSidebar& sidebar, SettingsSection section) : sidebar_(sidebar), section_(section) {
+    SidebarRow(SettingsSidebar& sidebar, const SettingsSidebar::Row& row)
+        : sidebar_(sidebar), section_(row.section), icon_(row.icon) {
         setObjectName(QStringLiteral("SettingsSidebarRow"));
-        setText(settings::text(section.rawValue()));
+        setText(settings::text(row.title));
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [this] { sidebar_.select(section_); });
     }
@@ -50,7 +51,7 @@ protected:
         const double side = std::min<double>(icon.width(), fontMetrics().height());
         painter.drawPixmap(
             QPointF(icon.center().x() + 1 - side / 2, icon.center().y() + 1 - side / 2),
-            symbolPixmap(section_.icon(), side, palette().color(QPalette::WindowText), devicePixelRatioF()));
+            symbolPixmap(icon_, side, palette().color(QPalette::WindowText), devicePixelRatioF()));
         const QRect title(icon.right() + iconGap, 0, width() - icon.right() - iconGap - rowPaddingX,
                           height());
         painter.drawText(title, Qt::AlignVCenter | Qt::AlignLeft,
@@ -60,14 +61,15 @@ protected:
 private:
     SettingsSidebar& sidebar_;
     SettingsSection section_;
+    std::string_view icon_;
 };
 
 } // namespace
 
-QHBoxLayout* SettingsSidebarWidget::sidebarRow(SettingsSidebar& sidebar, SettingsSection section) {
+QHBoxLayout* SettingsSidebarWidget::sidebarRow(SettingsSidebar& sidebar, const SettingsSidebar::Row& row) {
     auto* inset = new QHBoxLayout;
     inset->setContentsMargins(rowInset, 0, rowInset, 0);
-    inset->addWidget(new SidebarRow(sidebar, section));
+    inset->addWidget(new SidebarRow(sidebar, row));
     return inset;
 }
 
@@ -83,7 +85,7 @@ SettingsSidebarWidget::SettingsSidebarWidget(SettingsSidebar& sidebar) {
     header->setContentsMargins(12, 12, 12, 8);
     column->addWidget(header);
     for (const auto& row : sidebar.rows()) {
-        column->addLayout(sidebarRow(sidebar, row.section));
+        column->addLayout(sidebarRow(sidebar, row));
     }
     column->addStretch(1);
     selection_ = sidebar.selection.sink([this](const SettingsSection&) { update(); });

@@ -17,7 +17,7 @@ public:
 
 private:
     // One section's row, inset from the sidebar's sides.
-    static QHBoxLayout* sidebarRow(SettingsSidebar& sidebar, SettingsSection section);
+    static QHBoxLayout* sidebarRow(SettingsSidebar& sidebar, const SettingsSidebar::Row& row);
 
     Cancellable selection_;
 };
