@@ -1,5 +1,6 @@
 #include "Platform/DesktopImages.hpp"
 
+#include "Foundation/FileIO.hpp"
 #include "Views/SymbolGlyph.hpp"
 
 #include <QBuffer>
@@ -72,25 +73,37 @@ QImage DesktopImages::readIcon(QIODevice& device, int side) {
     return image;
 }
 
-std::optional<Size> DesktopImages::pixelSize(const Bytes& bytes) const {
-    QBuffer buffer;
-    if (!openOver(buffer, bytes)) {
-        return std::nullopt;
-    }
-    QImageReader reader(&buffer);
-    const QSize named = reader.size();
-    if (named.isEmpty()) {
-        return std::nullopt;
-    }
-    if (!withinPixelBound(pixels(named))) {
-        return pixels(named); // refused by its header: nothing need be decoded
-    }
-    // The header need not name the size decoded (see readIcon): the first frame is decoded to know.
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        return std::nullopt;
-    }
-    return pixels(image.size());
+void DesktopImages::readImageFile(const std::filesystem::path& file, ImageFileCompletion completion) const {
+    loop_.post([file, completion = std::move(completion)] {
+        ImageFile read;
+        try {
+            const std::string text = readFile(file);
+            read.bytes = Bytes(text.begin(), text.end());
+        } catch (const FileError&) {
+            completion(read);
+            return;
+        }
+        QBuffer buffer;
+        if (!openOver(buffer, read.bytes)) {
+            read.verdict = ImageFile::Verdict::notAnImage;
+            completion(read);
+            return;
+        }
+        QImageReader reader(&buffer);
+        const QSize named = reader.size();
+        read.pixelSize = pixels(named);
+        if (named.isEmpty()) {
+            read.verdict = ImageFile::Verdict::notAnImage;
+        } else if (!withinPixelBound(read.pixelSize)) {
+            read.verdict = ImageFile::Verdict::tooManyPixels;
+        } else {
+            buffer.seek(0);
+            QImage image = readIcon(buffer);
+            read.verdict = image.isNull() ? ImageFile::Verdict::tooManyPixels : ImageFile::Verdict::image;
+            read.image = fromQImage(std::move(image));
+        }
+        completion(read);
+    });
 }
 
 std::optional<Image> DesktopImages::decode(const Bytes& bytes) const {

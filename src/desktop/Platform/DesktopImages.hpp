@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Scheduler.hpp"
 #include "Platform/Image.hpp"
 
 #include <QImage>
@@ -24,8 +25,11 @@ private:
 // them. Needs the QGuiApplication.
 class DesktopImages : public Images {
 public:
-    std::optional<Size> pixelSize(const Bytes& bytes) const override;
+    // Verdicts on files are handed back on `loop`, which must outlive this object.
+    explicit DesktopImages(Scheduler& loop) : loop_(loop) {}
+
     std::optional<Image> decode(const Bytes& bytes) const override;
+    void readImageFile(const std::filesystem::path& file, ImageFileCompletion completion) const override;
     std::optional<Bytes> pngData(const Image& image) const override;
     Image systemSymbol(const std::string& name) const override;
 
@@ -38,6 +42,9 @@ public:
     // The longest side, in pixels, at which an icon is drawn: largestIconSide points at the
     // largest scale of the screens.
     static int largestIconPixels();
+
+private:
+    Scheduler& loop_;
 };
 
 } // namespace korvane

@@ -125,7 +125,7 @@ private:
                                                std::vector<std::filesystem::path>{}, scheduler_,
                                                [this] { entryReader_.read(); }};
     DesktopWorkspace workspace_{scheduler_, entryIndex_, applications_.get()};
-    DesktopImages images_;
+    DesktopImages images_{scheduler_};
     DesktopApplication application_{notifications_};
     DesktopSystemAppearance appearance_;
     DesktopColorSchemePreference colorScheme_{xsettings_.get(), scheduler_};

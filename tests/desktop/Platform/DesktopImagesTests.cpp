@@ -1,7 +1,9 @@
 #include "CraftedImages.hpp"
+#include "EventLoopWait.hpp"
 #include "Models/DockItem.hpp"
 #include "Platform/DesktopImages.hpp"
 #include "Platform/DesktopPlatform.hpp"
+#include "Platform/QtScheduler.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 
 #include <QBuffer>
@@ -29,7 +31,8 @@ TEST(DesktopImages, PngWrittenThroughQtReadsBackPixelForPixel) {
     source.fill(QColor(10, 20, 30, 128));
     source.setPixelColor(2, 1, QColor(200, 100, 50, 255));
 
-    const DesktopImages images;
+    QtScheduler loop;
+    const DesktopImages images(loop);
     const auto png = images.pngData(DesktopImages::fromQImage(source));
     ASSERT_TRUE(png);
     ASSERT_GE(png->size(), 8u);
@@ -44,7 +47,8 @@ TEST(DesktopImages, PngWrittenThroughQtReadsBackPixelForPixel) {
 }
 
 TEST(DesktopImages, NothingDecodesFromNonImagesOrEncodesFromTheEmptyImage) {
-    const DesktopImages images;
+    QtScheduler loop;
+    const DesktopImages images(loop);
     EXPECT_EQ(images.decode({}), std::nullopt);
     EXPECT_EQ(images.decode({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}), std::nullopt);
     EXPECT_EQ(images.pngData(Image()), std::nullopt);
@@ -54,7 +58,8 @@ TEST(DesktopImages, NothingDecodesFromNonImagesOrEncodesFromTheEmptyImage) {
 // An icon is decoded no larger than it is ever drawn, keeping its aspect, and one of more pixels
 // than the bound is refused by its header.
 TEST(DesktopImages, ImagesAreDecodedAtMostAtTheLargestIconSizeWithinAPixelBound) {
-    const DesktopImages images;
+    QtScheduler loop;
+    const DesktopImages images(loop);
     ASSERT_EQ(DesktopImages::largestIconPixels(), 256) << "the offscreen screen's scale is 1";
     struct Case {
         int width;
@@ -67,7 +72,6 @@ TEST(DesktopImages, ImagesAreDecodedAtMostAtTheLargestIconSizeWithinAPixelBound)
     };
     for (const auto& c : cases) {
         const Bytes png = blankPng(c.width, c.height);
-        EXPECT_EQ(images.pixelSize(png), (Size{static_cast<double>(c.width), static_cast<double>(c.height)}));
         const auto decoded = images.decode(png);
         EXPECT_EQ(decoded ? std::optional(decoded->size()) : std::nullopt, c.decoded)
             << c.width << " × " << c.height;
@@ -77,7 +81,8 @@ TEST(DesktopImages, ImagesAreDecodedAtMostAtTheLargestIconSizeWithinAPixelBound)
 // Some formats name in their header a smaller image than they decode: the image decoded is what
 // is bounded and scaled, one frame of it, and its size is what the icon choosers are told.
 TEST(DesktopImages, ImagesThatDecodeLargerThanTheirHeaderSaysAreKeptAtTheLargestIconSize) {
-    const DesktopImages images;
+    QtScheduler loop;
+    const DesktopImages images(loop);
     struct Case {
         const char* shape;
         Bytes bytes;
@@ -96,7 +101,6 @@ TEST(DesktopImages, ImagesThatDecodeLargerThanTheirHeaderSaysAreKeptAtTheLargest
     };
     for (const auto& c : cases) {
         EXPECT_LT(c.bytes.size(), 160'000u) << c.shape;
-        EXPECT_EQ(images.pixelSize(c.bytes), c.decoded) << c.shape;
         const auto decoded = images.decode(c.bytes);
         ASSERT_TRUE(decoded) << c.shape;
         EXPECT_EQ(decoded->size(), (Size{256, 256})) << c.shape;
@@ -107,7 +111,7 @@ TEST(DesktopImages, ImagesThatDecodeLargerThanTheirHeaderSaysAreKeptAtTheLargest
 // by the decoder and by the chooser, also when its file is named as a PNG.
 TEST(DesktopImages, AnImageThatDecodesPastThePixelBoundIsRefused) {
     DesktopPlatform platform;
-    const DesktopImages images;
+    auto& images = platform.images();
     const Bytes lying = test::gifOnScreen(4097, 4096, 16);
     EXPECT_EQ(images.decode(lying), std::nullopt);
 
@@ -119,7 +123,10 @@ TEST(DesktopImages, AnImageThatDecodesPastThePixelBoundIsRefused) {
     AppIconOverrideStore store(std::filesystem::path(folder.filePath("overrides").toStdString()), images);
     const DockItem link(DockItem::Kind::url(*Url::parse("https://example.org")), std::nullopt, std::nullopt);
     const DockConfiguration dock({.name = "Links", .items = {link}});
-    const auto applied = store.applyIcon(Url::fileUrl(file), link, dock);
+    std::optional<ImageFile> read;
+    images.readImageFile(file, [&](ImageFile answer) { read = std::move(answer); });
+    ASSERT_TRUE(test::waitUntil([&] { return read.has_value(); }));
+    const auto applied = store.applyIcon(Url::fileUrl(file), *read, link, dock);
     EXPECT_NE(applied.outcome, AppIconOverrideStore::IconApplication::Outcome::changedItem);
     EXPECT_FALSE(applied.item);
 }

@@ -136,7 +136,7 @@ TEST_F(ThemeIconsTest, ALargeThemeIconIsKeptOnlyAtTheSizeDrawn) {
     QtScheduler scheduler;
     const DesktopEntryIndex entries;
     const DesktopWorkspace workspace(scheduler, entries);
-    const DesktopImages images;
+    const DesktopImages images(scheduler);
     const std::pair<const char*, std::function<Image()>> reads[] = {
         {"an entry's icon", [&] { return workspace.iconForFile(entry); }},
         {"a file's type icon", [&] { return workspace.iconForFile(notes); }},

@@ -246,9 +246,13 @@ void DockEditorView::changeItem(const DockItem& item) {
 }
 
 void DockEditorView::replaceIcon(const DockItem& item, const Url& file) {
-    if (const auto changed = CustomIconChoice::apply(iconOverrides_, draft(), item, file, dialogs_)) {
-        changeItem(*changed);
-    }
+    iconOverrides_.readIconFile(
+        file, lifetime_.guard([item, file](DockEditorView& self, const ImageFile& read) {
+            if (const auto changed = CustomIconChoice::apply(self.iconOverrides_, self.draft(), item, file,
+                                                             read, self.dialogs_)) {
+                self.changeItem(*changed);
+            }
+        }));
 }
 
 void DockEditorView::replaceIcon(const DockItem& item) {

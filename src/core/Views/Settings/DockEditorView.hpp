@@ -3,6 +3,7 @@
 #include "Foundation/Binding.hpp"
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Color.hpp"
+#include "Foundation/LifetimeToken.hpp"
 #include "Foundation/Published.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Foundation/Url.hpp"
@@ -104,6 +105,8 @@ private:
     std::shared_ptr<Session> session_;
     AppIconOverrideStore& iconOverrides_;
     Dialogs& dialogs_;
+    // Last: an icon file read after the editor went changes nothing.
+    LifetimeToken<DockEditorView> lifetime_{this};
 };
 
 } // namespace korvane
