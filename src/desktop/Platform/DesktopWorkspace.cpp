@@ -3,21 +3,18 @@
 #include "Platform/DesktopEntry.hpp"
 #include "Platform/DesktopImages.hpp"
 #include "Platform/FileManagerSelection.hpp"
+#include "Platform/GenericIcons.hpp"
 #include "Platform/ProcessFacts.hpp"
 #include "Platform/ThemeIcons.hpp"
 #include "Platform/XdgDefaultApplications.hpp"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
-#include <QIcon>
 #include <QImage>
 #include <QMimeDatabase>
-#include <QPixmap>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QStyle>
 #include <QUrl>
 #include <algorithm>
 #include <csignal>
@@ -199,11 +196,8 @@ Image DesktopWorkspace::iconForFile(const std::filesystem::path& path) const {
         image = fileTypeIcon(file, side);
     }
     if (image.isNull()) {
-        // The style's own generic icons exist even where no icon theme is installed.
-        image = QApplication::style()
-                    ->standardIcon(file.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon)
-                    .pixmap(side, side)
-                    .toImage();
+        // Korvane's own, which need no icon theme installed (the style's would read the theme).
+        image = file.isDir() ? GenericIcons::folder(side) : GenericIcons::file(side);
     }
     return DesktopImages::fromQImage(std::move(image));
 }

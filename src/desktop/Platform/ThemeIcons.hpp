@@ -5,12 +5,12 @@
 
 namespace korvane {
 
-// Icons that the icon theme names, read as every outside image is. The file is found as the XDG
-// icon theme lookup finds it (the user's theme, the themes it inherits, then "hicolor", in Qt's
-// theme folders, then Qt's unthemed fallback folders) and read through DesktopImages::readIcon.
+// Icons that the icon theme names, read as every outside image is. The file is the one that an
+// IconThemeIndex of Qt's current theme settings finds, read through DesktopImages::readIcon.
 // QIcon would keep the file's full pixels for as long as it caches the icon, however few it draws,
 // and anyone can drop a file of many pixels into the theme folders of their home. Main loop only:
-// the themes' indexes are kept once read, and each icon once read at a size, within a bound.
+// the index is kept while the settings stay the same, and each icon once read at a size, within a
+// bound.
 class ThemeIcons {
 public:
     // The icon `name` no larger than `side` pixels (a scalable one drawn at that size); the null

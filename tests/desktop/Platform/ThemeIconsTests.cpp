@@ -69,42 +69,6 @@ private:
     const QString theme_ = QIcon::themeName();
 };
 
-// The lookup of icon themes: the user's theme at the size nearest the one drawn, then the themes
-// it inherits, then hicolor, then the unthemed folders; a name never leaves the themes' folders.
-TEST_F(ThemeIconsTest, AnIconIsFoundInTheUsersThemeItsParentsHicolorAndTheUnthemedFolders) {
-    writeTheme("Test", "Parent", {"48x48/apps", "256x256/apps"});
-    writeTheme("Parent", "Test", {"64x64/apps"}); // a loop ends
-    writeTheme("hicolor", "", {"256x256/apps"});
-    writeIcon("icons/Test/48x48/apps/near.png", 48, Qt::red);
-    writeIcon("icons/Test/256x256/apps/near.png", 256, Qt::green);
-    writeIcon("icons/Parent/64x64/apps/inherited.png", 64, Qt::blue);
-    writeIcon("icons/hicolor/256x256/apps/inherited.png", 256, Qt::yellow);
-    writeIcon("icons/hicolor/256x256/apps/fallback.png", 256, Qt::cyan);
-    writeIcon("pixmaps/unthemed.png", 32, Qt::magenta);
-
-    struct Case {
-        const char* name;
-        int side;
-        QColor colour;
-        QSize size;
-    };
-    const Case cases[] = {
-        {"near", 48, Qt::red, {48, 48}},
-        {"near", 200, Qt::green, {200, 200}},
-        {"inherited", 256, Qt::blue, {64, 64}},
-        {"fallback", 64, Qt::cyan, {64, 64}},
-        {"unthemed", 64, Qt::magenta, {32, 32}},
-        {"missing", 64, QColor(), {}},
-        {"../Test/48x48/apps/near", 48, QColor(), {}},
-        {"", 48, QColor(), {}},
-    };
-    for (const auto& c : cases) {
-        const QImage image = ThemeIcons::image(c.name, c.side);
-        EXPECT_EQ(colourOf(image), c.colour) << c.name << " at " << c.side;
-        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size) << c.name << " at " << c.side;
-    }
-}
-
 // Every item that shows one icon asks for it: it is looked up and read once per size and theme. A
 // file gone since is still drawn; another size, or the same name in another theme, is read anew.
 TEST_F(ThemeIconsTest, AnIconAskedAgainIsNeitherLookedUpNorReadAgain) {
