@@ -221,6 +221,11 @@ TEST_F(OutsideFileReaderTest, NonFilesNonImagesAndTooManyPixelsAreAnsweredWithou
     EXPECT_EQ(cases[6].read.named, QSize(20000, 20000));
     EXPECT_EQ(reader_->readBytes(fifo, 4096).outcome, Outcome::notAFile);
     EXPECT_EQ(reader_->readBytes(folder, 4096).outcome, Outcome::notAFile);
+    // More bytes than any icon has are not decoded.
+    const std::string tooLarge(OutsideFileReader::maxImageBytes + 1, '\0');
+    EXPECT_EQ(reader_->decodeBytes(tooLarge, 64).problem, "an image of more than 33554432 bytes");
+    EXPECT_EQ(reader_->decodeFile(write("large.png", tooLarge), 64).problem,
+              "an image file of more than 33554432 bytes");
     EXPECT_EQ(theReader(), reader) << "the same reader answered them all";
 }
 
