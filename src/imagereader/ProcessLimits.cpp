@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -10,10 +11,12 @@
 namespace korvane::imagereader {
 namespace {
 
-// Address space: Qt on the offscreen platform with its image plugins takes 70 MiB once started;
-// the costliest image allowed, a 16-bit PNG of 4096 × 4096 (128 MiB of pixels), peaks at 350 MiB
-// with its converted copy and Qt's two image threads. 512 MiB holds that with room, and ends an
-// image that tries for gigabytes at the first allocation past it.
+// Address space beyond what the process holds when it starts (its program and the libraries it
+// links, Qt's among them: about 70 MiB; in a sanitizer build also the sanitizer's terabytes of
+// reserved shadow, beside which no fixed limit would leave room). Qt on the offscreen platform takes
+// little more once started; the costliest image allowed, a 16-bit PNG of 4096 × 4096 (128 MiB of
+// pixels), takes about 280 MiB more with its converted copy and Qt's two image threads. 512 MiB
+// holds that with room, and ends an image that tries for gigabytes at the first allocation past it.
 constexpr rlim_t addressSpaceBytes = rlim_t{512} << 20;
 // Processor time one request may use: the costliest image allowed takes about 1.3 s, an icon of
 // 256 × 256 a few milliseconds.
@@ -22,6 +25,13 @@ constexpr rlim_t requestCpuSeconds = 2;
 // signal not to end it. The process ends itself, between requests, once it has used most of it.
 constexpr rlim_t totalCpuSeconds = 600;
 constexpr rlim_t retireAfterCpuSeconds = totalCpuSeconds - 60;
+
+rlim_t addressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    rlim_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE));
+}
 
 bool setLimit(int resource, rlim_t soft, rlim_t hard) {
     const rlimit limit{soft, hard};
@@ -55,7 +65,8 @@ bool limitProcess() {
     if (::close_range(STDERR_FILENO + 1, ~0U, 0) != 0) {
         return false;
     }
-    return setLimit(RLIMIT_CORE, 0, 0) && setLimit(RLIMIT_AS, addressSpaceBytes, addressSpaceBytes) &&
+    const rlim_t addressSpace = addressSpaceInUse() + addressSpaceBytes;
+    return setLimit(RLIMIT_CORE, 0, 0) && setLimit(RLIMIT_AS, addressSpace, addressSpace) &&
            setLimit(RLIMIT_CPU, requestCpuSeconds, totalCpuSeconds);
 }
 

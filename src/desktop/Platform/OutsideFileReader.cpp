@@ -105,7 +105,7 @@ OutsideFileReader::ImageRead OutsideFileReader::decodeBytes(std::string_view byt
         return imageRead(answered(Status::notAnImage));
     }
     if (bytes.size() > maxImageBytes) {
-        return imageRead(refused("image bytes of more than " + std::to_string(maxImageBytes)));
+        return imageRead(refused("an image of more than " + std::to_string(maxImageBytes) + " bytes"));
     }
     RequestHeader header = request(RequestKind::decodeBytes);
     header.side = clampedSide(side);

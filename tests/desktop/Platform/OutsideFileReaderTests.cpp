@@ -8,12 +8,17 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sstream>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -216,6 +221,11 @@ TEST_F(OutsideFileReaderTest, NonFilesNonImagesAndTooManyPixelsAreAnsweredWithou
     EXPECT_EQ(cases[6].read.named, QSize(20000, 20000));
     EXPECT_EQ(reader_->readBytes(fifo, 4096).outcome, Outcome::notAFile);
     EXPECT_EQ(reader_->readBytes(folder, 4096).outcome, Outcome::notAFile);
+    // More bytes than any icon has are not decoded.
+    const std::string tooLarge(OutsideFileReader::maxImageBytes + 1, '\0');
+    EXPECT_EQ(reader_->decodeBytes(tooLarge, 64).problem, "an image of more than 33554432 bytes");
+    EXPECT_EQ(reader_->decodeFile(write("large.png", tooLarge), 64).problem,
+              "an image file of more than 33554432 bytes");
     EXPECT_EQ(theReader(), reader) << "the same reader answered them all";
 }
 
@@ -370,6 +380,135 @@ TEST(OutsideFileReader, AReaderThatCannotStartAnswersBeyondLimitsAndSaysWhy) {
     const auto read = reader.decodeBytes("bytes", 64);
     EXPECT_EQ(read.outcome, Outcome::beyondLimits);
     EXPECT_EQ(read.problem, "cannot start /nonexistent/korvane-imagereader: No such file or directory");
+}
+
+std::string readyFrame() {
+    std::string frame;
+    imagereader::append(frame, imagereader::FrameKind::ready);
+    return frame;
+}
+
+// A stand-in reader: says `first`, takes a request's header, and says `answer`.
+std::filesystem::path standInReader(const std::filesystem::path& folder, const std::string& first,
+                                    const std::string& answer) {
+    std::ofstream(folder / "first").write(first.data(), static_cast<std::streamsize>(first.size()));
+    std::ofstream(folder / "answer").write(answer.data(), static_cast<std::streamsize>(answer.size()));
+    const auto script = folder / "reader";
+    std::ofstream(script) << "#!/bin/sh\ncat '" << (folder / "first").string() << "'\nhead -c "
+                          << sizeof(imagereader::RequestHeader) << " >/dev/null\ncat '"
+                          << (folder / "answer").string() << "'\nexec sleep 60\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    return script;
+}
+
+// korvane takes nothing from its reader that the request could not have had in answer.
+TEST_F(OutsideFileReaderTest, AnAnswerOutOfItsBoundsEndsTheReader) {
+    using namespace imagereader;
+    const auto answer = [](Status status, std::int32_t width, std::int32_t height, std::uint64_t fileBytes) {
+        AnswerHeader header;
+        header.status = static_cast<std::uint32_t>(status);
+        header.namedWidth = width;
+        header.namedHeight = height;
+        header.width = width;
+        header.height = height;
+        header.fileBytes = fileBytes;
+        std::string frame;
+        append(frame, FrameKind::answer);
+        append(frame, header);
+        return frame + std::string(static_cast<std::size_t>(width * height * 4 + fileBytes), '\0');
+    };
+    std::string stamped;
+    append(stamped, FrameKind::stamp);
+    append(stamped, FileStamp{});
+    struct Case {
+        const char* what;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"pixels past the side asked", answer(Status::done, 65, 1, 0)},
+        {"file bytes for bytes sent", answer(Status::done, 1, 1, 1)},
+        {"a file's stamp for bytes sent", stamped + answer(Status::done, 1, 1, 0)},
+        {"a status of no meaning", answer(static_cast<Status>(9), 0, 0, 0)},
+        {"a frame of no meaning", std::string(4, '\7') + answer(Status::done, 1, 1, 0)},
+    };
+    for (const Case& c : cases) {
+        OutsideFileReader reader(standInReader(folder_.path().toStdString(), readyFrame(), c.said));
+        const auto read = reader.decodeBytes("bytes", 64);
+        EXPECT_EQ(read.outcome, Outcome::beyondLimits) << c.what;
+        EXPECT_EQ(read.problem, "a broken answer") << c.what;
+    }
+    OutsideFileReader unready(standInReader(folder_.path().toStdString(), "no frame", ""));
+    EXPECT_EQ(unready.decodeBytes("bytes", 64).problem,
+              "the reader did not start: it said something else first");
+}
+
+// The reader takes nothing from korvane out of the wire's bounds: it ends instead, without waiting
+// for more and without an answer.
+TEST(ImageReader, ARequestOutOfItsBoundsEndsTheReader) {
+    using namespace imagereader;
+    // The header, and the payload it counts when that is small.
+    const auto request = [](RequestKind kind, std::uint32_t side, std::uint64_t maxBytes,
+                            std::uint64_t payload) {
+        RequestHeader header;
+        header.kind = static_cast<std::uint32_t>(kind);
+        header.side = side;
+        header.maxBytes = maxBytes;
+        header.payloadSize = payload;
+        std::string frame;
+        append(frame, header);
+        return frame + std::string(payload <= maxPathBytes ? payload : 0, '/');
+    };
+    struct Case {
+        const char* what;
+        std::string sent;
+        // Whether korvane's end is closed after it.
+        bool ended = false;
+    };
+    const Case cases[] = {
+        {"a kind of no meaning", request(static_cast<RequestKind>(9), 64, 0, 1)},
+        {"image bytes past their bound", request(RequestKind::decodeBytes, 64, 0, maxImageBytes + 1)},
+        {"a path past its bound", request(RequestKind::decodeFile, 64, 0, maxPathBytes + 1)},
+        {"a side of nothing", request(RequestKind::decodeBytes, 0, 0, 1)},
+        {"a side past its bound", request(RequestKind::decodeBytes, maxSide + 1, 0, 1)},
+        {"a read past its bound", request(RequestKind::readBytes, 0, maxReadBytes + 1, 1)},
+        {"a header cut short", request(RequestKind::decodeBytes, 64, 0, 1).substr(0, 10), true},
+    };
+    ChildLauncher launcher;
+    for (const Case& c : cases) {
+        int ends[2];
+        ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+        const auto launched = launcher.launch(KORVANE_IMAGE_READER, ends[1]);
+        ::close(ends[1]);
+        ASSERT_GT(launched.pid, 0) << c.what;
+        ASSERT_EQ(::write(ends[0], c.sent.data(), c.sent.size()), static_cast<ssize_t>(c.sent.size()));
+        if (c.ended) {
+            ::shutdown(ends[0], SHUT_WR);
+        }
+        // It says it is ready, then ends without another word.
+        std::string said;
+        for (;;) {
+            pollfd watched{ends[0], POLLIN, 0};
+            if (::poll(&watched, 1, 30'000) != 1) {
+                ::kill(launched.pid, SIGKILL);
+                said += " (still running)";
+                break;
+            }
+            char bytes[64];
+            const ssize_t got = ::read(ends[0], bytes, sizeof bytes);
+            if (got <= 0) {
+                // An end with some of the request unread comes as a reset.
+                EXPECT_TRUE(got == 0 || errno == ECONNRESET) << c.what << ": " << std::strerror(errno);
+                break;
+            }
+            said.append(bytes, static_cast<std::size_t>(got));
+        }
+        EXPECT_EQ(said, readyFrame()) << c.what;
+        if (said != readyFrame()) {
+            ::kill(launched.pid, SIGKILL);
+        }
+        ::waitpid(launched.pid, nullptr, 0);
+        ::close(ends[0]);
+    }
 }
 
 TEST(RememberedBreaches, AFileThatNeverToldItsStampIsRefusedForAWhileThenTriedAgain) {
