@@ -48,7 +48,7 @@ DecodedIcon decodeIcon(const QByteArray& bytes, int side) {
         image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     // Pixels as korvane draws them; from a palette the conversion is exact, never dithered.
-    icon.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    icon.image = image.convertToFormat(QImage::Format_ARGB32);
     icon.status = icon.image.isNull() ? Status::notAnImage : Status::done;
     return icon;
 }

@@ -11,7 +11,7 @@ namespace korvane::imagereader {
 // An image from outside as korvane draws it.
 struct DecodedIcon {
     Status status = Status::notAnImage;
-    // With `done`: ARGB32 premultiplied, at most `side` pixels on its longest side.
+    // With `done`: ARGB32 (straight alpha), at most `side` pixels on its longest side.
     QImage image;
     // The size the image's header named, when it named one.
     QSize named;

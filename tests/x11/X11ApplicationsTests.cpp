@@ -1,3 +1,4 @@
+#include "ArrivedImages.hpp"
 #include "EventLoopWait.hpp"
 #include "HeldFileSystem.hpp"
 #include "HostFixture.hpp"
@@ -258,8 +259,10 @@ TEST_F(X11ApplicationsTest, anApplicationInstalledRenamedAndRemovedWhileKorvaneR
     EXPECT_EQ(installed.bundleIdentifier, "org.example.Eyes");
     EXPECT_EQ(installed.bundleUrl, Url::fileUrl(entry));
     EXPECT_EQ(installed.localizedName, "Eyes");
-    EXPECT_EQ(host.workspace().applicationName(*installed.bundleUrl), "Eyes");
-    EXPECT_EQ(host.workspace().iconForFile(entry).size(), (Size{24, 24}));
+    // What the docks ask of the entry is read away from the loop.
+    EXPECT_TRUE(waitUntil([&] { return host.workspace().applicationName(*installed.bundleUrl) == "Eyes"; }));
+    EXPECT_EQ(test::whenArrived(host.images(), [&] { return host.workspace().iconForFile(entry); }).size(),
+              (Size{24, 24}));
     // The docks hear of it: the running application is now the entry.
     ASSERT_TRUE(waitUntil([&] { return monitor.runningBundleURLs->contains(Url::fileUrl(entry)); }));
     EXPECT_FALSE(monitor.runningBundleURLs->contains(*before.bundleUrl));

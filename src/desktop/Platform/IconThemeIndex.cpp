@@ -167,24 +167,27 @@ std::optional<std::filesystem::path> IconThemeIndex::find(std::string_view name,
     return std::nullopt;
 }
 
-void IconThemeIndex::report() const {
-    for (const Cut& cut : cuts_) {
-        switch (cut.kind) {
-        case CutKind::folderList:
-            Logger::dock().notice("Took the first %lu folders that icon theme %s lists: more than an icon "
-                                  "theme lists.",
-                                  maxFoldersPerTheme, cut.where);
-            break;
-        case CutKind::folderNames:
-            Logger::dock().notice("Stopped listing icons in %s: more names than a folder of icons holds.",
-                                  cut.where);
-            break;
-        case CutKind::names:
-            Logger::dock().notice("Stopped listing icons at %s: more icons than icon themes hold.",
-                                  cut.where);
-            break;
+std::function<void()> IconThemeIndex::reporter() const {
+    return [cuts = cuts_] {
+        for (const Cut& cut : cuts) {
+            switch (cut.kind) {
+            case CutKind::folderList:
+                Logger::dock().notice(
+                    "Took the first %lu folders that icon theme %s lists: more than an icon "
+                    "theme lists.",
+                    maxFoldersPerTheme, cut.where);
+                break;
+            case CutKind::folderNames:
+                Logger::dock().notice("Stopped listing icons in %s: more names than a folder of icons holds.",
+                                      cut.where);
+                break;
+            case CutKind::names:
+                Logger::dock().notice("Stopped listing icons at %s: more icons than icon themes hold.",
+                                      cut.where);
+                break;
+            }
         }
-    }
+    };
 }
 
 } // namespace korvane

@@ -47,8 +47,9 @@ public:
     // The file of the icon `name` nearest `side` pixels: PNG, then SVG, then XPM in a folder; nullopt
     // when no theme has it, or when `name` is not a plain file name.
     std::optional<std::filesystem::path> find(std::string_view name, int side) const;
-    // Logs where the index stopped at its bounds. Main thread only, as the log is.
-    void report() const;
+    // What logs where the index stopped at its bounds: any thread may take it, the main thread alone
+    // may call it, as the log is.
+    std::function<void()> reporter() const;
 
 private:
     struct Theme {

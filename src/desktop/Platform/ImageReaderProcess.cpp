@@ -150,7 +150,7 @@ bool ImageReaderProcess::takeAnswer(const RequestHeader& header, std::uint64_t m
         return false;
     }
     if (answer.width > 0) {
-        exchange.image = QImage(answer.width, answer.height, QImage::Format_ARGB32_Premultiplied);
+        exchange.image = QImage(answer.width, answer.height, QImage::Format_ARGB32);
         if (exchange.image.isNull()) {
             exchange.problem = "no memory for the image";
             return false;

@@ -46,7 +46,7 @@ public:
     };
     struct ImageRead {
         Outcome outcome = Outcome::beyondLimits;
-        // With done: ARGB32 premultiplied, at most `side` pixels on its longest side.
+        // With done: ARGB32 (straight alpha), at most `side` pixels on its longest side.
         QImage image;
         // The pixel size the image's header named (also with tooManyPixels).
         QSize named;

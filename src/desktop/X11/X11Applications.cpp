@@ -143,6 +143,10 @@ void X11Applications::entriesChanged() {
     // The active window is the one it was: its application changed identity, which the end and
     // the launch above told. Nobody switched applications, so no activation is announced.
     takeFront();
+    announceEntriesChanged();
+}
+
+void X11Applications::announceEntriesChanged() {
     notifications_.post(WorkspaceNotification::didChangeApplicationEntries, std::nullopt);
 }
 

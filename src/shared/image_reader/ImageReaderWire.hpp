@@ -76,9 +76,9 @@ enum class Status : std::uint32_t {
     refused = 5,
 };
 
-// Followed by width × height pixels, four bytes each, ARGB32 premultiplied (Qt's
-// Format_ARGB32_Premultiplied), rows top to bottom with no padding; then `fileBytes` bytes of the
-// file.
+// Followed by width × height pixels, four bytes each, ARGB32 with straight alpha (Qt's
+// Format_ARGB32: a half-transparent pixel keeps its colour exactly), rows top to bottom with no
+// padding; then `fileBytes` bytes of the file.
 struct AnswerHeader {
     std::uint32_t status = 0;
     // 1 when the child ends after this answer (it has used most of its processor time).

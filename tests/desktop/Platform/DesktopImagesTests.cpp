@@ -1,3 +1,4 @@
+#include "ArrivedImages.hpp"
 #include "CraftedImages.hpp"
 #include "EventLoopWait.hpp"
 #include "Models/DockItem.hpp"
@@ -32,13 +33,13 @@ TEST(DesktopImages, PngWrittenThroughQtReadsBackPixelForPixel) {
     source.setPixelColor(2, 1, QColor(200, 100, 50, 255));
 
     QtScheduler loop;
-    const DesktopImages images(loop);
+    DesktopImages images(loop);
     const auto png = images.pngData(DesktopImages::fromQImage(source));
     ASSERT_TRUE(png);
     ASSERT_GE(png->size(), 8u);
     EXPECT_EQ(Bytes(png->begin(), png->begin() + 8), (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
 
-    const auto read = images.decode(*png);
+    const auto read = test::whenArrived(images, [&] { return images.decode(*png); });
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), (Size{3, 2}));
     const auto& pixels = dynamic_cast<const QtImage&>(*read->representation()).image();
@@ -48,9 +49,14 @@ TEST(DesktopImages, PngWrittenThroughQtReadsBackPixelForPixel) {
 
 TEST(DesktopImages, NothingDecodesFromNonImagesOrEncodesFromTheEmptyImage) {
     QtScheduler loop;
-    const DesktopImages images(loop);
-    EXPECT_EQ(images.decode({}), std::nullopt);
-    EXPECT_EQ(images.decode({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}), std::nullopt);
+    DesktopImages images(loop);
+    EXPECT_EQ(test::whenArrived(images, [&] { return images.decode({}); }), std::nullopt);
+    EXPECT_EQ(test::whenArrived(
+                  images,
+                  [&] {
+                      return images.decode({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+                  }),
+              std::nullopt);
     EXPECT_EQ(images.pngData(Image()), std::nullopt);
     EXPECT_TRUE(images.systemSymbol("no.such.symbol").isEmpty());
 }
@@ -59,7 +65,7 @@ TEST(DesktopImages, NothingDecodesFromNonImagesOrEncodesFromTheEmptyImage) {
 // than the bound is refused by its header.
 TEST(DesktopImages, ImagesAreDecodedAtMostAtTheLargestIconSizeWithinAPixelBound) {
     QtScheduler loop;
-    const DesktopImages images(loop);
+    DesktopImages images(loop);
     ASSERT_EQ(DesktopImages::largestIconPixels(), 256) << "the offscreen screen's scale is 1";
     struct Case {
         int width;
@@ -72,7 +78,7 @@ TEST(DesktopImages, ImagesAreDecodedAtMostAtTheLargestIconSizeWithinAPixelBound)
     };
     for (const auto& c : cases) {
         const Bytes png = blankPng(c.width, c.height);
-        const auto decoded = images.decode(png);
+        const auto decoded = test::whenArrived(images, [&] { return images.decode(png); });
         EXPECT_EQ(decoded ? std::optional(decoded->size()) : std::nullopt, c.decoded)
             << c.width << " × " << c.height;
     }
@@ -82,7 +88,7 @@ TEST(DesktopImages, ImagesAreDecodedAtMostAtTheLargestIconSizeWithinAPixelBound)
 // is bounded and scaled, one frame of it, and its size is what the icon choosers are told.
 TEST(DesktopImages, ImagesThatDecodeLargerThanTheirHeaderSaysAreKeptAtTheLargestIconSize) {
     QtScheduler loop;
-    const DesktopImages images(loop);
+    DesktopImages images(loop);
     struct Case {
         const char* shape;
         Bytes bytes;
@@ -101,7 +107,7 @@ TEST(DesktopImages, ImagesThatDecodeLargerThanTheirHeaderSaysAreKeptAtTheLargest
     };
     for (const auto& c : cases) {
         EXPECT_LT(c.bytes.size(), 160'000u) << c.shape;
-        const auto decoded = images.decode(c.bytes);
+        const auto decoded = test::whenArrived(images, [&] { return images.decode(c.bytes); });
         ASSERT_TRUE(decoded) << c.shape;
         EXPECT_EQ(decoded->size(), (Size{256, 256})) << c.shape;
     }
@@ -113,7 +119,7 @@ TEST(DesktopImages, AnImageThatDecodesPastThePixelBoundIsRefused) {
     DesktopPlatform platform;
     auto& images = platform.images();
     const Bytes lying = test::gifOnScreen(4097, 4096, 16);
-    EXPECT_EQ(images.decode(lying), std::nullopt);
+    EXPECT_EQ(test::whenArrived(images, [&] { return images.decode(lying); }), std::nullopt);
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -138,7 +144,8 @@ TEST(DesktopImages, AnItemsLargeIconIsDecodedAtTheLargestIconSize) {
     const Bytes png = blankPng(4000, 4000);
     ASSERT_LT(png.size(), 100'000u);
     const DockItem item(DockItem::Kind::url(*Url::parse("https://example.org")), std::nullopt, png);
-    EXPECT_EQ(item.resolvedIcon().size(), (Size{256, 256}));
+    EXPECT_EQ(test::whenArrived(platform.images(), [&] { return item.resolvedIcon(); }).size(),
+              (Size{256, 256}));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ArrivedImages.hpp"
 #include "Platform/DesktopImages.hpp"
 #include "Platform/DesktopWorkspace.hpp"
 #include "Platform/GenericIcons.hpp"
@@ -45,9 +46,10 @@ TEST(GenericIconsTest, aFileWithoutAThemeIconShowsTheGenericIcon) {
 
     QtScheduler scheduler;
     const DesktopEntryIndex entries;
-    const DesktopWorkspace workspace(scheduler, entries);
+    DesktopImages images(scheduler);
+    const DesktopWorkspace workspace(scheduler, entries, images);
     const auto pixels = [&](const std::filesystem::path& path) {
-        const Image icon = workspace.iconForFile(path);
+        const Image icon = test::whenArrived(images, [&] { return workspace.iconForFile(path); });
         return icon.isEmpty() ? QImage() : dynamic_cast<const QtImage&>(*icon.representation()).image();
     };
     const int side = DesktopImages::largestIconPixels();

@@ -211,7 +211,7 @@ TEST_F(IconThemeIndexTest, aThemeOfTwentyThousandFoldersIsListedUpToTheBoundAndO
 
     RecordingLogSink log;
     Logger::setSink(&log);
-    index.report();
+    index.reporter()();
     Logger::setSink(nullptr);
     ASSERT_EQ(log.records.size(), 1u);
     EXPECT_NE(log.records[0].message.find("first 1024 folders"), std::string::npos) << log.records[0].message;
@@ -256,7 +256,7 @@ TEST_F(IconThemeIndexTest, aFolderOfTooManyNamesIsReadUpToTheBound) {
 
     RecordingLogSink log;
     Logger::setSink(&log);
-    index.report();
+    index.reporter()();
     Logger::setSink(nullptr);
     ASSERT_EQ(log.records.size(), 1u);
     EXPECT_NE(log.records[0].message.find("more names than a folder of icons holds"), std::string::npos);

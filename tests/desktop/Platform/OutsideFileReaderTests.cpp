@@ -147,7 +147,7 @@ TEST_F(OutsideFileReaderTest, ImagesComeBackAsTheirPixelsAtMostAtTheSizeAsked) {
 
     const auto read = reader_->decodeFile(file, 256, true);
     ASSERT_EQ(read.outcome, Outcome::done) << read.problem;
-    EXPECT_EQ(read.image, translucent.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    EXPECT_EQ(read.image, translucent) << "a half-transparent pixel keeps its colour";
     EXPECT_EQ(read.named, QSize(3, 2));
     EXPECT_EQ(read.bytes, translucentPng) << "the file's bytes, when asked for";
     EXPECT_EQ(reader_->decodeFile(file, 256).bytes, "");
@@ -163,7 +163,7 @@ TEST_F(OutsideFileReaderTest, ImagesComeBackAsTheirPixelsAtMostAtTheSizeAsked) {
     ASSERT_EQ(QImageReader(&buffer).imageFormat(), QImage::Format_Indexed8) << "a palette PNG";
     const auto red = reader_->decodeBytes(palettePng, 256);
     ASSERT_EQ(red.outcome, Outcome::done) << red.problem;
-    EXPECT_EQ(red.image.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(red.image.format(), QImage::Format_ARGB32);
     EXPECT_EQ(red.image.size(), QSize(16, 16));
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {

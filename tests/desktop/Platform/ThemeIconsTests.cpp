@@ -1,4 +1,6 @@
+#include "ArrivedImages.hpp"
 #include "Platform/DesktopImages.hpp"
+#include "Platform/DesktopPlatform.hpp"
 #include "Platform/DesktopWorkspace.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "Platform/ThemeIcons.hpp"
@@ -26,6 +28,12 @@ QColor colourOf(const QImage& image) {
 // Icon themes of the test's own in a temporary folder, Qt's only theme folders while it runs.
 class ThemeIconsTest : public ::testing::Test {
 protected:
+    // The icon as the platform gives it once it has arrived.
+    QImage themeIcon(const QString& name, int side) {
+        return test::whenArrived(platform_.images(), [&] { return ThemeIcons::image(name, side); })
+            .value_or(QImage());
+    }
+
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         QIcon::setThemeSearchPaths({icons()});
@@ -62,6 +70,7 @@ protected:
     }
 
     QTemporaryDir folder_;
+    DesktopPlatform platform_;
 
 private:
     const QStringList searchPaths_ = QIcon::themeSearchPaths();
@@ -76,12 +85,12 @@ TEST_F(ThemeIconsTest, AnIconAskedAgainIsNeitherLookedUpNorReadAgain) {
     writeTheme("Other", "", {"48x48/apps"});
     writeIcon("icons/Test/48x48/apps/shared.png", 48, Qt::red);
     writeIcon("icons/Other/48x48/apps/shared.png", 48, Qt::blue);
-    EXPECT_EQ(colourOf(ThemeIcons::image("shared", 48)), QColor(Qt::red));
+    EXPECT_EQ(colourOf(themeIcon("shared", 48)), QColor(Qt::red));
     ASSERT_TRUE(QFile::remove(folder_.filePath("icons/Test/48x48/apps/shared.png")));
-    EXPECT_EQ(colourOf(ThemeIcons::image("shared", 48)), QColor(Qt::red));
-    EXPECT_TRUE(ThemeIcons::image("shared", 40).isNull());
+    EXPECT_EQ(colourOf(themeIcon("shared", 48)), QColor(Qt::red));
+    EXPECT_TRUE(themeIcon("shared", 40).isNull());
     QIcon::setThemeName("Other");
-    EXPECT_EQ(colourOf(ThemeIcons::image("shared", 48)), QColor(Qt::blue));
+    EXPECT_EQ(colourOf(themeIcon("shared", 48)), QColor(Qt::blue));
 }
 
 // A theme icon of 4096 × 4096 pixels in a 256-pixel folder, as anyone can put one in their home's
@@ -97,14 +106,18 @@ TEST_F(ThemeIconsTest, ALargeThemeIconIsKeptOnlyAtTheSizeDrawn) {
     const std::filesystem::path notes = folder_.filePath("notes.txt").toStdString();
     std::ofstream(notes) << "text";
 
-    QtScheduler scheduler;
-    const DesktopEntryIndex entries;
-    const DesktopWorkspace workspace(scheduler, entries);
-    const DesktopImages images(scheduler);
+    auto& images = platform_.images();
+    const auto arrived = [&](std::function<Image()> ask) { return test::whenArrived(images, ask); };
     const std::pair<const char*, std::function<Image()>> reads[] = {
-        {"an entry's icon", [&] { return workspace.iconForFile(entry); }},
-        {"a file's type icon", [&] { return workspace.iconForFile(notes); }},
-        {"a symbol", [&] { return images.systemSymbol("link.circle.fill"); }},
+        {"an entry's icon",
+         [&] { return arrived([&] { return platform_.workspace().iconForFile(entry); }); }},
+        {"a file's type icon",
+         [&] { return arrived([&] { return platform_.workspace().iconForFile(notes); }); }},
+        {"a symbol",
+         [&] {
+             themeIcon("web-browser", DesktopImages::largestIconPixels());
+             return images.systemSymbol("link.circle.fill");
+         }},
     };
     constexpr std::size_t fullImage = 4096 * 4096 * 4;
     for (const auto& [what, read] : reads) {

@@ -232,7 +232,8 @@ TEST_F(SettingsWindowTest, everyPageIsTitledAndNamesAreShownAsTheyStandNotAsMark
         EXPECT_TRUE(title->isVisibleTo(window.get())) << section;
         if (std::string_view(section) == "Docks") {
             find<QComboBox>(QStringLiteral("DockPicker"))->activated(0);
-            EXPECT_TRUE(shownAsItStands(QStringLiteral("<b>Bold</b> app")));
+            // The entry is read away from the loop: its name shows once it has come.
+            EXPECT_TRUE(test::waitUntil([&] { return shownAsItStands(QStringLiteral("<b>Bold</b> app")); }));
         } else if (std::string_view(section) == "Presets" || std::string_view(section) == "Hotkeys") {
             EXPECT_TRUE(shownAsItStands(QStringLiteral("<b>Bold</b>"))) << section;
             EXPECT_TRUE(shownAsItStands(QStringLiteral("⌘F5"))) << section;
