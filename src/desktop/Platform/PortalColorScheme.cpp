@@ -305,28 +305,33 @@ void PortalColorScheme::work() {
         return;
     }
     for (;;) {
+        const auto made = std::chrono::steady_clock::now();
+        bool opened = false;
         if (Connection bus(address, *this); bus.isOpen()) {
+            opened = true;
             if (!bus.follow(stop_)) {
                 return;
             }
             reportLoss();
         }
-        if (!rest(reconnectPause)) {
+        if (!rest(made + (opened ? std::chrono::milliseconds(connectionSpacing) : unreachablePause))) {
             return;
         }
     }
 }
 
-bool PortalColorScheme::rest(std::chrono::milliseconds pause) const {
+bool PortalColorScheme::rest(std::chrono::steady_clock::time_point until) const {
     pollfd wait{stop_, POLLIN, 0};
-    const auto until = std::chrono::steady_clock::now() + pause;
-    for (auto left = pause; left.count() > 0; left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  until - std::chrono::steady_clock::now())) {
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return true;
+        }
         if (::poll(&wait, 1, static_cast<int>(left.count())) > 0) {
             return false;
         }
     }
-    return true;
 }
 
 void PortalColorScheme::hand(std::optional<ColorScheme> answer) {
@@ -347,7 +352,7 @@ void PortalColorScheme::hand(std::optional<ColorScheme> answer) {
 }
 
 void PortalColorScheme::reportLoss() {
-    // Said once: a sender of oversized messages would otherwise have it said every second.
+    // Said once: a sender of oversized messages would otherwise have it said at each connection.
     if (std::exchange(lossReported_, true)) {
         return;
     }
