@@ -1,6 +1,7 @@
 #include "KorvaneApp.hpp"
 
 #include "Platform/DesktopPlatform.hpp"
+#include "Platform/QtMessageLog.hpp"
 #include "QuitSignalWatcher.hpp"
 #include "Views/WindowPreview/FloatingDockPreviewPresenter.hpp"
 #include "X11/X11Display.hpp"
@@ -14,6 +15,7 @@ namespace korvane {
 
 int KorvaneApp::main(int argc, char* argv[], const std::filesystem::path& runtimeFolder,
                      SingleInstanceLock instanceLock) {
+    QtMessageLog::install();
     // Qt hands a window's pixels to the X server in shared memory, and before painting where the
     // server may still be reading them it waits for the server: a round trip in every frame of a
     // dock's animation. Sent within the request instead, a frame waits for nothing. Qt reads the

@@ -1,6 +1,7 @@
 #include "EventLoopWait.hpp"
 #include "Foundation/Logger.hpp"
 #include "Models/DockPalette.hpp"
+#include "Platform/PortalColorScheme.hpp"
 #include "SessionBus.hpp"
 #include "TestClient.hpp"
 #include "Views/DockBarHarness.hpp"
@@ -246,6 +247,24 @@ TEST_F(PortalColorSchemeTest, aSchemeChangeAboveWhatKorvaneTakesIsDroppedAndTheB
     EXPECT_TRUE(answersPing()) << "the bus connection no longer reads";
     portalSwitches(1);
     EXPECT_TRUE(turnsDark(true)) << showsDark(true).message();
+}
+
+// An owner of the portal's name that sends a change far larger than any setting each time korvane
+// has connected and read the scheme, 60 times: every one ends korvane's connection. Korvane connects
+// again at once each time, so the 60 are over well within the suite's bound (a second's pause
+// before each new connection would take a minute), and it follows the change that comes after.
+TEST_F(PortalColorSchemeTest, anOwnerEndingEachNewConnectionHoldsKorvaneOffOnlyWhileItKeepsAtIt) {
+    ASSERT_TRUE(turnsDark(true));
+    const std::string sent =
+        test::runCommand({"dbus-send", "--session", "--print-reply", "--reply-timeout=30000",
+                          "--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                          "org.korvane.test.PortalStandIn.OversizedAfterReads",
+                          "uint32:" + std::to_string(PortalColorScheme::maxMessageBytes + 1), "uint32:60"},
+                         std::chrono::seconds(40));
+    ASSERT_NE(sent.find("method return"), std::string::npos)
+        << "korvane did not read the portal 60 times: " << sent;
+    portalSwitches(2);
+    EXPECT_TRUE(turnsDark(false)) << showsDark(false).message();
 }
 
 // The portal prefers light while the theme is a dark one; once the portal leaves the bus, the
