@@ -297,7 +297,7 @@ TEST_F(SettingsWindowTest, everyPageIsTitledAndNamesAreShownAsTheyStandNotAsMark
             EXPECT_TRUE(shownAsItStands(QStringLiteral("<b>Bold</b> app")));
         } else if (std::string_view(section) == "Presets" || std::string_view(section) == "Hotkeys") {
             EXPECT_TRUE(shownAsItStands(QStringLiteral("<b>Bold</b>"))) << section;
-            EXPECT_TRUE(shownAsItStands(QStringLiteral("⌘F5"))) << section;
+            EXPECT_TRUE(shownAsItStands(QStringLiteral("Super+F5"))) << section;
         } else if (std::string_view(section) == "Updates") {
             EXPECT_EQ(find<QLabel>(QStringLiteral("UpdatesStatus"))->textFormat(), Qt::PlainText);
         }
