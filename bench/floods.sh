@@ -2,7 +2,9 @@
 # What floods from the desktop's own services cost a running korvane (one dock, its own Xvfb with
 # openbox, session bus and home): its main loop measured by _NET_WM_PING every 20 ms and its
 # resident memory, while the portal's owner announces 200,000 scheme changes alternating dark and
-# light as fast as it can, while a settings manager rewrites its settings 200,000 times as fast as
+# light as fast as it can, then ends korvane's connection to it 100 times with a change larger than
+# korvane takes, once each time korvane has connected and read it again (how long the 100 take, and
+# korvane's processor time), while a settings manager rewrites its settings 200,000 times as fast as
 # it can, and while 8 clients of the user connect to the second-start socket without pause for
 # 10 s. Then, with a stack popover showing (it watches every press on the desktop, to close at a
 # click outside it), while the mouse wheel turns 1,000 times a second for 10 s and as fast as the
@@ -37,6 +39,8 @@ bench_start_korvane_with_one_dock "$build" '[{"id": "11111111-1111-4111-8111-111
     "kind": {"stack": {"name": "Stack"}}, "badgeCount": 0, "children": []}]'
 
 memory() { echo "resident memory $(($(ps -o rss= -p "$korvane") / 1024)) MiB"; }
+# Processor time korvane has used, in clock ticks of 10 ms.
+ticks() { awk '{ print $14 + $15 }' "/proc/$korvane/stat"; }
 probe() { "$build/bench/korvane-ping-probe" "$window" "$1"; }
 
 echo "idle: $(probe 3); $(memory)"
@@ -48,6 +52,15 @@ dbus-send --session --print-reply --reply-timeout=300000 --dest=org.freedesktop.
 sent=$((($(date +%s%N) - start) / 1000000))
 wait $!
 echo "portal flood (200,000 changes sent in $sent ms): $(cat "$work/probe"); $(memory)"
+
+before=$(ticks)
+start=$(date +%s%N)
+dbus-send --session --print-reply --reply-timeout=300000 --dest=org.freedesktop.portal.Desktop \
+    /org/freedesktop/portal/desktop org.korvane.test.PortalStandIn.OversizedAfterReads uint32:65537 uint32:100 \
+    >/dev/null
+sent=$((($(date +%s%N) - start) / 1000000))
+echo "portal connection ended 100 times by an oversized change: over in $sent ms, korvane's processor" \
+    "$((($(ticks) - before) * 10)) ms"
 
 probe 15 >"$work/probe" &
 start=$(date +%s%N)
@@ -91,8 +104,6 @@ until shown || [ "$x" -ge $((X + WIDTH)) ]; do
 done
 shown || { echo "the stack's popover did not open"; exit 1; }
 xdotool mousemove --sync 1000 600
-# Processor time korvane has used, in clock ticks of 10 ms.
-ticks() { awk '{ print $14 + $15 }' "/proc/$korvane/stat"; }
 wheel() { # RATE (0: as fast as the server takes it) SECONDS
     local count=$(($1 > 0 ? $1 * $2 : 14000 * $2)) before start milliseconds
     probe $(($2 + 5)) >"$work/probe" &

@@ -1,6 +1,8 @@
 #include "KorvaneApp.hpp"
 
 #include "Platform/DesktopPlatform.hpp"
+#include "Platform/IconThemeSettings.hpp"
+#include "Platform/QtMessageLog.hpp"
 #include "QuitSignalWatcher.hpp"
 #include "Views/WindowPreview/FloatingDockPreviewPresenter.hpp"
 #include "X11/X11Display.hpp"
@@ -14,6 +16,7 @@ namespace korvane {
 
 int KorvaneApp::main(int argc, char* argv[], const std::filesystem::path& runtimeFolder,
                      SingleInstanceLock instanceLock) {
+    QtMessageLog::install();
     // Qt hands a window's pixels to the X server in shared memory, and before painting where the
     // server may still be reading them it waits for the server: a round trip in every frame of a
     // dock's animation. Sent within the request instead, a frame waits for nothing. Qt reads the
@@ -53,6 +56,7 @@ KorvaneApp::KorvaneApp(DesktopPlatform& platform, const std::filesystem::path& r
     , instanceLock_(std::move(instanceLock)) {
     boundImageDecoding();
     chooseIconTheme();
+    IconThemeSettings::takeFoldersFromQt();
     // SIGTERM, the session's end and the popover's Quit all end the loop: each runs the sequence.
     // A start that asks from then on waits for the lock instead of being shown a closing window,
     // and takes it once the sequence has saved: what remains to quit (workers left to a file that

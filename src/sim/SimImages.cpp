@@ -1,6 +1,9 @@
 #include "SimImages.hpp"
 
+#include "Foundation/FileIO.hpp"
+
 #include <png.h>
+#include <utility>
 
 namespace korvane {
 namespace {
@@ -19,18 +22,26 @@ bool beginRead(png_image& image, const Bytes& bytes) {
 SimImage::SimImage(int width, int height, std::vector<std::uint8_t> rgba, std::string origin)
     : width_(width), height_(height), rgba_(std::move(rgba)), origin_(std::move(origin)) {}
 
-std::optional<Size> SimImages::pixelSize(const Bytes& bytes) const {
-    png_image image;
-    const bool read = beginRead(image, bytes);
-    png_image_free(&image);
-    if (!read) {
-        return std::nullopt;
-    }
-    return Size{static_cast<double>(image.width), static_cast<double>(image.height)};
-}
-
 std::optional<Image> SimImages::decode(const Bytes& bytes) const {
     ++decodes;
+    if (!decodesLater) {
+        return decodeNow(bytes);
+    }
+    if (const auto known = arrived_.find(bytes); known != arrived_.end()) {
+        return known->second;
+    }
+    waiting_.push_back(bytes);
+    return Image();
+}
+
+void SimImages::arrive() {
+    for (const auto& bytes : std::exchange(waiting_, {})) {
+        arrived_.insert_or_assign(bytes, decodeNow(bytes));
+    }
+    arrivals = *arrivals + 1;
+}
+
+std::optional<Image> SimImages::decodeNow(const Bytes& bytes) const {
     png_image image;
     if (!beginRead(image, bytes) ||
         !withinPixelBound({static_cast<double>(image.width), static_cast<double>(image.height)})) {
@@ -45,6 +56,41 @@ std::optional<Image> SimImages::decode(const Bytes& bytes) const {
     }
     return Image(std::make_shared<SimImage>(static_cast<int>(image.width), static_cast<int>(image.height),
                                             std::move(pixels), "png"));
+}
+
+void SimImages::setVerdict(const std::filesystem::path& file, ImageFile::Verdict verdict) {
+    verdicts_.insert_or_assign(file, verdict);
+}
+
+void SimImages::readImageFile(const std::filesystem::path& file, ImageFileCompletion completion) const {
+    ImageFile read;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) {
+        try {
+            const std::string text = readFile(file);
+            read.bytes = Bytes(text.begin(), text.end());
+            read.verdict = ImageFile::Verdict::notAnImage;
+        } catch (const FileError&) {
+            read.verdict = ImageFile::Verdict::unreadable;
+        }
+    }
+    if (read.verdict == ImageFile::Verdict::notAnImage) {
+        png_image header;
+        if (beginRead(header, read.bytes)) {
+            read.pixelSize = {static_cast<double>(header.width), static_cast<double>(header.height)};
+            if (!withinPixelBound(read.pixelSize)) {
+                read.verdict = ImageFile::Verdict::tooManyPixels;
+            } else if (auto image = decodeNow(read.bytes)) {
+                read.verdict = ImageFile::Verdict::image;
+                read.image = std::move(*image);
+            }
+        }
+        png_image_free(&header);
+    }
+    if (const auto forced = verdicts_.find(file); forced != verdicts_.end()) {
+        read.verdict = forced->second;
+    }
+    loop_.post([completion = std::move(completion), read = std::move(read)] { completion(read); });
 }
 
 std::optional<Bytes> SimImages::pngData(const Image& image) const {

@@ -82,7 +82,7 @@ private:
     SimBundleInfo bundle_;
     SimFolders folders_;
     SimWorkspace workspace_{scheduler_};
-    SimImages images_;
+    SimImages images_{scheduler_};
     SimApplication application_;
     SimSystemAppearance appearance_;
     SimColorSchemePreference colorScheme_;

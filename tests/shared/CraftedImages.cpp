@@ -27,6 +27,24 @@ ImageBytes encoded(const QImage& image, const char* format, bool progressive = f
     return ImageBytes(data.begin(), data.end());
 }
 
+void appendBigEndian(ImageBytes& bytes, std::uint32_t value) {
+    for (int i = 3; i >= 0; --i) {
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// The CRC-32 that PNG chunks end with, over the chunk's type and data.
+std::uint32_t pngCrc(const std::uint8_t* bytes, std::size_t count) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
 QImage solid(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(QColor(40, 120, 200));
@@ -73,6 +91,24 @@ ImageBytes gifPixels(int count) {
 
 ImageBytes solidPng(int width, int height) {
     return encoded(solid(width, height), "png");
+}
+
+ImageBytes pngNaming(int width, int height) {
+    ImageBytes bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto appendChunk = [&bytes](const char* type, const ImageBytes& data) {
+        appendBigEndian(bytes, static_cast<std::uint32_t>(data.size()));
+        const std::size_t start = bytes.size();
+        bytes.insert(bytes.end(), type, type + 4);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        appendBigEndian(bytes, pngCrc(bytes.data() + start, bytes.size() - start));
+    };
+    ImageBytes header;
+    appendBigEndian(header, static_cast<std::uint32_t>(width));
+    appendBigEndian(header, static_cast<std::uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
+    appendChunk("IHDR", header);
+    appendChunk("IDAT", {});
+    return bytes;
 }
 
 ImageBytes gifOnScreen(int screenWidth, int screenHeight, int frame, int frames) {

@@ -12,6 +12,9 @@ using ImageBytes = std::vector<std::uint8_t>;
 
 // A PNG of width × height pixels of one opaque colour.
 ImageBytes solidPng(int width, int height);
+// The start of a PNG naming width × height pixels: its header chunk and an empty chunk of pixel
+// data, all that a reader looks at before it decodes.
+ImageBytes pngNaming(int width, int height);
 // A GIF of `frames` frames of `frame` × `frame` pixels on a logical screen of `screenWidth` ×
 // `screenHeight`: a few hundred bytes whose header Qt reads as the frame's size.
 ImageBytes gifOnScreen(int screenWidth, int screenHeight, int frame, int frames = 1);

@@ -1,6 +1,7 @@
 #include "EventLoopWait.hpp"
 #include "Foundation/Logger.hpp"
 #include "Models/DockPalette.hpp"
+#include "Platform/PortalColorScheme.hpp"
 #include "SessionBus.hpp"
 #include "TestClient.hpp"
 #include "Views/DockBarHarness.hpp"
@@ -8,6 +9,7 @@
 #include "Views/SettingsWindowHarness.hpp"
 #include "X11Test.hpp"
 #include "XSettingsManagerStandIn.hpp"
+#include "Xsettingsd.hpp"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -18,8 +20,6 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
-#include <csignal>
-#include <fstream>
 
 namespace korvane {
 namespace {
@@ -145,20 +145,13 @@ protected:
 
     // Has the running xsettingsd (or a new one) publish the GTK theme `name`.
     void publishTheme(const std::string& name) {
-        const std::string file = data_.filePath("xsettingsd.conf").toStdString();
-        std::ofstream(file) << "Net/ThemeName \"" << name << "\"\n";
-        if (manager_) {
-            ::kill(manager_->pid(), SIGHUP); // xsettingsd reads its file again
-        } else {
-            ASSERT_NO_FATAL_FAILURE(requirePrograms({"xsettingsd"}));
-            manager_ = ChildProcess::start({"xsettingsd", "--config", file});
-            ASSERT_TRUE(manager_.has_value());
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xsettingsd"}));
+        ASSERT_TRUE(manager_.publish("Net/ThemeName \"" + name + "\"\n"));
     }
 
     test::SettingsWindowHarness settingsHarness_{platform_, data_.path().toStdString()};
     std::unique_ptr<SettingsWindow> settings_;
-    std::optional<ChildProcess> manager_;
+    test::Xsettingsd manager_{data_.filePath("xsettingsd.conf").toStdString()};
 };
 
 // The longest the main loop went without turning while it is measured: a timer asks to run every
@@ -248,6 +241,24 @@ TEST_F(PortalColorSchemeTest, aSchemeChangeAboveWhatKorvaneTakesIsDroppedAndTheB
     EXPECT_TRUE(turnsDark(true)) << showsDark(true).message();
 }
 
+// An owner of the portal's name that sends a change far larger than any setting each time korvane
+// has connected and read the scheme, 60 times: every one ends korvane's connection. Korvane connects
+// again at once each time, so the 60 are over well within the suite's bound (a second's pause
+// before each new connection would take a minute), and it follows the change that comes after.
+TEST_F(PortalColorSchemeTest, anOwnerEndingEachNewConnectionHoldsKorvaneOffOnlyWhileItKeepsAtIt) {
+    ASSERT_TRUE(turnsDark(true));
+    const std::string sent =
+        test::runCommand({"dbus-send", "--session", "--print-reply", "--reply-timeout=30000",
+                          "--dest=org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                          "org.korvane.test.PortalStandIn.OversizedAfterReads",
+                          "uint32:" + std::to_string(PortalColorScheme::maxMessageBytes + 1), "uint32:60"},
+                         std::chrono::seconds(40));
+    ASSERT_NE(sent.find("method return"), std::string::npos)
+        << "korvane did not read the portal 60 times: " << sent;
+    portalSwitches(2);
+    EXPECT_TRUE(turnsDark(false)) << showsDark(false).message();
+}
+
 // The portal prefers light while the theme is a dark one; once the portal leaves the bus, the
 // theme's name decides again, live, until a portal comes back.
 class PortalLeavingColorSchemeTest : public ColorSchemeHostTest {
@@ -284,7 +295,7 @@ TEST_F(ThemeNameColorSchemeTest, theDockAndSettingsFollowTheThemeNameLive) {
     ASSERT_NO_FATAL_FAILURE(publishTheme("Adwaita-dark"));
     EXPECT_TRUE(turnsDark(true)) << showsDark(true).message();
     // The manager goes: no preference, the theme's light palette again.
-    manager_->stop();
+    manager_.stop();
     EXPECT_TRUE(turnsDark(false)) << showsDark(false).message();
 }
 

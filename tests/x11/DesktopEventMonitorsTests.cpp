@@ -185,8 +185,8 @@ TEST_F(X11Test, aFloodOfPressesAsksXAndPostsNoMoreForEachOfThemAndAClickAfterItI
     ASSERT_TRUE(handled());
 
     constexpr int clicks = 2000;
-    // A sideways turn of the wheel: up and down over the desktop switch openbox's desktops.
-    for (const int button : {6, 1}) {
+    // Sideways turns of the wheel, both ways: up and down over the desktop switch openbox's desktops.
+    for (const int button : {6, 7, 1}) {
         SCOPED_TRACE("button " + std::to_string(button));
         seen.clear();
         const auto requestsBefore = nextRequest();
@@ -197,11 +197,14 @@ TEST_F(X11Test, aFloodOfPressesAsksXAndPostsNoMoreForEachOfThemAndAClickAfterItI
         ASSERT_TRUE(handled());
         // A few a turn of the loop, which handles many of the events at once; not a few a click.
         EXPECT_LT(nextRequest() - requestsBefore, clicks / 4u);
-        EXPECT_LT(loop.posted - postedBefore, clicks / 4);
         if (button == 1) {
+            EXPECT_LT(loop.posted - postedBefore, clicks / 4);
             ASSERT_FALSE(seen.empty());
             EXPECT_EQ(seen.back().type, EventType::leftMouseUp) << "the last click is handed on whole";
         } else {
+            // The wheel's are no clicks: nothing is posted for them (the one post is the test's
+            // own, once the events were handled) nor handed on.
+            EXPECT_EQ(loop.posted - postedBefore, 1);
             EXPECT_TRUE(seen.empty());
         }
     }

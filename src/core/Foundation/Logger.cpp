@@ -1,14 +1,17 @@
 #include "Foundation/Logger.hpp"
 
+#include <atomic>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace korvane {
 namespace {
 
-LogSink* installedSink = nullptr;
+// Read by every thread that logs: Qt's threads log their messages where they arise.
+std::atomic<LogSink*> installedSink = nullptr;
 
 std::string& bundleIdentifier() {
     static std::string identifier;
@@ -16,8 +19,11 @@ std::string& bundleIdentifier() {
 }
 
 const Logger& categoryLogger(const char* category) {
-    // Loggers live for the whole process; one per category, made on first use.
+    // Loggers live for the whole process; one per category, made on first use, on whichever
+    // thread logs first.
+    static std::mutex making;
     static std::vector<std::unique_ptr<Logger>> loggers;
+    const std::lock_guard lock(making);
     for (const auto& logger : loggers) {
         if (logger->category() == category) {
             return *logger;
@@ -51,6 +57,22 @@ std::string argumentText(const LogArg& arg, char conversion, bool asBoolWord, co
             }
         },
         arg.value);
+}
+
+// `message` cut to Logger::maxMessageBytes with its mark, when it is longer.
+void bound(std::string& message) {
+    if (message.size() <= Logger::maxMessageBytes) {
+        return;
+    }
+    const std::string mark = "… [cut from " + std::to_string(message.size()) + " bytes]";
+    std::size_t end = Logger::maxMessageBytes - mark.size();
+    // A UTF-8 character is at most four bytes: its continuation bytes are not cut from its start.
+    for (int back = 0; back < 3 && end > 0 && (static_cast<unsigned char>(message[end]) & 0xC0) == 0x80;
+         ++back) {
+        --end;
+    }
+    message.resize(end);
+    message += mark;
 }
 
 } // namespace
@@ -151,6 +173,9 @@ const Logger& Logger::snap() {
 const Logger& Logger::analytics() {
     return categoryLogger("analytics");
 }
+const Logger& Logger::qt() {
+    return categoryLogger("qt");
+}
 
 const std::string& Logger::subsystem() {
     static const std::string value = bundleIdentifier().empty() ? "com.korvane.app" : bundleIdentifier();
@@ -172,8 +197,10 @@ void Logger::log(LogLevel level, std::string_view format, const std::vector<LogA
                      std::string(format),
                      formatLogMessage(format, args, false),
                      formatLogMessage(format, args, true)};
-    if (installedSink != nullptr) {
-        installedSink->write(record);
+    bound(record.message);
+    bound(record.redactedMessage);
+    if (LogSink* sink = installedSink.load(); sink != nullptr) {
+        sink->write(record);
         return;
     }
     static StandardErrorLogSink fallback(true);

@@ -57,6 +57,11 @@ std::string formatLogMessage(std::string_view format, const std::vector<LogArg>&
 // effect than the record it writes.
 class Logger {
 public:
+    // A message longer than this is cut to it, at a character's start, and ends in a mark telling
+    // its whole length: text from outside (a decoder's warning quoting a whole data: URI, a
+    // window's title) stays one line a journal or terminal takes at once.
+    static constexpr std::size_t maxMessageBytes = 4096;
+
     Logger(std::string subsystem, std::string category);
 
     static const Logger& dock();
@@ -67,6 +72,8 @@ public:
     static const Logger& crash();
     static const Logger& snap();
     static const Logger& analytics();
+    // Qt's own messages, its plugins' included.
+    static const Logger& qt();
 
     // The application's log subsystem: its bundle identifier, else "com.korvane.app". Fixed on
     // the first use of any category.

@@ -2,7 +2,11 @@
 
 #include "Foundation/Base64.hpp"
 #include "Foundation/Geometry.hpp"
+#include "Foundation/Published.hpp"
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,8 +39,27 @@ private:
     std::shared_ptr<const Representation> representation_;
 };
 
+// What reading an image file came to.
+struct ImageFile {
+    enum class Verdict {
+        image,         // read and decoded: `image` holds it
+        notAnImage,    // read, but the bytes hold no image the platform reads
+        tooManyPixels, // its header names more than Images::maxPixelCount pixels, or it decodes to more
+        beyondLimits,  // decoding it took more memory or time than any image may
+        unreadable,    // not a regular file, or it could not be read
+    };
+    Verdict verdict = Verdict::unreadable;
+    // The file's bytes as read (image, notAnImage, tooManyPixels, beyondLimits).
+    Bytes bytes;
+    // The pixel size its header names (image, tooManyPixels).
+    Size pixelSize;
+    // At most as large as an icon is drawn, as decode gives it.
+    Image image;
+};
+
 // The platform's image services: decoding image files, PNG encoding and the system's named
-// symbol images.
+// symbol images. Images from outside may be read away from the main loop: what is not known yet
+// comes later, and `arrivals` tells when.
 class Images {
 public:
     // The most pixels an image read from a file may have: 4096 × 4096, whose four-byte pixels fill
@@ -48,21 +71,29 @@ public:
     // given, fully magnified. Decoding more pixels than that only takes memory.
     static constexpr double largestIconSide = 256;
 
+    using ImageFileCompletion = std::function<void(ImageFile)>;
+
     virtual ~Images() = default;
-    // The pixel size that the header of `bytes` names, read without decoding the image; nullopt
-    // when they hold no image the platform reads.
-    virtual std::optional<Size> pixelSize(const Bytes& bytes) const = 0;
     // The image that `bytes` hold (any format the platform reads), at most as large as an icon is
     // drawn: a larger one is decoded scaled down, keeping its aspect, to largestIconSide points on
     // its longest side at the screens' scale. Nullopt when they hold none, or one of more than
-    // maxPixelCount pixels.
+    // maxPixelCount pixels, or one whose decoding takes more than any image may. The empty image
+    // while the platform is still reading them: asked again after `arrivals` moved, it knows.
     virtual std::optional<Image> decode(const Bytes& bytes) const = 0;
+    // Reads the file at `file` (one the user chose) and what image it holds; `completion` gets the
+    // verdict on the main loop, never inside this call.
+    virtual void readImageFile(const std::filesystem::path& file, ImageFileCompletion completion) const = 0;
     // Whether an image of `size` pixels is within maxPixelCount.
     static bool withinPixelBound(const Size& size) { return size.width * size.height <= maxPixelCount; }
     // Standard PNG bytes of the image; nullopt when it cannot be encoded (the empty image).
     virtual std::optional<Bytes> pngData(const Image& image) const = 0;
-    // The system symbol of that name; the empty image when the platform has none.
+    // The system symbol of that name; the empty image when the platform has none. The empty image
+    // too while it is being read.
     virtual Image systemSymbol(const std::string& name) const = 0;
+
+    // Raised by one on the main loop whenever images that were being read (by decode, systemSymbol
+    // or the workspace's file icons) have arrived: whoever showed an empty image asks again.
+    Published<std::int64_t> arrivals{0};
 };
 
 } // namespace korvane

@@ -79,6 +79,7 @@ public:
     // Shows the file manager with these files selected.
     virtual void activateFileViewerSelectingUrls(const std::vector<Url>& urls) = 0;
     // The file manager's icon for the file at `path`; a generic icon when there is no such file.
+    // The empty image while the platform is still reading it: it arrives with Images::arrivals.
     virtual Image iconForFile(const std::filesystem::path& path) const = 0;
     // The identifier the bundle at `bundleUrl` declares; nullopt when it cannot be opened as a
     // bundle or declares none.

@@ -58,9 +58,16 @@ std::unique_ptr<AppIconOverrideStore> AppIconOverrideStore::makeShared() {
     return std::make_unique<AppIconOverrideStore>(std::move(directory), platform.images());
 }
 
-AppIconOverrideStore::AppIconOverrideStore(std::optional<std::filesystem::path> directory,
-                                           const Images& images)
-    : directory_(std::move(directory)), images_(images) {}
+AppIconOverrideStore::AppIconOverrideStore(std::optional<std::filesystem::path> directory, Images& images)
+    : directory_(std::move(directory))
+    , images_(images)
+    , arrivals_(images.arrivals.sinkChanges([this](std::int64_t) { imagesArrived(); })) {}
+
+void AppIconOverrideStore::imagesArrived() {
+    std::erase_if(cache_, [](const auto& entry) { return entry.second.isEmpty(); });
+    iconData_.forgetPending();
+    revision = *revision + 1;
+}
 
 std::optional<std::filesystem::path> AppIconOverrideStore::fileURL(const std::string& bundleID) const {
     if (!directory_ || bundleID.empty() || bundleID.find('\0') != std::string::npos) {
@@ -89,6 +96,7 @@ std::optional<Image> AppIconOverrideStore::icon(const std::string& bundleID) {
         knownMissing_.insert(bundleID);
         return std::nullopt;
     }
+    // An image still being read is kept as the empty image until it arrives.
     cache_.insert_or_assign(bundleID, *image);
     return image;
 }
@@ -99,6 +107,10 @@ bool AppIconOverrideStore::setIconData(const Bytes& data, const std::string& bun
         Logger::dock().error("Replacement icon data for %s is not a readable image.", bundleID);
         return false;
     }
+    return store(data, *image, bundleID);
+}
+
+bool AppIconOverrideStore::store(const Bytes& data, const Image& image, const std::string& bundleID) {
     const auto file = fileURL(bundleID);
     if (!file) {
         Logger::dock().error("Failed to save icon override for %s: %s.", bundleID,
@@ -115,7 +127,7 @@ bool AppIconOverrideStore::setIconData(const Bytes& data, const std::string& bun
         Logger::dock().error("Failed to save icon override for %s: %s.", bundleID, e.what());
         return false;
     }
-    cache_.insert_or_assign(bundleID, *image);
+    cache_.insert_or_assign(bundleID, image);
     knownMissing_.erase(bundleID);
     revision = *revision + 1;
     Logger::dock().info("Set icon override for %s.", bundleID);
@@ -128,54 +140,48 @@ bool AppIconOverrideStore::setIcon(const Image& image, const std::string& bundle
         Logger::dock().error("Could not convert replacement icon for %s to PNG.", bundleID);
         return false;
     }
-    return setIconData(*png, bundleID);
+    return store(*png, image, bundleID);
 }
 
-bool AppIconOverrideStore::setIcon(const Url& file, const std::string& bundleID) {
-    std::optional<Bytes> bytes;
-    std::optional<Image> image;
-    try {
-        bytes = toBytes(readFile(file.filePath()));
-        image = images_.decode(*bytes);
-    } catch (const FileError&) {
-        // Reported below together with undecodable files.
-    }
-    if (!image) {
+bool AppIconOverrideStore::setIcon(const Url& file, const ImageFile& read, const std::string& bundleID) {
+    if (read.verdict != ImageFile::Verdict::image) {
         Logger::dock().error("Could not read replacement icon at %s.", file.lastPathComponent());
         return false;
     }
     if (asciiLowercased(file.pathExtension()) == "png") {
-        return setIconData(*bytes, bundleID);
+        store(read.bytes, read.image, bundleID);
+    } else {
+        setIcon(read.image, bundleID);
     }
-    return setIcon(*image, bundleID);
+    return true;
 }
 
-AppIconOverrideStore::IconApplication AppIconOverrideStore::applyIcon(const Url& file, const DockItem& item,
+AppIconOverrideStore::IconApplication AppIconOverrideStore::applyIcon(const Url& file, const ImageFile& read,
+                                                                      const DockItem& item,
                                                                       const DockConfiguration& dock) {
     using Outcome = IconApplication::Outcome;
-    Bytes bytes;
-    try {
-        bytes = toBytes(readFile(file.filePath()));
-    } catch (const FileError&) {
+    using Verdict = ImageFile::Verdict;
+    switch (read.verdict) {
+    case Verdict::unreadable:
         return {Outcome::unreadable, std::nullopt};
-    }
-    const auto size = images_.pixelSize(bytes);
-    if (!size) {
-        Logger::dock().error("Refused the icon %s: it is not an image that can be read.",
-                             file.lastPathComponent());
-        return {Outcome::unreadable, std::nullopt};
-    }
-    if (!Images::withinPixelBound(*size)) {
+    case Verdict::tooManyPixels:
         Logger::dock().error("Refused the icon %s: its %ld × %ld pixels are more than an icon may have.",
-                             file.lastPathComponent(), static_cast<long>(size->width),
-                             static_cast<long>(size->height));
+                             file.lastPathComponent(), static_cast<long>(read.pixelSize.width),
+                             static_cast<long>(read.pixelSize.height));
         return {Outcome::tooManyPixels, std::nullopt};
+    case Verdict::beyondLimits:
+        Logger::dock().error("Refused the icon %s: reading it takes more memory or time than an image may.",
+                             file.lastPathComponent());
+        return {Outcome::beyondLimits, std::nullopt};
+    case Verdict::image:
+    case Verdict::notAnImage:
+        break;
     }
     if (const auto bundleID = item.bundleID()) {
-        return {setIcon(file, *bundleID) ? Outcome::storedOverride : Outcome::unreadable, std::nullopt};
+        return {setIcon(file, read, *bundleID) ? Outcome::storedOverride : Outcome::unreadable, std::nullopt};
     }
     DockItem changed = item;
-    changed.customIconData = std::move(bytes);
+    changed.customIconData = read.bytes;
     if (!fitsWith(dock, changed)) {
         Logger::dock().error("Refused the icon %s: the dock %s would be too large to save.",
                              file.lastPathComponent(), dock.id().uuidString());

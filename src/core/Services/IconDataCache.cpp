@@ -25,4 +25,14 @@ std::optional<Image> IconDataCache::image(const Bytes& data,
     return image;
 }
 
+void IconDataCache::forgetPending() {
+    std::erase_if(entries_, [this](const Entry& entry) {
+        const bool pending = entry.image && entry.image->isEmpty();
+        if (pending) {
+            dataBytes_ -= entry.data.size();
+        }
+        return pending;
+    });
+}
+
 } // namespace korvane

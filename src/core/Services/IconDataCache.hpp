@@ -23,6 +23,9 @@ public:
 
     // The image kept for `data`, or the one `decode` gives (nullopt: none) when none is kept.
     std::optional<Image> image(const Bytes& data, const std::function<std::optional<Image>()>& decode);
+    // Forgets the empty images kept for data the platform was still reading: asked again, they
+    // are decoded again.
+    void forgetPending();
 
 private:
     struct Entry {

@@ -242,14 +242,20 @@ void DockBarMenus::replaceIcon(const DockItem& item) const {
     if (!urls || urls->empty()) {
         return;
     }
-    const auto dock = currentRecord(services_.registry, dockID_);
-    if (!dock) {
-        return;
-    }
-    if (const auto changed =
-            CustomIconChoice::apply(services_.iconOverrides, *dock, item, urls->front(), services_.dialogs)) {
-        edits_.replacePinnedItem(*changed);
-    }
+    // Menus live as long as the dock's services do; the record is the one current once the file
+    // has been read.
+    services_.iconOverrides.readIconFile(urls->front(), [services = services_, dockID = dockID_,
+                                                         edits = edits_, item,
+                                                         file = urls->front()](const ImageFile& read) {
+        const auto dock = currentRecord(services.registry, dockID);
+        if (!dock) {
+            return;
+        }
+        if (const auto changed =
+                CustomIconChoice::apply(services.iconOverrides, *dock, item, file, read, services.dialogs)) {
+            edits.replacePinnedItem(*changed);
+        }
+    });
 }
 
 void DockBarMenus::resetIcon(const DockItem& item) const {

@@ -213,12 +213,17 @@ std::optional<DesktopEntry> DesktopEntry::load(const std::filesystem::path& path
     } catch (const FileError&) {
         return std::nullopt;
     }
+    return parseStart(std::move(text), path);
+}
+
+std::optional<DesktopEntry> DesktopEntry::parseStart(std::string text,
+                                                     const std::filesystem::path& location) {
     if (text.size() > maxBytes) {
         // Cut at the bound: the line it falls in is left out whole, never read half.
         text.resize(maxBytes);
         text.erase(std::min(text.size(), text.rfind('\n') + 1));
     }
-    return parse(text, path);
+    return parse(text, location);
 }
 
 std::optional<DesktopEntry> DesktopEntry::parse(const std::string& text,

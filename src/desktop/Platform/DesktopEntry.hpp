@@ -20,6 +20,8 @@ public:
     // The entry in that file, from its first maxBytes; nullopt unless it is a readable entry of
     // type Application whose command line can be read.
     static std::optional<DesktopEntry> load(const std::filesystem::path& path);
+    // The same from the first maxBytes + 1 bytes of the file at `location`, read elsewhere.
+    static std::optional<DesktopEntry> parseStart(std::string text, const std::filesystem::path& location);
     // The same from the file's text; `location` is where the file lives. Localized keys are read
     // for `locale` ("de_DE.UTF-8").
     static std::optional<DesktopEntry> parse(const std::string& text, const std::filesystem::path& location,

@@ -124,8 +124,8 @@ private:
     ApplicationFoldersWatch entryFoldersWatch_{DesktopEntryIndex::standardFolders(),
                                                std::vector<std::filesystem::path>{}, scheduler_,
                                                [this] { entryReader_.read(); }};
-    DesktopWorkspace workspace_{scheduler_, entryIndex_, applications_.get()};
-    DesktopImages images_;
+    DesktopImages images_{scheduler_};
+    DesktopWorkspace workspace_{scheduler_, entryIndex_, images_, applications_.get()};
     DesktopApplication application_{notifications_};
     DesktopSystemAppearance appearance_;
     DesktopColorSchemePreference colorScheme_{xsettings_.get(), scheduler_};

@@ -1,23 +1,16 @@
 #include "Platform/DesktopWorkspace.hpp"
 
+#include "Foundation/FileTimeBatch.hpp"
 #include "Platform/DesktopEntry.hpp"
 #include "Platform/DesktopImages.hpp"
 #include "Platform/FileManagerSelection.hpp"
+#include "Platform/GenericIcons.hpp"
 #include "Platform/ProcessFacts.hpp"
-#include "Platform/ThemeIcons.hpp"
 #include "Platform/XdgDefaultApplications.hpp"
 
-#include <QApplication>
 #include <QDesktopServices>
-#include <QFile>
 #include <QFileInfo>
-#include <QIcon>
-#include <QImage>
-#include <QMimeDatabase>
-#include <QPixmap>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QStyle>
 #include <QUrl>
 #include <algorithm>
 #include <csignal>
@@ -55,8 +48,9 @@ std::optional<std::string> start(const std::vector<std::string>& commandLine, co
     return std::nullopt;
 }
 
-std::optional<std::string> startDesktopEntry(const Url& url, const std::vector<Url>& documents) {
-    const auto entry = DesktopEntry::load(url.filePath());
+// Starts the application of `entry`, the entry at `url` as read now (nullopt: none could be read).
+std::optional<std::string> startDesktopEntry(const Url& url, const std::optional<DesktopEntry>& entry,
+                                             const std::vector<Url>& documents) {
     if (!entry) {
         return "The application “" + url.path() + "” can’t be opened because it is not an application.";
     }
@@ -90,45 +84,6 @@ std::optional<std::string> startExecutable(const Url& url, const std::vector<Url
     return start(commandLine, url.path());
 }
 
-std::optional<std::string> launch(const Url& application, const std::vector<Url>& documents) {
-    return isDesktopEntry(application) ? startDesktopEntry(application, documents)
-                                       : startExecutable(application, documents);
-}
-
-// The icon a desktop entry names: a file of its own, read as every outside image is, or one of
-// the icon theme's, `side` pixels at most. The null image when there is none.
-QImage desktopEntryIcon(const std::filesystem::path& path, int side) {
-    if (path.extension() != ".desktop") {
-        return {};
-    }
-    const auto entry = DesktopEntry::load(path);
-    if (!entry || entry->icon().empty()) {
-        return {};
-    }
-    const QString icon = QString::fromStdString(entry->icon());
-    if (!QFileInfo(icon).isAbsolute()) {
-        return ThemeIcons::image(icon, side);
-    }
-    QFile file(icon);
-    return file.open(QIODevice::ReadOnly) ? DesktopImages::readIcon(file) : QImage();
-}
-
-// The theme's icon for the type of `file`, by its name alone: reading a file's content to learn
-// its type could wait on whatever the file is (a pipe, a stalled mount).
-QImage fileTypeIcon(const QFileInfo& file, int side) {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
-    QStringList names{type.iconName(), type.genericIconName()};
-    if (file.isDir()) {
-        names.prepend(QStringLiteral("folder"));
-    }
-    for (const QString& name : names) {
-        if (QImage image = ThemeIcons::image(name, side); !image.isNull()) {
-            return image;
-        }
-    }
-    return {};
-}
-
 // A window's `_NET_WM_ICON`: ARGB pixels, row by row, as QImage keeps them.
 QImage windowIcon(const WindowFacts& window) {
     QImage image(window.iconWidth, window.iconHeight, QImage::Format_ARGB32);
@@ -148,6 +103,26 @@ void DesktopWorkspace::complete(std::optional<std::string> error, OpenCompletion
     }
 }
 
+DesktopWorkspace::DesktopWorkspace(Scheduler& scheduler, const DesktopEntryIndex& entries,
+                                   DesktopImages& images, X11Applications* applications)
+    : scheduler_(scheduler), installed_(entries), images_(images), applications_(applications) {}
+
+void DesktopWorkspace::launch(const Url& application, const std::vector<Url>& documents,
+                              OpenCompletion completion) {
+    if (!isDesktopEntry(application)) {
+        complete(startExecutable(application, documents), std::move(completion));
+        return;
+    }
+    // The entry is read as it is now, away from the loop: it may lie anywhere.
+    entries_.readNow(application.filePath(), [application, documents, completion = std::move(completion)](
+                                                 std::optional<DesktopEntry> entry) {
+        auto error = startDesktopEntry(application, entry, documents);
+        if (completion) {
+            completion(error);
+        }
+    });
+}
+
 void DesktopWorkspace::openApplication(const Url& url, const OpenConfiguration& configuration,
                                        OpenCompletion completion) {
     if (applications_ != nullptr && !configuration.createsNewApplicationInstance) {
@@ -164,12 +139,12 @@ void DesktopWorkspace::openApplication(const Url& url, const OpenConfiguration& 
             return;
         }
     }
-    complete(launch(url, {}), std::move(completion));
+    launch(url, {}, std::move(completion));
 }
 
 void DesktopWorkspace::openUrls(const std::vector<Url>& urls, const Url& applicationUrl,
                                 const OpenConfiguration&, OpenCompletion completion) {
-    complete(launch(applicationUrl, urls), std::move(completion));
+    launch(applicationUrl, urls, std::move(completion));
 }
 
 bool DesktopWorkspace::openUrl(const Url& url) {
@@ -191,21 +166,28 @@ Image DesktopWorkspace::iconForFile(const std::filesystem::path& path) const {
     if (const auto* window = applications_ != nullptr ? applications_->iconWindow(path) : nullptr) {
         return DesktopImages::fromQImage(windowIcon(*window));
     }
-    const QFileInfo file(QString::fromStdString(path.string()));
-    const int side = DesktopImages::largestIconPixels();
-    // An entry may name an icon file that is gone: its icon is not null, yet draws nothing.
-    QImage image = desktopEntryIcon(path, side);
-    if (image.isNull()) {
-        image = fileTypeIcon(file, side);
+    DesktopImages::FileIconRequest request{path, 0, {}};
+    if (path.extension() == ".desktop") {
+        const DesktopEntry* entry = entries_.entry(path);
+        if (entries_.isReading(path)) {
+            return Image(); // its entry is on its way, and with it what its icon is
+        }
+        request.entryIcon = entry != nullptr ? entry->icon() : std::string();
     }
-    if (image.isNull()) {
-        // The style's own generic icons exist even where no icon theme is installed.
-        image = QApplication::style()
-                    ->standardIcon(file.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon)
-                    .pixmap(side, side)
-                    .toImage();
+    if (const auto modified = FileTimeBatch::modified(path)) {
+        request.stamp = modified->time_since_epoch().count();
     }
-    return DesktopImages::fromQImage(std::move(image));
+    return images_.fileIcon(request);
+}
+
+void DesktopWorkspace::entriesArrived() {
+    // Their names and icons, for whatever shows them.
+    images_.announceArrival();
+    if (applications_ != nullptr) {
+        applications_->announceEntriesChanged();
+    } else {
+        notifications_.post(WorkspaceNotification::didChangeApplicationEntries, std::nullopt);
+    }
 }
 
 std::string DesktopWorkspace::applicationName(const Url& bundleUrl) const {
@@ -232,16 +214,11 @@ std::optional<Url> DesktopWorkspace::urlForApplication(const std::string& bundle
     if (bundleIdentifier.empty() || bundleIdentifier.find('/') != std::string::npos) {
         return std::nullopt;
     }
-    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation,
-                                                QString::fromStdString(bundleIdentifier) + ".desktop");
-    if (path.isEmpty()) {
+    const DesktopEntryIndex::Item* item = installed_.byId(bundleIdentifier);
+    if (item == nullptr || item->entry.runsInTerminal()) {
         return std::nullopt;
     }
-    const auto entry = DesktopEntry::load(path.toStdString());
-    if (!entry || entry->runsInTerminal()) {
-        return std::nullopt;
-    }
-    return Url::fileUrl(path.toStdString());
+    return Url::fileUrl(item->entry.location());
 }
 
 std::vector<std::string> DesktopWorkspace::contentTypes(const Url& url) const {

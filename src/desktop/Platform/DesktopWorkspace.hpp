@@ -4,6 +4,7 @@
 #include "Foundation/Scheduler.hpp"
 #include "Platform/DesktopEntryCache.hpp"
 #include "Platform/DesktopEntryIndex.hpp"
+#include "Platform/DesktopImages.hpp"
 #include "Platform/Workspace.hpp"
 #include "X11/X11Applications.hpp"
 
@@ -20,11 +21,11 @@ namespace korvane {
 // Needs the QApplication.
 class DesktopWorkspace : public Workspace {
 public:
-    // `entries` are the installed desktop entries, which choose the default handlers; they must
-    // outlive the workspace. `applications` may be null (no X server).
-    DesktopWorkspace(Scheduler& scheduler, const DesktopEntryIndex& entries,
-                     X11Applications* applications = nullptr)
-        : scheduler_(scheduler), installed_(entries), applications_(applications) {}
+    // `entries` are the installed desktop entries, which choose the default handlers, and `images`
+    // decode icons and read entries; both must outlive the workspace. `applications` may be null
+    // (no X server).
+    DesktopWorkspace(Scheduler& scheduler, const DesktopEntryIndex& entries, DesktopImages& images,
+                     X11Applications* applications = nullptr);
 
     // Anything but a desktop entry of an application or an executable file reports failure. An
     // application already running is activated instead, unless a new instance is asked for. An
@@ -38,6 +39,7 @@ public:
     // Asks the session's file manager to show the files selected; where none answers on the
     // session bus, opens the folders that hold them.
     void activateFileViewerSelectingUrls(const std::vector<Url>& urls) override;
+    // Read away from the loop: the empty image until it has arrived.
     Image iconForFile(const std::filesystem::path& path) const override;
     // A desktop entry's desktop file ID; nullopt for anything else.
     std::optional<std::string> bundleIdentifier(const Url& bundleUrl) const override;
@@ -71,15 +73,20 @@ public:
 
 private:
     void complete(std::optional<std::string> error, OpenCompletion completion);
+    // Starts a desktop entry's application or an executable file with `documents`.
+    void launch(const Url& application, const std::vector<Url>& documents, OpenCompletion completion);
+    // Entries read for names and icons came: what shows them takes them.
+    void entriesArrived();
 
     std::vector<RunningApplication> runningProcesses() const;
 
     Scheduler& scheduler_;
     const DesktopEntryIndex& installed_;
+    DesktopImages& images_;
     X11Applications* applications_;
     PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
     // Names and identifiers are asked for at every layout of a dock.
-    mutable DesktopEntryCache entries_;
+    mutable DesktopEntryCache entries_{scheduler_, images_.reader(), [this] { entriesArrived(); }};
 };
 
 } // namespace korvane

@@ -3,6 +3,7 @@
 #include "Foundation/Logger.hpp"
 #include "Platform/DBusMessagePtr.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace korvane {
 namespace {
@@ -105,6 +107,8 @@ public:
         }
         dbus_connection_set_exit_on_disconnect(c_, FALSE);
         dbus_connection_set_max_message_size(c_, maxMessageBytes);
+        dbus_connection_set_watch_functions(c_, &Connection::addWatch, &Connection::removeWatch,
+                                            &Connection::toggleWatch, this, nullptr);
         dbus_connection_add_filter(c_, &Connection::filter, this, nullptr);
         // Nothing here waits for an answer: the bus takes the requests in order, the hello first,
         // and the rules before the read, so no change falls between the read and the following.
@@ -126,27 +130,62 @@ public:
     bool isOpen() const { return c_ != nullptr; }
 
     // Reads, answers and writes until the connection is lost (true) or `stop` is written (false).
+    // The socket is waited on for what the bus library asks (its watches): a wait for writing while
+    // it has nothing it may write yet (its queue, until the bus has taken its credentials) would
+    // return at once, over and over, and spin the worker through every handshake.
     bool follow(int stop) {
         for (;;) {
             while (dbus_connection_dispatch(c_) == DBUS_DISPATCH_DATA_REMAINS) {
             }
-            int socket = -1;
-            if (!dbus_connection_get_is_connected(c_) || !dbus_connection_get_unix_fd(c_, &socket)) {
+            if (!dbus_connection_get_is_connected(c_)) {
                 return true;
             }
-            const short writing = dbus_connection_has_messages_to_send(c_) ? POLLOUT : 0;
-            pollfd waits[] = {{socket, static_cast<short>(POLLIN | writing), 0}, {stop, POLLIN, 0}};
-            if (::poll(waits, 2, -1) < 0 && errno != EINTR) {
+            std::vector<pollfd> waits{{stop, POLLIN, 0}};
+            std::vector<DBusWatch*> waited;
+            for (DBusWatch* watch : watches_) {
+                if (dbus_watch_get_enabled(watch)) {
+                    const unsigned flags = dbus_watch_get_flags(watch);
+                    waits.push_back({dbus_watch_get_unix_fd(watch),
+                                     static_cast<short>(((flags & DBUS_WATCH_READABLE) != 0 ? POLLIN : 0) |
+                                                        ((flags & DBUS_WATCH_WRITABLE) != 0 ? POLLOUT : 0)),
+                                     0});
+                    waited.push_back(watch);
+                }
+            }
+            if (::poll(waits.data(), waits.size(), -1) < 0 && errno != EINTR) {
                 return true;
             }
-            if (waits[1].revents != 0) {
+            if (waits[0].revents != 0) {
                 return false;
             }
-            dbus_connection_read_write(c_, 0);
+            for (std::size_t i = 0; i < waited.size(); ++i) {
+                // Handling one may have ended the connection, and the others' watches with it.
+                if (waits[i + 1].revents != 0 && std::ranges::find(watches_, waited[i]) != watches_.end()) {
+                    dbus_watch_handle(waited[i], conditionOf(waits[i + 1].revents));
+                }
+            }
         }
     }
 
 private:
+    static unsigned conditionOf(short revents) {
+        unsigned condition = 0;
+        condition |= (revents & POLLIN) != 0 ? unsigned{DBUS_WATCH_READABLE} : 0U;
+        condition |= (revents & POLLOUT) != 0 ? unsigned{DBUS_WATCH_WRITABLE} : 0U;
+        condition |= (revents & POLLERR) != 0 ? unsigned{DBUS_WATCH_ERROR} : 0U;
+        condition |= (revents & POLLHUP) != 0 ? unsigned{DBUS_WATCH_HANGUP} : 0U;
+        return condition;
+    }
+    static dbus_bool_t addWatch(DBusWatch* watch, void* self) {
+        static_cast<Connection*>(self)->watches_.push_back(watch);
+        return TRUE;
+    }
+    static void removeWatch(DBusWatch* watch, void* self) {
+        std::erase(static_cast<Connection*>(self)->watches_, watch);
+    }
+    // Whether a watch is on is read at each wait.
+    static void toggleWatch(DBusWatch*, void*) {}
+
     static DBusHandlerResult filter(DBusConnection*, DBusMessage* message, void* self) {
         static_cast<Connection*>(self)->take(message);
         // Anything else the connection is sent is answered as the bus library answers it.
@@ -233,6 +272,8 @@ private:
 
     PortalColorScheme& owner_;
     DBusConnection* c_ = nullptr;
+    // What the bus library asks to be waited for: the socket's reading and writing.
+    std::vector<DBusWatch*> watches_;
     // The portal's own name on the bus once it has answered; its signals alone are taken.
     std::string portal_;
     // The read awaiting its answer; 0 when none does.
@@ -264,28 +305,33 @@ void PortalColorScheme::work() {
         return;
     }
     for (;;) {
+        const auto made = std::chrono::steady_clock::now();
+        bool opened = false;
         if (Connection bus(address, *this); bus.isOpen()) {
+            opened = true;
             if (!bus.follow(stop_)) {
                 return;
             }
             reportLoss();
         }
-        if (!rest(reconnectPause)) {
+        if (!rest(made + (opened ? std::chrono::milliseconds(connectionSpacing) : unreachablePause))) {
             return;
         }
     }
 }
 
-bool PortalColorScheme::rest(std::chrono::milliseconds pause) const {
+bool PortalColorScheme::rest(std::chrono::steady_clock::time_point until) const {
     pollfd wait{stop_, POLLIN, 0};
-    const auto until = std::chrono::steady_clock::now() + pause;
-    for (auto left = pause; left.count() > 0; left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                  until - std::chrono::steady_clock::now())) {
+    for (;;) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return true;
+        }
         if (::poll(&wait, 1, static_cast<int>(left.count())) > 0) {
             return false;
         }
     }
-    return true;
 }
 
 void PortalColorScheme::hand(std::optional<ColorScheme> answer) {
@@ -306,7 +352,7 @@ void PortalColorScheme::hand(std::optional<ColorScheme> answer) {
 }
 
 void PortalColorScheme::reportLoss() {
-    // Said once: a sender of oversized messages would otherwise have it said every second.
+    // Said once: a sender of oversized messages would otherwise have it said at each connection.
     if (std::exchange(lossReported_, true)) {
         return;
     }

@@ -21,8 +21,8 @@ namespace korvane {
 // class alone reads: neither the main loop nor korvane's main bus connection ever waits on it or
 // takes its messages. A flood of changes is read as fast as it comes and handed to the loop once a
 // turn, the last one standing. A message larger than any setting ends the connection (the bus
-// library refuses it), as may the bus itself; a connection lost for any reason is made again
-// after a pause, and the portal read afresh.
+// library refuses it), as may the bus itself; a connection lost for any reason is made again at
+// once, and the portal read afresh: a change announced while it was down is read then.
 class PortalColorScheme {
 public:
     // What the portal prefers now; nullopt for no preference, no portal, or no answer.
@@ -37,16 +37,21 @@ public:
 
     // A setting's change is a few hundred bytes: a message past this is no portal's answer.
     static constexpr long maxMessageBytes = 64 * 1024;
-    // A bus that dropped the connection, or a sender of oversized messages, costs at most one
-    // connection a second.
-    static constexpr std::chrono::seconds reconnectPause{1};
+    // A connection is made no sooner than this after the one before it: a bus that drops each
+    // connection, or a sender of an oversized message each time korvane has connected, costs at
+    // most ten connections a second (a handshake and one read each, about 0.7 ms of processor
+    // time), and the first change after such a flood is heard within this and a round trip, where
+    // a second's pause made each oversized message of a flood cost a second of deafness.
+    static constexpr std::chrono::milliseconds connectionSpacing{100};
+    // A bus that cannot be reached is tried again this long after.
+    static constexpr std::chrono::seconds unreachablePause{1};
 
 private:
     class Connection;
 
     void work();
-    // Waits `pause`; false when asked to stop meanwhile.
-    bool rest(std::chrono::milliseconds pause) const;
+    // Waits until `until`; false when asked to stop meanwhile.
+    bool rest(std::chrono::steady_clock::time_point until) const;
     // From the worker: `answer` is the portal's choice now; the loop takes the last one on its turn.
     void hand(std::optional<ColorScheme> answer);
     // From the worker: the connection was lost.

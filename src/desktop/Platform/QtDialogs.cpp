@@ -1,5 +1,6 @@
 #include "Platform/QtDialogs.hpp"
 
+#include "Platform/GenericIcons.hpp"
 #include "Views/LiteralText.hpp"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
@@ -138,7 +140,11 @@ QDialog* QtDialogs::makeMessageAlert(const MessageAlert& alert) {
     auto* layout = new QGridLayout(dialog);
     auto* icon = new QLabel(dialog);
     const int iconSize = dialog->style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, dialog);
-    icon->setPixmap(dialog->style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(iconSize));
+    // Korvane's own: the style's would be read from the icon theme through Qt's loader.
+    const qreal ratio = dialog->devicePixelRatio();
+    QImage warning = GenericIcons::warning(qRound(iconSize * ratio));
+    warning.setDevicePixelRatio(ratio);
+    icon->setPixmap(QPixmap::fromImage(std::move(warning)));
     layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignTop);
     const auto addText = [&](const std::string& text, int row, bool bold) {
         auto* label = new QLabel(QString::fromStdString(text), dialog);

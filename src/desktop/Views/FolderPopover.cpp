@@ -2,6 +2,7 @@
 
 #include "Platform/DesktopItemProvider.hpp"
 #include "Platform/DropMimeData.hpp"
+#include "Services/AppIconOverrideStore.hpp"
 #include "Views/DockBackgroundPainter.hpp"
 #include "Views/IconPixmap.hpp"
 #include "Views/LiteralText.hpp"
@@ -58,7 +59,21 @@ QUrl qUrl(const Url& url) {
 } // namespace
 
 FolderChildrenModel::FolderChildrenModel(Scheduler& loop, const QWidget& shownIn, QObject* parent)
-    : QAbstractListModel(parent), loop_(loop), shownIn_(shownIn) {}
+    : QAbstractListModel(parent)
+    , loop_(loop)
+    , shownIn_(shownIn)
+    , iconChanges_(
+          AppIconOverrideStore::shared().revision.sinkChanges([this](std::int64_t) { iconsChanged(); })) {}
+
+void FolderChildrenModel::iconsChanged() {
+    if (waiting_.isEmpty()) {
+        return;
+    }
+    pending_.subtract(waiting_);
+    waiting_.clear();
+    // The grid asks again for the rows in sight.
+    emit dataChanged(index(0), index(rowCount() - 1), {Qt::DecorationRole});
+}
 
 void FolderChildrenModel::setCells(std::vector<FolderCell> cells) {
     beginResetModel();
@@ -79,12 +94,14 @@ void FolderChildrenModel::setCells(std::vector<FolderCell> cells) {
     cells_ = std::move(cells);
     iconSide_ = iconSide;
     pending_.clear();
+    waiting_.clear();
     ++*generation_;
     endResetModel();
 }
 
 void FolderChildrenModel::refreshIcons() {
     pending_.clear();
+    waiting_.clear();
     ++*generation_;
     for (int row = 0; row < rowCount(); ++row) {
         resolveIcon(row);
@@ -142,7 +159,12 @@ void FolderChildrenModel::resolveIcon(int row) const {
         if (!live || *live != generation) {
             return; // the model has gone, or shows another list now
         }
-        self->cells_[static_cast<std::size_t>(row)].icon = child.resolvedIcon();
+        Image icon = child.resolvedIcon();
+        if (icon.isEmpty()) {
+            self->waiting_.insert(id); // on its way: its blank stays until it has come
+            return;
+        }
+        self->cells_[static_cast<std::size_t>(row)].icon = std::move(icon);
         self->pixmaps_.remove(id);
         self->pending_.remove(id);
         const QModelIndex changed = self->index(row);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Foundation/Cancellable.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Views/FolderPopoverView.hpp"
 #include "Views/TransientPopover.hpp"
@@ -40,6 +41,8 @@ public:
 
 private:
     void resolveIcon(int row) const;
+    // Icons have arrived or changed: those that were still being read are resolved again.
+    void iconsChanged();
 
     Scheduler& loop_;
     const QWidget& shownIn_;
@@ -50,8 +53,11 @@ private:
     // The cells' icons as drawn at the icon side and the ratio, by child id.
     mutable QHash<QString, QPixmap> pixmaps_;
     mutable QSet<QString> pending_;
+    // Icons still being read when resolved: asked again once icons have arrived.
+    mutable QSet<QString> waiting_;
     // Bumped with every new list, so a resolution for an old list does nothing.
     std::shared_ptr<int> generation_ = std::make_shared<int>(0);
+    Cancellable iconChanges_;
 };
 
 // Draws a stack's FolderPopoverView as a popover beside the stack's row: the name field (Return

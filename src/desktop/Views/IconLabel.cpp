@@ -1,20 +1,30 @@
 #include "Views/IconLabel.hpp"
 
+#include "Services/AppIconOverrideStore.hpp"
 #include "Views/IconPixmap.hpp"
 
 #include <QPainter>
 
 namespace korvane {
 
-IconLabel::IconLabel(Image icon, int side, QWidget* parent)
-    : QWidget(parent), icon_(std::move(icon)), side_(side) {
+IconLabel::IconLabel(ShelfFileIcon icon, QWidget* parent)
+    : QWidget(parent)
+    , icon_(std::move(icon))
+    , iconChanges_(AppIconOverrideStore::shared().revision.sinkChanges([this](std::int64_t) {
+        if (icon_.icon.isEmpty()) {
+            icon_.icon = icon_.item.resolvedIcon();
+            pixmap_ = QPixmap();
+            update();
+        }
+    })) {
+    const int side = static_cast<int>(icon_.size);
     setFixedSize(side, side);
 }
 
 void IconLabel::paintEvent(QPaintEvent*) {
     const double ratio = devicePixelRatioF();
     if (pixmap_.isNull() || pixmap_.devicePixelRatio() != ratio) {
-        pixmap_ = iconPixmap(icon_, side_, ratio);
+        pixmap_ = iconPixmap(icon_.icon, static_cast<int>(icon_.size), ratio);
     }
     if (pixmap_.isNull()) {
         return;

@@ -1,5 +1,6 @@
 #include "Views/PaletteFollower.hpp"
 
+#include "Platform/ThemeIcons.hpp"
 #include "Views/SymbolGlyph.hpp"
 
 #include <QAbstractButton>
@@ -109,16 +110,19 @@ void setFollowingStyleSheet(QWidget& widget, const QString& sheet) {
 }
 
 void setFollowingSymbolIcon(QAbstractButton& button, std::string_view symbol, PaletteColor color) {
-    PaletteFollower::follow(button, [&button, name = std::string(symbol), color = std::move(color)] {
-        // Worked out for each state, not for the one the button is in now: a symbol tinted while its
-        // button was disabled would keep the disabled colour once the button is enabled again.
-        const auto colourWhile = [&](QPalette::ColorGroup group) {
-            QPalette palette = button.palette();
-            palette.setCurrentColorGroup(group);
-            return color(palette);
-        };
-        button.setIcon(symbolIcon(name, colourWhile(QPalette::Active), colourWhile(QPalette::Disabled)));
-    });
+    PaletteFollower& follower =
+        PaletteFollower::follow(button, [&button, name = std::string(symbol), color = std::move(color)] {
+            // Worked out for each state, not for the one the button is in now: a symbol tinted while its
+            // button was disabled would keep the disabled colour once the button is enabled again.
+            const auto colourWhile = [&](QPalette::ColorGroup group) {
+                QPalette palette = button.palette();
+                palette.setCurrentColorGroup(group);
+                return color(palette);
+            };
+            button.setIcon(symbolIcon(name, colourWhile(QPalette::Active), colourWhile(QPalette::Disabled)));
+        });
+    // A symbol whose theme image was still being read showed its stand-in until now.
+    ThemeIcons::followArrivals(follower, [&follower] { follower.refresh(); });
 }
 
 } // namespace korvane

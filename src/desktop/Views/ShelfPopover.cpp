@@ -146,10 +146,8 @@ QWidget* ShelfPopover::fileRow(const DockItem& child) {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, rowPadding, 0, rowPadding);
     line->setSpacing(spacing);
-    const ShelfFileIcon fileIcon = ShelfWidgetView::fileRowIcon(child);
-    const int iconSide = static_cast<int>(fileIcon.size);
     const QString label = QString::fromStdString(child.label());
-    auto* icon = new IconLabel(fileIcon.icon, iconSide, row);
+    auto* icon = new IconLabel(ShelfWidgetView::fileRowIcon(child), row);
     icon->setToolTip(label);
     auto* name = new ElidedLabel(label, Qt::ElideMiddle, row);
     name->setFont(sized(font(), 12));

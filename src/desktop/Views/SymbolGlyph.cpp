@@ -1,6 +1,6 @@
 #include "Views/SymbolGlyph.hpp"
 
-#include "Platform/KeptImages.hpp"
+#include "Platform/PendingImages.hpp"
 #include "Platform/ThemeIcons.hpp"
 
 #include <QFont>
@@ -107,14 +107,17 @@ QImage glyphImage(char32_t glyph, int side) {
     return image;
 }
 
-// The theme's image for the symbol, else its glyph.
-QImage readSymbol(const SymbolSource& source, int side) {
+// The theme's image for the symbol, else its glyph; nullopt while the theme's is being read.
+std::optional<QImage> readSymbol(const SymbolSource& source, int side) {
     for (const QString& themeName : source.themeNames) {
-        QImage image = ThemeIcons::image(themeName, side);
-        if (!image.isNull()) {
+        const std::optional<QImage> image = ThemeIcons::image(themeName, side);
+        if (!image) {
+            return std::nullopt; // a better name may still come: the next ones wait for it
+        }
+        if (!image->isNull()) {
             // An icon drawn for small sizes only comes out smaller than asked: scaled up to fill.
-            image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            return source.flipped ? image.mirrored(false, true) : image;
+            const QImage filled = image->scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            return source.flipped ? filled.mirrored(false, true) : filled;
         }
     }
     return glyphImage(source.glyph, side);
@@ -128,10 +131,19 @@ QImage symbolImage(std::string_view name, int side) {
         return {};
     }
     // Symbols are drawn at every repaint of what shows them: each is read once per size and theme.
-    static KeptImages<std::tuple<QString, std::string_view, int>> drawn(
+    // Until the theme's image has arrived its glyph stands in, and is not kept.
+    static PendingImages<std::tuple<QString, std::string_view, int>> drawn(
         maxKeptSymbolBytes, std::numeric_limits<std::size_t>::max());
-    return drawn.get(std::tuple(QIcon::themeName(), it->first, side),
-                     [&] { return readSymbol(it->second, side); });
+    const auto key = std::tuple(QIcon::themeName(), it->first, side);
+    if (const auto* kept = drawn.find(key)) {
+        return **kept;
+    }
+    std::optional<QImage> read = readSymbol(it->second, side);
+    if (!read) {
+        return glyphImage(it->second.glyph, side);
+    }
+    drawn.arrived(key, *read);
+    return *read;
 }
 
 QImage tintedSymbolImage(std::string_view name, int side, const QColor& color) {

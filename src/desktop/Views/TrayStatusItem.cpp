@@ -2,6 +2,7 @@
 
 #include "Platform/ScreenSpace.hpp"
 #include "Platform/SymbolName.hpp"
+#include "Platform/ThemeIcons.hpp"
 #include "Views/SymbolGlyph.hpp"
 #include "X11/X11Connection.hpp"
 #include "X11/XcbReply.hpp"
@@ -63,7 +64,10 @@ std::unique_ptr<TrayStatusItem> TrayStatusItem::create(const QString& toolTip, s
 }
 
 TrayStatusItem::TrayStatusItem(std::unique_ptr<QSystemTrayIcon> icon, X11Connection* x11)
-    : icon_(std::move(icon)), x11_(x11) {}
+    : icon_(std::move(icon)), x11_(x11) {
+    // The symbol's theme image may still have been on its way: its stand-in showed until now.
+    ThemeIcons::followArrivals(*icon_, [tray = icon_.get()] { tray->setIcon(dockSymbolIcon()); });
+}
 
 TrayStatusItem::~TrayStatusItem() = default;
 

@@ -55,6 +55,8 @@ public:
     // nothing is activated or deactivated, as the front window stays where it was. Then the change
     // of the entries is announced, for whatever shows their names and icons.
     void entriesChanged();
+    // Tells whatever shows the entries' names and icons that some changed.
+    void announceEntriesChanged();
 
     [[nodiscard]] Cancellable addObserver(const std::string& name, WorkspaceObserver observer) {
         return notifications_.addObserver(name, std::move(observer));

@@ -79,3 +79,52 @@ TEST(Logger, ALineStandardErrorRefusesIsDroppedAndTheNextIsWritten) {
     std::cerr.rdbuf(previous);
     EXPECT_EQ(buffer.str(), "com.korvane.app[dock] default: kept\n");
 }
+
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+// A message past the bound keeps its start up to a character's first byte, and tells how long it
+// was; one at the bound stays whole. The full and the redacted text are both bounded.
+TEST(Logger, AMessagePastTheBoundIsCutAtACharacterWithAMarkOfItsLength) {
+    SimulatedMac mac;
+    struct Case {
+        const char* name;
+        std::string text;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"a decoder's 12 MB data: URI", "data:image/svg+xml;base64," + std::string(12 << 20, 'A'), true},
+        {"exactly the bound", std::string(Logger::maxMessageBytes, 'x'), false},
+        {"one byte past it", std::string(Logger::maxMessageBytes + 1, 'x'), true},
+        // Offset by one so that the bound falls inside a character.
+        {"two-byte characters", "x" + repeated("é", 3000), true},
+        {"four-byte characters", repeated("😀", 2000), true},
+        {"four-byte characters, offset", "x" + repeated("😀", 2000), true},
+        {"four-byte characters, offset twice", "xx" + repeated("😀", 2000), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mac.log().clear();
+        Logger::dock().notice("%{public}s", c.text);
+        ASSERT_EQ(mac.log().records().size(), 1u);
+        const LogRecord& record = mac.log().records()[0];
+        EXPECT_EQ(record.redactedMessage, record.message);
+        if (!c.cut) {
+            EXPECT_EQ(record.message, c.text);
+            continue;
+        }
+        const std::string mark = "… [cut from " + std::to_string(c.text.size()) + " bytes]";
+        EXPECT_LE(record.message.size(), Logger::maxMessageBytes);
+        EXPECT_GT(record.message.size(), Logger::maxMessageBytes - 4);
+        ASSERT_TRUE(record.message.ends_with(mark)) << record.message.substr(record.message.size() - 60);
+        const std::string kept = record.message.substr(0, record.message.size() - mark.size());
+        EXPECT_TRUE(c.text.starts_with(kept));
+        // The kept text ends where a character of the original starts.
+        EXPECT_NE(static_cast<unsigned char>(c.text[kept.size()]) & 0xC0, 0x80);
+    }
+}

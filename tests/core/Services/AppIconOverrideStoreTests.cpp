@@ -32,6 +32,20 @@ protected:
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         return path;
     }
+    // What the platform makes of the file, as the choosers hand it to the store.
+    ImageFile read(const std::filesystem::path& path) {
+        ImageFile answer;
+        mac.images().readImageFile(path, [&](ImageFile read) { answer = std::move(read); });
+        mac.loop().runPending();
+        return answer;
+    }
+    AppIconOverrideStore::IconApplication applyFile(const std::filesystem::path& path, const DockItem& item,
+                                                    const DockConfiguration& dock) {
+        return store.applyIcon(Url::fileUrl(path), read(path), item, dock);
+    }
+    bool setIconFrom(const std::filesystem::path& path, const std::string& bundleID) {
+        return store.setIcon(Url::fileUrl(path), read(path), bundleID);
+    }
     std::size_t saveFailures() { return mac.log().countFormat("Failed to save icon override for %s: %s."); }
 };
 
@@ -132,16 +146,15 @@ TEST_F(AppIconOverrideStoreTest, StoringFromAFile) {
     Bytes source = png(6, 6);
     source.insert(source.end(), {'t', 'a', 'i', 'l'});
 
-    EXPECT_TRUE(store.setIcon(Url::fileUrl(writeSource("Icon.PNG", source)), "com.example.Png"));
+    EXPECT_TRUE(setIconFrom(writeSource("Icon.PNG", source), "com.example.Png"));
     EXPECT_EQ(fileBytes(folder / "com.example.Png.png"), source);
 
-    EXPECT_TRUE(store.setIcon(Url::fileUrl(writeSource("Icon.icns", source)), "com.example.Icns"));
+    EXPECT_TRUE(setIconFrom(writeSource("Icon.icns", source), "com.example.Icns"));
     EXPECT_EQ(fileBytes(folder / "com.example.Icns.png"), png(6, 6));
     EXPECT_EQ(*store.revision, 2);
 
-    EXPECT_FALSE(store.setIcon(Url::fileUrl(writeSource("notes.txt", {'h', 'i'})), "com.example.Text"));
-    EXPECT_FALSE(
-        store.setIcon(Url::fileUrl(mac.folders().homeDirectory() / "missing.png"), "com.example.Gone"));
+    EXPECT_FALSE(setIconFrom(writeSource("notes.txt", {'h', 'i'}), "com.example.Text"));
+    EXPECT_FALSE(setIconFrom(mac.folders().homeDirectory() / "missing.png", "com.example.Gone"));
     EXPECT_TRUE(mac.log().contains("Could not read replacement icon at notes.txt.", "dock"));
     EXPECT_TRUE(mac.log().contains("Could not read replacement icon at missing.png.", "dock"));
     EXPECT_EQ(*store.revision, 2);
@@ -154,14 +167,14 @@ TEST_F(AppIconOverrideStoreTest, ApplyingAnItemsOwnIconKeepsItsDockSavable) {
     const DockItem link(DockItem::Kind::url(*Url::parse("https://example.org")), std::nullopt, std::nullopt);
     const DockConfiguration dock({.name = "Links", .items = {link}});
 
-    const auto small = store.applyIcon(Url::fileUrl(writeSource("small.png", png(2, 2))), link, dock);
+    const auto small = applyFile(writeSource("small.png", png(2, 2)), link, dock);
     EXPECT_EQ(small.outcome, Outcome::changedItem);
     ASSERT_TRUE(small.item);
     EXPECT_EQ(small.item->customIconData, png(2, 2));
 
     Bytes huge = png(2, 2); // an image with bytes trailing it, as a file may have
     huge.resize(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x');
-    const auto refused = store.applyIcon(Url::fileUrl(writeSource("huge.png", huge)), link, dock);
+    const auto refused = applyFile(writeSource("huge.png", huge), link, dock);
     EXPECT_EQ(refused.outcome, Outcome::dockTooLarge);
     EXPECT_FALSE(refused.item);
     EXPECT_TRUE(mac.log().contains("Refused the icon huge.png: the dock " + dock.id().uuidString() +
@@ -177,7 +190,8 @@ TEST_F(AppIconOverrideStoreTest, AFailedSaveChangesNothingAndIsReported) {
     std::filesystem::remove_all(folder);
     std::ofstream(folder) << "in the way";
     EXPECT_FALSE(store.setIconData(png(7, 7), "com.example.Tool"));
-    EXPECT_FALSE(store.setIcon(Url::fileUrl(writeSource("New.png", png(7, 7))), "com.example.Tool"));
+    // The file holds an image: that the save failed is told by the log alone.
+    EXPECT_TRUE(setIconFrom(writeSource("New.png", png(7, 7)), "com.example.Tool"));
     EXPECT_EQ(saveFailures(), 2u);
     EXPECT_EQ(*store.revision, 1);
     EXPECT_EQ(store.icon("com.example.Tool")->representation(), before->representation());
@@ -267,4 +281,54 @@ TEST_F(AppIconOverrideStoreTest, ExportedOverridesApplyToAnotherStoreUnchanged) 
     other.apply(exported);
     EXPECT_EQ(other.overriddenBundleIDs(), store.overriddenBundleIDs());
     EXPECT_EQ(other.exportableOverrides(), exported);
+}
+
+// What the platform made of a chosen file decides: bytes that hold no image are an item's own icon
+// as read (the item shows its usual icon), while an image too large, or one whose decoding broke
+// the platform's limits, is refused whoever it is for.
+TEST_F(AppIconOverrideStoreTest, ApplyingFollowsWhatThePlatformMadeOfTheFile) {
+    using Outcome = AppIconOverrideStore::IconApplication::Outcome;
+    const DockItem link(DockItem::Kind::url(*Url::parse("https://example.org")), std::nullopt, std::nullopt);
+    const DockItem app(DockItem::Kind::app(Url::fileUrl("/Applications/Mail.app")), std::nullopt,
+                       std::nullopt);
+    const DockConfiguration dock({.name = "Links", .items = {link, app}});
+
+    const auto text = applyFile(writeSource("notes.txt", {'h', 'i'}), link, dock);
+    EXPECT_EQ(text.outcome, Outcome::changedItem);
+    ASSERT_TRUE(text.item);
+    EXPECT_EQ(text.item->customIconData, (Bytes{'h', 'i'}));
+
+    const auto bomb = writeSource("bomb.svg", {'<', 's', 'v', 'g', '/', '>'});
+    mac.images().setVerdict(bomb, ImageFile::Verdict::beyondLimits);
+    for (const DockItem& item : {link, app}) {
+        const auto refused = applyFile(bomb, item, dock);
+        EXPECT_EQ(refused.outcome, Outcome::beyondLimits);
+        EXPECT_FALSE(refused.item);
+    }
+    EXPECT_EQ(
+        mac.log().countFormat("Refused the icon %s: reading it takes more memory or time than an image may."),
+        2u);
+    EXPECT_EQ(applyFile(writeSource("vast.png", SimImages::blankPng(4097, 4096)), link, dock).outcome,
+              Outcome::tooManyPixels);
+    EXPECT_EQ(applyFile(mac.folders().homeDirectory(), link, dock).outcome, Outcome::unreadable);
+    EXPECT_EQ(*store.revision, 0);
+}
+
+// Where the platform decodes away from the loop, an override still being read is the empty image,
+// neither cached as the icon nor remembered as missing; its arrival moves the revision on, and the
+// next lookup has it.
+TEST_F(AppIconOverrideStoreTest, AnOverrideStillBeingReadArrivesLater) {
+    ASSERT_TRUE(store.setIconData(png(4, 3), "com.example.Tool"));
+    AppIconOverrideStore fresh(folder, mac.images());
+    mac.images().decodesLater = true;
+    const auto waiting = fresh.icon("com.example.Tool");
+    ASSERT_TRUE(waiting);
+    EXPECT_TRUE(waiting->isEmpty());
+    EXPECT_TRUE(fresh.hasOverride("com.example.Tool"));
+
+    mac.images().arrive();
+    EXPECT_EQ(*fresh.revision, 1);
+    const auto arrived = fresh.icon("com.example.Tool");
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(arrived->size(), (Size{4, 3}));
 }

@@ -337,6 +337,7 @@ TEST_F(DockBarIconMenusTest, ReplaceIconGoesToTheApplicationsOverrideOrIntoTheIt
 
     dialogs.openPanelAnswers.push_back(std::vector<Url>{Url::fileUrl(icon)});
     choose(view(dock.id())->itemContextMenu(mail.id().uuidString()), {"Replace Icon…"});
+    mac.loop().runPending();
     EXPECT_TRUE(AppIconOverrideStore::shared().hasOverride("com.example.mail"));
     EXPECT_FALSE(stored(dock.id()).items[0].customIconData);
     EXPECT_EQ(dialogs.openPanels[0].title, "Choose Replacement Icon");
@@ -346,6 +347,7 @@ TEST_F(DockBarIconMenusTest, ReplaceIconGoesToTheApplicationsOverrideOrIntoTheIt
 
     dialogs.openPanelAnswers.push_back(std::vector<Url>{Url::fileUrl(icon)});
     choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
+    mac.loop().runPending();
     const std::string bytes = readFile(icon);
     EXPECT_EQ(stored(dock.id()).items[1].customIconData, Bytes(bytes.begin(), bytes.end()));
     EXPECT_FALSE(stored(other.id()).items[0].customIconData); // the other dock keeps its own icon
@@ -354,7 +356,9 @@ TEST_F(DockBarIconMenusTest, ReplaceIconGoesToTheApplicationsOverrideOrIntoTheIt
     const auto before = stored(dock.id()).items;
     dialogs.openPanelAnswers.push_back(std::vector<Url>{Url::fileUrl(mac.dataFolder() / "missing.png")});
     choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
+    mac.loop().runPending();
     choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
+    mac.loop().runPending();
     EXPECT_EQ(stored(dock.id()).items, before);
     EXPECT_TRUE(dialogs.shownAlerts.empty());
 
@@ -365,6 +369,7 @@ TEST_F(DockBarIconMenusTest, ReplaceIconGoesToTheApplicationsOverrideOrIntoTheIt
     writeFileAtomically(huge, hugeBytes);
     dialogs.openPanelAnswers.push_back(std::vector<Url>{Url::fileUrl(huge)});
     choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
+    mac.loop().runPending();
     EXPECT_EQ(stored(dock.id()).items, before);
     EXPECT_EQ(dialogs.shownAlerts, std::vector{CustomIconChoice::tooLargeAlert(
                                        Url::fileUrl(huge), CustomIconChoice::Refusal::dockTooLarge)});
@@ -387,6 +392,7 @@ TEST_F(DockBarIconMenusTest, ReplaceIconRefusesAnImageOfMorePixelsThanAnIconMayH
     for (const DockItem& item : {mail, plain}) {
         dialogs.openPanelAnswers.push_back(std::vector<Url>{huge});
         choose(view(dock.id())->itemContextMenu(item.id().uuidString()), {"Replace Icon…"});
+        mac.loop().runPending();
     }
     EXPECT_FALSE(AppIconOverrideStore::shared().hasOverride("com.example.mail"));
     EXPECT_EQ(stored(dock.id()).items, (std::vector{mail, plain}));
@@ -402,6 +408,7 @@ TEST_F(DockBarIconMenusTest, ReplaceIconRefusesAnImageOfMorePixelsThanAnIconMayH
     const Url largest = write("largest.png", 4096, 4096);
     dialogs.openPanelAnswers.push_back(std::vector<Url>{largest});
     choose(view(dock.id())->itemContextMenu(plain.id().uuidString()), {"Replace Icon…"});
+    mac.loop().runPending();
     EXPECT_TRUE(stored(dock.id()).items[1].customIconData);
     EXPECT_EQ(dialogs.shownAlerts.size(), 2u);
 }

@@ -543,6 +543,26 @@ TEST_F(PreviewHoverTest, IconsAreResolvedAfterAppearingAndWhenCustomIconsChange)
     EXPECT_GE(redraws, 1);
 }
 
+// Where images are read away from the loop, a cell shows what it shows for an icon not yet known,
+// then the icon once it has arrived, with a redraw.
+TEST_F(DorezOrozViewTest, AnIconStillBeingReadShowsOnceItArrives) {
+    const Bytes png = *mac.images().pngData(SimImages::solid(3, 2, 0xFF0000FF));
+    const auto shown = addDock(
+        {.items = {DockItem(DockItem::Kind::url(*Url::parse("https://example.org")), std::nullopt, png)}});
+    mac.images().decodesLater = true;
+    const auto view = makeView(shown);
+    const auto state = view->state();
+    const auto icon = [&] { return view->layout(panelSize(*view), now()).rows[0].cell->icon; };
+    mac.loop().advance(0);
+    EXPECT_TRUE(icon().isEmpty());
+
+    int redraws = 0;
+    state->setNeedsDisplayHandler([&] { ++redraws; });
+    mac.images().arrive();
+    EXPECT_EQ(icon().size(), (Size{3, 2}));
+    EXPECT_GE(redraws, 1);
+}
+
 // An application installed while the dock shows it (its entry appears, is replaced or goes) takes
 // its new icon at the next layout, which every launch, quit and activation brings.
 TEST_F(DorezOrozViewTest, AnItemsIconFollowsItsEntryAtTheNextLayout) {

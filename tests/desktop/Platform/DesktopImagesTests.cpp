@@ -1,8 +1,12 @@
+#include "ArrivedImages.hpp"
 #include "CraftedImages.hpp"
+#include "EventLoopWait.hpp"
 #include "Models/DockItem.hpp"
 #include "Platform/DesktopImages.hpp"
 #include "Platform/DesktopPlatform.hpp"
+#include "Platform/QtScheduler.hpp"
 #include "Services/AppIconOverrideStore.hpp"
+#include "Views/IconPixmap.hpp"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -29,13 +33,14 @@ TEST(DesktopImages, PngWrittenThroughQtReadsBackPixelForPixel) {
     source.fill(QColor(10, 20, 30, 128));
     source.setPixelColor(2, 1, QColor(200, 100, 50, 255));
 
-    const DesktopImages images;
+    QtScheduler loop;
+    DesktopImages images(loop);
     const auto png = images.pngData(DesktopImages::fromQImage(source));
     ASSERT_TRUE(png);
     ASSERT_GE(png->size(), 8u);
     EXPECT_EQ(Bytes(png->begin(), png->begin() + 8), (Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
 
-    const auto read = images.decode(*png);
+    const auto read = test::whenArrived(images, [&] { return images.decode(*png); });
     ASSERT_TRUE(read);
     EXPECT_EQ(read->size(), (Size{3, 2}));
     const auto& pixels = dynamic_cast<const QtImage&>(*read->representation()).image();
@@ -43,10 +48,44 @@ TEST(DesktopImages, PngWrittenThroughQtReadsBackPixelForPixel) {
     EXPECT_EQ(pixels.pixelColor(2, 1), QColor(200, 100, 50, 255));
 }
 
+// An icon stored with a colour map is drawn in its own colours, as the same colours stored as
+// RGBA are, not dithered to a reduced palette.
+TEST(DesktopImages, APaletteIconIsDrawnInItsOwnColours) {
+    QImage source(16, 16, QImage::Format_Indexed8);
+    source.setColorTable({qRgb(0xd0, 0x10, 0x10), qRgb(0x20, 0x90, 0x60)});
+    source.fill(0);
+    for (int x = 0; x < 16; ++x) {
+        source.setPixel(x, 8, 1);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.save(&buffer, "PNG"));
+
+    QtScheduler loop;
+    DesktopImages images(loop);
+    const auto read = test::whenArrived(images, [&] { return images.decode(Bytes(png.begin(), png.end())); });
+    ASSERT_TRUE(read);
+    const QImage drawn = iconPixmap(*read, 16, 1).toImage();
+    ASSERT_EQ(drawn.size(), QSize(16, 16));
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            ASSERT_EQ(drawn.pixelColor(x, y).rgb(), y == 8 ? qRgb(0x20, 0x90, 0x60) : qRgb(0xd0, 0x10, 0x10))
+                << x << ", " << y;
+        }
+    }
+}
+
 TEST(DesktopImages, NothingDecodesFromNonImagesOrEncodesFromTheEmptyImage) {
-    const DesktopImages images;
-    EXPECT_EQ(images.decode({}), std::nullopt);
-    EXPECT_EQ(images.decode({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}), std::nullopt);
+    QtScheduler loop;
+    DesktopImages images(loop);
+    EXPECT_EQ(test::whenArrived(images, [&] { return images.decode({}); }), std::nullopt);
+    EXPECT_EQ(test::whenArrived(
+                  images,
+                  [&] {
+                      return images.decode({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+                  }),
+              std::nullopt);
     EXPECT_EQ(images.pngData(Image()), std::nullopt);
     EXPECT_TRUE(images.systemSymbol("no.such.symbol").isEmpty());
 }
@@ -54,7 +93,8 @@ TEST(DesktopImages, NothingDecodesFromNonImagesOrEncodesFromTheEmptyImage) {
 // An icon is decoded no larger than it is ever drawn, keeping its aspect, and one of more pixels
 // than the bound is refused by its header.
 TEST(DesktopImages, ImagesAreDecodedAtMostAtTheLargestIconSizeWithinAPixelBound) {
-    const DesktopImages images;
+    QtScheduler loop;
+    DesktopImages images(loop);
     ASSERT_EQ(DesktopImages::largestIconPixels(), 256) << "the offscreen screen's scale is 1";
     struct Case {
         int width;
@@ -67,8 +107,7 @@ TEST(DesktopImages, ImagesAreDecodedAtMostAtTheLargestIconSizeWithinAPixelBound)
     };
     for (const auto& c : cases) {
         const Bytes png = blankPng(c.width, c.height);
-        EXPECT_EQ(images.pixelSize(png), (Size{static_cast<double>(c.width), static_cast<double>(c.height)}));
-        const auto decoded = images.decode(png);
+        const auto decoded = test::whenArrived(images, [&] { return images.decode(png); });
         EXPECT_EQ(decoded ? std::optional(decoded->size()) : std::nullopt, c.decoded)
             << c.width << " × " << c.height;
     }
@@ -77,7 +116,8 @@ TEST(DesktopImages, ImagesAreDecodedAtMostAtTheLargestIconSizeWithinAPixelBound)
 // Some formats name in their header a smaller image than they decode: the image decoded is what
 // is bounded and scaled, one frame of it, and its size is what the icon choosers are told.
 TEST(DesktopImages, ImagesThatDecodeLargerThanTheirHeaderSaysAreKeptAtTheLargestIconSize) {
-    const DesktopImages images;
+    QtScheduler loop;
+    DesktopImages images(loop);
     struct Case {
         const char* shape;
         Bytes bytes;
@@ -96,8 +136,7 @@ TEST(DesktopImages, ImagesThatDecodeLargerThanTheirHeaderSaysAreKeptAtTheLargest
     };
     for (const auto& c : cases) {
         EXPECT_LT(c.bytes.size(), 160'000u) << c.shape;
-        EXPECT_EQ(images.pixelSize(c.bytes), c.decoded) << c.shape;
-        const auto decoded = images.decode(c.bytes);
+        const auto decoded = test::whenArrived(images, [&] { return images.decode(c.bytes); });
         ASSERT_TRUE(decoded) << c.shape;
         EXPECT_EQ(decoded->size(), (Size{256, 256})) << c.shape;
     }
@@ -107,9 +146,9 @@ TEST(DesktopImages, ImagesThatDecodeLargerThanTheirHeaderSaysAreKeptAtTheLargest
 // by the decoder and by the chooser, also when its file is named as a PNG.
 TEST(DesktopImages, AnImageThatDecodesPastThePixelBoundIsRefused) {
     DesktopPlatform platform;
-    const DesktopImages images;
+    auto& images = platform.images();
     const Bytes lying = test::gifOnScreen(4097, 4096, 16);
-    EXPECT_EQ(images.decode(lying), std::nullopt);
+    EXPECT_EQ(test::whenArrived(images, [&] { return images.decode(lying); }), std::nullopt);
 
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -119,7 +158,10 @@ TEST(DesktopImages, AnImageThatDecodesPastThePixelBoundIsRefused) {
     AppIconOverrideStore store(std::filesystem::path(folder.filePath("overrides").toStdString()), images);
     const DockItem link(DockItem::Kind::url(*Url::parse("https://example.org")), std::nullopt, std::nullopt);
     const DockConfiguration dock({.name = "Links", .items = {link}});
-    const auto applied = store.applyIcon(Url::fileUrl(file), link, dock);
+    std::optional<ImageFile> read;
+    images.readImageFile(file, [&](ImageFile answer) { read = std::move(answer); });
+    ASSERT_TRUE(test::waitUntil([&] { return read.has_value(); }));
+    const auto applied = store.applyIcon(Url::fileUrl(file), *read, link, dock);
     EXPECT_NE(applied.outcome, AppIconOverrideStore::IconApplication::Outcome::changedItem);
     EXPECT_FALSE(applied.item);
 }
@@ -131,7 +173,8 @@ TEST(DesktopImages, AnItemsLargeIconIsDecodedAtTheLargestIconSize) {
     const Bytes png = blankPng(4000, 4000);
     ASSERT_LT(png.size(), 100'000u);
     const DockItem item(DockItem::Kind::url(*Url::parse("https://example.org")), std::nullopt, png);
-    EXPECT_EQ(item.resolvedIcon().size(), (Size{256, 256}));
+    EXPECT_EQ(test::whenArrived(platform.images(), [&] { return item.resolvedIcon(); }).size(),
+              (Size{256, 256}));
 }
 
 } // namespace

@@ -13,7 +13,8 @@ TEST(DesktopScreenCapture, WithoutAnXServerIsNeverGrantedAndAnswersWithAnErrorOn
     QtScheduler scheduler;
     const DesktopWindowList windows;
     const DesktopEntryIndex entries;
-    const DesktopWorkspace workspace(scheduler, entries);
+    DesktopImages images(scheduler);
+    const DesktopWorkspace workspace(scheduler, entries, images);
     DesktopScreenCapture capture(scheduler, nullptr, windows, workspace);
     EXPECT_FALSE(capture.preflightScreenCaptureAccess());
     EXPECT_FALSE(capture.requestScreenCaptureAccess());

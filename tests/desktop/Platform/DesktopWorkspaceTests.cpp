@@ -1,3 +1,4 @@
+#include "ArrivedImages.hpp"
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopWorkspace.hpp"
 #include "Platform/QtScheduler.hpp"
@@ -29,7 +30,8 @@ protected:
 
     QtScheduler scheduler_;
     DesktopEntryIndex entries_;
-    DesktopWorkspace workspace_{scheduler_, entries_};
+    DesktopImages images_{scheduler_};
+    DesktopWorkspace workspace_{scheduler_, entries_, images_};
     QTemporaryDir folder_;
 };
 
@@ -54,20 +56,30 @@ TEST_F(DesktopWorkspaceTest, startsAnExecutableAndRefusesAnythingElse) {
     }
 }
 
-// Names are kept between layouts of a dock, and follow an entry rewritten on disk.
+// Names are read away from the loop, kept between layouts of a dock, and follow an entry rewritten
+// on disk; each reading that comes is announced, as a change of the entries.
 TEST_F(DesktopWorkspaceTest, anApplicationsNameFollowsItsDesktopEntry) {
+    int announced = 0;
+    const auto observer =
+        workspace_.addObserver(WorkspaceNotification::didChangeApplicationEntries,
+                               [&](const std::optional<RunningApplication>&) { ++announced; });
     const std::filesystem::path entry = folder_.filePath("editor.desktop").toStdString();
+    const Url url = Url::fileUrl(entry);
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Editor\nExec=true\n";
-    EXPECT_EQ(workspace_.applicationName(Url::fileUrl(entry)), "Editor");
-    EXPECT_EQ(workspace_.applicationName(Url::fileUrl(entry)), "Editor");
+    EXPECT_EQ(workspace_.applicationName(url), "editor") << "not read yet: the file's name stands in";
+    ASSERT_TRUE(waitUntil([&] { return workspace_.applicationName(url) == "Editor"; }));
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(workspace_.applicationName(url), "Editor");
 
     const auto written = std::filesystem::last_write_time(entry);
     std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Writer\nExec=true\n";
     std::filesystem::last_write_time(entry, written + std::chrono::seconds(1));
-    EXPECT_EQ(workspace_.applicationName(Url::fileUrl(entry)), "Writer");
+    EXPECT_EQ(workspace_.applicationName(url), "Editor") << "the last reading, until the new one comes";
+    ASSERT_TRUE(waitUntil([&] { return workspace_.applicationName(url) == "Writer"; }));
 
     std::filesystem::remove(entry);
-    EXPECT_EQ(workspace_.applicationName(Url::fileUrl(entry)), "editor");
+    ASSERT_TRUE(waitUntil([&] { return workspace_.applicationName(url) == "editor"; }));
+    EXPECT_EQ(announced, 3);
 }
 
 TEST_F(DesktopWorkspaceTest, desktopEntriesAreApplicationsWithAnIdentifier) {
@@ -76,6 +88,7 @@ TEST_F(DesktopWorkspaceTest, desktopEntriesAreApplicationsWithAnIdentifier) {
     const std::filesystem::path terminal = folder_.filePath("org.example.Shell.desktop").toStdString();
     std::ofstream(terminal) << "[Desktop Entry]\nType=Application\nName=Shell\nExec=sh\nTerminal=true\n";
 
+    ASSERT_TRUE(waitUntil([&] { return workspace_.bundleIdentifier(Url::fileUrl(path)).has_value(); }));
     EXPECT_EQ(workspace_.bundleIdentifier(Url::fileUrl(path)), "org.example.True");
     // Applications are named by their entries, not their files.
     EXPECT_EQ(workspace_.applicationName(Url::fileUrl(path)), "True");
@@ -83,13 +96,15 @@ TEST_F(DesktopWorkspaceTest, desktopEntriesAreApplicationsWithAnIdentifier) {
     EXPECT_EQ(workspace_.applicationName(Url::fileUrl("/opt/Viewer.app", true)), "Viewer")
         << "a folder's address ends in a slash";
     EXPECT_EQ(workspace_.bundleIdentifier(Url::fileUrl("/usr/bin/true")), std::nullopt);
-    EXPECT_FALSE(workspace_.iconForFile(path).isEmpty());
-    EXPECT_FALSE(workspace_.iconForFile(folder_.filePath("missing.txt").toStdString()).isEmpty());
+    const auto icon = [&](const std::filesystem::path& file) {
+        return test::whenArrived(images_, [&] { return workspace_.iconForFile(file); });
+    };
+    EXPECT_FALSE(icon(path).isEmpty());
+    EXPECT_FALSE(icon(folder_.filePath("missing.txt").toStdString()).isEmpty());
     const std::filesystem::path broken = folder_.filePath("org.example.Broken.desktop").toStdString();
     std::ofstream(broken) << "[Desktop Entry]\nType=Application\nName=Broken\nExec=true\nIcon="
                           << folder_.filePath("gone.png").toStdString() << "\n";
-    EXPECT_FALSE(workspace_.iconForFile(broken).isEmpty())
-        << "an icon file that is gone gives the generic icon";
+    EXPECT_FALSE(icon(broken).isEmpty()) << "an icon file that is gone gives the generic icon";
 
     const auto outcome = [&](const Url& application, const std::vector<Url>& documents) {
         std::optional<std::optional<std::string>> result;

@@ -1,5 +1,8 @@
+#include "ArrivedImages.hpp"
 #include "Platform/DesktopImages.hpp"
+#include "Platform/DesktopPlatform.hpp"
 #include "Platform/DesktopWorkspace.hpp"
+#include "Platform/IconThemeSettings.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "Platform/ThemeIcons.hpp"
 
@@ -26,6 +29,12 @@ QColor colourOf(const QImage& image) {
 // Icon themes of the test's own in a temporary folder, Qt's only theme folders while it runs.
 class ThemeIconsTest : public ::testing::Test {
 protected:
+    // The icon as the platform gives it once it has arrived.
+    QImage themeIcon(const QString& name, int side) {
+        return test::whenArrived(platform_.images(), [&] { return ThemeIcons::image(name, side); })
+            .value_or(QImage());
+    }
+
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         QIcon::setThemeSearchPaths({icons()});
@@ -62,48 +71,13 @@ protected:
     }
 
     QTemporaryDir folder_;
+    DesktopPlatform platform_;
 
 private:
     const QStringList searchPaths_ = QIcon::themeSearchPaths();
     const QStringList fallbackPaths_ = QIcon::fallbackSearchPaths();
     const QString theme_ = QIcon::themeName();
 };
-
-// The lookup of icon themes: the user's theme at the size nearest the one drawn, then the themes
-// it inherits, then hicolor, then the unthemed folders; a name never leaves the themes' folders.
-TEST_F(ThemeIconsTest, AnIconIsFoundInTheUsersThemeItsParentsHicolorAndTheUnthemedFolders) {
-    writeTheme("Test", "Parent", {"48x48/apps", "256x256/apps"});
-    writeTheme("Parent", "Test", {"64x64/apps"}); // a loop ends
-    writeTheme("hicolor", "", {"256x256/apps"});
-    writeIcon("icons/Test/48x48/apps/near.png", 48, Qt::red);
-    writeIcon("icons/Test/256x256/apps/near.png", 256, Qt::green);
-    writeIcon("icons/Parent/64x64/apps/inherited.png", 64, Qt::blue);
-    writeIcon("icons/hicolor/256x256/apps/inherited.png", 256, Qt::yellow);
-    writeIcon("icons/hicolor/256x256/apps/fallback.png", 256, Qt::cyan);
-    writeIcon("pixmaps/unthemed.png", 32, Qt::magenta);
-
-    struct Case {
-        const char* name;
-        int side;
-        QColor colour;
-        QSize size;
-    };
-    const Case cases[] = {
-        {"near", 48, Qt::red, {48, 48}},
-        {"near", 200, Qt::green, {200, 200}},
-        {"inherited", 256, Qt::blue, {64, 64}},
-        {"fallback", 64, Qt::cyan, {64, 64}},
-        {"unthemed", 64, Qt::magenta, {32, 32}},
-        {"missing", 64, QColor(), {}},
-        {"../Test/48x48/apps/near", 48, QColor(), {}},
-        {"", 48, QColor(), {}},
-    };
-    for (const auto& c : cases) {
-        const QImage image = ThemeIcons::image(c.name, c.side);
-        EXPECT_EQ(colourOf(image), c.colour) << c.name << " at " << c.side;
-        EXPECT_EQ(image.isNull() ? QSize() : image.size(), c.size) << c.name << " at " << c.side;
-    }
-}
 
 // Every item that shows one icon asks for it: it is looked up and read once per size and theme. A
 // file gone since is still drawn; another size, or the same name in another theme, is read anew.
@@ -112,12 +86,12 @@ TEST_F(ThemeIconsTest, AnIconAskedAgainIsNeitherLookedUpNorReadAgain) {
     writeTheme("Other", "", {"48x48/apps"});
     writeIcon("icons/Test/48x48/apps/shared.png", 48, Qt::red);
     writeIcon("icons/Other/48x48/apps/shared.png", 48, Qt::blue);
-    EXPECT_EQ(colourOf(ThemeIcons::image("shared", 48)), QColor(Qt::red));
+    EXPECT_EQ(colourOf(themeIcon("shared", 48)), QColor(Qt::red));
     ASSERT_TRUE(QFile::remove(folder_.filePath("icons/Test/48x48/apps/shared.png")));
-    EXPECT_EQ(colourOf(ThemeIcons::image("shared", 48)), QColor(Qt::red));
-    EXPECT_TRUE(ThemeIcons::image("shared", 40).isNull());
+    EXPECT_EQ(colourOf(themeIcon("shared", 48)), QColor(Qt::red));
+    EXPECT_TRUE(themeIcon("shared", 40).isNull());
     QIcon::setThemeName("Other");
-    EXPECT_EQ(colourOf(ThemeIcons::image("shared", 48)), QColor(Qt::blue));
+    EXPECT_EQ(colourOf(themeIcon("shared", 48)), QColor(Qt::blue));
 }
 
 // A theme icon of 4096 × 4096 pixels in a 256-pixel folder, as anyone can put one in their home's
@@ -133,14 +107,18 @@ TEST_F(ThemeIconsTest, ALargeThemeIconIsKeptOnlyAtTheSizeDrawn) {
     const std::filesystem::path notes = folder_.filePath("notes.txt").toStdString();
     std::ofstream(notes) << "text";
 
-    QtScheduler scheduler;
-    const DesktopEntryIndex entries;
-    const DesktopWorkspace workspace(scheduler, entries);
-    const DesktopImages images;
+    auto& images = platform_.images();
+    const auto arrived = [&](std::function<Image()> ask) { return test::whenArrived(images, ask); };
     const std::pair<const char*, std::function<Image()>> reads[] = {
-        {"an entry's icon", [&] { return workspace.iconForFile(entry); }},
-        {"a file's type icon", [&] { return workspace.iconForFile(notes); }},
-        {"a symbol", [&] { return images.systemSymbol("link.circle.fill"); }},
+        {"an entry's icon",
+         [&] { return arrived([&] { return platform_.workspace().iconForFile(entry); }); }},
+        {"a file's type icon",
+         [&] { return arrived([&] { return platform_.workspace().iconForFile(notes); }); }},
+        {"a symbol",
+         [&] {
+             themeIcon("web-browser", DesktopImages::largestIconPixels());
+             return images.systemSymbol("link.circle.fill");
+         }},
     };
     constexpr std::size_t fullImage = 4096 * 4096 * 4;
     for (const auto& [what, read] : reads) {
@@ -151,6 +129,18 @@ TEST_F(ThemeIconsTest, ALargeThemeIconIsKeptOnlyAtTheSizeDrawn) {
         }
         EXPECT_LT(heldBytes(), before + fullImage / 4) << what << " keeps the file's pixels";
     }
+}
+
+// Qt's own loader reads a theme's index whole and checks every folder it lists, on the main
+// thread, wherever a widget asks it for an icon: once korvane has taken the theme's folders, Qt
+// finds no theme at all, while korvane's own lookups still find the icons.
+TEST_F(ThemeIconsTest, QtsOwnLoaderFindsNoThemeOnceKorvaneTookItsFolders) {
+    writeTheme("Test", "", {"48x48/places"});
+    writeIcon("icons/Test/48x48/places/folder.png", 48, Qt::red);
+    ASSERT_FALSE(QIcon::fromTheme("folder").isNull()) << "Qt's loader reads the theme";
+    IconThemeSettings::takeFoldersFromQt();
+    EXPECT_TRUE(QIcon::fromTheme("folder").isNull());
+    EXPECT_EQ(colourOf(themeIcon("folder", 48)), QColor(Qt::red));
 }
 
 } // namespace

@@ -169,7 +169,8 @@ TEST(XdgDefaultApplications, opensAFileWithItsHandlerWithoutAShellAndRefusesWhat
 
     QtScheduler scheduler;
     const auto entries = DesktopEntryIndex::load(DesktopEntryIndex::standardFolders());
-    DesktopWorkspace workspace(scheduler, entries);
+    DesktopImages images(scheduler);
+    DesktopWorkspace workspace(scheduler, entries, images);
     EXPECT_TRUE(workspace.openUrl(Url::fileUrl(document)));
     EXPECT_TRUE(test::waitUntil([&] { return std::filesystem::exists(copy); }));
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EventLoopWait.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "Services/AppIconOverrideStore.hpp"
 #include "Services/DockRegistry.hpp"
@@ -53,6 +54,9 @@ protected:
             redEntry_ = data_.filePath("red.desktop").toStdString();
             std::ofstream(redEntry_) << "[Desktop Entry]\nType=Application\nName=Red\nExec=true\nIcon="
                                      << icon.toStdString() << "\n";
+            // Entries are read away from the loop; a dock shows it once read, as at a korvane's start.
+            waitUntil(
+                [&] { return platform_.workspace().applicationName(Url::fileUrl(redEntry_)) == "Red"; });
         }
         return redEntry_;
     }

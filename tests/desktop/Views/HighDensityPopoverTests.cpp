@@ -1,3 +1,4 @@
+#include "ArrivedImages.hpp"
 #include "EventLoopWait.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "Screenshots.hpp"
@@ -82,7 +83,12 @@ TEST_F(HighDensityPopoverTest, aShelfsRowIconsAreDrawnAtTheScreensDevicePixels) 
     ShelfPopover popover(nullptr);
     popover.setView(&view);
     popover.show();
-    const QImage shot = popover.grab().toImage();
+    QImage shot;
+    // The icon is read away from the loop: the row draws it once it has come.
+    ASSERT_TRUE(test::waitUntil([&] {
+        shot = popover.grab().toImage();
+        return purePixels(shot, shot.rect()) > 40 * 40 * 9 / 10;
+    }));
     test::keepScreenshot(shot, QStringLiteral("shelf-popover-scale-2.png"));
     // The row's 20-point icon: nearly all of its 40 × 40 pixels stay red or blue.
     EXPECT_GT(purePixels(shot, shot.rect()), 40 * 40 * 9 / 10);
@@ -95,10 +101,13 @@ TEST_F(HighDensityPopoverTest, aDockEditorRowsIconIsDrawnAtTheScreensDevicePixel
         [&](const DockItem& item) {
             return DockItemEditorRow(
                 item, [] {}, [](const DockItem&) {}, AppIconOverrideStore::shared(), platform.dialogs(),
-                [&]() -> const DockConfiguration& { return dock; });
+                [&] { return &dock; });
         },
         nullptr);
-    row.showItem(checkeredChild("row.txt", 2 * DockItemRowWidget::iconSize), 0);
+    const DockItem item = checkeredChild("row.txt", 2 * DockItemRowWidget::iconSize);
+    // The editor shows rows again when icons arrive; here the icon is waited for first.
+    test::whenArrived(platform.images(), [&] { return item.resolvedIcon(); });
+    row.showItem(item, 0);
     row.show();
     const QImage shot = row.grab().toImage();
     test::keepScreenshot(shot, QStringLiteral("dock-editor-row-scale-2.png"));

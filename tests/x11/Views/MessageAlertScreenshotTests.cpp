@@ -1,4 +1,5 @@
 #include "EventLoopWait.hpp"
+#include "Platform/GenericIcons.hpp"
 #include "Platform/QtDialogs.hpp"
 #include "Screenshots.hpp"
 #include "X11Test.hpp"
@@ -47,6 +48,10 @@ TEST_F(MessageAlertScreenshotTest, anAlertShowsOnScreenWithoutBlockingAndOkClose
     EXPECT_FALSE(alert->isModal());
     const auto labels = alert->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 3); // the icon and the two texts
+    // Korvane's own warning, which reads no icon theme.
+    const QImage warning = labels[0]->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_FALSE(warning.isNull());
+    EXPECT_EQ(warning, GenericIcons::warning(warning.width()).convertToFormat(QImage::Format_ARGB32));
     EXPECT_EQ(labels[1]->textFormat(), Qt::PlainText);
     EXPECT_EQ(labels[1]->text(), "Changes to the dock “<b>Work</b>” could not be saved");
     EXPECT_TRUE(labels[2]->wordWrap());

@@ -6,8 +6,9 @@
 // read held. A read whose reader is killed is answered with EINTR, as most file systems answer an
 // interrupted request, unless "--ignore-interrupts" is given: then the reader stays in the kernel
 // until the read is released. "--give-up-after SECONDS" answers reads still held then with EIO
-// and says "gave up". At the end of standard input the folder is unmounted, which fails every read
-// still held, and the program ends.
+// and says "gave up". "--hold-opens" holds the opening of a file as a read is held, so that its
+// opener waits before it learns anything of the file. At the end of standard input the folder is
+// unmounted, which fails every request still held, and the program ends.
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -58,13 +59,27 @@ fuse_attr attributes(std::uint64_t node) {
     return attr;
 }
 
+void answerOpen(std::uint64_t unique) {
+    fuse_open_out out{};
+    out.fh = 1;
+    // No page cache: every read comes here.
+    out.open_flags = FOPEN_DIRECT_IO;
+    reply(unique, 0, &out, sizeof out);
+}
+
+// A read, or with "--hold-opens" an opening, not answered yet.
 struct HeldRead {
+    std::uint32_t opcode;
     std::uint64_t unique;
     std::uint64_t offset;
     std::uint32_t size;
 };
 
 void answerRead(const HeldRead& read) {
+    if (read.opcode == FUSE_OPEN) {
+        answerOpen(read.unique);
+        return;
+    }
     const std::size_t from = std::min<std::size_t>(read.offset, text.size());
     const std::size_t count = std::min<std::size_t>(read.size, text.size() - from);
     reply(read.unique, 0, text.data() + from, count);
@@ -79,17 +94,21 @@ void say(const char* line) {
 
 int main(int argc, char* argv[]) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s FOLDER TEXT [--ignore-interrupts] [--give-up-after SECONDS]\n",
+        std::fprintf(stderr,
+                     "usage: %s FOLDER TEXT [--ignore-interrupts] [--hold-opens] [--give-up-after SECONDS]\n",
                      argv[0]);
         return 2;
     }
     const char* folder = argv[1];
     text = argv[2];
     bool ignoreInterrupts = false;
+    bool holdOpens = false;
     int giveUpAfter = 0;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--ignore-interrupts") == 0) {
             ignoreInterrupts = true;
+        } else if (std::strcmp(argv[i], "--hold-opens") == 0) {
+            holdOpens = true;
         } else if (std::strcmp(argv[i], "--give-up-after") == 0 && i + 1 < argc) {
             giveUpAfter = std::atoi(argv[++i]);
         }
@@ -181,19 +200,21 @@ int main(int argc, char* argv[]) {
             reply(in.unique, 0, &out, sizeof out);
             break;
         }
-        case FUSE_OPEN:
-        case FUSE_OPENDIR: {
-            fuse_open_out out{};
-            out.fh = 1;
-            // No page cache: every read comes here.
-            out.open_flags = FOPEN_DIRECT_IO;
-            reply(in.unique, 0, &out, sizeof out);
+        case FUSE_OPENDIR:
+            answerOpen(in.unique);
             break;
-        }
+        case FUSE_OPEN:
         case FUSE_READ: {
-            fuse_read_in read{};
-            std::memcpy(&read, body, sizeof read);
-            const HeldRead request{in.unique, read.offset, read.size};
+            HeldRead request{in.opcode, in.unique, 0, 0};
+            if (in.opcode == FUSE_READ) {
+                fuse_read_in read{};
+                std::memcpy(&read, body, sizeof read);
+                request.offset = read.offset;
+                request.size = read.size;
+            } else if (!holdOpens) {
+                answerOpen(in.unique);
+                break;
+            }
             if (released) {
                 answerRead(request);
             } else if (gaveUp) {

@@ -6,6 +6,9 @@
 // alternating dark (first) and light, and replies once all are sent; the last one stands.
 // org.korvane.test.PortalStandIn.Oversized(BYTES) announces one change of color-scheme whose value
 // is a text of BYTES bytes, far past any setting's size, and leaves the scheme as it was.
+// org.korvane.test.PortalStandIn.OversizedAfterReads(BYTES, COUNT) does the same at once, and again
+// right after answering each read of the setting that follows, COUNT times in all, as an owner that
+// ends each new connection of a listener would; it replies once the COUNT-th is sent.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -32,6 +35,9 @@ public:
             if (arguments.size() == 2 && arguments[0].toString() == group && arguments[1].toString() == key) {
                 const QVariant inner = QVariant::fromValue(QDBusVariant(scheme_));
                 connection.send(message.createReply(QVariant::fromValue(QDBusVariant(inner))));
+                if (oversizedLeft_ > 0) {
+                    sendOversized(connection);
+                }
             } else {
                 connection.send(
                     message.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
@@ -52,11 +58,16 @@ public:
             return true;
         }
         if (message.member() == QLatin1String("Oversized") && arguments.size() == 1) {
-            QDBusMessage changed = settingChanged();
-            changed << QVariant::fromValue(
-                QDBusVariant(QString(static_cast<qsizetype>(arguments[0].toUInt()), u'x')));
-            connection.send(changed);
+            connection.send(oversized(arguments[0].toUInt()));
             connection.send(message.createReply());
+            return true;
+        }
+        if (message.member() == QLatin1String("OversizedAfterReads") && arguments.size() == 2 &&
+            arguments[1].toUInt() > 0) {
+            oversizedBytes_ = arguments[0].toUInt();
+            oversizedLeft_ = arguments[1].toUInt();
+            oversizedOrder_ = message;
+            sendOversized(connection);
             return true;
         }
         return false;
@@ -71,6 +82,20 @@ private:
         return changed;
     }
 
+    // A change of the scheme whose value is a text of `bytes` bytes.
+    static QDBusMessage oversized(uint bytes) {
+        QDBusMessage changed = settingChanged();
+        changed << QVariant::fromValue(QDBusVariant(QString(static_cast<qsizetype>(bytes), u'x')));
+        return changed;
+    }
+
+    void sendOversized(const QDBusConnection& connection) {
+        connection.send(oversized(oversizedBytes_));
+        if (--oversizedLeft_ == 0) {
+            connection.send(oversizedOrder_.createReply());
+        }
+    }
+
     void announce(const QDBusConnection& connection, uint scheme) {
         scheme_ = scheme;
         QDBusMessage changed = settingChanged();
@@ -79,6 +104,10 @@ private:
     }
 
     uint scheme_;
+    // What OversizedAfterReads still has to send, and the call to answer when it is done.
+    uint oversizedBytes_ = 0;
+    uint oversizedLeft_ = 0;
+    QDBusMessage oversizedOrder_;
 };
 
 } // namespace

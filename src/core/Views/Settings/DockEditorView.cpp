@@ -1,6 +1,7 @@
 #include "Views/Settings/DockEditorView.hpp"
 
 #include "Foundation/SubscriberList.hpp"
+#include "Platform/Platform.hpp"
 #include "Views/Settings/DockContentsCard.hpp"
 #include "Views/Settings/DockDraftMerge.hpp"
 
@@ -65,8 +66,16 @@ Cancellable DockEditorView::observe(std::function<void(const DockConfiguration&)
 }
 
 Cancellable DockEditorView::observeIcons(std::function<void()> handler) {
-    return iconOverrides_.revision.sinkChanges(
-        [handler = std::move(handler)](const std::int64_t&) { handler(); });
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    auto overrides = std::make_shared<Cancellable>(
+        iconOverrides_.revision.sinkChanges([shared](const std::int64_t&) { (*shared)(); }));
+    auto entries = std::make_shared<Cancellable>(Platform::current().workspace().addObserver(
+        WorkspaceNotification::didChangeApplicationEntries,
+        [shared](const std::optional<RunningApplication>&) { (*shared)(); }));
+    return Cancellable([overrides, entries] {
+        overrides->cancel();
+        entries->cancel();
+    });
 }
 
 bool DockEditorView::hasPendingSave() const {
@@ -244,10 +253,17 @@ void DockEditorView::changeItem(const DockItem& item) {
 }
 
 DockItemEditorRow DockEditorView::itemRow(const DockItem& item) {
+    // The row reads an icon file before it changes the item: by then the editor may have gone.
+    auto workingCopy =
+        lifetime_.guard([](DockEditorView& self, const DockConfiguration*& draft) { draft = &self.draft(); });
     return DockItemEditorRow(
         item, [this, id = item.id()] { removeItem(id); },
         [this](const DockItem& changed) { changeItem(changed); }, iconOverrides_, dialogs_,
-        [this]() -> const DockConfiguration& { return draft(); });
+        [workingCopy]() mutable {
+            const DockConfiguration* draft = nullptr;
+            workingCopy(draft);
+            return draft;
+        });
 }
 
 } // namespace korvane

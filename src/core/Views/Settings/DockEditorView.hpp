@@ -3,6 +3,7 @@
 #include "Foundation/Binding.hpp"
 #include "Foundation/Cancellable.hpp"
 #include "Foundation/Color.hpp"
+#include "Foundation/LifetimeToken.hpp"
 #include "Foundation/Published.hpp"
 #include "Foundation/Scheduler.hpp"
 #include "Foundation/Url.hpp"
@@ -44,8 +45,9 @@ public:
     const DockConfiguration& draft() const;
     // Called with the working copy after each change of it.
     [[nodiscard]] Cancellable observe(std::function<void(const DockConfiguration&)> handler);
-    // Called after each change of the chosen application icons, which items show without their
-    // record changing: the items' icons are to be resolved again.
+    // Called after each change of the chosen application icons, and of the installed applications'
+    // entries (an entry's icon replaced), which items show without their record changing: the
+    // items' icons are to be resolved again.
     [[nodiscard]] Cancellable observeIcons(std::function<void()> handler);
     bool hasPendingSave() const;
 
@@ -100,6 +102,8 @@ private:
     std::shared_ptr<Session> session_;
     AppIconOverrideStore& iconOverrides_;
     Dialogs& dialogs_;
+    // Last: an icon file read after the editor went changes nothing.
+    LifetimeToken<DockEditorView> lifetime_{this};
 };
 
 } // namespace korvane

@@ -44,9 +44,16 @@ void DockItemEditorRow::replaceIcon() const {
 }
 
 void DockItemEditorRow::replaceIcon(const Url& file) const {
-    if (const auto changed = CustomIconChoice::apply(iconOverrides, dock_(), item, file, dialogs_)) {
-        onChange(*changed);
-    }
+    iconOverrides.readIconFile(file, [row = *this, file](const ImageFile& read) {
+        const DockConfiguration* dock = row.dock_();
+        if (dock == nullptr) {
+            return;
+        }
+        if (const auto changed =
+                CustomIconChoice::apply(row.iconOverrides, *dock, row.item, file, read, row.dialogs_)) {
+            row.onChange(*changed);
+        }
+    });
 }
 
 } // namespace korvane

@@ -17,8 +17,9 @@ namespace korvane {
 // hands it the clicks on its buttons.
 class DockItemEditorRow {
 public:
-    // The working copy as the editor holds it when an icon is chosen.
-    using CurrentDock = std::function<const DockConfiguration&()>;
+    // The working copy as the editor holds it once a chosen icon's file has been read; null when
+    // the editor has gone by then.
+    using CurrentDock = std::function<const DockConfiguration*()>;
 
     DockItemEditorRow(DockItem item, std::function<void()> onRemove,
                       std::function<void(const DockItem&)> onChange, AppIconOverrideStore& iconOverrides,
@@ -37,6 +38,7 @@ public:
     // The "Icon…" button, for applications only.
     bool showsIconButton() const { return item.kind.tag() == DockItem::Kind::Tag::app; }
     // "Icon…": the icon in the file chosen in the icon chooser; cancelling changes nothing.
+    // The file is read off the main thread: the change comes on a later turn.
     void replaceIcon() const;
     // An application with a bundle identifier gets the icon for all its items through the
     // override store (the dock's record is not changed); any other application keeps the file's

@@ -226,6 +226,17 @@ TEST_F(DockEditorViewTest, ContentsAreAppendedRemovedAndChangedInTheWorkingCopy)
     EXPECT_EQ(reloaded(id).items.size(), 5u);
 }
 
+// An application's entry installed anew (its icon replaced) changes no record: the editor's rows
+// take its new icon all the same, as the docks do, and so do icons that arrive after being read.
+TEST_F(DockEditorViewTest, TheRowsResolveTheirIconsAgainWhenEntriesChangeOrIconsArrive) {
+    int iconChanges = 0;
+    const auto watching = editor().observeIcons([&] { ++iconChanges; });
+    mac.workspace().changeApplicationEntries();
+    EXPECT_EQ(iconChanges, 1);
+    mac.images().arrive();
+    EXPECT_EQ(iconChanges, 2);
+}
+
 TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     const Url known = Url::fileUrl("/Applications/Mail.app", true);
     const Url unknown = Url::fileUrl("/Applications/Homemade.app", true);
@@ -241,23 +252,28 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     int iconChanges = 0;
     const auto watching = editor().observeIcons([&] { ++iconChanges; });
     editor().itemRow(items[0]).replaceIcon(Url::fileUrl(file));
+    mac.loop().runPending();
     EXPECT_EQ(*icons.revision, before + 1);
     EXPECT_EQ(iconChanges, 1) << "the rows draw the new icon though the record is unchanged";
     EXPECT_TRUE(icons.hasOverride("com.example.Mail"));
     EXPECT_EQ(editor().draft().items, items); // the record is not changed
 
-    // What holds no image is refused; an image is kept as read.
+    // Bytes are kept as read, an image or not (the item then shows its usual icon).
     const auto notAnImage = data / "icon.jpg";
     writeFileAtomically(notAnImage, "not an image");
     editor().itemRow(items[1]).replaceIcon(Url::fileUrl(notAnImage));
-    EXPECT_EQ(editor().draft().items[1].customIconData, std::nullopt);
+    mac.loop().runPending();
+    EXPECT_EQ(editor().draft().items[1].customIconData,
+              Bytes({'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}));
     const auto other = *mac.images().pngData(SimImages::solid(3, 3, 0x00FF00FF));
     const std::string kept(other.begin(), other.end());
     writeFileAtomically(data / "other.png", kept);
     editor().itemRow(items[1]).replaceIcon(Url::fileUrl(data / "other.png"));
+    mac.loop().runPending();
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
 
     editor().itemRow(items[1]).replaceIcon(Url::fileUrl(data / "missing.png"));
+    mac.loop().runPending();
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
     EXPECT_TRUE(mac.dialogs().shownAlerts.empty());
 
@@ -268,6 +284,7 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     hugeBytes.resize(RecordFileStore::maxRecordFileSize / 4 * 3 + 1, 'x');
     writeFileAtomically(huge, hugeBytes);
     editor().itemRow(items[1]).replaceIcon(Url::fileUrl(huge));
+    mac.loop().runPending();
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
     const MessageAlert told =
         CustomIconChoice::tooLargeAlert(Url::fileUrl(huge), CustomIconChoice::Refusal::dockTooLarge);
@@ -281,7 +298,9 @@ TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     writeFileAtomically(vast, std::string(manyPixels.begin(), manyPixels.end()));
     const auto revision = *icons.revision;
     editor().itemRow(items[0]).replaceIcon(Url::fileUrl(vast));
+    mac.loop().runPending();
     editor().itemRow(items[1]).replaceIcon(Url::fileUrl(vast));
+    mac.loop().runPending();
     EXPECT_EQ(*icons.revision, revision);
     EXPECT_EQ(editor().draft().items[1].customIconData, Bytes(kept.begin(), kept.end()));
     const MessageAlert refused =
@@ -311,9 +330,12 @@ TEST_F(DockEditorViewTest, TheChoosersAddTheChosenAppsAndIconAndCancellingChange
     writeFileAtomically(icon, std::string(png.begin(), png.end()));
     dialogs.openPanelAnswers = {std::nullopt, std::vector<Url>{}, std::vector<Url>{Url::fileUrl(icon)}};
     editor().itemRow(homemade).replaceIcon();
+    mac.loop().runPending();
     editor().itemRow(homemade).replaceIcon();
+    mac.loop().runPending();
     EXPECT_FALSE(editor().draft().items[0].customIconData);
     editor().itemRow(homemade).replaceIcon();
+    mac.loop().runPending();
     EXPECT_TRUE(editor().draft().items[0].customIconData);
     ASSERT_EQ(dialogs.openPanels.size(), 5u);
     EXPECT_EQ(dialogs.openPanels[2].title, "Choose Replacement Icon");
