@@ -8,6 +8,10 @@ namespace korvane {
 // It counts its reads, as a desktop would count its questions to the display server.
 class SimPointer : public Pointer {
 public:
+    Point mouseLocation() const override {
+        ++reads;
+        return location;
+    }
     State state() const override {
         ++reads;
         return {location, buttons};

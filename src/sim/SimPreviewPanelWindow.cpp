@@ -19,6 +19,7 @@ std::string text(Size size) {
 
 void SimPreviewPanelWindow::setContent(std::shared_ptr<PreviewPopoverView> content, Size size) {
     content_ = std::move(content);
+    contentSize_ = size;
     events.push_back("content " + text(size));
 }
 

@@ -23,12 +23,14 @@ public:
     void animateAlpha(double alpha, double seconds, Curve curve) override;
 
     const std::shared_ptr<PreviewPopoverView>& content() const { return content_; }
+    Size contentSize() const { return contentSize_; }
     double alpha() const { return alpha_; }
 
     std::vector<std::string> events;
 
 private:
     std::shared_ptr<PreviewPopoverView> content_;
+    Size contentSize_;
     Rect frame_;
     bool visible_ = false;
     double alpha_ = 1;

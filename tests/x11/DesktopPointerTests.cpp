@@ -97,25 +97,25 @@ TEST_F(X11Test, aReadAfterTheMouseMovedIsOneRoundTripAndAStillReadWaitsForNoAnsw
     // Still, a read that may ask again leaves its question behind; a warp after it is seen by
     // the second read after.
     const DesktopPointer asking(x11.get(), nullptr, std::chrono::hours(1), std::chrono::milliseconds(0));
-    EXPECT_EQ(asking.state().location, Point(740, placed.y - 30));
-    EXPECT_EQ(asking.state().location, Point(740, placed.y - 30));
+    EXPECT_EQ(asking.mouseLocation(), Point(740, placed.y - 30));
+    EXPECT_EQ(asking.mouseLocation(), Point(740, placed.y - 30));
     roundTrip(x11->pollConnection());
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "100", "100"}), 0);
     roundTrip(x11->pollConnection());
-    EXPECT_EQ(asking.state().location, Point(740, placed.y - 30));
+    EXPECT_EQ(asking.mouseLocation(), Point(740, placed.y - 30));
     roundTrip(x11->pollConnection());
-    EXPECT_EQ(asking.state().location, Point(100, ScreenSpace::primaryHeight() - 100));
+    EXPECT_EQ(asking.mouseLocation(), Point(100, ScreenSpace::primaryHeight() - 100));
 
     // A read that comes after its question's time asks afresh: the warp is seen at once.
     const DesktopPointer seldom(x11.get(), nullptr, std::chrono::milliseconds(0));
-    EXPECT_EQ(seldom.state().location, Point(100, ScreenSpace::primaryHeight() - 100));
+    EXPECT_EQ(seldom.mouseLocation(), Point(100, ScreenSpace::primaryHeight() - 100));
     ASSERT_EQ(QProcess::execute("xdotool", {"mousemove", "200", "150"}), 0);
     roundTrip(x11->pollConnection());
-    EXPECT_EQ(seldom.state().location, Point(200, ScreenSpace::primaryHeight() - 150));
+    EXPECT_EQ(seldom.mouseLocation(), Point(200, ScreenSpace::primaryHeight() - 150));
 
     // Read again while its answer is young, a still pointer asks nothing.
     const DesktopPointer resting(x11.get(), nullptr, std::chrono::hours(1), std::chrono::hours(1));
-    EXPECT_EQ(resting.state().location, Point(200, ScreenSpace::primaryHeight() - 150));
+    EXPECT_EQ(resting.mouseLocation(), Point(200, ScreenSpace::primaryHeight() - 150));
     roundTrip(x11->pollConnection());
     for (int read = 0; read < 3; ++read) {
         EXPECT_EQ(requestsDuring(x11->pollConnection(), [&] { state = resting.state(); }), 0u);
@@ -145,6 +145,7 @@ private:
 class CountedPointer : public Pointer {
 public:
     explicit CountedPointer(const Pointer& pointer) : pointer_(pointer) {}
+    Point mouseLocation() const override { return state().location; }
     State state() const override {
         ++reads;
         return pointer_.state();

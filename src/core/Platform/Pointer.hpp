@@ -20,6 +20,8 @@ public:
     };
 
     virtual ~Pointer() = default;
+    // In the global space with a bottom-left origin, in points.
+    virtual Point mouseLocation() const = 0;
     // Both facts at once: a poll that needs both asks the desktop once, not twice.
     virtual State state() const = 0;
 };

@@ -258,7 +258,7 @@ void DockAutoHideController::scheduleHide() {
         hideTask_.cancel();
         // The pointer may have come onto the dock since the last poll saw it away: a dock under
         // the pointer stays, and the next poll that finds the pointer away starts a new delay.
-        if (grownRestFrame().contains(pointer_.state().location)) {
+        if (grownRestFrame().contains(pointer_.mouseLocation())) {
             return;
         }
         hideDock();

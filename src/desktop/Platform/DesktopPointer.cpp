@@ -19,6 +19,10 @@ bool hasGuiApplication() {
 
 } // namespace
 
+Point DesktopPointer::mouseLocation() const {
+    return state().location;
+}
+
 Pointer::State DesktopPointer::state() const {
     if (x11_ != nullptr) {
         if (!readFromX()) {

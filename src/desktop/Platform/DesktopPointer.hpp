@@ -33,6 +33,7 @@ public:
                             std::chrono::milliseconds askAgainAfter = std::chrono::milliseconds(200))
         : x11_(x11), screens_(screens), trustedAnswerAge_(trustedAnswerAge), askAgainAfter_(askAgainAfter) {}
 
+    Point mouseLocation() const override;
     State state() const override;
 
     // The core's button bits (primary 1, secondary 2, middle 4) of an X key-button mask.

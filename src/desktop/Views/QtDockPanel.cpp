@@ -511,7 +511,7 @@ void QtDockPanel::applyRegions() {
         }
         hints_->setInputRegion(rectangles);
     }
-    const QRegion drawn = opaque_ ? bar_->drawnRegion() & rect() : QRegion();
+    const QRegion drawn = isOpaque() ? bar_->drawnRegion() & rect() : QRegion();
     if (drawn != drawnRegion_) {
         drawnRegion_ = drawn;
         if (drawn.isEmpty()) {

@@ -57,6 +57,7 @@ public:
     int level() const { return level_; }
     DockBarWidget& bar() { return *bar_; }
     // Whether the panel draws itself opaque and clipped (no compositor runs).
+    bool isOpaque() const { return opaque_; }
 
 protected:
     bool event(QEvent* event) override;
