@@ -9,6 +9,7 @@
 #include "Views/SettingsWindowHarness.hpp"
 #include "X11Test.hpp"
 #include "XSettingsManagerStandIn.hpp"
+#include "Xsettingsd.hpp"
 
 #include <QDBusConnection>
 #include <QElapsedTimer>
@@ -19,8 +20,6 @@
 #include <QTimer>
 #include <QUuid>
 #include <algorithm>
-#include <csignal>
-#include <fstream>
 
 namespace korvane {
 namespace {
@@ -146,20 +145,13 @@ protected:
 
     // Has the running xsettingsd (or a new one) publish the GTK theme `name`.
     void publishTheme(const std::string& name) {
-        const std::string file = data_.filePath("xsettingsd.conf").toStdString();
-        std::ofstream(file) << "Net/ThemeName \"" << name << "\"\n";
-        if (manager_) {
-            ::kill(manager_->pid(), SIGHUP); // xsettingsd reads its file again
-        } else {
-            ASSERT_NO_FATAL_FAILURE(requirePrograms({"xsettingsd"}));
-            manager_ = ChildProcess::start({"xsettingsd", "--config", file});
-            ASSERT_TRUE(manager_.has_value());
-        }
+        ASSERT_NO_FATAL_FAILURE(requirePrograms({"xsettingsd"}));
+        ASSERT_TRUE(manager_.publish("Net/ThemeName \"" + name + "\"\n"));
     }
 
     test::SettingsWindowHarness settingsHarness_{platform_, data_.path().toStdString()};
     std::unique_ptr<SettingsWindow> settings_;
-    std::optional<ChildProcess> manager_;
+    test::Xsettingsd manager_{data_.filePath("xsettingsd.conf").toStdString()};
 };
 
 // The longest the main loop went without turning while it is measured: a timer asks to run every
@@ -303,7 +295,7 @@ TEST_F(ThemeNameColorSchemeTest, theDockAndSettingsFollowTheThemeNameLive) {
     ASSERT_NO_FATAL_FAILURE(publishTheme("Adwaita-dark"));
     EXPECT_TRUE(turnsDark(true)) << showsDark(true).message();
     // The manager goes: no preference, the theme's light palette again.
-    manager_->stop();
+    manager_.stop();
     EXPECT_TRUE(turnsDark(false)) << showsDark(false).message();
 }
 

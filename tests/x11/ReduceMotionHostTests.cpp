@@ -3,17 +3,15 @@
 #include "Views/DockBarWidget.hpp"
 #include "Views/DockItemWidget.hpp"
 #include "X11Test.hpp"
+#include "Xsettingsd.hpp"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
-#include <csignal>
-#include <fstream>
 
 namespace korvane {
 namespace {
 
-using test::ChildProcess;
 using test::waitUntil;
 
 // A dock bar of the desktop host on the test's X server, whose reduce-motion setting comes from a
@@ -27,15 +25,8 @@ protected:
 
     // Has the running manager (or a new one) publish `Gtk/EnableAnimations`.
     void publishAnimations(int enabled) {
-        std::ofstream(settingsFile()) << "Gtk/EnableAnimations " << enabled << "\n";
-        if (manager) {
-            ::kill(manager->pid(), SIGHUP); // xsettingsd reads its file again
-        } else {
-            manager = ChildProcess::start({"xsettingsd", "--config", settingsFile()});
-            ASSERT_TRUE(manager.has_value());
-        }
+        ASSERT_TRUE(manager.publish("Gtk/EnableAnimations " + std::to_string(enabled) + "\n"));
     }
-    std::string settingsFile() const { return data_.filePath("xsettingsd.conf").toStdString(); }
 
     // Two rows: an application and a folder.
     void show() {
@@ -80,7 +71,7 @@ protected:
     }
     bool isBouncing(std::size_t index) const { return state_->rows.at(row(index).id).cell->isBouncing; }
 
-    std::optional<ChildProcess> manager;
+    test::Xsettingsd manager{data_.filePath("xsettingsd.conf").toStdString()};
 };
 
 TEST_F(ReduceMotionHostTest, theDesktopsAnimationsSettingStopsTheBarsSpringsAndBounceWhileItIsOff) {
@@ -114,7 +105,7 @@ TEST_F(ReduceMotionHostTest, theDesktopsAnimationsSettingStopsTheBarsSpringsAndB
     // Off again, then the manager goes: where none runs, motion is not reduced.
     ASSERT_NO_FATAL_FAILURE(publishAnimations(0));
     ASSERT_TRUE(waitUntil([&] { return display.shouldReduceMotion(); }));
-    manager->stop();
+    manager.stop();
     ASSERT_TRUE(waitUntil([&] { return !display.shouldReduceMotion(); }));
 }
 

@@ -6,6 +6,7 @@
 #include "Platform/DesktopPlatform.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "Services/AppIconOverrideStore.hpp"
+#include "Views/IconPixmap.hpp"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -45,6 +46,34 @@ TEST(DesktopImages, PngWrittenThroughQtReadsBackPixelForPixel) {
     const auto& pixels = dynamic_cast<const QtImage&>(*read->representation()).image();
     EXPECT_EQ(pixels.pixelColor(0, 0), QColor(10, 20, 30, 128));
     EXPECT_EQ(pixels.pixelColor(2, 1), QColor(200, 100, 50, 255));
+}
+
+// An icon stored with a colour map is drawn in its own colours, as the same colours stored as
+// RGBA are, not dithered to a reduced palette.
+TEST(DesktopImages, APaletteIconIsDrawnInItsOwnColours) {
+    QImage source(16, 16, QImage::Format_Indexed8);
+    source.setColorTable({qRgb(0xd0, 0x10, 0x10), qRgb(0x20, 0x90, 0x60)});
+    source.fill(0);
+    for (int x = 0; x < 16; ++x) {
+        source.setPixel(x, 8, 1);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(source.save(&buffer, "PNG"));
+
+    QtScheduler loop;
+    DesktopImages images(loop);
+    const auto read = test::whenArrived(images, [&] { return images.decode(Bytes(png.begin(), png.end())); });
+    ASSERT_TRUE(read);
+    const QImage drawn = iconPixmap(*read, 16, 1).toImage();
+    ASSERT_EQ(drawn.size(), QSize(16, 16));
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            ASSERT_EQ(drawn.pixelColor(x, y).rgb(), y == 8 ? qRgb(0x20, 0x90, 0x60) : qRgb(0xd0, 0x10, 0x10))
+                << x << ", " << y;
+        }
+    }
 }
 
 TEST(DesktopImages, NothingDecodesFromNonImagesOrEncodesFromTheEmptyImage) {
