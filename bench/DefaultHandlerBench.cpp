@@ -131,6 +131,6 @@ void listRead(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(click)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(click)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 // The folders' case has no list of the user's: nothing to read.
-BENCHMARK(listRead)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(listRead)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
