@@ -1,6 +1,7 @@
 #include "KorvaneApp.hpp"
 
 #include "Platform/DesktopPlatform.hpp"
+#include "Platform/IconThemeSettings.hpp"
 #include "Platform/QtMessageLog.hpp"
 #include "QuitSignalWatcher.hpp"
 #include "Views/WindowPreview/FloatingDockPreviewPresenter.hpp"
@@ -55,6 +56,7 @@ KorvaneApp::KorvaneApp(DesktopPlatform& platform, const std::filesystem::path& r
     , instanceLock_(std::move(instanceLock)) {
     boundImageDecoding();
     chooseIconTheme();
+    IconThemeSettings::takeFoldersFromQt();
     // SIGTERM, the session's end and the popover's Quit all end the loop: each runs the sequence.
     // A start that asks from then on waits for the lock instead of being shown a closing window,
     // and takes it once the sequence has saved: what remains to quit (workers left to a file that

@@ -1,5 +1,7 @@
 #include "SimHotKeys.hpp"
 
+#include "Models/DockPreset.hpp"
+
 namespace korvane {
 namespace {
 
@@ -48,6 +50,19 @@ std::int32_t SimHotKeys::press(std::uint32_t keyCode, std::uint32_t modifiers) {
 
 std::int32_t SimHotKeys::deliver(const HotKeyEvent* event) {
     return handler_ ? handler_(event) : HotKeyStatus::eventNotHandledErr;
+}
+
+std::string SimHotKeys::modifierNames(std::uint32_t modifiers) const {
+    // Command, option, control, shift: the order the user reads on the system's menus.
+    std::string text;
+    for (const auto& [mask, glyph] :
+         {std::pair{DockPreset::commandKey, "⌘"}, std::pair{DockPreset::optionKey, "⌥"},
+          std::pair{DockPreset::controlKey, "⌃"}, std::pair{DockPreset::shiftKey, "⇧"}}) {
+        if ((modifiers & mask) != 0) {
+            text += glyph;
+        }
+    }
+    return text;
 }
 
 } // namespace korvane

@@ -14,6 +14,8 @@ public:
                                      HotKeyRef& ref) override;
     std::int32_t unregisterEventHotKey(HotKeyRef ref) override;
     std::int32_t installEventHandler(std::function<std::int32_t(const HotKeyEvent*)> handler) override;
+    // The platform's own glyphs, joined with no separator: "⌘⇧".
+    std::string modifierNames(std::uint32_t modifiers) const override;
 
     // Presses a shortcut: the handler's answer, or eventNotHandledErr when none is installed or
     // the shortcut is not registered.

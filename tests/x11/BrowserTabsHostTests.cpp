@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace korvane {
 namespace {
@@ -160,12 +161,17 @@ protected:
     // The window of the real browser known by that desktop-file id once its title, the selected
     // page's, starts with `title`; none yet, else.
     static SystemWindow browserWindow(const std::string& id, const std::string& title) {
+        return browserWindow(id, [&](const SystemWindow& window) { return window.title.starts_with(title); });
+    }
+    // The first window of the real browser known by that desktop-file id that `matches`; none, else.
+    static SystemWindow browserWindow(const std::string& id,
+                                      const std::function<bool(const SystemWindow&)>& matches) {
         std::optional<std::vector<SystemWindow>> answer;
         WindowEnumerator::shared().invalidate();
         WindowEnumerator::shared().previewWindows(id, [&](std::vector<SystemWindow> list) { answer = list; });
         waitUntil([&] { return answer.has_value(); });
         for (const auto& window : answer.value_or(std::vector<SystemWindow>{})) {
-            if (window.title.starts_with(title)) {
+            if (matches(window)) {
                 return window;
             }
         }
@@ -232,6 +238,69 @@ protected:
             << id << " closed the tab";
         EXPECT_EQ(browserWindow(id, realBrowserPages[2]).windowID, window.windowID)
             << "and kept the selected one";
+    }
+
+    // The frontmost window that the window manager stacks with ordinary windows.
+    std::uint32_t frontWindow() const {
+        for (const WindowFacts* window : host->windowTracker()->frontToBack()) {
+            if (window->type != WindowFacts::Type::dock && !window->above) {
+                return window->id;
+            }
+        }
+        return 0;
+    }
+    // The preview's entries of the browser known by that desktop-file id: how many each window has.
+    static std::map<std::uint32_t, std::size_t> entriesByWindow(const std::string& id) {
+        std::optional<std::vector<PreviewItem>> items;
+        WindowEnumerator::shared().invalidate();
+        WindowEnumerator::shared().previewItems(id, [&](std::vector<PreviewItem> list) { items = list; });
+        waitUntil([&] { return items.has_value(); }, tabsBound);
+        std::map<std::uint32_t, std::size_t> count;
+        for (const auto& item : items.value_or(std::vector<PreviewItem>{})) {
+            ++count[item.window.windowID];
+        }
+        return count;
+    }
+    // The real browser just started with two of `realBrowserPages`, known by that desktop-file id:
+    // Ctrl+N opens a second window, which is put over the first, the same size and 75 px lower, as
+    // openbox cascades one. Both windows are in the preview, the first with a card per tab; a tab's
+    // card of the first window, now behind, selects the tab and brings that window forward.
+    void twoCascadedWindowsKeepTheirCards(const std::string& id) {
+        const std::vector<std::string> pages{realBrowserPages[0], realBrowserPages[1]};
+        SystemWindow first;
+        ASSERT_TRUE(waitUntil([&] { return (first = browserWindow(id, pages[0])).windowID != 0; },
+                              std::chrono::seconds(150)));
+        ASSERT_TRUE(waitUntil([&] { return showsPages(first, pages); }, tabsBound));
+
+        ASSERT_TRUE(WindowPreviewActions::focusWindow(first));
+        runCommand({"xdotool", "key", "ctrl+n"});
+        const auto other = [&](const SystemWindow& window) { return window.windowID != first.windowID; };
+        SystemWindow second;
+        ASSERT_TRUE(waitUntil([&] { return (second = browserWindow(id, other)).windowID != 0; },
+                              std::chrono::seconds(60)))
+            << id << " opened a second window";
+        Accessibility& ax = host->accessibility();
+        const AXUIElement secondElement = DesktopAccessibility::windowElement(second.windowID);
+        ASSERT_EQ(ax.setAttributeValue(secondElement, "AXSize", first.frame.size), AXErrorCode::success);
+        ASSERT_EQ(ax.setAttributeValue(secondElement, "AXPosition",
+                                       Point{first.frame.minX(), first.frame.minY() + 75}),
+                  AXErrorCode::success);
+        const auto cascaded = [&] {
+            const Rect shared = browserWindow(id, other).frame.intersection(first.frame);
+            return shared.width() * shared.height() >= 0.85 * first.frame.width() * first.frame.height();
+        };
+        ASSERT_TRUE(waitUntil(cascaded)) << "the second window covers most of the first";
+        ASSERT_TRUE(waitUntil([&] { return frontWindow() == second.windowID; }));
+
+        const std::map<std::uint32_t, std::size_t> bothWindows{{first.windowID, 2}, {second.windowID, 1}};
+        EXPECT_TRUE(waitUntil([&] { return entriesByWindow(id) == bothWindows; }, tabsBound))
+            << "a card for each of the first window's tabs and one for the second window";
+
+        EXPECT_NE(selectFromCard(id, first, pages[1]).windowID, 0U) << id << " selected the tab";
+        EXPECT_TRUE(waitUntil([&] { return frontWindow() == first.windowID; }))
+            << "the tab's window came forward";
+        EXPECT_TRUE(waitUntil([&] { return entriesByWindow(id) == bothWindows; }, tabsBound))
+            << "with the first window in front";
     }
 
     std::unique_ptr<test::AccessibilityBus> bus;
@@ -758,6 +827,30 @@ TEST_F(BrowserTabsHostTest, aTabOfChromiumIsSelectedAndClosedFromItsCard) {
     ASSERT_TRUE(browser);
     clients.push_back(std::move(*browser));
     selectAndCloseFromCards("chromium");
+}
+
+TEST_F(BrowserTabsHostTest, twoCascadedFirefoxWindowsBothShowAndATabOfTheOneBehindBringsItForward) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"firefox-esr", "env", "xdotool"}));
+    test::AccessibilityBus::enable();
+    writeEntry("firefox-esr", "Name=Firefox ESR\nExec=firefox-esr\nStartupWMClass=firefox-esr\n");
+    startHost();
+    auto browser = ChildProcess::start(test::firefoxCommand(home.filePath("firefox").toStdString(),
+                                                            {realBrowserPages[0], realBrowserPages[1]}));
+    ASSERT_TRUE(browser);
+    clients.push_back(std::move(*browser));
+    twoCascadedWindowsKeepTheirCards("firefox-esr");
+}
+
+TEST_F(BrowserTabsHostTest, twoCascadedChromiumWindowsBothShowAndATabOfTheOneBehindBringsItForward) {
+    ASSERT_NO_FATAL_FAILURE(requirePrograms({"chromium", "xdotool"}));
+    test::AccessibilityBus::enable();
+    writeEntry("chromium", "Name=Chromium\nExec=chromium\nStartupWMClass=chromium\n");
+    startHost();
+    auto browser = ChildProcess::startGroup(test::chromiumCommand(
+        home.filePath("chromium").toStdString(), {realBrowserPages[0], realBrowserPages[1]}));
+    ASSERT_TRUE(browser);
+    clients.push_back(std::move(*browser));
+    twoCascadedWindowsKeepTheirCards("chromium");
 }
 
 } // namespace

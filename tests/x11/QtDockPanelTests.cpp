@@ -1176,7 +1176,7 @@ TEST_F(QtDockPanelTest, aRelayoutRaisesTheDockOnlyOverAWindowCoveringIt) {
 
 // The pointer rests on an item, then on the pet's tile: each names itself in the tooltip popup
 // above the dock, the capsule dark over what lies below. Without a compositor nothing but the capsule
-// covers the screen (its window's corners show what is there without it); with one the same.
+// covers the screen (its window's corners show what lies around them); with one the same.
 TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCapsule) {
     const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
     writeDock(id,
@@ -1224,30 +1224,29 @@ TEST_F(QtDockPanelTest, itemAndWidgetTooltipsShowAboveTheDockCoveringOnlyTheirCa
                     return qGray(capsule) < 80 && (capsule & 0xFFFFFF) != 0;
                 });
             ASSERT_FALSE(shot.isNull());
-            EXPECT_LT(popup.center().y(), targets[i].y()) << "over the icon's top, away from the bottom edge";
+            // The capsule, the window less its 8-pixel shadow margin, lies above the icon.
+            EXPECT_LT(popup.bottom() - 8, iconTop) << "above the icon, away from the bottom edge";
             EXPECT_NEAR(popup.center().x(), targets[i].x(), 2) << "centred over what it names";
             // Inside the capsule's rounded end, before the text: past the window's shadow margin.
             EXPECT_LT(qGray(shot.pixel(popup.left() + 8 + 6, popup.center().y())), 80) << "the dark capsule";
+            // Each corner of the window shows what lies just outside it there. The screen without the
+            // tooltip is no reference: the item's preview panel and its magnified icon, beside the
+            // window, come and go with the hover.
+            const struct {
+                QPoint corner;
+                QPoint outside;
+            } corners[] = {{popup.topLeft(), popup.topLeft() + QPoint(-1, -1)},
+                           {popup.topRight(), popup.topRight() + QPoint(1, -1)},
+                           {popup.bottomLeft(), popup.bottomLeft() + QPoint(-1, 1)},
+                           {popup.bottomRight(), popup.bottomRight() + QPoint(1, 1)}};
+            for (const auto& [corner, outside] : corners) {
+                EXPECT_FALSE(differ(shot.pixel(corner), shot.pixel(outside), 40))
+                    << "the popup's corner at " << corner.x() << "," << corner.y() << " shows #" << std::hex
+                    << (shot.pixel(corner) & 0xFFFFFF) << " where #" << (shot.pixel(outside) & 0xFFFFFF)
+                    << " lies beside it" << std::dec;
+            }
             xdotool({"mousemove", "0", "0"});
             ASSERT_TRUE(test::waitUntil([&] { return tooltips().empty(); }));
-            // What lies below, once the tooltip has gone and the screen has settled (two screenshots
-            // in a row agree). Not the screen before: korvane draws the part of its dock that a new
-            // compositor uncovers in its own time, on a busy machine after that screen was taken.
-            QImage last;
-            const QImage below = test::screenshotOfScreenShowing(
-                home_.path(),
-                QStringLiteral("tooltip-%1-gone%2.png")
-                    .arg(QString::fromUtf8(names[i]))
-                    .arg(composited ? QStringLiteral("-composited") : QString()),
-                [&](const QImage& image) { return std::exchange(last, image) == image; });
-            ASSERT_FALSE(below.isNull());
-            for (const QPoint corner :
-                 {popup.topLeft(), popup.topRight(), popup.bottomLeft(), popup.bottomRight()}) {
-                EXPECT_FALSE(differ(shot.pixel(corner), below.pixel(corner), 40))
-                    << "the popup's corner at " << corner.x() << "," << corner.y() << " shows #" << std::hex
-                    << (shot.pixel(corner) & 0xFFFFFF) << " where #" << (below.pixel(corner) & 0xFFFFFF)
-                    << " lies below" << std::dec;
-            }
         }
     }
 }

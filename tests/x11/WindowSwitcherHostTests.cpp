@@ -261,7 +261,7 @@ TEST_F(WindowSwitcherHostTest, theChordsTheWindowManagerHoldsAreLoggedAndTheOthe
     EXPECT_TRUE(global);
     EXPECT_TRUE(controller->isMonitoringGlobally());
     EXPECT_NE(std::find(recorder.messages.begin(), recorder.messages.end(),
-                        "The global key monitor cannot watch Alt+Tab, Alt+Shift+Tab, Ctrl+Alt+Tab: another "
+                        "The global key monitor cannot watch Alt+Tab, Alt+Shift+Tab, Alt+Ctrl+Tab: another "
                         "program holds them or the keyboard lacks the key."),
               recorder.messages.end());
 

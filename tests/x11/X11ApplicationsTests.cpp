@@ -6,7 +6,9 @@
 #include "Services/RunningAppsMonitor.hpp"
 #include "TestClient.hpp"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QWidget>
 #include <csignal>
 #include <filesystem>
@@ -25,6 +27,20 @@ struct Posted {
 
 class X11ApplicationsTest : public test::HostTest {
 protected:
+    static xcb_window_t parentOf(test::TestClient& client, xcb_window_t window) {
+        auto* tree =
+            xcb_query_tree_reply(client.connection(), xcb_query_tree(client.connection(), window), nullptr);
+        const xcb_window_t parent = tree != nullptr ? tree->parent : XCB_NONE;
+        std::free(tree);
+        return parent;
+    }
+    static bool isViewable(test::TestClient& client, xcb_window_t window) {
+        auto* attributes = xcb_get_window_attributes_reply(
+            client.connection(), xcb_get_window_attributes(client.connection(), window), nullptr);
+        const bool viewable = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        return viewable;
+    }
     void observeAll(Workspace& workspace) {
         for (const char* name :
              {WorkspaceNotification::didLaunchApplication, WorkspaceNotification::didTerminateApplication,
@@ -195,6 +211,52 @@ TEST_F(X11ApplicationsTest, quittingAnApplicationClosesItsWindowsSoThatItMayAskT
     // An application that takes the request as a close ends.
     EXPECT_TRUE(workspace.terminate(*running(workspace, clock->pid())));
     EXPECT_TRUE(waitUntil([&] { return !clock->isRunning(); })) << clock->howItEnded();
+}
+
+TEST_F(X11ApplicationsTest, aMinimizedApplicationIsAskedToQuitOnceItsWindowIsBackInPlace) {
+    DesktopPlatform& host = startHost();
+    Workspace& workspace = host.workspace();
+    auto notes = ChildProcess::start({KORVANE_ASKS_TO_SAVE_WINDOW});
+    ASSERT_TRUE(waitUntil([&] { return running(workspace, notes->pid()).has_value(); }));
+    const std::uint32_t window = windowOf(host, notes->pid());
+    const Rect placed = host.windowTracker()->window(window)->frame;
+    ASSERT_TRUE(workspace.hideApplication(*running(workspace, notes->pid())));
+    // Minimized a while ago, as a user's: the window manager's frame has gone from the screen.
+    test::TestClient client;
+    ASSERT_TRUE(waitUntil([&] { return !isViewable(client, parentOf(client, window)); }));
+    const auto question = [&]() -> const WindowFacts* {
+        for (const auto* facts : host.windowTracker()->frontToBack()) {
+            if (facts->pid == notes->pid() && facts->title == "Save changes?") {
+                return facts;
+            }
+        }
+        return nullptr;
+    };
+
+    struct Recorder : LogSink {
+        explicit Recorder(LogSink& host) : host(host) { Logger::setSink(this); }
+        ~Recorder() override { Logger::setSink(&host); }
+        void write(const LogRecord& record) override { formats.push_back(record.format); }
+        LogSink& host;
+        std::vector<std::string> formats;
+    } recorder(host.logSink());
+    EXPECT_TRUE(workspace.terminate(*running(workspace, notes->pid())));
+    EXPECT_EQ(std::count_if(recorder.formats.begin(), recorder.formats.end(),
+                            [](const std::string& format) {
+                                return format.find("did not come back") != std::string::npos;
+                            }),
+              0)
+        << "asked as soon as the window was back, not at the wait's bound";
+    ASSERT_TRUE(waitUntil([&] { return question() != nullptr; })) << notes->howItEnded();
+    // The editor puts its question over its window as it finds it when asked: where the window was.
+    const QRect shown = QGuiApplication::primaryScreen()->geometry();
+    const Rect screen(shown.x(), shown.y(), shown.width(), shown.height());
+    Rect asked;
+    EXPECT_TRUE(waitUntil([&] {
+        asked = question()->frame;
+        return screen.contains(asked) && asked.intersects(placed);
+    })) << "the question at "
+        << asked.minX() << "," << asked.minY() << ", the window at " << placed.minX() << "," << placed.minY();
 }
 
 TEST_F(X11ApplicationsTest, anApplicationWhoseWindowCannotBeAskedToCloseIsSentSigterm) {

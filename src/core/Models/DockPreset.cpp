@@ -46,25 +46,7 @@ std::string DockPreset::hotkeyDisplayString() const {
     if (!hasHotkey()) {
         return "None";
     }
-    return modifierGlyphs(hotkeyModifiers) + keyCodeToString(hotkeyKeyCode);
-}
-
-std::string DockPreset::modifierGlyphs(std::uint32_t modifiers) {
-    // Command, option, control, shift: the order the user reads on the system's menus.
-    std::string text;
-    if (modifiers & commandKey) {
-        text += "⌘";
-    }
-    if (modifiers & optionKey) {
-        text += "⌥";
-    }
-    if (modifiers & controlKey) {
-        text += "⌃";
-    }
-    if (modifiers & shiftKey) {
-        text += "⇧";
-    }
-    return text;
+    return Platform::current().hotKeys().modifierNames(hotkeyModifiers) + keyCodeToString(hotkeyKeyCode);
 }
 
 std::optional<std::string_view> DockPreset::keyName(std::uint32_t keyCode) {

@@ -61,10 +61,9 @@ public:
     Date modifiedAt;
 
     bool hasHotkey() const { return hotkeyModifiers != 0 && hotkeyKeyCode != 0; }
-    // "⌘⇧S"; "None" without a hot key.
+    // The modifiers as the platform names them, then the key: "⌘⇧S" (on a PC keyboard
+    // "Super+Shift+S"); "None" without a hot key.
     std::string hotkeyDisplayString() const;
-    // The glyphs of the set modifier bits, in the order Command, Option, Control, Shift.
-    static std::string modifierGlyphs(std::uint32_t modifiers);
     // The name of one of the fifty named virtual key codes (letters, digits, "=", "-", F1 to F12).
     static std::optional<std::string_view> keyName(std::uint32_t keyCode);
 

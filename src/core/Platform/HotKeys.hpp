@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace korvane {
 
@@ -44,6 +45,9 @@ public:
     // Installs the one handler of presses; it answers noErr or eventNotHandledErr. A missing
     // event is passed as nullptr.
     virtual std::int32_t installEventHandler(std::function<std::int32_t(const HotKeyEvent*)> handler) = 0;
+    // The set modifiers of a shortcut's mask as this desktop's keyboards name them, in the order
+    // Command, Option, Control, Shift, written to stand before the key's name.
+    virtual std::string modifierNames(std::uint32_t modifiers) const = 0;
 };
 
 } // namespace korvane

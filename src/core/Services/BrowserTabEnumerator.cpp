@@ -250,10 +250,15 @@ void BrowserTabEnumerator::usableTabs(Elements elements, const std::string& owne
             TabList list;
             for (std::size_t i = 0; i < titles.size(); ++i) {
                 if (isUsableTabTitle(titles[i], ownerName)) {
-                    list.push_back({static_cast<std::int64_t>(i), std::move(titles[i]), elements[i]});
+                    list.tabs.push_back({static_cast<std::int64_t>(i), std::move(titles[i]), elements[i]});
                 }
             }
-            completion(list.size() < 2 ? std::nullopt : std::optional(std::move(list)));
+            if (list.tabs.size() < 2) {
+                completion(std::nullopt);
+                return;
+            }
+            list.listed = std::move(elements);
+            completion(std::move(list));
         },
         interest);
 }
@@ -404,7 +409,7 @@ void BrowserTabEnumerator::tabs(const SystemWindow& window, Completion<std::vect
     firstReading(
         *element, window.ownerName,
         [completion = std::move(completion)](std::optional<TabList> list) {
-            completion(list ? std::move(*list) : TabList{});
+            completion(list ? std::move(list->tabs) : std::vector<BrowserTab>{});
         },
         interest);
 }
@@ -416,19 +421,15 @@ void BrowserTabEnumerator::axTabElement(const SystemWindow& window, std::int64_t
         completion(std::nullopt);
         return;
     }
-    // The window is read as tabs() reads it, so the index names the tab that tabs() listed there
-    // and never a tab of a list that tabs() passed over.
+    // The window is read as tabs() reads it, so the index counts places in the list that tabs()
+    // took its tabs from, and never in a list that tabs() passed over.
     const AXReadInterest interest; // asked for an action the user took: never withdrawn
     firstReading(
         *element, window.ownerName,
         [index, completion = std::move(completion)](std::optional<TabList> list) {
-            for (const BrowserTab& tab : list.value_or(TabList{})) {
-                if (tab.index == index) {
-                    completion(tab.element);
-                    return;
-                }
-            }
-            completion(std::nullopt);
+            const auto place = static_cast<std::size_t>(index);
+            completion(list && place < list->listed.size() ? std::optional(list->listed[place])
+                                                           : std::nullopt);
         },
         interest);
 }

@@ -43,9 +43,9 @@ public:
     static void tabs(const SystemWindow& window, Completion<std::vector<BrowserTab>> completion,
                      const AXReadInterest& interest);
     // The element of the tab at `index` as tabs() reports it, for an entry that holds no element
-    // of its own: the window is read as tabs() reads it, and the tab listed with that index is
-    // taken; nullopt when the window is not found or that reading listed no tab at the index.
-    // Makes no trust or browser test of its own.
+    // of its own: the window is read as tabs() reads it, and the element at that place of the list
+    // the tabs were taken from is taken, usable or not; nullopt when the window is not found, no
+    // reading gives tabs or that list is too short. Makes no trust or browser test of its own.
     static void axTabElement(const SystemWindow& window, std::int64_t index,
                              Completion<std::optional<AXUIElement>> completion);
 
@@ -53,10 +53,14 @@ public:
     static const std::vector<std::string>& tabbedBrowserBundleIDs();
 
 private:
-    // What one reading found: the usable tabs, at their places in the list it read.
-    using TabList = std::vector<BrowserTab>;
     using Matcher = std::function<void(AXUIElement, Completion<bool>)>;
     using Elements = std::vector<AXUIElement>;
+    // What one reading found: every element of the list it read, and the usable tabs among them,
+    // each with its place in that list.
+    struct TabList {
+        Elements listed;
+        std::vector<BrowserTab> tabs;
+    };
 
     static void firstReading(AXUIElement window, const std::string& ownerName,
                              Completion<std::optional<TabList>> completion, const AXReadInterest& interest);

@@ -312,12 +312,24 @@ bool WindowEnumerator::framesMostlyOverlap(const Rect& a, const Rect& b) {
     return area(a.intersection(b)) / smaller >= duplicateOverlap;
 }
 
+bool WindowEnumerator::isShownNormalWindow(const SystemWindow& window) {
+    return window.isOnScreen && window.isNormalWindow;
+}
+
+bool WindowEnumerator::areNearDuplicates(const SystemWindow& a, const SystemWindow& b) {
+    // Two shown windows that the server vouches for as normal are two windows of their own, however
+    // much one covers the other: a window manager puts a new window over the last one, a little
+    // lower, and a maximised window holds every other.
+    return a.ownerPID == b.ownerPID && !(isShownNormalWindow(a) && isShownNormalWindow(b)) &&
+           framesMostlyOverlap(a.frame, b.frame);
+}
+
 std::vector<SystemWindow> WindowEnumerator::deduplicatePreviewWindows(std::vector<SystemWindow> windows) {
     std::stable_sort(windows.begin(), windows.end(), previewSort);
     std::vector<SystemWindow> kept;
     for (SystemWindow& window : windows) {
         const bool duplicate = std::any_of(kept.begin(), kept.end(), [&](const SystemWindow& other) {
-            return other.ownerPID == window.ownerPID && framesMostlyOverlap(other.frame, window.frame);
+            return areNearDuplicates(other, window);
         });
         if (!duplicate) {
             kept.push_back(std::move(window));

@@ -89,7 +89,8 @@ public:
                              const std::optional<std::string>& bundleID,
                              const std::vector<RunningApplication>& running);
     // The windows ordered on screen first, then larger first, with every window dropped that
-    // mostly covers (or is covered by) an earlier window of the same process.
+    // mostly covers (or is covered by) an earlier window of the same process, unless both are
+    // shown windows that the server vouches for as normal: those are never merged.
     static std::vector<SystemWindow> deduplicatePreviewWindows(std::vector<SystemWindow> windows);
 
     // The bundle identifiers of system processes whose windows are never listed.
@@ -110,6 +111,9 @@ private:
     static bool previewSort(const SystemWindow& a, const SystemWindow& b);
     static bool previewItemSort(const PreviewItem& a, const PreviewItem& b);
     static bool framesMostlyOverlap(const Rect& a, const Rect& b);
+    static bool isShownNormalWindow(const SystemWindow& window);
+    // Whether one of the two windows only repeats the other, so that one entry stands for both.
+    static bool areNearDuplicates(const SystemWindow& a, const SystemWindow& b);
 
     ScreenCapture& screenCapture_;
     const WindowList& windowList_;

@@ -160,13 +160,12 @@ void WindowPreviewActions::focusTab(const SystemWindow& window, std::int64_t ind
             Logger::preview().notice(
                 "Tab %ld of window %u is gone or no longer in that window: its window comes forward.",
                 static_cast<long>(index), window.windowID);
-            focusWindow(window);
-            return;
-        }
-        if (error != AXErrorCode::success) {
+        } else if (error != AXErrorCode::success) {
             reportTabFailure(window, index, {"selection", "selected"}, error);
         }
-        activateOwner(window);
+        // The tab's window, not only its browser: activating the browser brings forward whichever
+        // of its windows was last in front, which may be one covering the tab's.
+        focusWindow(window);
     });
 }
 

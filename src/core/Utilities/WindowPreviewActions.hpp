@@ -50,9 +50,9 @@ private:
     // Runs `act` with the entry's tab element: its own, which the card was made from, else (an
     // entry made without one) the element at its index now.
     static void withTabElement(const PreviewItem& item, std::function<void(std::optional<AXUIElement>)> act);
-    // Presses the tab (it was at `index` when listed), then brings its browser forward whatever
-    // the press answered; when the tab is gone or has left the window, the whole window comes
-    // forward instead.
+    // Presses the tab (it was at `index` when listed), then brings its window forward as
+    // focusWindow() does, whatever the press answered (also when the tab is gone or has left the
+    // window).
     static void focusTab(const SystemWindow& window, std::int64_t index, AXUIElement tab);
     // Logs why the action on tab `index` of `window` was not carried out, or not confirmed.
     static void reportTabFailure(const SystemWindow& window, std::int64_t index, const TabAction& action,

@@ -57,18 +57,20 @@ Rect DockItemTooltip::frame(const Rect& iconFrame, Size tooltipSize, DockEdge ed
     const double h = tooltipSize.height;
     double x = iconFrame.midX() - w / 2;
     double y = iconFrame.midY() - h / 2;
+    // Attached from outside, so the name never hides the icon it names: a tooltip longer than the
+    // icon laid over it would cover it whole beside a dock at the screen's side.
     switch (overlayAlignment(edge)) {
     case Alignment::top:
-        y = iconFrame.minY();
+        y = iconFrame.minY() - h;
         break;
     case Alignment::bottom:
-        y = iconFrame.maxY() - h;
+        y = iconFrame.maxY();
         break;
     case Alignment::leading:
-        x = iconFrame.minX();
+        x = iconFrame.minX() - w;
         break;
     case Alignment::trailing:
-        x = iconFrame.maxX() - w;
+        x = iconFrame.maxX();
         break;
     }
     const Size move = offset(edge);

@@ -12,8 +12,8 @@ namespace korvane {
 // the dock's screen edge. View coordinates: y grows downward.
 class DockItemTooltip {
 public:
-    // Where the tooltip is attached to the icon's frame: the tooltip's edge of that name lies on
-    // the frame's edge of that name, centred along the other axis.
+    // The edge of the icon's frame that the tooltip is attached to, from outside: the tooltip's
+    // opposite edge lies on it, centred along the other axis.
     enum class Alignment { top, bottom, leading, trailing };
 
     // The look: one line of text, never wrapped or truncated, on a capsule with continuous corners.
@@ -40,8 +40,8 @@ public:
     // a long name beside a dock at the screen's side would otherwise run off the screen.
     static Rect frame(const Rect& iconFrame, Size tooltipSize, DockEdge edge, const Rect& visibleFrame);
     // A frame wholly beside `anchor`, on its side away from the screen edge and centred on it along
-    // the other axis, kept inside `visibleFrame` as above: for a button whose symbol a tooltip
-    // laid over it would hide.
+    // the other axis, kept inside `visibleFrame` as above: for a button, which does not magnify, so
+    // its tooltip lies closer than an icon's.
     static Rect frameBeside(const Rect& anchor, Size tooltipSize, DockEdge edge, const Rect& visibleFrame);
 };
 

@@ -65,4 +65,8 @@ void DesktopHotKeys::pressed(EventHotKeyId id) {
     }
 }
 
+std::string DesktopHotKeys::modifierNames(std::uint32_t modifiers) const {
+    return MacKeyTable::modifierNames(modifiers);
+}
+
 } // namespace korvane

@@ -22,6 +22,8 @@ public:
                                      HotKeyRef& ref) override;
     std::int32_t unregisterEventHotKey(HotKeyRef ref) override;
     std::int32_t installEventHandler(std::function<std::int32_t(const HotKeyEvent*)> handler) override;
+    // As a PC keyboard labels them: "Super+Shift+".
+    std::string modifierNames(std::uint32_t modifiers) const override;
 
 private:
     void pressed(EventHotKeyId id);

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QStringList>
+#include <optional>
 
 namespace korvane {
 namespace {
@@ -19,11 +20,37 @@ std::vector<std::filesystem::path> absoluteFolders(const QStringList& folders) {
     return paths;
 }
 
+// What Qt's loader is given once korvane took its folders: a resource folder that does not exist,
+// where it finds no theme (given none, Qt would go back to the system's folders).
+const QString nowhere = QStringLiteral(":/korvane/no-icon-themes");
+
+// The folders korvane's own lookups go through while Qt's loader looks nowhere.
+struct Folders {
+    std::vector<std::filesystem::path> search;
+    std::vector<std::filesystem::path> fallback;
+};
+std::optional<Folders>& takenFolders() {
+    static std::optional<Folders> folders;
+    return folders;
+}
+
 } // namespace
 
 IconThemeSettings IconThemeSettings::current() {
+    const QStringList search = QIcon::themeSearchPaths();
+    const QStringList fallback = QIcon::fallbackSearchPaths();
+    const auto& taken = takenFolders();
+    const bool qtLooksNowhere = search == QStringList{nowhere};
     return {QIcon::themeName().toStdString(), QIcon::fallbackThemeName().toStdString(),
-            absoluteFolders(QIcon::themeSearchPaths()), absoluteFolders(QIcon::fallbackSearchPaths())};
+            taken && qtLooksNowhere ? taken->search : absoluteFolders(search),
+            taken && qtLooksNowhere ? taken->fallback : absoluteFolders(fallback)};
+}
+
+void IconThemeSettings::takeFoldersFromQt() {
+    takenFolders() =
+        Folders{absoluteFolders(QIcon::themeSearchPaths()), absoluteFolders(QIcon::fallbackSearchPaths())};
+    QIcon::setThemeSearchPaths({nowhere});
+    QIcon::setFallbackSearchPaths({nowhere});
 }
 
 } // namespace korvane

@@ -4,6 +4,7 @@
 #include <X11/keysym.h>
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace korvane {
@@ -47,18 +48,31 @@ constexpr std::pair<std::uint32_t, std::uint32_t> keys[] = {
     {0x7E, XK_Up},
 };
 
-// Carbon modifier → X modifier → event flag, one row per modifier key.
+// Carbon modifier → X modifier → event flag → the key's name on a PC keyboard, one row per
+// modifier key, in the order shortcuts name them: Command, Option, Control, Shift.
 struct ModifierRow {
     std::uint32_t carbon;
     std::uint16_t x;
     std::uint64_t flag;
+    const char* name;
 };
 constexpr std::array<ModifierRow, 4> modifiers{{
-    {MacKeyTable::carbonCommand, MacKeyTable::xMod4, MacKeyTable::flagCommand},
-    {MacKeyTable::carbonShift, MacKeyTable::xShift, MacKeyTable::flagShift},
-    {MacKeyTable::carbonOption, MacKeyTable::xMod1, MacKeyTable::flagOption},
-    {MacKeyTable::carbonControl, MacKeyTable::xControl, MacKeyTable::flagControl},
+    {MacKeyTable::carbonCommand, MacKeyTable::xMod4, MacKeyTable::flagCommand, "Super"},
+    {MacKeyTable::carbonOption, MacKeyTable::xMod1, MacKeyTable::flagOption, "Alt"},
+    {MacKeyTable::carbonControl, MacKeyTable::xControl, MacKeyTable::flagControl, "Ctrl"},
+    {MacKeyTable::carbonShift, MacKeyTable::xShift, MacKeyTable::flagShift, "Shift"},
 }};
+
+// The names of the modifiers whose rows `held` picks, each followed by "+".
+std::string namesOf(const std::function<bool(const ModifierRow&)>& held) {
+    std::string names;
+    for (const auto& row : modifiers) {
+        if (held(row)) {
+            names += std::string(row.name) + "+";
+        }
+    }
+    return names;
+}
 
 } // namespace
 
@@ -112,15 +126,12 @@ std::uint64_t MacKeyTable::eventFlags(std::uint16_t xState) {
     return out;
 }
 
+std::string MacKeyTable::modifierNames(std::uint32_t carbonModifiers) {
+    return namesOf([&](const ModifierRow& row) { return (carbonModifiers & row.carbon) != 0; });
+}
+
 std::string MacKeyTable::chordName(std::uint32_t keyCode, std::uint64_t flags) {
-    std::string name;
-    // One fixed order, so that a chord always reads the same.
-    for (const auto& [flag, text] : {std::pair{flagControl, "Ctrl+"}, std::pair{flagOption, "Alt+"},
-                                     std::pair{flagShift, "Shift+"}, std::pair{flagCommand, "Super+"}}) {
-        if ((flags & flag) != 0) {
-            name += text;
-        }
-    }
+    const std::string name = namesOf([&](const ModifierRow& row) { return (flags & row.flag) != 0; });
     const auto sym = keysym(keyCode);
     const char* keyName = sym ? XKeysymToString(*sym) : nullptr;
     return name + (keyName != nullptr ? std::string(keyName) : "key " + std::to_string(keyCode));

@@ -46,8 +46,11 @@ public:
     // The X modifiers of event modifier flags (Caps Lock and other bits dropped).
     static std::uint16_t xModifiersOfFlags(std::uint64_t flags);
 
-    // How a desktop user reads a key with event modifier flags: the modifiers as Linux desktops
-    // name them, then the key's X name ("Ctrl+Alt+Tab", "Super+grave"); "key 52" for a code this
+    // The modifiers of a Carbon mask as a PC keyboard labels them, in the order Command, Option,
+    // Control, Shift, each followed by "+": "Super+Shift+".
+    static std::string modifierNames(std::uint32_t carbonModifiers);
+    // How a desktop user reads a key with event modifier flags: the modifiers as modifierNames()
+    // names them, then the key's X name ("Alt+Ctrl+Tab", "Super+grave"); "key 52" for a code this
     // desktop has no key for.
     static std::string chordName(std::uint32_t keyCode, std::uint64_t flags);
 };

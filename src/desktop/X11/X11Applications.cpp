@@ -104,9 +104,10 @@ bool X11Applications::requestQuit(const RunningApplication& application) {
                      [this](std::uint32_t window) { return actions_.takesCloseRequest(window); })) {
         return false;
     }
-    // An application asks to save in front, where its question opens with the focus; refused or
-    // slow, the question is still worth asking.
-    actions_.activate(windows.front());
+    // An application asks to save in front, where its question opens with the focus, and over its
+    // window, so it is asked once its window is back in its place; refused or slow, the question is
+    // still worth asking.
+    actions_.activateInPlace(windows.front());
     bool asked = false;
     for (const auto window : windows) {
         asked = actions_.requestClose(window) || asked;

@@ -43,6 +43,11 @@ bool X11WindowActions::waitFor(const std::function<bool()>& done) const {
             loop.quit();
         }
     });
+    auto configured = tracker_.connection().subscribe(XCB_CONFIGURE_NOTIFY, [&](const xcb_generic_event_t&) {
+        if (done()) {
+            loop.quit();
+        }
+    });
     QTimer::singleShot(confirmationBound, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     return done();
@@ -85,6 +90,35 @@ bool X11WindowActions::activate(std::uint32_t window) {
             facts == nullptr ? "gone" : (facts->hidden ? "still hidden" : "shown"), tracker_.activeWindow());
     }
     return activated;
+}
+
+std::optional<Point> X11WindowActions::clientOrigin(std::uint32_t window) const {
+    X11Connection& x = tracker_.connection();
+    const auto position = takeReply(xcb_translate_coordinates_reply, x.connection(),
+                                    xcb_translate_coordinates(x.connection(), window, x.root(), 0, 0));
+    if (!position) {
+        return std::nullopt;
+    }
+    return Point{static_cast<double>(position->dst_x), static_cast<double>(position->dst_y)};
+}
+
+bool X11WindowActions::activateInPlace(std::uint32_t window) {
+    const auto* facts = tracker_.window(window);
+    if (facts == nullptr) {
+        return false;
+    }
+    // Where the window manager placed the window: it keeps a minimized window's place and puts it
+    // back there.
+    const Point placed = facts->client.origin;
+    if (!activate(window)) {
+        return false;
+    }
+    const bool inPlace = waitFor([&] { return clientOrigin(window) == placed; });
+    if (!inPlace) {
+        Logger::screen().notice("Window %u did not come back to where it was placed within %d ms.", window,
+                                int(confirmationBound.count()));
+    }
+    return inPlace;
 }
 
 bool X11WindowActions::raise(std::uint32_t window) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace korvane {
 
@@ -18,6 +19,11 @@ public:
     // Brings the window to the front and gives it the focus (un-minimizing it): it is then the
     // active window.
     bool activate(std::uint32_t window);
+    // Activates the window as activate() does, then waits until it shows where the window manager
+    // keeps it: a window manager may first animate a minimized window back across the screen (from
+    // below it, in openbox), and a client asked something meanwhile answers where its window is
+    // then. True once the window is active in its place.
+    bool activateInPlace(std::uint32_t window);
     // Brings the window to the front; windows that never take the focus only rise.
     bool raise(std::uint32_t window);
     // Minimizes the window (ICCCM iconic state).
@@ -41,8 +47,13 @@ public:
     static constexpr std::chrono::milliseconds confirmationBound{1000};
 
 private:
-    // Runs the event loop until `done` holds after a tracker event, or the bound passes.
+    // Runs the event loop until `done` holds after a tracker event or a configure event (which a
+    // window manager sends as it places a window, also where the tracker's facts stay the same), or
+    // the bound passes.
     bool waitFor(const std::function<bool()>& done) const;
+    // Where the window's client area lies on the screen now, as the server has it; nullopt for a
+    // window that is gone.
+    std::optional<Point> clientOrigin(std::uint32_t window) const;
     void sendToRoot(std::uint32_t window, xcb_atom_t type, std::initializer_list<std::uint32_t> data);
 
     X11WindowTracker& tracker_;

@@ -145,28 +145,38 @@ TEST_F(BrowserTabEnumeratorTest, TitleReadsStillWaitingWhenTheAskerLosesInterest
     EXPECT_EQ(ax.asyncReadCount(), 1U) << "only the tab list was read";
 }
 
-TEST_F(BrowserTabEnumeratorTest, ATabsElementIsTheTabThatTheTabListNamedAtItsIndex) {
+TEST_F(BrowserTabEnumeratorTest, ATabsElementIsTheElementAtItsIndexInTheListThatTheTabsWereTakenFrom) {
     // The tab list holds one tab, so the tab group's three children were listed (its blank second
-    // child left out): index 0 is the group's first child, not the tab list's one tab.
+    // child left out): an index is a place among all three, usable or not, and never one of the
+    // tab list's.
     const AXUIElement only = node("AXRadioButton", "Only");
     ax.setAttribute(window, "AXTabs", AXValueArray{only});
     const AXUIElement group = node("AXTabGroup");
     const AXUIElement first = node("AXRadioButton", "First");
+    const AXUIElement blank = node("AXRadioButton", " ");
     const AXUIElement third = node("AXRadioButton", "Third");
-    children(group, {first, node("AXRadioButton", " "), third});
+    children(group, {first, blank, third});
     children(window, {group});
     ASSERT_EQ(tabs(), (std::vector<BrowserTab>{{0, "First", first}, {2, "Third", third}}));
 
     const std::vector<std::pair<std::int64_t, std::optional<AXUIElement>>> cases{
-        {0, first}, {1, std::nullopt}, {2, third}, {3, std::nullopt}, {-1, std::nullopt}};
+        {0, first}, {1, blank}, {2, third}, {3, std::nullopt}, {-1, std::nullopt}};
     for (const auto& [index, expected] : cases) {
         EXPECT_EQ(element(index), expected) << "index " << index;
     }
 
+    // The same on the window's own tab list.
+    const AXUIElement inbox = node("AXRadioButton", "Inbox");
+    const AXUIElement spaces = node("AXRadioButton", "  ");
+    const AXUIElement docs = node("AXRadioButton", "Docs");
+    ax.setAttribute(window, "AXTabs", AXValueArray{inbox, spaces, docs});
+    ASSERT_EQ(tabs(), (std::vector<BrowserTab>{{0, "Inbox", inbox}, {2, "Docs", docs}}));
+    EXPECT_EQ(element(1), spaces);
+
     // No trust or browser test of its own: the window's element decides.
     ax.trusted = false;
     ax.requiresTrust = false;
-    EXPECT_EQ(element(2, browserWindow("com.example.editor")), third);
+    EXPECT_EQ(element(2, browserWindow("com.example.editor")), docs);
     ax.setAttribute(ax.createApplication(pid), "AXWindows", AXValueArray{});
     EXPECT_EQ(element(0), std::nullopt) << "no window, no tab";
 }

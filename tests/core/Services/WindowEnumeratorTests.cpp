@@ -38,6 +38,14 @@ RunningApplication running(std::int32_t pid, const std::string& bundleID, const 
     return app;
 }
 
+// A window that the window server vouches for as a normal one (on X11: a managed window of the
+// normal type).
+SystemWindow normalWindow(std::uint32_t id, std::int32_t pid, Rect frame, bool onScreen = true) {
+    SystemWindow window = systemWindow(id, pid, frame, onScreen);
+    window.isNormalWindow = true;
+    return window;
+}
+
 std::vector<std::uint32_t> ids(const std::vector<SystemWindow>& windows) {
     std::vector<std::uint32_t> out;
     for (const auto& window : windows) {
@@ -299,6 +307,27 @@ TEST(WindowEnumerator, NearDuplicatesOfOneProcessMergeIntoTheWindowThatSortsFirs
         {"frames without area",
          {systemWindow(1, 10, {0, 0, 0, 0}), systemWindow(2, 10, {0, 0, 0, 0})},
          {1, 2}},
+        // A window the server vouches for as normal still merges with one that is not a window of
+        // its own on screen.
+        {"a normal window and a helper at its frame",
+         {normalWindow(1, 10, big), systemWindow(2, 10, overlapping)},
+         {1}},
+        {"a shown normal window and a minimised one it covers",
+         {normalWindow(1, 10, big), normalWindow(2, 10, overlapping, false)},
+         {1}},
+        {"a normal window inside a larger helper",
+         {normalWindow(1, 10, inside), systemWindow(2, 10, big)},
+         {2}},
+        // Two shown normal windows are two windows, however much one covers the other.
+        {"two shown normal windows at 85 %",
+         {normalWindow(1, 10, big), normalWindow(2, 10, overlapping)},
+         {1, 2}},
+        {"a shown normal window inside another",
+         {normalWindow(1, 10, inside), normalWindow(2, 10, big)},
+         {2, 1}},
+        {"two shown normal windows at one frame",
+         {normalWindow(1, 10, big), normalWindow(2, 10, big)},
+         {1, 2}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ids(WindowEnumerator::deduplicatePreviewWindows(c.windows)), c.kept) << c.what;
@@ -388,6 +417,46 @@ TEST_F(WindowEnumeratorTest, PreviewItemsMergeSplitTabsAndOrderByScreenThenTitle
     const auto single = await<std::vector<PreviewItem>>(
         [&](auto done) { enumerator.previewItems(std::string(chrome), done); });
     EXPECT_EQ(ids(single), (std::vector<std::string>{"w-34", "w-30", "w-31", "w-33"}));
+}
+
+TEST_F(WindowEnumeratorTest, ASecondBrowserWindowCascadedOverTheFirstKeepsItsEntryAndTheFirstItsTabs) {
+    // A window manager puts a browser's new window over its last one, the same size and a little
+    // lower: 75 px covers 92 % of either, 130 px 85.6 %.
+    const std::string chromium = "chromium";
+    mac.workspace().running = {running(10, chromium, "/usr/share/applications/chromium.desktop")};
+    SimAccessibility& ax = mac.accessibility();
+    ax.trusted = true;
+    const AXUIElement first = ax.makeElement(10);
+    ax.setAttribute(first, "AXTitle", "Inbox - Chromium");
+    AXValueArray tabs;
+    for (const char* title : {"Inbox", "Docs"}) {
+        const AXUIElement tab = ax.makeElement(10);
+        ax.setAttribute(tab, "AXTitle", title);
+        tabs.emplace_back(tab);
+    }
+    ax.setAttribute(first, "AXTabs", tabs);
+    const AXUIElement second = ax.makeElement(10);
+    ax.setAttribute(second, "AXTitle", "New Tab - Chromium");
+    ax.setAttribute(ax.createApplication(10), "AXWindows", AXValueArray{first, second});
+    const auto shownNormal = [&](std::uint32_t id, const std::string& title, Rect frame) {
+        SCWindow window = scWindow(id, 10, chromium, title, frame);
+        window.isNormalWindow = true;
+        return window;
+    };
+
+    for (const double lower : {75.0, 130.0}) {
+        SCOPED_TRACE(lower);
+        for (const bool firstInFront : {true, false}) {
+            const SCWindow older = shownNormal(40, "Inbox - Chromium", {100, 100, 1200, 900});
+            const SCWindow newer = shownNormal(41, "New Tab - Chromium", {100, 100 + lower, 1200, 900});
+            capture.windows = firstInFront ? std::vector{older, newer} : std::vector{newer, older};
+            enumerator.invalidate();
+            const auto items = await<std::vector<PreviewItem>>(
+                [&](auto done) { enumerator.previewItems(std::string(chromium), done); });
+            EXPECT_EQ(ids(items), (std::vector<std::string>{"w-40-t-1", "w-40-t-0", "w-41"}))
+                << (firstInFront ? "the first window in front" : "the new window in front");
+        }
+    }
 }
 
 TEST_F(WindowEnumeratorTest, EqualTitlesOrderByWindowNumberAndTabsOfOneWindowKeepTheirOrder) {

@@ -152,24 +152,35 @@ TEST_F(WindowPreviewActionsTest, CloseAndMinimizeReportWhetherTheApplicationCarr
     EXPECT_FALSE(WindowPreviewActions::closeWindow(listed("Report")));
 }
 
-TEST_F(WindowPreviewActionsTest, ATabEntryPressesOrClosesItsOwnTabOnly) {
+TEST_F(WindowPreviewActionsTest, ATabEntryPressesItsOwnTabAndBringsItsWindowForwardAndClosesOnlyItsTab) {
+    // The tabbed window lies behind another window of its browser, which activating the browser
+    // alone would bring forward.
     const auto elements = tabbedWindow("Report", {"One", "Two", "Three"});
     const AXUIElement window = elements[0];
+    const AXUIElement front = element("New Tab", {0, 75, 800, 600});
+    listWindows({front, window});
 
     WindowPreviewActions::focus(PreviewItem::tab(listed("Report"), 2, "Three", elements[3]));
     EXPECT_TRUE(ax.performedActions().empty()) << "the browser is asked on a later turn";
     mac.loop().runPending();
-    EXPECT_EQ(actionsOn(elements[3]), std::vector<std::string>{"AXPress"});
-    EXPECT_TRUE(actionsOn(window).empty()) << "the window itself is not raised";
+    ASSERT_EQ(ax.performedActions().size(), 2u);
+    EXPECT_EQ(ax.performedActions()[0].element, elements[3]);
+    EXPECT_EQ(ax.performedActions()[0].action, "AXPress");
+    EXPECT_EQ(ax.performedActions()[1].element, window) << "then the tab's window is raised";
+    EXPECT_EQ(ax.performedActions()[1].action, "AXRaise");
+    AXValue main;
+    ax.copyAttributeValue(window, "AXMain", main);
+    EXPECT_EQ(main, AXValue(true));
+    EXPECT_TRUE(actionsOn(front).empty());
     EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID});
 
     WindowPreviewActions::close(PreviewItem::tab(listed("Report"), 1, "Two", elements[2]));
     mac.loop().runPending();
     EXPECT_EQ(actionsOn(elements[2]), std::vector<std::string>{"AXClose"});
-    EXPECT_TRUE(actionsOn(window).empty());
+    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"}) << "a tab's close leaves its window";
 
     WindowPreviewActions::close(PreviewItem::windowItem(listed("Report")));
-    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXClose"});
+    EXPECT_EQ(actionsOn(window), (std::vector<std::string>{"AXRaise", "AXClose"}));
 }
 
 TEST_F(WindowPreviewActionsTest, ACardActsOnItsOwnTabWhenTitlesRepeatAndAnotherTabClosed) {
@@ -197,8 +208,8 @@ TEST_F(WindowPreviewActionsTest, ACardActsOnItsOwnTabWhenTitlesRepeatAndAnotherT
     WindowPreviewActions::close(cards[1]);
     WindowPreviewActions::focus(cards[1]);
     mac.loop().runPending();
-    EXPECT_EQ(ax.performedActions().size(), 3u);
-    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"}) << "raised, never closed";
+    EXPECT_EQ(ax.performedActions().size(), 4u);
+    EXPECT_EQ(actionsOn(window), (std::vector<std::string>{"AXRaise", "AXRaise"})) << "raised, never closed";
     EXPECT_EQ(mac.workspace().activationRequests(), (std::vector<std::int32_t>{browserPID, browserPID}));
     EXPECT_TRUE(
         mac.log().contains("Tab 1 of window 7 is gone or no longer in that window: left alone.", "preview"));
@@ -214,21 +225,22 @@ TEST_F(WindowPreviewActionsTest, AnEntryWithoutItsOwnElementActsOnTheTabAtItsInd
     WindowPreviewActions::focus(second);
     mac.loop().runPending();
     EXPECT_EQ(actionsOn(elements[2]), (std::vector<std::string>{"AXClose", "AXPress"}));
+    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"});
 
     // No tab at its index: the close leaves the window open, the click brings the window forward.
     const PreviewItem beyond{"w-7-t-5", listed("Report"), 5, "Gone", std::nullopt};
     WindowPreviewActions::close(beyond);
     mac.loop().runPending();
-    EXPECT_TRUE(actionsOn(window).empty()) << "the window was not closed";
+    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"}) << "the window was not closed";
     EXPECT_TRUE(
         mac.log().contains("Tab 5 of window 7 is gone or no longer in that window: left alone.", "preview"));
     WindowPreviewActions::focus(beyond);
     mac.loop().runPending();
-    EXPECT_EQ(actionsOn(window), std::vector<std::string>{"AXRaise"});
+    EXPECT_EQ(actionsOn(window), (std::vector<std::string>{"AXRaise", "AXRaise"}));
     EXPECT_EQ(mac.workspace().activationRequests(), (std::vector<std::int32_t>{browserPID, browserPID}));
 }
 
-TEST_F(WindowPreviewActionsTest, ATabActionRefusedOrUnansweredIsToldAndAPressStillBringsTheBrowserForward) {
+TEST_F(WindowPreviewActionsTest, ATabActionRefusedOrUnansweredIsToldAndAPressStillBringsItsWindowForward) {
     const auto elements = tabbedWindow("Report", {"One", "Two", "Three"});
     ax.failAction(elements[2], "AXClose", AXErrorCode::failure);
     ax.failAction(elements[3], "AXClose", AXErrorCode::cannotComplete);
@@ -251,5 +263,5 @@ TEST_F(WindowPreviewActionsTest, ATabActionRefusedOrUnansweredIsToldAndAPressSti
         "Tab 1 of window 7 was not selected: the browser did not carry it out (error -25206).", "preview"));
     EXPECT_EQ(mac.workspace().activationRequests(), std::vector<std::int32_t>{browserPID})
         << "the browser comes forward whatever the press answered";
-    EXPECT_TRUE(actionsOn(elements[0]).empty()) << "the window is neither closed nor raised";
+    EXPECT_EQ(actionsOn(elements[0]), std::vector<std::string>{"AXRaise"}) << "its window raised, not closed";
 }

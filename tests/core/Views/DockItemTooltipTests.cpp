@@ -18,16 +18,19 @@ TEST(DockItemTooltip, SitsOnTheSideOfTheIconAwayFromTheScreenEdge) {
     };
     using A = DockItemTooltip::Alignment;
     for (const auto& c : std::vector<Case>{
-             // Top edge at the frame's top, moved up; centred, so it overhangs both sides equally.
-             {DockEdge::bottom, A::top, {0, -10}, {62, 190, 120, 22}},
-             {DockEdge::top, A::bottom, {0, 10}, {62, 232, 120, 22}},
-             // Trailing edge 18 points past the frame's trailing edge.
-             {DockEdge::left, A::trailing, {18, 0}, {42, 211, 120, 22}},
-             {DockEdge::right, A::leading, {-18, 0}, {82, 211, 120, 22}},
+             // Bottom edge on the frame's top edge, moved up; centred, so it overhangs both sides
+             // equally.
+             {DockEdge::bottom, A::top, {0, -10}, {62, 168, 120, 22}},
+             {DockEdge::top, A::bottom, {0, 10}, {62, 254, 120, 22}},
+             // Leading edge on the frame's trailing edge, moved 18 points on.
+             {DockEdge::left, A::trailing, {18, 0}, {162, 211, 120, 22}},
+             {DockEdge::right, A::leading, {-18, 0}, {-38, 211, 120, 22}},
          }) {
         EXPECT_EQ(DockItemTooltip::overlayAlignment(c.edge), c.alignment) << c.edge.rawValue();
         EXPECT_EQ(DockItemTooltip::offset(c.edge), c.offset) << c.edge.rawValue();
-        EXPECT_EQ(DockItemTooltip::frame(icon, tooltip, c.edge), c.frame) << c.edge.rawValue();
+        const Rect frame = DockItemTooltip::frame(icon, tooltip, c.edge);
+        EXPECT_EQ(frame, c.frame) << c.edge.rawValue();
+        EXPECT_FALSE(frame.intersects(icon)) << c.edge.rawValue() << ": it never lies over the icon it names";
     }
 }
 
@@ -46,37 +49,42 @@ TEST(DockItemTooltip, KeepsItsPlacementWhereItFitsAndIsMovedJustInsideTheVisible
               DockEdge::left,
               {16, 500, 44, 44},
               {40, 22},
-              {38, 511, 40, 22}},
-             {"a long name beside a left dock starts at the screen's left edge",
+              {78, 511, 40, 22}},
+             {"a long name beside a left dock runs away from it",
               DockEdge::left,
               {16, 500, 44, 44},
               {200, 22},
-              {0, 511, 200, 22}},
-             {"a long name beside a right dock ends at the screen's right edge",
+              {78, 511, 200, 22}},
+             {"a long name beside a right dock runs away from it",
               DockEdge::right,
               {1860, 500, 44, 44},
               {200, 22},
-              {1720, 511, 200, 22}},
+              {1642, 511, 200, 22}},
+             {"a name too long for the room beside a right dock starts at the screen's left edge",
+              DockEdge::right,
+              {100, 500, 44, 44},
+              {200, 22},
+              {0, 511, 200, 22}},
              {"over a bottom dock's first icon in the corner",
               DockEdge::bottom,
               {10, 1020, 44, 44},
               {200, 22},
-              {0, 1010, 200, 22}},
+              {0, 988, 200, 22}},
              {"under a top dock's last icon in the corner",
               DockEdge::top,
               {1870, 32, 44, 44},
               {200, 22},
-              {1720, 64, 200, 22}},
+              {1720, 86, 200, 22}},
              {"beside a left dock's first icon, up against the panel",
               DockEdge::left,
               {16, 10, 44, 44},
               {40, 22},
-              {38, 24, 40, 22}},
+              {78, 24, 40, 22}},
              {"wider than the screen: its text begins on it",
               DockEdge::bottom,
               {900, 1020, 44, 44},
               {2000, 22},
-              {0, 1010, 2000, 22}},
+              {0, 988, 2000, 22}},
          }) {
         EXPECT_EQ(DockItemTooltip::frame(c.icon, c.tooltip, c.edge, visible), c.frame) << c.what;
     }

@@ -2,6 +2,7 @@
 #include "Platform/DesktopImages.hpp"
 #include "Platform/DesktopPlatform.hpp"
 #include "Platform/DesktopWorkspace.hpp"
+#include "Platform/IconThemeSettings.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "Platform/ThemeIcons.hpp"
 
@@ -128,6 +129,18 @@ TEST_F(ThemeIconsTest, ALargeThemeIconIsKeptOnlyAtTheSizeDrawn) {
         }
         EXPECT_LT(heldBytes(), before + fullImage / 4) << what << " keeps the file's pixels";
     }
+}
+
+// Qt's own loader reads a theme's index whole and checks every folder it lists, on the main
+// thread, wherever a widget asks it for an icon: once korvane has taken the theme's folders, Qt
+// finds no theme at all, while korvane's own lookups still find the icons.
+TEST_F(ThemeIconsTest, QtsOwnLoaderFindsNoThemeOnceKorvaneTookItsFolders) {
+    writeTheme("Test", "", {"48x48/places"});
+    writeIcon("icons/Test/48x48/places/folder.png", 48, Qt::red);
+    ASSERT_FALSE(QIcon::fromTheme("folder").isNull()) << "Qt's loader reads the theme";
+    IconThemeSettings::takeFoldersFromQt();
+    EXPECT_TRUE(QIcon::fromTheme("folder").isNull());
+    EXPECT_EQ(colourOf(themeIcon("folder", 48)), QColor(Qt::red));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -33,6 +34,20 @@ TEST(MenuBarPopoverTest, closesWhenItLosesTheActivationItHadOnly) {
     popover->show();
     QApplication::sendEvent(popover.get(), &late);
     EXPECT_TRUE(popover->isVisible());
+}
+
+// A preset's shortcut names its keys as this desktop's keyboards label them, in the popover as on
+// the settings pages: Super, Alt, Ctrl and Shift, each joined to the next key with "+".
+TEST(MenuBarPopoverTest, showsAPresetsShortcutWithTheKeysNamedAsOnThisDesktop) {
+    test::ShellViewsHarness shell;
+    shell.registry.addPreset(DockPreset({.name = "Focus", .hotkeyModifiers = 0x100, .hotkeyKeyCode = 96}));
+    shell.registry.addPreset(
+        DockPreset({.name = "Every key", .hotkeyModifiers = 0x1B00, .hotkeyKeyCode = 0x2D}));
+    const auto popover = shell.popover();
+    popover->show();
+    EXPECT_NE(test::withText<QLabel>(*popover, QStringLiteral("Super+F5")), nullptr);
+    EXPECT_NE(test::withText<QLabel>(*popover, QStringLiteral("Super+Alt+Ctrl+Shift+N")), nullptr);
+    EXPECT_EQ(test::withText<QLabel>(*popover, QStringLiteral("⌘F5")), nullptr);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -179,6 +180,67 @@ TEST_F(SettingsWindowTest, presetsAreAddedEditedAppliedAndListedOnTheHotkeysPage
     EXPECT_TRUE(showsText(QStringLiteral("—")));
 }
 
+// A left click on the row, with `modifiers` held, where the user's click lands: on the list's
+// viewport (the row's widget takes no clicks of its own).
+void clickRow(QListWidget& list, int row, Qt::KeyboardModifiers modifiers) {
+    const QPoint at = list.visualItemRect(list.item(row)).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, modifiers);
+    QApplication::sendEvent(list.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, modifiers);
+    QApplication::sendEvent(list.viewport(), &release);
+}
+
+// Ctrl+click on the selected row of a list that picks one item leaves no row selected: the page
+// is then as with nothing chosen, so no button acts on a row the user sees unselected.
+TEST_F(SettingsWindowTest, ctrlClickingTheSelectedRowLeavesThePageWithNothingChosen) {
+    harness.registry.addPreset(DockPreset({.name = "Coding"}));
+    harness.registry.addWindowLayout(WindowLayout("Desk"));
+    window->show();
+    const struct {
+        QString section;
+        QString list;
+        std::vector<QString> buttons;
+        // Shown while a row is chosen; none on a page without one.
+        QString detail;
+    } pages[] = {
+        {QStringLiteral("Presets"),
+         QStringLiteral("PresetList"),
+         {QStringLiteral("PresetRemove")},
+         QStringLiteral("PresetEditor")},
+        {QStringLiteral("Window Snap"),
+         QStringLiteral("LayoutList"),
+         {QStringLiteral("LayoutDelete"), QStringLiteral("LayoutRestore")},
+         {}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.section.toStdString());
+        SettingsWindowHarness::selectSection(*window, page.section);
+        settle();
+        auto* list = find<QListWidget>(page.list);
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 1);
+        const auto chosen = [&](bool expected) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // an editor that went
+            EXPECT_EQ(list->item(0)->isSelected(), expected);
+            for (const QString& name : page.buttons) {
+                EXPECT_EQ(find<QAbstractButton>(name)->isEnabled(), expected) << name.toStdString();
+            }
+            if (!page.detail.isEmpty()) {
+                EXPECT_EQ(window->findChild<QWidget*>(page.detail) != nullptr, expected);
+                EXPECT_EQ(showsText(QStringLiteral("No Preset Selected")), !expected);
+            }
+        };
+        clickRow(*list, 0, Qt::NoModifier);
+        chosen(true);
+        clickRow(*list, 0, Qt::ControlModifier);
+        chosen(false);
+        clickRow(*list, 0, Qt::NoModifier);
+        chosen(true);
+    }
+}
+
 // The autostart folder is a plain file here, so the login item cannot be written.
 TEST(SettingsWindowLoginItemTest, theLaunchAtLoginSwitchGoesBackWhenTheLoginItemCannotBeWritten) {
     QTemporaryDir config;
@@ -236,7 +298,7 @@ TEST_F(SettingsWindowTest, everyPageIsTitledAndNamesAreShownAsTheyStandNotAsMark
             EXPECT_TRUE(test::waitUntil([&] { return shownAsItStands(QStringLiteral("<b>Bold</b> app")); }));
         } else if (std::string_view(section) == "Presets" || std::string_view(section) == "Hotkeys") {
             EXPECT_TRUE(shownAsItStands(QStringLiteral("<b>Bold</b>"))) << section;
-            EXPECT_TRUE(shownAsItStands(QStringLiteral("⌘F5"))) << section;
+            EXPECT_TRUE(shownAsItStands(QStringLiteral("Super+F5"))) << section;
         } else if (std::string_view(section) == "Updates") {
             EXPECT_EQ(find<QLabel>(QStringLiteral("UpdatesStatus"))->textFormat(), Qt::PlainText);
         }

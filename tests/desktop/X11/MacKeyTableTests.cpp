@@ -43,14 +43,28 @@ TEST(MacKeyTable, mapsModifiersBetweenCarbonXAndEventFlags) {
     EXPECT_EQ(MacKeyTable::eventFlags(MacKeyTable::xMod2 | 1u << 8), 0u);
 }
 
-TEST(MacKeyTable, namesChordsAsALinuxDesktopDoes) {
+TEST(MacKeyTable, namesModifiersAsAPcKeyboardLabelsThemInOneOrder) {
+    struct Case {
+        std::uint32_t carbon;
+        const char* names;
+    };
+    for (const Case& c : {Case{MacKeyTable::carbonCommand, "Super+"},
+                          Case{MacKeyTable::carbonShift | MacKeyTable::carbonCommand, "Super+Shift+"},
+                          Case{MacKeyTable::carbonControl | MacKeyTable::carbonOption, "Alt+Ctrl+"},
+                          Case{MacKeyTable::carbonCommand | MacKeyTable::carbonShift |
+                                   MacKeyTable::carbonOption | MacKeyTable::carbonControl | (1U << 16),
+                               "Super+Alt+Ctrl+Shift+"},
+                          Case{0, ""}}) {
+        EXPECT_EQ(MacKeyTable::modifierNames(c.carbon), c.names) << c.carbon;
+    }
+    // Chords in the log name their modifiers alike, then the key's X name.
     constexpr auto option = MacKeyTable::flagOption;
     EXPECT_EQ(MacKeyTable::chordName(0x30, option), "Alt+Tab");
     EXPECT_EQ(MacKeyTable::chordName(0x30, option | MacKeyTable::flagShift), "Alt+Shift+Tab");
-    EXPECT_EQ(MacKeyTable::chordName(0x30, MacKeyTable::flagControl | option), "Ctrl+Alt+Tab");
+    EXPECT_EQ(MacKeyTable::chordName(0x30, MacKeyTable::flagControl | option), "Alt+Ctrl+Tab");
     EXPECT_EQ(MacKeyTable::chordName(0x32, MacKeyTable::flagCommand | MacKeyTable::flagShift |
                                                MacKeyTable::flagControl | option | MacKeyTable::flagCapsLock),
-              "Ctrl+Alt+Shift+Super+grave");
+              "Super+Alt+Ctrl+Shift+grave");
     EXPECT_EQ(MacKeyTable::chordName(0x34, option), "Alt+key 52"); // no such key on this layout
 }
 

@@ -113,11 +113,11 @@ TEST_F(SettingsWindowX11Test, everyPageDrawsAUsableWindow) {
     SettingsWindowHarness::selectSection(*window, QStringLiteral("Presets"));
     photograph("settings-presets-empty.png");
     window->findChild<QListWidget*>(QStringLiteral("PresetList"))->setCurrentRow(0);
-    EXPECT_TRUE(showsText(QStringLiteral("⌘⇧F5")));
+    EXPECT_TRUE(showsText(QStringLiteral("Super+Shift+F5")));
     photograph("settings-presets-editor.png");
 
     SettingsWindowHarness::selectSection(*window, QStringLiteral("Hotkeys"));
-    EXPECT_TRUE(showsText(QStringLiteral("⌘⇧F5")));
+    EXPECT_TRUE(showsText(QStringLiteral("Super+Shift+F5")));
     EXPECT_TRUE(showsText(QStringLiteral("—")));
     photograph("settings-hotkeys.png");
 
@@ -141,7 +141,7 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardWhileRecordingAndTakesT
     // A bare key is swallowed; Control+Shift+D is recorded and the keyboard is given back.
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "x", "ctrl+shift+d"}), 0);
     ASSERT_TRUE(waitUntil([&] { return record->text() == QStringLiteral("Record"); }));
-    EXPECT_TRUE(showsText(QStringLiteral("⌃⇧D")));
+    EXPECT_TRUE(showsText(QStringLiteral("Ctrl+Shift+D")));
     EXPECT_TRUE(keyboardIsFree());
 
     // Leaving the page while recording gives the keyboard back as well.
@@ -215,7 +215,7 @@ TEST_F(SettingsWindowX11Test, theRecorderHoldsTheKeyboardOnlyWhileItsWindowIsAct
     EXPECT_TRUE(waitUntil([] { return !keyboardIsFree(); }));
     ASSERT_EQ(QProcess::execute("xdotool", {"key", "ctrl+shift+d"}), 0);
     ASSERT_TRUE(waitUntil([&] { return record->text() == QStringLiteral("Record"); }));
-    EXPECT_TRUE(showsText(QStringLiteral("⌃⇧D")));
+    EXPECT_TRUE(showsText(QStringLiteral("Ctrl+Shift+D")));
     EXPECT_TRUE(keyboardIsFree());
 
     // Minimized or hidden, the window holds nothing; active again, it holds the keyboard again.
@@ -259,7 +259,7 @@ TEST_F(SettingsWindowX11Test, whileRecordingAltTabIsRecordedAndOpensNoSwitcher) 
         waitUntil([&] { return record->text() == QStringLiteral("Record") || switcher.isVisible(); }));
     EXPECT_FALSE(switcher.isVisible()) << "the switcher opened";
     EXPECT_EQ(record->text(), QStringLiteral("Record"));
-    EXPECT_TRUE(showsText(QStringLiteral("⌥Key 48")));
+    EXPECT_TRUE(showsText(QStringLiteral("Alt+Key 48")));
     EXPECT_TRUE(keyboardIsFree());
     photograph("settings-recorded-alt-tab.png");
     switcher.dismiss();
@@ -283,7 +283,7 @@ TEST_F(SettingsWindowX11Test, whileRecordingTheTrayPopoversShortcutsAreRecordedI
     const struct {
         const char* chord;
         const char* recorded;
-    } chords[] = {{"ctrl+q", "⌃Q"}, {"ctrl+comma", nullptr}};
+    } chords[] = {{"ctrl+q", "Ctrl+Q"}, {"ctrl+comma", nullptr}};
     for (const auto& [chord, recorded] : chords) {
         SCOPED_TRACE(chord);
         record->click();

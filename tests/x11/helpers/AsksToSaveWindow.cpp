@@ -1,10 +1,11 @@
 // A stand-in for an editor holding unsaved work: one window "Notes" that takes WM_DELETE_WINDOW
 // and, asked to close, does not close but shows a second window "Save changes?", as an editor asks
-// before it quits. Of the class "asks-to-save" / "AsksToSave", with its process id. SIGTERM ends
-// it at once, unasked, as it ends most applications. It runs until it is ended; when the server
-// ends its connection (the window manager closing a client that cannot be asked) it exits with
-// status 3. With --without-delete-window its window does not take WM_DELETE_WINDOW, as old
-// clients' windows do not.
+// before it quits. It puts the question itself over its window where the server has that window at
+// the moment it is asked (a user-specified position, which the window manager keeps), as toolkits
+// centre a dialog on its parent. Of the class "asks-to-save" / "AsksToSave", with its process id. SIGTERM
+// ends it at once, unasked, as it ends most applications. It runs until it is ended; when the server ends its
+// connection (the window manager closing a client that cannot be asked) it exits with status 3. With
+// --without-delete-window its window does not take WM_DELETE_WINDOW, as old clients' windows do not.
 #include "XcbAtom.hpp"
 
 #include <cstdint>
@@ -30,6 +31,24 @@ xcb_window_t makeWindow(xcb_connection_t* c, const xcb_screen_t* screen, std::st
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, intern(c, "_NET_WM_NAME"), intern(c, "UTF8_STRING"),
                         8, static_cast<std::uint32_t>(title.size()), title.data());
     return window;
+}
+
+// Puts `window` where `over` is on the screen now, as a position the user chose.
+void placeOver(xcb_connection_t* c, const xcb_screen_t* screen, xcb_window_t window, xcb_window_t over) {
+    auto* origin =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, over, screen->root, 0, 0), nullptr);
+    if (origin == nullptr) {
+        return;
+    }
+    const std::int32_t x = origin->dst_x;
+    const std::int32_t y = origin->dst_y;
+    std::free(origin);
+    const std::uint32_t position[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+    // WM_NORMAL_HINTS: flags USPosition | USSize, then the obsolete x, y, width and height fields.
+    std::uint32_t hints[18] = {1 | 2, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 320, 200};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS,
+                        32, 18, hints);
 }
 
 } // namespace
@@ -59,6 +78,7 @@ int main(int argc, char** argv) {
         std::free(event);
         if (asked && question == XCB_NONE) {
             question = makeWindow(c, screen, "Save changes?");
+            placeOver(c, screen, question, notes);
             xcb_change_property(c, XCB_PROP_MODE_REPLACE, question, XCB_ATOM_WM_TRANSIENT_FOR,
                                 XCB_ATOM_WINDOW, 32, 1, &notes);
             xcb_map_window(c, question);

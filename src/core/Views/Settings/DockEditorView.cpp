@@ -2,6 +2,7 @@
 
 #include "Foundation/FileIO.hpp"
 #include "Foundation/SubscriberList.hpp"
+#include "Platform/Platform.hpp"
 #include "Views/CustomIconChoice.hpp"
 #include "Views/Settings/DockContentsCard.hpp"
 #include "Views/Settings/DockDraftMerge.hpp"
@@ -67,8 +68,16 @@ Cancellable DockEditorView::observe(std::function<void(const DockConfiguration&)
 }
 
 Cancellable DockEditorView::observeIcons(std::function<void()> handler) {
-    return iconOverrides_.revision.sinkChanges(
-        [handler = std::move(handler)](const std::int64_t&) { handler(); });
+    auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+    auto overrides = std::make_shared<Cancellable>(
+        iconOverrides_.revision.sinkChanges([shared](const std::int64_t&) { (*shared)(); }));
+    auto entries = std::make_shared<Cancellable>(Platform::current().workspace().addObserver(
+        WorkspaceNotification::didChangeApplicationEntries,
+        [shared](const std::optional<RunningApplication>&) { (*shared)(); }));
+    return Cancellable([overrides, entries] {
+        overrides->cancel();
+        entries->cancel();
+    });
 }
 
 bool DockEditorView::hasPendingSave() const {

@@ -44,8 +44,9 @@ public:
     const DockConfiguration& draft() const;
     // Called with the working copy after each change of it.
     [[nodiscard]] Cancellable observe(std::function<void(const DockConfiguration&)> handler);
-    // Called after each change of the chosen application icons, which items show without their
-    // record changing: the items' icons are to be resolved again.
+    // Called after each change of the chosen application icons, and of the installed applications'
+    // entries (an entry's icon replaced), which items show without their record changing: the
+    // items' icons are to be resolved again.
     [[nodiscard]] Cancellable observeIcons(std::function<void()> handler);
     bool hasPendingSave() const;
 

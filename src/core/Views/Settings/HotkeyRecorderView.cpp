@@ -1,6 +1,7 @@
 #include "Views/Settings/HotkeyRecorderView.hpp"
 
 #include "Models/DockPreset.hpp"
+#include "Platform/Platform.hpp"
 
 namespace korvane {
 
@@ -23,7 +24,7 @@ std::string HotkeyRecorderView::displayString() const {
     if (!hasHotkey()) {
         return "None";
     }
-    return DockPreset::modifierGlyphs(modifiers_.get()) + keyCodeLabel(keyCode_.get());
+    return Platform::current().hotKeys().modifierNames(modifiers_.get()) + keyCodeLabel(keyCode_.get());
 }
 
 void HotkeyRecorderView::toggleRecording() {

@@ -24,7 +24,8 @@ public:
     ~HotkeyRecorderView();
 
     bool hasHotkey() const;
-    // "None", or the modifier glyphs (Command, Option, Control, Shift) and the key's name.
+    // "None", or the modifiers as the platform names them (Command, Option, Control, Shift) and the
+    // key's name.
     std::string displayString() const;
     // Drawn in the primary style with a shortcut, in the secondary style without.
     bool usesPrimaryStyle() const { return hasHotkey(); }

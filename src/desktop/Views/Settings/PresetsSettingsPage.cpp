@@ -36,15 +36,14 @@ PresetsSettingsPage::PresetsSettingsPage(PresetsSettingsView& model, DockRegistr
     settings::titledEdgeToEdgePage(this, PresetsSettingsView::navigationTitle)->addLayout(row, 1);
 
     auto* listColumn = new QVBoxLayout;
-    list_ = settings::choiceList();
+    list_ = settings::choiceList([this](int index) {
+        const auto rows = model_.rows();
+        model_.selectPreset(index >= 0 && static_cast<std::size_t>(index) < rows.size()
+                                ? std::optional<Uuid>(rows[static_cast<std::size_t>(index)].id)
+                                : std::nullopt);
+    });
     list_->setObjectName(QStringLiteral("PresetList"));
     list_->setFixedWidth(static_cast<int>(PresetsSettingsView::listWidth));
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int index) {
-        const auto rows = model_.rows();
-        if (index >= 0 && static_cast<std::size_t>(index) < rows.size()) {
-            model_.selectPreset(rows[static_cast<std::size_t>(index)].id);
-        }
-    });
     listColumn->addWidget(list_, 1);
     auto* bar = new QHBoxLayout;
     bar->setContentsMargins(8, 8, 8, 8);

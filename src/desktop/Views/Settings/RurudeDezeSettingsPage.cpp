@@ -54,7 +54,15 @@ void RurudeDezeSettingsPage::mainContent() {
     auto* listLayout = new QVBoxLayout(listColumn);
     listLayout->setContentsMargins(0, 0, 0, 0);
     listLayout->setSpacing(0);
-    list_ = settings::choiceList();
+    list_ = settings::choiceList([this](int row) {
+        if (refreshing_) {
+            return;
+        }
+        view_.selectLayout(row >= 0 && static_cast<std::size_t>(row) < shownRows_.size()
+                               ? std::optional<Uuid>(shownRows_[static_cast<std::size_t>(row)].id)
+                               : std::nullopt);
+    });
+    list_->setObjectName(QStringLiteral("LayoutList"));
     list_->setFrameShape(QFrame::NoFrame);
     listLayout->addWidget(list_, 1);
     listLayout->addWidget(settings::divider(QFrame::HLine));
@@ -66,7 +74,9 @@ void RurudeDezeSettingsPage::mainContent() {
     });
     deleteButton_->setAutoRaise(true);
     deleteButton_->setAccessibleName(QStringLiteral("Delete"));
+    deleteButton_->setObjectName(QStringLiteral("LayoutDelete"));
     restoreButton_ = new QPushButton(literalText(RurudeDezeSettingsView::restoreButtonTitle));
+    restoreButton_->setObjectName(QStringLiteral("LayoutRestore"));
     bar->addWidget(deleteButton_);
     bar->addStretch(1);
     bar->addWidget(restoreButton_);
@@ -110,14 +120,6 @@ void RurudeDezeSettingsPage::mainContent() {
     page->addWidget(settings::divider(QFrame::VLine));
     page->addWidget(form, 1);
 
-    QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
-        if (refreshing_) {
-            return;
-        }
-        view_.selectLayout(row >= 0 && static_cast<std::size_t>(row) < shownRows_.size()
-                               ? std::optional<Uuid>(shownRows_[static_cast<std::size_t>(row)].id)
-                               : std::nullopt);
-    });
     QObject::connect(nameField_, &QLineEdit::textEdited,
                      [this](const QString& name) { view_.setLayoutName(name.toStdString()); });
     QObject::connect(nameField_, &QLineEdit::returnPressed, [this] { view_.capture(); });

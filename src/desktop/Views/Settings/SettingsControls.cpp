@@ -142,10 +142,15 @@ void markSelectedRow(QListWidget* list) {
     }
 }
 
-QListWidget* choiceList() {
+QListWidget* choiceList(std::function<void(int row)> selectedRowChanged) {
     auto* list = new QListWidget;
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    QObject::connect(list, &QListWidget::itemSelectionChanged, list, [list] { markSelectedRow(list); });
+    QObject::connect(list, &QListWidget::itemSelectionChanged, list,
+                     [list, selectedRowChanged = std::move(selectedRowChanged)] {
+                         markSelectedRow(list);
+                         const auto selected = list->selectedItems();
+                         selectedRowChanged(selected.isEmpty() ? -1 : list->row(selected.front()));
+                     });
     return list;
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QString>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,8 +58,10 @@ void addListRow(QListWidget* list, QWidget* row);
 // Draws the texts and symbol of the list's selected row in the selection's text colour, so they
 // read on the selection, and every other row's in its own colours again.
 void markSelectedRow(QListWidget* list);
-// A list of rows for one choice, whose rows are marked again whenever its selection changes.
-QListWidget* choiceList();
+// A list of rows for one choice, whose rows are marked again whenever its selection changes, and
+// which then tells `selectedRowChanged` the row selected now, -1 for none. It follows the
+// selection, not the current row: Ctrl+click deselects a row that stays current.
+QListWidget* choiceList(std::function<void(int row)> selectedRowChanged);
 
 // A titled section of a grouped form, with its rows in the returned layout.
 QGroupBox* formSection(const QString& title, QVBoxLayout*& rows);

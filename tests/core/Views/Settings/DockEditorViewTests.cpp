@@ -226,6 +226,17 @@ TEST_F(DockEditorViewTest, ContentsAreAppendedRemovedAndChangedInTheWorkingCopy)
     EXPECT_EQ(reloaded(id).items.size(), 5u);
 }
 
+// An application's entry installed anew (its icon replaced) changes no record: the editor's rows
+// take its new icon all the same, as the docks do, and so do icons that arrive after being read.
+TEST_F(DockEditorViewTest, TheRowsResolveTheirIconsAgainWhenEntriesChangeOrIconsArrive) {
+    int iconChanges = 0;
+    const auto watching = editor().observeIcons([&] { ++iconChanges; });
+    mac.workspace().changeApplicationEntries();
+    EXPECT_EQ(iconChanges, 1);
+    mac.images().arrive();
+    EXPECT_EQ(iconChanges, 2);
+}
+
 TEST_F(DockEditorViewTest, AReplacementIconGoesToTheStoreOrIntoTheItem) {
     const Url known = Url::fileUrl("/Applications/Mail.app", true);
     const Url unknown = Url::fileUrl("/Applications/Homemade.app", true);

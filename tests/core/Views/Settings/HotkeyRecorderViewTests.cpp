@@ -1,4 +1,5 @@
 #include "SimLocalKeyEventMonitors.hpp"
+#include "SimulatedMac.hpp"
 #include "Views/Settings/HotkeyRecorderView.hpp"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ constexpr std::uint32_t capsLock = 1u << 16;
 
 class HotkeyRecorderViewTest : public ::testing::Test {
 protected:
+    SimulatedMac mac; // names the modifiers
     SimLocalKeyEventMonitors keys;
     std::uint32_t modifiers = 0;
     std::uint32_t keyCode = 0;
