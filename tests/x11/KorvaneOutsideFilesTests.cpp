@@ -386,7 +386,12 @@ TEST_P(KorvaneHostileFileTest, aHostileFileHoldsNeitherTheLoopNorTheMemoryNorThe
     const xcb_window_t dock = dockWindow(first_);
     EXPECT_TRUE(waitUntil(reached_, startBound)) << "korvane never reached the hostile file";
 
-    EXPECT_TRUE(client_.answersPing(dock, answerBound)) << "korvane's loop did not answer";
+    // On a failure, whether the loop answers again, to the dock window as it is then, tells a stall
+    // that passed from a ping that went astray.
+    EXPECT_TRUE(client_.answersPing(dock, answerBound))
+        << "korvane's loop did not answer; a ping to its dock window now is "
+        << (client_.answersPing(dockWindow(first_), answerBound) ? "answered" : "not answered either")
+        << "; korvane said: " << first_.readAll().toStdString();
     ASSERT_NO_FATAL_FAILURE(expectASecondStartAnswered());
     const long peak = statusKiB(first_.processId(), "VmHWM");
     RecordProperty("peakResidentKiB", static_cast<int>(peak));
