@@ -2,13 +2,14 @@
 # What icons of few bytes and many pixels cost a running korvane (its own Xvfb with openbox,
 # session bus and home): one dock of COUNT items, each showing an image that korvane-icon-file
 # writes (ICON: png, a 4000 × 4000 PNG of one colour of about 70 KB; gif, ico, bmp, jpeg and
-# gif-animated, files whose header names less than they decode or that cost much to decode). AS says
-# how each item shows it:
+# gif-animated, files whose header names less than they decode or that cost much to decode;
+# svg-images and svg-links, SVGs of 16 × 16 drawing 40 GIFs on 4096 × 4096 screens as data: URIs, or
+# 40 times a PNG of 4096 × 4096 beside them). AS says how each item shows it:
 #   data      a link whose own icon it is
 #   app-data  an application (a desktop entry of its own, naming no icon) whose own icon it is
 #   entry     an application whose desktop entry names the file by its path
 #   theme     an application whose desktop entry names the icon bombN, the file being
-#             ~/.local/share/icons/hicolor/256x256/apps/bombN.png
+#             ~/.local/share/icons/hicolor/256x256/apps/bombN.png (.svg for an SVG)
 # Figures: resident memory once the dock has drawn, the pointer crossing every icon (each grows
 # under it) while _NET_WM_PING every 20 ms measures korvane's main loop, then resident memory again
 # and its peak.
@@ -31,7 +32,12 @@ bench_start_x 2560x800x24
 bench_start_bus
 bench_private_home
 
-"$build/bench/korvane-icon-file" "$kind" >"$work/icon"
+extension=png
+case "$kind" in
+svg-links) extension=svg && "$build/bench/korvane-icon-file" "$kind" "$work/large.png" >"$work/icon" ;;
+svg-*) extension=svg && "$build/bench/korvane-icon-file" "$kind" >"$work/icon" ;;
+*) "$build/bench/korvane-icon-file" "$kind" >"$work/icon" ;;
+esac
 icon="$(base64 -w0 "$work/icon")"
 mkdir -p "$XDG_CONFIG_HOME/Korvane" "$XDG_DATA_HOME/Korvane/docks" "$XDG_DATA_HOME/applications"
 printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
@@ -50,7 +56,7 @@ item() {
     entry) printf '[Desktop Entry]\nType=Application\nName=Bomb %d\nExec=true\nIcon=%s\n' "$1" "$work/icon" >"$entry" ;;
     theme)
         mkdir -p "$XDG_DATA_HOME/icons/hicolor/256x256/apps"
-        cp "$work/icon" "$XDG_DATA_HOME/icons/hicolor/256x256/apps/bomb$1.png"
+        cp "$work/icon" "$XDG_DATA_HOME/icons/hicolor/256x256/apps/bomb$1.$extension"
         printf '[Desktop Entry]\nType=Application\nName=Bomb %d\nExec=true\nIcon=bomb%d\n' "$1" "$1" >"$entry"
         ;;
     esac

@@ -37,6 +37,8 @@ bool HeldFileSystem::mount() {
 }
 
 std::string HeldFileSystem::output() {
+    // What the helper said while the test's thread was held has not reached the loop: taken now.
+    helper_.waitForReadyRead(0);
     said_ += helper_.readAllStandardOutput().toStdString();
     return said_;
 }

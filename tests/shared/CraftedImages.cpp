@@ -173,4 +173,19 @@ ImageBytes progressiveJpeg(int side) {
     return encoded(solid(side, side), "jpeg", true);
 }
 
+ImageBytes svgOfImages(const std::vector<std::string>& hrefs) {
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+                      R"(width="16" height="16">)";
+    for (const std::string& href : hrefs) {
+        svg += R"(<image x="0" y="0" width="16" height="16" xlink:href=")" + href + R"("/>)";
+    }
+    svg += "</svg>";
+    return ImageBytes(svg.begin(), svg.end());
+}
+
+std::string dataUri(const std::string& type, const ImageBytes& bytes) {
+    const QByteArray data(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    return "data:" + type + ";base64," + data.toBase64().toStdString();
+}
+
 } // namespace korvane::test

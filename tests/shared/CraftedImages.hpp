@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Image files of few bytes and many pixels, made as a hostile icon file is, for the tests and the
@@ -24,5 +25,10 @@ ImageBytes icoAround(const ImageBytes& png, int side);
 ImageBytes rleBmp(int side);
 // A progressive JPEG of side × side pixels of one colour.
 ImageBytes progressiveJpeg(int side);
+// An SVG of 16 × 16 that draws an `<image>` element for each of `hrefs` (data: URIs, files' paths),
+// in their order, at 16 × 16: Qt's SVG module decodes each one whole, whatever size it is drawn at.
+ImageBytes svgOfImages(const std::vector<std::string>& hrefs);
+// `bytes` as a data: URI of the media type `type` ("image/gif").
+std::string dataUri(const std::string& type, const ImageBytes& bytes);
 
 } // namespace korvane::test

@@ -1,7 +1,9 @@
 #include "TestClient.hpp"
 
 #include <QProcess>
+#include <cerrno>
 #include <cstdlib>
+#include <poll.h>
 
 namespace korvane::test {
 
@@ -109,6 +111,46 @@ void TestClient::destroy(xcb_window_t window) {
 
 void TestClient::sync() {
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+}
+
+bool TestClient::answersPing(xcb_window_t window, std::chrono::milliseconds bound) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + bound;
+    // The answer goes to the root window, to the clients listening to its structure.
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+    const xcb_atom_t ping = atom("_NET_WM_PING");
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = protocols;
+    event.data.data32[0] = ping;
+    event.data.data32[1] = ++ping_;
+    event.data.data32[2] = window;
+    xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+    xcb_flush(c_);
+    for (;;) {
+        while (xcb_generic_event_t* received = xcb_poll_for_event(c_)) {
+            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(received);
+            const bool answer = (received->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
+                                message->type == protocols && message->data.data32[0] == ping &&
+                                message->data.data32[1] == ping_;
+            std::free(received);
+            if (answer) {
+                return true;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd readable{xcb_get_file_descriptor(c_), POLLIN, 0};
+        if (::poll(&readable, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
+            return false;
+        }
+    }
 }
 
 std::string runCommand(const std::vector<std::string>& argv, std::chrono::milliseconds bound) {

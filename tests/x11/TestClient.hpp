@@ -36,10 +36,15 @@ public:
     void destroy(xcb_window_t window);
     // Waits until the server has handled everything sent.
     void sync();
+    // Whether the client that made `window` answers `_NET_WM_PING` on it within `bound`: toolkits
+    // answer it on their main thread, so an answer says that the client's main loop turns.
+    bool answersPing(xcb_window_t window, std::chrono::milliseconds bound);
 
 private:
     xcb_connection_t* c_;
     xcb_window_t root_;
+    // The timestamp of the last ping sent, which its answer carries back.
+    std::uint32_t ping_ = 0;
 };
 
 // The standard output of a command run to its end (xprop, xwininfo, wmctrl, xdotool), or to `bound`:

@@ -88,9 +88,9 @@ public:
     virtual std::string applicationName(const Url& bundleUrl) const = 0;
     // Where the application that declares `bundleIdentifier` is installed; nullopt when none is.
     virtual std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const = 0;
-    // The content type of the file at `url` as the system's type database reads it (from its
-    // contents and its name), followed by every type it conforms to; empty when the file cannot be
-    // read.
+    // The content type of the file at `url` as the system's type database tells it, followed by
+    // every type it conforms to; empty when there is no such file. Answered at once: a platform
+    // whose files may never answer a read decides by the name alone.
     virtual std::vector<std::string> contentTypes(const Url& url) const = 0;
     // The application the desktop opens documents of `contentType` (a MIME type such as
     // "text/calendar") with by default; nullopt when no installed application can be started for it.

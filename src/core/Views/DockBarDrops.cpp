@@ -94,7 +94,7 @@ void DockBarDrops::addItem(const Url& url) const {
         resolved = url.filePath().lexically_normal();
     }
     const Url location = Url::fileUrl(resolved, std::filesystem::is_directory(resolved, error));
-    // A desktop entry is an application whatever its name: the type database reads its contents.
+    // An application is also whatever the type database takes for one.
     const auto types = Platform::current().workspace().contentTypes(location);
     const bool application =
         isApplication(location) ||

@@ -8,6 +8,9 @@ namespace {
 // An installer writes its entries, renames them into place and updates the folder's caches within
 // a moment: one reading after the burst has settled sees them all.
 constexpr double settleDelay = 0.5;
+// A folder that never settles (a home's configuration folder, written by many programs) still has
+// its changes read this long after the first, instead of never.
+constexpr double longestSettle = 2.0;
 // Placing the watches again while folders keep being made ends here: each round follows at least
 // one level that was made, and no applications folder is this deep below an existing one.
 constexpr int placingRounds = 16;
@@ -42,6 +45,8 @@ ApplicationFoldersWatch::ApplicationFoldersWatch(std::vector<std::filesystem::pa
     : folders_(std::move(folders)), walked_(std::move(walked)), loop_(loop), changed_(std::move(changed)) {
     QObject::connect(&watcher_, &QFileSystemWatcher::directoryChanged,
                      [this](const QString& path) { folderChanged(path); });
+    QObject::connect(&watcher_, &QFileSystemWatcher::fileChanged,
+                     [this](const QString&) { changeSettled(); });
     watchFolders();
 }
 
@@ -139,8 +144,34 @@ void ApplicationFoldersWatch::folderChanged(const QString& path) {
     changeSettled();
 }
 
+void ApplicationFoldersWatch::watchFiles(const std::vector<std::filesystem::path>& files) {
+    if (const QStringList watched = watcher_.files(); !watched.isEmpty()) {
+        watcher_.removePaths(watched);
+    }
+    QStringList present;
+    for (const auto& file : files) {
+        std::error_code error;
+        if (std::filesystem::exists(file, error)) {
+            present.push_back(text(file));
+        }
+    }
+    if (!present.isEmpty()) {
+        watcher_.addPaths(present);
+    }
+}
+
 void ApplicationFoldersWatch::changeSettled() {
-    pending_ = loop_.after(settleDelay, [this] { changed_(); });
+    const double now = loop_.uptime();
+    if (burstBegan_ && now - *burstBegan_ >= longestSettle - settleDelay) {
+        return; // the reading already waiting comes soon enough
+    }
+    if (!burstBegan_) {
+        burstBegan_ = now;
+    }
+    pending_ = loop_.after(settleDelay, [this] {
+        burstBegan_.reset();
+        changed_();
+    });
 }
 
 } // namespace korvane

@@ -7,14 +7,16 @@
 #include <QStringList>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvane {
 
-// Follows the folders desktop entries are installed in: once entries have come, gone or been
-// replaced in one of them or in a subfolder, or a folder that was missing has been made, `changed`
-// runs, once for a burst of changes. A folder that does not exist yet is followed through its
-// nearest existing ancestor, however many levels are missing (a fresh home has no ".local").
+// Follows the folders desktop entries and the MIME applications lists are kept in: once files have
+// come, gone or been replaced in one of them or in a subfolder, a file followed has been written, or
+// a folder that was missing has been made, `changed` runs, once for a burst of changes. A folder
+// that does not exist yet is followed through its nearest existing ancestor, however many levels
+// are missing (a fresh home has no ".local").
 class ApplicationFoldersWatch {
 public:
     // Each folder is watched, or its nearest existing ancestor while it is missing; `walked` are
@@ -28,6 +30,9 @@ public:
     // A new walk went through these folders: they are watched from now on. A folder made since the
     // walk began is a change.
     void follow(std::vector<std::filesystem::path> walked);
+    // Follows writes in place to these files too, which change no folder; placed anew, so that a
+    // file replaced since the last call is followed as it is now. Missing ones are left out.
+    void watchFiles(const std::vector<std::filesystem::path>& files);
 
     // Folders watched at most: the applications folders hold a few subfolders, and each watch
     // takes one of the user's limited inotify watches.
@@ -54,6 +59,8 @@ private:
     std::vector<std::filesystem::path> missing_;
     QStringList ancestors_;
     Cancellable pending_;
+    // When the burst that `pending_` waits out began; nullopt when none is pending.
+    std::optional<double> burstBegan_;
 };
 
 } // namespace korvane

@@ -148,7 +148,7 @@ void DesktopWorkspace::openUrls(const std::vector<Url>& urls, const Url& applica
 }
 
 bool DesktopWorkspace::openUrl(const Url& url) {
-    const auto commandLines = XdgDefaultApplications::fromEnvironment(installed_).commandLinesOpening(url);
+    const auto commandLines = XdgDefaultApplications(mimeapps_.lists(), installed_).commandLinesOpening(url);
     if (!commandLines) {
         return false; // nothing installed takes it: never report an open that cannot happen
     }
@@ -226,7 +226,7 @@ std::vector<std::string> DesktopWorkspace::contentTypes(const Url& url) const {
 }
 
 std::optional<Url> DesktopWorkspace::urlForApplicationToOpen(const std::string& contentType) const {
-    const auto entry = XdgDefaultApplications::fromEnvironment(installed_).handler(contentType);
+    const auto entry = XdgDefaultApplications(mimeapps_.lists(), installed_).handler(contentType);
     if (!entry || entry->runsInTerminal()) {
         return std::nullopt;
     }

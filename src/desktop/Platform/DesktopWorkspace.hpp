@@ -5,6 +5,7 @@
 #include "Platform/DesktopEntryCache.hpp"
 #include "Platform/DesktopEntryIndex.hpp"
 #include "Platform/DesktopImages.hpp"
+#include "Platform/MimeappsLists.hpp"
 #include "Platform/Workspace.hpp"
 #include "X11/X11Applications.hpp"
 
@@ -50,10 +51,12 @@ public:
     // is none or it needs a terminal, which a dock cannot give it: the caller's "not installed"
     // path then logs, where a launch without a completion would fail unseen.
     std::optional<Url> urlForApplication(const std::string& bundleIdentifier) const override;
-    // From the shared MIME database: a desktop entry is "application/x-desktop" whatever its name.
+    // From the shared MIME database, by the file's name (a folder, FIFO, socket or device by what
+    // it is): the file is never opened, so a desktop entry is "application/x-desktop" by its name.
     std::vector<std::string> contentTypes(const Url& url) const override;
     // The desktop entry the XDG MIME applications rules choose for the type; nullopt when there
-    // is none or it needs a terminal, which a dock cannot give it.
+    // is none or it needs a terminal, which a dock cannot give it. Until the MIME applications lists
+    // have first been read, only the installed entries' own types choose.
     std::optional<Url> urlForApplicationToOpen(const std::string& contentType) const override;
     std::vector<RunningApplication> runningApplications() const override;
     // The owner of the active window; nullopt without an X server.
@@ -87,6 +90,8 @@ private:
     PayloadNotificationCenter<std::optional<RunningApplication>> notifications_;
     // Names and identifiers are asked for at every layout of a dock.
     mutable DesktopEntryCache entries_{scheduler_, images_.reader(), [this] { entriesArrived(); }};
+    // Which application opens a type is asked at a click or a drop.
+    MimeappsLists mimeapps_{MimeappsLists::Folders::fromEnvironment(), images_.reader(), scheduler_};
 };
 
 } // namespace korvane

@@ -98,16 +98,6 @@ long statusKiB(const std::string& field) {
     return -1;
 }
 
-// An SVG of 40 `<image>` elements at `href`.
-std::string svgOfImages(const std::string& href) {
-    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
-                      R"(width="16" height="16">)";
-    for (int i = 0; i < 40; ++i) {
-        svg += R"(<image x="0" y="0" width="16" height="16" xlink:href=")" + href + R"("/>)";
-    }
-    return svg + "</svg>";
-}
-
 class OutsideFileReaderTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(folder_.isValid()); }
@@ -232,10 +222,10 @@ TEST_F(OutsideFileReaderTest, NonFilesNonImagesAndTooManyPixelsAreAnsweredWithou
 // Each `<image>` of an SVG is decoded whole by Qt's SVG module: 40 of 4096 × 4096 take gigabytes. The
 // reader ends within its limits or draws what fits in them; korvane's memory stays as it was.
 TEST_F(OutsideFileReaderTest, AnSvgOfFortyLargeImagesIsAnsweredWithinTheReadersLimits) {
-    const QByteArray gif = QByteArray::fromStdString(asString(test::gifOnScreen(4096, 4096, 16))).toBase64();
     const auto largePng = write("large.png", asString(test::solidPng(4096, 4096)));
-    const std::string embedded = svgOfImages("data:image/gif;base64," + gif.toStdString());
-    const auto linked = write("linked.svg", svgOfImages(largePng.string()));
+    const std::string embedded = asString(
+        test::svgOfImages(std::vector(40, test::dataUri("image/gif", test::gifOnScreen(4096, 4096, 16)))));
+    const auto linked = write("linked.svg", asString(test::svgOfImages(std::vector(40, largePng.string()))));
     startReader();
 
     struct Case {
@@ -265,7 +255,7 @@ TEST_F(OutsideFileReaderTest, AnSvgOfFortyLargeImagesIsAnsweredWithinTheReadersL
 // writer that never comes: the reader is ended at the deadline, and the next request has a new one.
 // The same file or bytes then answer at once, without a reader's help.
 TEST_F(OutsideFileReaderTest, ARequestPastTheDeadlineEndsTheReaderAndIsRememberedAsBreached) {
-    const std::string svg = svgOfImages(fifo("held").string());
+    const std::string svg = asString(test::svgOfImages(std::vector(40, fifo("held").string())));
     const auto file = write("held.svg", svg);
     startReader();
     const pid_t first = theReader();

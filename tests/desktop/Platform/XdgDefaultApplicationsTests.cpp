@@ -1,5 +1,8 @@
 #include "EventLoopWait.hpp"
+#include "Foundation/FileIO.hpp"
+#include "HeldFileSystem.hpp"
 #include "Platform/DesktopWorkspace.hpp"
+#include "Platform/MimeappsLists.hpp"
 #include "Platform/QtScheduler.hpp"
 #include "Platform/XdgDefaultApplications.hpp"
 
@@ -8,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace korvane {
 namespace {
@@ -38,14 +42,31 @@ public:
         return DesktopEntryIndex::load(
             {folders.dataHome / "applications", folders.dataDirs.front() / "applications"});
     }
+    // The lists as they are on disk now, each read to its bound.
+    std::vector<MimeappsList> lists() const {
+        std::vector<MimeappsList> lists;
+        for (const auto& file : folders.lists()) {
+            std::string text;
+            try {
+                text = readFileStart(file, MimeappsList::maxBytes + 1);
+            } catch (const FileError&) {
+            }
+            lists.push_back(MimeappsList::parse(std::move(text)));
+        }
+        return lists;
+    }
     std::optional<std::string> handlerOf(const std::string& type, const DesktopEntryIndex& entries) const {
-        const auto found = XdgDefaultApplications(folders, entries).handler(type);
-        return found ? std::optional(found->identifier()) : std::nullopt;
+        return handlerIn(lists(), type, entries);
     }
     std::optional<std::string> handlerOf(const std::string& type) const { return handlerOf(type, index()); }
+    static std::optional<std::string> handlerIn(const std::vector<MimeappsList>& lists,
+                                                const std::string& type, const DesktopEntryIndex& entries) {
+        const auto found = XdgDefaultApplications(lists, entries).handler(type);
+        return found ? std::optional(found->identifier()) : std::nullopt;
+    }
 
     QTemporaryDir dir;
-    XdgDefaultApplications::Folders folders;
+    MimeappsLists::Folders folders;
 };
 
 constexpr const char* scheme = "x-scheme-handler/korvanetest";
@@ -109,8 +130,8 @@ TEST(XdgDefaultApplications, passesOverAnIdTooLongForAnyEntryAndFindsTheLongestR
     EXPECT_EQ(xdg.handlerOf(scheme, entries), std::string(255 - 8, 'z'));
 }
 
-// A click reads the lists and nothing else: the entries come from the index the reader keeps, so
-// a tree far past an applications folder's size is walked only to the reader's bounds, once.
+// A click walks no folder: the entries come from the index the reader keeps, so a tree far past an
+// applications folder's size is walked only to the reader's bounds, once.
 TEST(XdgDefaultApplications, takesTheInstalledEntriesFromTheIndexWithoutWalkingTheFolders) {
     XdgFolders xdg;
     std::filesystem::path deep = "d";
@@ -130,7 +151,7 @@ TEST(XdgDefaultApplications, takesTheInstalledEntriesFromTheIndexWithoutWalkingT
     EXPECT_EQ(xdg.handlerOf("text/calendar", entries), std::nullopt);
 }
 
-// A list is read only from its first maxListBytes, and the line the bound cuts is left out whole.
+// A list is kept only from its first maxBytes, and the line the bound cuts is left out whole.
 TEST(XdgDefaultApplications, readsAListOnlyToItsBound) {
     XdgFolders xdg;
     for (const char* id : {"early.desktop", "cut.desktop", "late.desktop"}) {
@@ -138,11 +159,11 @@ TEST(XdgDefaultApplications, readsAListOnlyToItsBound) {
     }
     std::string list = "[Default Applications]\nx-scheme-handler/early=early.desktop\n";
     const std::string filler = "x-scheme-handler/other=" + std::string(100, 'o') + ".desktop\n";
-    while (list.size() + filler.size() < XdgDefaultApplications::maxListBytes) {
+    while (list.size() + filler.size() < MimeappsList::maxBytes) {
         list += filler;
     }
     list += "x-scheme-handler/cut=cut.desktop;" + std::string(200, 'c') + ".desktop\n";
-    ASSERT_GT(list.size(), XdgDefaultApplications::maxListBytes);
+    ASSERT_GT(list.size(), MimeappsList::maxBytes);
     for (int i = 0; i < 300000; ++i) {
         list += "x-scheme-handler/late=missing" + std::to_string(i) + ".desktop;late.desktop\n";
     }
@@ -161,6 +182,10 @@ TEST(XdgDefaultApplications, opensAFileWithItsHandlerWithoutAShellAndRefusesWhat
     xdg.write(xdg.folders.dataHome / "applications/copier.desktop",
               "[Desktop Entry]\nType=Application\nName=Copier\nExec=cp %f " + copy.string() +
                   "\nMimeType=text/plain;\n");
+    const auto link = xdg.root() / "linked";
+    xdg.write(xdg.folders.dataHome / "applications/linker.desktop",
+              "[Desktop Entry]\nType=Application\nName=Linker\nExec=ln -s %f " + link.string() +
+                  "\nMimeType=application/octet-stream;\n");
     ::setenv("XDG_CONFIG_HOME", xdg.folders.configHome.c_str(), 1);
     ::setenv("XDG_CONFIG_DIRS", xdg.folders.configDirs.front().c_str(), 1);
     ::setenv("XDG_DATA_HOME", xdg.folders.dataHome.c_str(), 1);
@@ -176,6 +201,96 @@ TEST(XdgDefaultApplications, opensAFileWithItsHandlerWithoutAShellAndRefusesWhat
 
     EXPECT_FALSE(workspace.openUrl(*Url::parse("korvane-nothing://x")));
     EXPECT_FALSE(workspace.openUrl(Url::fileUrl(xdg.root() / "missing.txt")));
+
+    // A file whose file system never answers is opened by its name's handler without being opened,
+    // and a FIFO named as a document is none.
+    test::HeldFileSystem held(xdg.root() / "held", "BEGIN:VCALENDAR\n",
+                              {"--hold-opens", "--give-up-after", "20"});
+    ASSERT_TRUE(held.mount()) << held.problem();
+    EXPECT_TRUE(workspace.openUrl(Url::fileUrl(held.file("report"))));
+    EXPECT_TRUE(test::waitUntil([&] { return std::filesystem::is_symlink(link); }));
+    ASSERT_EQ(::mkfifo((xdg.root() / "pipe.txt").c_str(), 0600), 0);
+    EXPECT_FALSE(workspace.openUrl(Url::fileUrl(xdg.root() / "pipe.txt")));
+    EXPECT_FALSE(held.holdsARead());
+}
+
+// A file's type comes from its name and what a stat says, never from its contents: a dropped FIFO
+// or file on a file system that never answers is typed at once, and a desktop entry is one by its
+// name alone.
+TEST(XdgDefaultApplications, typesAFileByItsNameAndWhatItIsWithoutOpeningIt) {
+    XdgFolders xdg;
+    test::HeldFileSystem held(xdg.root() / "held", "[Desktop Entry]\nType=Application\nExec=true\n",
+                              {"--hold-opens", "--give-up-after", "20"});
+    ASSERT_TRUE(held.mount()) << held.problem();
+    xdg.write(xdg.root() / "notes.txt", "hello\n");
+    xdg.write(xdg.root() / "Viewer", "[Desktop Entry]\nType=Application\nExec=true\n");
+    std::filesystem::create_directory(xdg.root() / "folder");
+    ASSERT_EQ(::mkfifo((xdg.root() / "pipe.txt").c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+        std::optional<std::string> type;
+    };
+    const Case cases[] = {
+        {"a document", xdg.root() / "notes.txt", "text/plain"},
+        {"a folder", xdg.root() / "folder", "inode/directory"},
+        {"a FIFO named as a document", xdg.root() / "pipe.txt", "inode/fifo"},
+        {"a held desktop entry", held.file("app.desktop"), Workspace::applicationContentType},
+        {"a held file of no known name", held.file("report"), "application/octet-stream"},
+        {"a desktop entry of no known name", xdg.root() / "Viewer", "application/octet-stream"},
+        {"nothing", xdg.root() / "missing.txt", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto types = XdgDefaultApplications::mimeTypes(Url::fileUrl(c.file));
+        EXPECT_EQ(types.empty() ? std::nullopt : std::optional(types.front()), c.type) << c.what;
+    }
+    EXPECT_FALSE(held.holdsARead());
+}
+
+// The lists are read on a worker and kept: until the first reading has come a lookup knows the
+// installed entries' own types alone, and from then on it reads nothing, so neither a list on a
+// file system that never answers nor a FIFO named as a list holds it. A list written in place, or
+// replaced, is followed once the change has settled, also while its folder never settles.
+TEST(MimeappsLists, areReadAwayFromTheLoopKeptAndFollowed) {
+    XdgFolders xdg;
+    const auto system = xdg.folders.dataDirs.front();
+    xdg.entry(system, "viewer.desktop", "text/calendar;");
+    xdg.entry(system, "agenda.desktop", "text/plain;");
+    xdg.entry(system, "planner.desktop", "text/plain;");
+    const auto entries = xdg.index();
+    const auto list = xdg.folders.configHome / "mimeapps.list";
+    xdg.write(list, "[Default Applications]\ntext/calendar=agenda.desktop\n");
+    xdg.folders.configDirs = {xdg.root() / "held"};
+    test::HeldFileSystem held(xdg.folders.configDirs.front(),
+                              "[Default Applications]\ntext/calendar=planner.desktop\n");
+    ASSERT_TRUE(held.mount()) << held.problem();
+
+    QtScheduler loop;
+    MimeappsLists lists(xdg.folders, std::make_shared<OutsideFileReader>(KORVANE_IMAGE_READER), loop);
+    const auto handler = [&] { return XdgFolders::handlerIn(lists.lists(), "text/calendar", entries); };
+    EXPECT_EQ(handler(), "viewer") << "nothing read yet";
+    ASSERT_TRUE(test::waitUntil([&] { return handler() != "viewer"; }));
+    EXPECT_EQ(handler(), "agenda") << "the held lists left out";
+    EXPECT_TRUE(held.holdsARead());
+
+    std::ofstream(list) << "[Default Applications]\ntext/calendar=planner.desktop\n";
+    ASSERT_TRUE(test::waitUntil([&] { return handler() == "planner"; }));
+
+    std::filesystem::remove(list);
+    ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+    EXPECT_EQ(handler(), "planner") << "as last read";
+    ASSERT_TRUE(test::waitUntil([&] { return handler() == "viewer"; }));
+
+    // Another program writes beside the list without pause: the list is still read again.
+    const auto written = xdg.folders.configHome / "mimeapps.list.new";
+    xdg.write(written, "[Default Applications]\ntext/calendar=agenda.desktop\n");
+    std::filesystem::rename(written, list);
+    const auto busy = xdg.folders.configHome / "busy";
+    EXPECT_TRUE(test::waitUntil([&] {
+        xdg.write(busy, "");
+        std::filesystem::remove(busy);
+        return handler() == "agenda";
+    }));
 }
 
 } // namespace

@@ -80,6 +80,9 @@ TEST(ClockWidgetTest, aClickStartsTheDesktopsDefaultCalendarApplication) {
 
     write(root / "config/mimeapps.list",
           "[Default Applications]\ntext/calendar=org.example.Agenda.desktop\n");
+    // The lists are read again on a worker once the change has settled.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return platform.workspace().urlForApplicationToOpen("text/calendar").has_value(); }));
     click(clock);
     EXPECT_TRUE(test::waitUntil([&] { return std::filesystem::exists(started); }));
     EXPECT_FALSE(std::filesystem::exists(terminalStarted));

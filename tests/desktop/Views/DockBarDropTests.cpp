@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace korvane {
 namespace {
@@ -79,18 +80,25 @@ TEST_F(DockBarDropTest, aUriListDroppedOnTheBarAddsItsFilesAndABrowsersLinkKeeps
     EXPECT_EQ(stored().items.back().kind, DockItem::Kind::url(*Url::parse("https://example.com/docs")));
 }
 
-TEST_F(DockBarDropTest, aDesktopEntryIsAnApplicationByItsContentsWhateverItsName) {
-    // Saved without the ".desktop" ending: only the MIME database's reading of it tells.
-    const std::string path = data_.filePath(QStringLiteral("Viewer")).toStdString();
-    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\n";
-    const Url entry = Url::fileUrl(path);
-    const Url notes = file("Viewer notes");
+// A dropped file is typed by its name and what it is, never by opening it: a FIFO named as a
+// document does not hold the drop, and a desktop entry saved without its ending is a file.
+TEST_F(DockBarDropTest, aDroppedFileIsTypedByItsNameWithoutBeingOpened) {
+    const auto write = [&](const char* name) {
+        const std::string path = data_.filePath(QString::fromLatin1(name)).toStdString();
+        std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=Viewer\nExec=true\n";
+        return Url::fileUrl(path);
+    };
+    const Url unnamed = write("Viewer");
+    const Url named = write("viewer.desktop");
+    const std::string pipe = data_.filePath(QStringLiteral("pipe.txt")).toStdString();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     QMimeData files;
-    files.setUrls({qUrl(entry), qUrl(notes)});
+    files.setUrls({qUrl(unnamed), qUrl(Url::fileUrl(pipe)), qUrl(named)});
     drag(files, {2, 2}, true);
-    ASSERT_TRUE(waitUntil([&] { return stored().items.size() == 3; }));
-    EXPECT_EQ(stored().items[1].kind, DockItem::Kind::app(entry));
-    EXPECT_EQ(stored().items[2].kind, DockItem::Kind::file(notes));
+    ASSERT_TRUE(waitUntil([&] { return stored().items.size() == 4; }));
+    EXPECT_EQ(stored().items[1].kind, DockItem::Kind::file(unnamed));
+    EXPECT_EQ(stored().items[2].kind, DockItem::Kind::file(Url::fileUrl(pipe)));
+    EXPECT_EQ(stored().items[3].kind, DockItem::Kind::app(named));
 }
 
 TEST_F(DockBarDropTest, aDragOfFilesRingsTheRowUnderItAndADropThereFillsTheStack) {
