@@ -498,7 +498,13 @@ protected:
         file.write(record.data(), static_cast<qint64>(record.size()));
     }
 
-    QProcessEnvironment environment() const { return test::korvaneEnvironment(home_, "xcb"); }
+    QProcessEnvironment environment() const {
+        QProcessEnvironment environment = test::korvaneEnvironment(home_, "xcb");
+        if (withoutSystemIcons_) {
+            environment.insert("XDG_DATA_DIRS", home_.filePath("no-system-data"));
+        }
+        return environment;
+    }
 
     // Starts korvane and waits until it shows `count` dock windows.
     std::vector<ClientWindow> startKorvane(std::size_t count) {
@@ -576,6 +582,9 @@ protected:
     void expectBarDrawn(const char* name, const ClientWindow& dock);
 
     QTemporaryDir home_;
+    // Whether korvane starts without the system's icon themes: its symbols are then drawn as their
+    // stand-ins from the first picture on, with no theme icon arriving later to change it.
+    bool withoutSystemIcons_ = false;
     QProcess korvane_;
     std::string log_;
     QProcess xterm_;
@@ -929,6 +938,9 @@ TEST_F(QtDockPanelTest, aHugeDesktopCountFromAnotherClientIsTakenAtItsBound) {
         x_.cardinals(x_.root(), "_NET_NUMBER_OF_DESKTOPS", XCB_ATOM_CARDINAL).front();
     // Set before the start, a count of 2^32 - 1 made korvane run out of memory at every start.
     x_.setRootCardinal("_NET_NUMBER_OF_DESKTOPS", 0xFFFFFFFF);
+    // The pictures below are compared whole: a theme's symbol read after the first would tell apart
+    // two pictures of one count.
+    withoutSystemIcons_ = true;
     const std::string id = "6B29FC40-CA47-1067-B31D-00DD010662DA";
     writeDock(id,
               dockRecord(id, "Spaces", "bottom", true,
