@@ -4,7 +4,6 @@
 #include <QFontMetricsF>
 
 namespace korvane {
-namespace {
 
 bool digitsShareOneWidth(const QFont& font) {
     const QFontMetricsF metrics(font);
@@ -16,8 +15,6 @@ bool digitsShareOneWidth(const QFont& font) {
     }
     return true;
 }
-
-} // namespace
 
 QFont monospacedDigits(const QFont& font) {
     if (digitsShareOneWidth(font)) {

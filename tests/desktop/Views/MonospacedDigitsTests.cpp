@@ -17,17 +17,6 @@
 namespace korvane {
 namespace {
 
-bool digitsShareOneWidth(const QFont& font) {
-    const QFontMetricsF metrics(font);
-    const double zero = metrics.horizontalAdvance(QLatin1Char('0'));
-    for (char digit = '1'; digit <= '9'; ++digit) {
-        if (metrics.horizontalAdvance(QLatin1Char(digit)) != zero) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Every installed face, proportional digits or not, gives a font whose ten digits are one width.
 TEST(MonospacedDigitsTests, EveryFaceGivesDigitsOfOneWidthAtItsSizeAndWeight) {
     const QStringList families = QFontDatabase::families();
