@@ -2,6 +2,7 @@
 // 20 ms for a number of seconds and prints the median and longest answer times, and how many
 // pings were still unanswered at the end (with the oldest one's age).
 //   korvane-ping-probe WINDOW SECONDS
+#include "WmPing.hpp"
 #include "XcbAtom.hpp"
 
 #include <algorithm>
@@ -51,26 +52,15 @@ int main(int argc, char** argv) {
     auto next = Clock::now();
     while (Clock::now() < end) {
         if (Clock::now() >= next) {
-            xcb_client_message_event_t event{};
-            event.response_type = XCB_CLIENT_MESSAGE;
-            event.format = 32;
-            event.window = window;
-            event.type = protocols;
-            event.data.data32[0] = ping;
-            event.data.data32[1] = stamp;
-            event.data.data32[2] = window;
-            waiting[stamp++] = Clock::now();
-            xcb_send_event(c, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-            xcb_flush(c);
+            waiting[stamp] = Clock::now();
+            sendWmPing(c, window, protocols, ping, stamp++);
             next += std::chrono::milliseconds(20);
         }
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
         ::poll(&fd, 1, 5);
         while (xcb_generic_event_t* event = xcb_poll_for_event(c)) {
-            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
-            if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == protocols &&
-                message->data.data32[0] == ping) {
-                if (const auto sent = waiting.find(message->data.data32[1]); sent != waiting.end()) {
+            if (const auto answered = wmPingAnswered(*event, protocols, ping)) {
+                if (const auto sent = waiting.find(*answered); sent != waiting.end()) {
                     answers.push_back(millisecondsSince(sent->second));
                     waiting.erase(sent);
                 }

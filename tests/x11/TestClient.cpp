@@ -1,5 +1,7 @@
 #include "TestClient.hpp"
 
+#include "helpers/WmPing.hpp"
+
 #include <QProcess>
 #include <cerrno>
 #include <cstdlib>
@@ -121,22 +123,10 @@ bool TestClient::answersPing(xcb_window_t window, std::chrono::milliseconds boun
     xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
     const xcb_atom_t protocols = atom("WM_PROTOCOLS");
     const xcb_atom_t ping = atom("_NET_WM_PING");
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = window;
-    event.type = protocols;
-    event.data.data32[0] = ping;
-    event.data.data32[1] = ++ping_;
-    event.data.data32[2] = window;
-    xcb_send_event(c_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-    xcb_flush(c_);
+    sendWmPing(c_, window, protocols, ping, ++ping_);
     for (;;) {
         while (xcb_generic_event_t* received = xcb_poll_for_event(c_)) {
-            const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(received);
-            const bool answer = (received->response_type & 0x7f) == XCB_CLIENT_MESSAGE &&
-                                message->type == protocols && message->data.data32[0] == ping &&
-                                message->data.data32[1] == ping_;
+            const bool answer = wmPingAnswered(*received, protocols, ping) == ping_;
             std::free(received);
             if (answer) {
                 return true;
